@@ -1,0 +1,265 @@
+#include "MyApp.h"
+
+#include "AudioStore.h"
+#include "DataBaseStore.h"
+#include "GlobalStore.h"
+#include "LyricStore.h"
+#include "MsgStore.h"
+#include "MyDesktop.h"
+#include "MyLogger.h"
+#include "MyStackTrace.h"
+#include "MyTask.h"
+#include "OverlayStore.h"
+#include "PlaylistStore.h"
+#include "PluginsStore.h"
+#include "SettingStore.h"
+#include "SrcStore.h"
+#include "ThemeStore.h"
+#include "UserStore.h"
+#include "WebdavStore.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace {
+
+MyApp *g_app = nullptr;
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("MyApp"));
+    return logger;
+}
+
+template <typename T>
+T *registerStore()
+{
+    return MyStoreRegistry::put<T>(new T());
+}
+
+template <typename T>
+void exposeStore(const char *name)
+{
+    T *store = MyStoreRegistry::find<T>();
+    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
+}
+
+QString argListText(const QStringList &args)
+{
+    return u'[' + args.join(QStringLiteral(", ")) + u']';
+}
+
+} // namespace
+
+MyFirstPage myChooseFirstPage(bool firstStart, int lastVersion, const std::optional<QString> &startPage)
+{
+    MyFirstPage page;
+    if (firstStart) {
+        page.askPrivacy = true;
+        page.tab = 0;
+        page.route = QStringLiteral("/hello");
+        page.hello = MyFirstPage::HelloView::Recommend;
+    } else if (lastVersion == TESSELO_VERSION_CODE) {
+        const QString name = startPage.value_or(QString());
+        if (name == QLatin1String("/home/user"))
+            page.tab = 0;
+        else if (name == QLatin1String("/musicWarp") || name == QLatin1String("/songs/local"))
+            page.route = name;
+    } else {
+        page.route = QStringLiteral("/hello");
+        page.hello = MyFirstPage::HelloView::NewFuture;
+    }
+    return page;
+}
+
+MyStartPlayback myChooseStartPlayback(bool hasInitIntent, bool autoStartPlay)
+{
+    if (hasInitIntent)
+        return MyStartPlayback::None;
+    return autoStartPlay ? MyStartPlayback::Resume : MyStartPlayback::Pause;
+}
+
+MyApp::MyApp(QQmlApplicationEngine *engine, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+{
+    g_app = this;
+}
+
+MyApp::~MyApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+MyApp *MyApp::instance() { return g_app; }
+
+QCoro::Task<> MyApp::runMain(QStringList args)
+{
+    // Steps guarded together: logger, hot keys, stores. A failure shows the error screen.
+    try {
+        MyLogger::initDo();
+        MyLogger::_instance().config(MyLogItem(QStringLiteral("Init App"),
+                                               QStringList{QStringLiteral("args: ") + argListText(args)}));
+        co_await initStore();
+    } catch (...) {
+        showErrorScreen(std::current_exception());
+        co_return;
+    }
+    startRootView();
+}
+
+QCoro::Task<> MyApp::initStore()
+{
+    auto *database = registerStore<DataBaseStore>();
+    co_await database->initDataBase();
+    co_await AudioStore::initAudioUseLib();
+    registerStore<GlobalStore>();
+    auto *src = registerStore<SrcStore>();
+    co_await src->initDo();
+    registerStore<SettingStore>();
+    registerStore<ThemeStore>();
+    registerStore<AudioStore>();
+    registerStore<LyricStore>();
+    registerStore<UserStore>();
+    registerStore<PlaylistStore>();
+    registerStore<WebdavStore>();
+    registerStore<OverlayStore>();
+    registerStore<MsgStore>();
+    registerStore<PluginsStore>();
+}
+
+void MyApp::startRootView()
+{
+    exposeStore<DataBaseStore>("DataBaseStore");
+    exposeStore<GlobalStore>("GlobalStore");
+    exposeStore<SrcStore>("SrcStore");
+    exposeStore<SettingStore>("SettingStore");
+    exposeStore<ThemeStore>("ThemeStore");
+    exposeStore<AudioStore>("AudioStore");
+    exposeStore<LyricStore>("LyricStore");
+    exposeStore<UserStore>("UserStore");
+    exposeStore<PlaylistStore>("PlaylistStore");
+    exposeStore<WebdavStore>("WebdavStore");
+    exposeStore<OverlayStore>("OverlayStore");
+    exposeStore<MsgStore>("MsgStore");
+    exposeStore<PluginsStore>("PluginsStore");
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
+
+    m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
+    const auto roots = m_engine->rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast());
+    if (!m_window) {
+        showErrorScreen(std::make_exception_ptr(MyException(QStringLiteral("the main view did not load"))));
+        return;
+    }
+    MyDesktop::setMainWindow(m_window);
+    // A window draws no frame while hidden, so the root view is shown at its start geometry;
+    // the sequence after the first frame then focuses it.
+    connect(m_window, &QQuickWindow::frameSwapped, this, &MyApp::onFirstFrame);
+    myDetach(MyDesktop::initDesktopWindow(), QStringLiteral("initDesktopWindow"), mylog());
+}
+
+void MyApp::initMaterialApp()
+{
+    myDetach(initMaterialAppTask(), QStringLiteral("initMaterialApp"), mylog());
+}
+
+QCoro::Task<> MyApp::initMaterialAppTask()
+{
+    if (m_hasInitStarted)
+        co_return;
+    m_hasInitStarted = true;
+    try {
+        co_await GlobalStore::database_s()->MyStore::initDo();
+        co_await GlobalStore::theme_s()->initDo();
+        co_await GlobalStore::setting_s()->initDo();
+        co_await GlobalStore::plugin_s()->initDo();
+        m_hasInitDone = true;
+        emit hasInitDoneChanged();
+        GlobalStore::rebuildApp();
+    } catch (...) {
+        m_hasInitDone = false;
+        showErrorScreen(std::current_exception());
+    }
+}
+
+void MyApp::onFirstFrame()
+{
+    if (!m_hasInitDone || m_afterFirstFrameStarted)
+        return;
+    m_afterFirstFrameStarted = true;
+    disconnect(m_window, &QQuickWindow::frameSwapped, this, &MyApp::onFirstFrame);
+    myDetach(afterFirstFrame(), QStringLiteral("afterFirstFrame"), mylog());
+}
+
+QCoro::Task<> MyApp::afterFirstFrame()
+{
+    co_await MyDesktop::initDesktopWindow();
+
+    SettingStore *setting = GlobalStore::setting_s();
+    co_await GlobalStore::msg_s()->initDo();
+
+    const MyFirstPage page = myChooseFirstPage(setting->firstStart(), setting->lastStartAppVersion(),
+                                               setting->startPageName());
+    if (page.askPrivacy)
+        co_await setting->firstStartApp_todo();
+    if (page.tab != 1)
+        emit selectTabRequested(page.tab);
+    if (!page.route.isEmpty())
+        emit openRouteRequested(page.route, page.hello == MyFirstPage::HelloView::NewFuture
+                                                ? QVariant(QStringLiteral("NewFuture")) : QVariant());
+
+    co_await GlobalStore::user_s()->initDo();
+    co_await GlobalStore::webdav_s()->initDo();
+    co_await GlobalStore::audio_s()->initDo();
+    co_await GlobalStore::playlist_s()->initDo();
+    co_await GlobalStore::lyric_s()->initDo();
+    co_await GlobalStore::global_s()->initDo();
+
+    AudioStore *audio = GlobalStore::audio_s();
+    if (GlobalStore::playlist_s()->hasInitIntent()) {
+        audio->has_initCurrent = true;
+    } else {
+        if (AudioStore::audioUseLib() == MyAudioBaseLib_e::Libmpv)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        co_await audio->initCurrent();
+    }
+    m_afterFirstFrameDone = true;
+    emit afterFirstFrameFinished();
+}
+
+void MyApp::showErrorScreen(std::exception_ptr error)
+{
+    const MyErrorInfo info = myErrorInfo(error);
+    m_errorText = info.text;
+    m_errorTrace = info.trace;
+    MyLogger::_instance().severe(MyLogItem(QStringLiteral("start-up failed"), QStringList{info.text, info.trace}));
+    if (m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+        m_window = nullptr;
+        MyDesktop::setMainWindow(nullptr);
+    }
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
+    m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/MyErrorMain.qml")));
+    const auto roots = m_engine->rootObjects();
+    if (auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast())) {
+        MyDesktop::setMainWindow(window);
+        myDetach(MyDesktop::initDesktopWindow(), QStringLiteral("initDesktopWindow"), mylog());
+    }
+}
+
+void MyApp::closeStores()
+{
+    const QList<MyStore *> stores = MyStoreRegistry::all();
+    for (auto it = stores.crbegin(); it != stores.crend(); ++it)
+        (*it)->onClose();
+}

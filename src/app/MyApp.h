@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QCoroTask>
+#include <QStringList>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+// The start-up decision of which page the user sees first.
+struct MyFirstPage {
+    enum class HelloView { None, Recommend, NewFuture };
+    bool askPrivacy = false;    // first start: the agreement dialog comes first
+    int tab = 1;                // tab of the tab frame: 0 home, 1 music
+    QString route;              // a route opened over the tab frame, or empty
+    HelloView hello = HelloView::None;
+    bool operator==(const MyFirstPage &) const = default;
+};
+// firstStart: no first-start record; lastVersion: the version recorded at the previous start.
+MyFirstPage myChooseFirstPage(bool firstStart, int lastVersion, const std::optional<QString> &startPage);
+
+// What the start does about playback once the stores are restored.
+enum class MyStartPlayback { None, Resume, Pause };
+MyStartPlayback myChooseStartPlayback(bool hasInitIntent, bool autoStartPlay);
+
+// The root of the program: the run sequence, the store registry, the once-only initialisation
+// of the root view, the sequence after the first frame and the error screen.
+//
+//   Starting --runMain--> Frame pending --initMaterialApp--> Ready
+//   Starting or Frame pending --(a guarded step fails)--> Error screen
+class MyApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasInitDone READ hasInitDone NOTIFY hasInitDoneChanged)
+    Q_PROPERTY(QString errorText READ errorText CONSTANT)
+    Q_PROPERTY(QString errorTrace READ errorTrace CONSTANT)
+
+public:
+    explicit MyApp(QQmlApplicationEngine *engine, QObject *parent = nullptr);
+    ~MyApp() override;
+
+    static MyApp *instance();
+
+    // The run sequence; completes when the root view or the error screen has started.
+    QCoro::Task<> runMain(QStringList args);
+    // Creates and registers every store in the fixed order.
+    static QCoro::Task<> initStore();
+    // The once-only initialisation; the root view starts it on its first build.
+    Q_INVOKABLE void initMaterialApp();
+    QCoro::Task<> initMaterialAppTask();
+    // Closes the stores in reverse order of registration (the database last drains its writes).
+    void closeStores();
+
+    bool hasInitDone() const { return m_hasInitDone; }
+    QString errorText() const { return m_errorText; }
+    QString errorTrace() const { return m_errorTrace; }
+    bool showsError() const { return !m_errorText.isEmpty() || !m_errorTrace.isEmpty(); }
+    bool afterFirstFrameDone() const { return m_afterFirstFrameDone; }
+
+signals:
+    void hasInitDoneChanged();
+    // Navigation requests of the start-up sequence, carried out by the application frame.
+    void selectTabRequested(int index);
+    void openRouteRequested(const QString &route, const QVariant &arguments);
+    void afterFirstFrameFinished();
+
+private:
+    void showErrorScreen(std::exception_ptr error);
+    void startRootView();
+    void onFirstFrame();
+    QCoro::Task<> afterFirstFrame();
+
+    QQmlApplicationEngine *m_engine;
+    QQuickWindow *m_window = nullptr;
+    bool m_hasInitStarted = false;
+    bool m_hasInitDone = false;
+    bool m_afterFirstFrameStarted = false;
+    bool m_afterFirstFrameDone = false;
+    QString m_errorText;
+    QString m_errorTrace;
+};

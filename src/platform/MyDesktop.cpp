@@ -1,0 +1,60 @@
+#include "MyDesktop.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+QPointer<QWindow> g_window;
+}
+
+namespace MyDesktop {
+
+void setMainWindow(QWindow *window) { g_window = window; }
+QWindow *mainWindow() { return g_window; }
+
+QCoro::Task<> initDesktopWindow()
+{
+    if (!g_window)
+        co_return;
+    const QSize size(960, 540);
+    g_window->resize(size);
+    if (QScreen *screen = g_window->screen() ? g_window->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        g_window->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    showWindow();
+    co_return;
+}
+
+void showWindow()
+{
+    if (!g_window)
+        return;
+    if (g_window->windowStates() & Qt::WindowMinimized)
+        g_window->setWindowStates(g_window->windowStates() & ~Qt::WindowMinimized);
+    g_window->show();
+    g_window->raise();
+    g_window->requestActivate();
+}
+
+void hideWindow()
+{
+    if (g_window)
+        g_window->hide();
+}
+
+QCoro::Task<> setAlwaysOnTop(bool onTop)
+{
+    if (g_window)
+        g_window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    co_return;
+}
+
+bool isAlwaysOnTop()
+{
+    return g_window && g_window->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+} // namespace MyDesktop

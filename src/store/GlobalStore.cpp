@@ -1,0 +1,242 @@
+#include "GlobalStore.h"
+
+#include "MyDesktop.h"
+#include "MyTask.h"
+#include "AudioStore.h"
+#include "DataBaseStore.h"
+#include "LyricStore.h"
+#include "MsgStore.h"
+#include "OverlayStore.h"
+#include "PlaylistStore.h"
+#include "PluginsStore.h"
+#include "SettingStore.h"
+#include "SrcStore.h"
+#include "ThemeStore.h"
+#include "UserStore.h"
+#include "WebdavStore.h"
+#include "MyLogger.h"
+#include "MyStackTrace.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPointer>
+#include <QCoroSignal>
+#include <QUrl>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Registry {
+    std::map<std::type_index, MyStore *> byType;
+    std::vector<MyStore *> ordered;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("GlobalStore"));
+    return logger;
+}
+
+} // namespace
+
+// ---- MyStoreRegistry
+
+void MyStoreRegistry::putStore(std::type_index type, MyStore *store)
+{
+    Registry &r = registry();
+    if (r.byType.count(type))
+        throw MyException(QStringLiteral("store registered twice: %1").arg(QString::fromLatin1(type.name())));
+    r.byType.emplace(type, store);
+    r.ordered.push_back(store);
+    store->onInit();
+}
+
+MyStore *MyStoreRegistry::findStore(std::type_index type, const char *name)
+{
+    const Registry &r = registry();
+    const auto it = r.byType.find(type);
+    if (it == r.byType.end())
+        throw MyException(QStringLiteral("store used before it was registered: %1").arg(QString::fromLatin1(name)));
+    return it->second;
+}
+
+bool MyStoreRegistry::hasStore(std::type_index type) { return registry().byType.count(type) != 0; }
+
+QList<MyStore *> MyStoreRegistry::all()
+{
+    const Registry &r = registry();
+    return QList<MyStore *>(r.ordered.begin(), r.ordered.end());
+}
+
+void MyStoreRegistry::reset()
+{
+    registry() = Registry();
+}
+
+// ---- ExitAppBtnClickEventType_c
+
+QString ExitAppBtnClickEventType_c::toName(ExitAppBtnClickEventType_e v)
+{
+    switch (v) {
+    case ExitAppBtnClickEventType_e::AskForUser: return QStringLiteral("询问");
+    case ExitAppBtnClickEventType_e::CloseApp: return QStringLiteral("退出");
+    case ExitAppBtnClickEventType_e::HideApp: return QStringLiteral("后台播放");
+    }
+    return {};
+}
+
+QString ExitAppBtnClickEventType_c::toStored(ExitAppBtnClickEventType_e v)
+{
+    return QString::number(int(v) + 1);
+}
+
+std::optional<ExitAppBtnClickEventType_e> ExitAppBtnClickEventType_c::fromStored(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 3)
+        return std::nullopt;
+    return ExitAppBtnClickEventType_e(n - 1);
+}
+
+// ---- GlobalStore
+
+QStringList GlobalStore::appArg;
+
+GlobalStore::GlobalStore(QObject *parent)
+    : MyStore(parent)
+{
+}
+
+DataBaseStore *GlobalStore::database_s() { return MyStoreRegistry::find<DataBaseStore>(); }
+SrcStore *GlobalStore::src_s() { return MyStoreRegistry::find<SrcStore>(); }
+SettingStore *GlobalStore::setting_s() { return MyStoreRegistry::find<SettingStore>(); }
+ThemeStore *GlobalStore::theme_s() { return MyStoreRegistry::find<ThemeStore>(); }
+AudioStore *GlobalStore::audio_s() { return MyStoreRegistry::find<AudioStore>(); }
+LyricStore *GlobalStore::lyric_s() { return MyStoreRegistry::find<LyricStore>(); }
+UserStore *GlobalStore::user_s() { return MyStoreRegistry::find<UserStore>(); }
+PlaylistStore *GlobalStore::playlist_s() { return MyStoreRegistry::find<PlaylistStore>(); }
+WebdavStore *GlobalStore::webdav_s() { return MyStoreRegistry::find<WebdavStore>(); }
+OverlayStore *GlobalStore::overlay_s() { return MyStoreRegistry::find<OverlayStore>(); }
+MsgStore *GlobalStore::msg_s() { return MyStoreRegistry::find<MsgStore>(); }
+PluginsStore *GlobalStore::plugin_s() { return MyStoreRegistry::find<PluginsStore>(); }
+GlobalStore *GlobalStore::global_s() { return MyStoreRegistry::find<GlobalStore>(); }
+
+QCoro::Task<> GlobalStore::initDo()
+{
+    baseInitDo(false);
+    baseInitDo(true);
+    update();
+    co_return;
+}
+
+QCoro::Task<qint64> GlobalStore::getServerAvailable(QHash<QString, QString> header, QString prefix)
+{
+    Q_UNUSED(header);
+    Q_UNUSED(prefix);
+    m_serverAvailable = 500;
+    update();
+    co_return m_serverAvailable;
+}
+
+QCoro::Task<> GlobalStore::setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value)
+{
+    m_exitType = value;
+    update();
+    co_return;
+}
+
+void GlobalStore::setExitAppBtnClickEventTypeInt(int value)
+{
+    if (value < 0 || value > 2)
+        return;
+    myDetach(setExitAppBtnClickEventType(ExitAppBtnClickEventType_e(value)),
+             QStringLiteral("setExitAppBtnClickEventType"), mylog());
+}
+
+QCoro::Task<> GlobalStore::setAlwaysTopWindow(std::optional<bool> value)
+{
+    const bool want = value.value_or(!m_isAlwaysTop);
+    co_await MyDesktop::setAlwaysOnTop(want);
+    co_await flushAlwaysTopWindow();
+}
+
+void GlobalStore::toggleAlwaysTopWindow()
+{
+    myDetach(setAlwaysTopWindow(), QStringLiteral("setAlwaysTopWindow"), mylog());
+}
+
+QCoro::Task<bool> GlobalStore::flushAlwaysTopWindow()
+{
+    m_isAlwaysTop = MyDesktop::isAlwaysOnTop();
+    update();
+    co_return m_isAlwaysTop;
+}
+
+void GlobalStore::toggleDrawer()
+{
+    if (m_drawerAttached)
+        setDrawerOpen(!m_drawerOpen);
+    update();
+}
+
+void GlobalStore::setDrawerOpen(bool open)
+{
+    if (m_drawerOpen == open)
+        return;
+    m_drawerOpen = open;
+    emit drawerOpenChanged();
+}
+
+QCoro::Task<bool> GlobalStore::initSongIntent()
+{
+    if (appArg.isEmpty())
+        co_return false;
+    // The playlist store plays the intent; it is not waited for.
+    myDetach(playlist_s()->playShareList(appArg), QStringLiteral("playShareList"), mylog());
+    co_return true;
+}
+
+void GlobalStore::rebuildApp()
+{
+    emit global_s()->rebuildRequested();
+}
+
+void GlobalStore::closeApp()
+{
+    // Leaving the event loop lets main close the stores in reverse order; the database store
+    // drains its queue of writes before the process ends.
+    QCoreApplication::exit(0);
+}
+
+void GlobalStore::desktopShowWindow() { MyDesktop::showWindow(); }
+void GlobalStore::desktopHideWindow() { MyDesktop::hideWindow(); }
+
+QCoro::Task<std::optional<QString>> GlobalStore::pickDirectory()
+{
+    auto *dialog = new QFileDialog();
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QFileDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return guard->selectedFiles().constFirst();
+}
+
+QCoro::Task<> GlobalStore::openDirectory(QString path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    co_return;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "MyStore.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <typeindex>
+
+class DataBaseStore;
+class SrcStore;
+class SettingStore;
+class ThemeStore;
+class AudioStore;
+class LyricStore;
+class UserStore;
+class PlaylistStore;
+class WebdavStore;
+class OverlayStore;
+class MsgStore;
+class PluginsStore;
+class GlobalStore;
+
+// What the title bar's close button does.
+enum class ExitAppBtnClickEventType_e { AskForUser, CloseApp, HideApp };
+struct ExitAppBtnClickEventType_c {
+    static QString toName(ExitAppBtnClickEventType_e v);   // "询问", "退出", "后台播放"
+    static QString toStored(ExitAppBtnClickEventType_e v); // "1", "2", "3"
+    static std::optional<ExitAppBtnClickEventType_e> fromStored(const QString &text);
+};
+
+// The registry of process-wide stores. Each store is registered once, under its type, in the
+// start-up order and lives until the process ends; lookups before registration are errors.
+class MyStoreRegistry {
+public:
+    template <typename T>
+    static T *put(T *store)
+    {
+        putStore(std::type_index(typeid(T)), store);
+        return store;
+    }
+    template <typename T>
+    static T *find()
+    {
+        return static_cast<T *>(findStore(std::type_index(typeid(T)), typeid(T).name()));
+    }
+    template <typename T>
+    static bool has()
+    {
+        return hasStore(std::type_index(typeid(T)));
+    }
+    // Stores in registration order.
+    static QList<MyStore *> all();
+    // Forgets every store (tests only; the stores are not deleted).
+    static void reset();
+
+private:
+    static void putStore(std::type_index type, MyStore *store);
+    static MyStore *findStore(std::type_index type, const char *name);
+    static bool hasStore(std::type_index type);
+};
+
+// The app-wide store: accessors of every store, the start intent, the service availability,
+// always-on-top and the close-button behaviour.
+class GlobalStore : public MyStore {
+    Q_OBJECT
+    Q_PROPERTY(qint64 serverAvailable READ serverAvailable NOTIFY updated)
+    Q_PROPERTY(bool isAlwaysTop READ isAlwaysTop NOTIFY updated)
+    Q_PROPERTY(int exitAppBtnClickEventType READ exitAppBtnClickEventTypeInt NOTIFY updated)
+    Q_PROPERTY(bool drawerOpen READ drawerOpen NOTIFY drawerOpenChanged)
+
+public:
+    explicit GlobalStore(QObject *parent = nullptr);
+
+    static GlobalStore *to() { return MyStoreRegistry::find<GlobalStore>(); }
+
+    // The start intent: the process's command-line arguments (without the program name).
+    static QStringList appArg;
+
+    static DataBaseStore *database_s();
+    static SrcStore *src_s();
+    static SettingStore *setting_s();
+    static ThemeStore *theme_s();
+    static AudioStore *audio_s();
+    static LyricStore *lyric_s();
+    static UserStore *user_s();
+    static PlaylistStore *playlist_s();
+    static WebdavStore *webdav_s();
+    static OverlayStore *overlay_s();
+    static MsgStore *msg_s();
+    static PluginsStore *plugin_s();
+    static GlobalStore *global_s();
+
+    qint64 serverAvailable() const { return m_serverAvailable; }
+    bool isAlwaysTop() const { return m_isAlwaysTop; }
+    ExitAppBtnClickEventType_e exitAppBtnClickEventType() const { return m_exitType; }
+    int exitAppBtnClickEventTypeInt() const { return int(m_exitType); }
+    bool drawerOpen() const { return m_drawerOpen; }
+
+    QCoro::Task<> initDo() override;
+
+    QCoro::Task<qint64> getServerAvailable(QHash<QString, QString> header = {}, QString prefix = {});
+    QCoro::Task<> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value);
+    Q_INVOKABLE void setExitAppBtnClickEventTypeInt(int value);
+    // value: nothing flips the current state.
+    QCoro::Task<> setAlwaysTopWindow(std::optional<bool> value = std::nullopt);
+    Q_INVOKABLE void toggleAlwaysTopWindow();
+    QCoro::Task<bool> flushAlwaysTopWindow();
+    // The drawer of the tab frame attaches itself; without one toggleDrawer only notifies.
+    Q_INVOKABLE void attachDrawer(bool attached) { m_drawerAttached = attached; }
+    Q_INVOKABLE void toggleDrawer();
+    Q_INVOKABLE void setDrawerOpen(bool open);
+
+    static QCoro::Task<bool> initSongIntent();
+    static void rebuildApp();
+    // Ends the process with exit code 0 once the writes already started are on disk.
+    Q_INVOKABLE static void closeApp();
+    Q_INVOKABLE static void desktopShowWindow();
+    Q_INVOKABLE static void desktopHideWindow();
+    QCoro::Task<std::optional<QString>> pickDirectory();
+    QCoro::Task<> openDirectory(QString path);
+
+signals:
+    void drawerOpenChanged();
+    void rebuildRequested();
+
+private:
+    qint64 m_serverAvailable = 200;
+    bool m_isAlwaysTop = false;
+    ExitAppBtnClickEventType_e m_exitType = ExitAppBtnClickEventType_e::AskForUser;
+    bool m_drawerAttached = false;
+    bool m_drawerOpen = false;
+};

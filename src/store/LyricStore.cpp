@@ -1,0 +1,2 @@
+#include "LyricStore.h"
+

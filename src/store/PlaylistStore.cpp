@@ -1,0 +1,45 @@
+#include "PlaylistStore.h"
+
+#include "GlobalStore.h"
+#include "MyLogger.h"
+#include "MyStackTrace.h"
+#include "MyTask.h"
+
+namespace {
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("PlaylistStore"));
+    return logger;
+}
+} // namespace
+
+QCoro::Task<> PlaylistStore::initDo()
+{
+    baseInitDo(false);
+    m_hasInitIntent = co_await GlobalStore::initSongIntent();
+    baseInitDo(true);
+    update();
+}
+
+bool PlaylistStore::hasInitIntent() const
+{
+    if (!m_hasInitIntent)
+        throw MyException(QStringLiteral("hasInitIntent read before PlaylistStore::initDo"));
+    return *m_hasInitIntent;
+}
+
+QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
+{
+    mylog().info(MyLogItem(QStringLiteral("playShareList"), paths));
+    co_return false;
+}
+
+void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (!paths.isEmpty())
+        myDetach(playShareList(paths), QStringLiteral("playShareList"), mylog());
+}

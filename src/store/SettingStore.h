@@ -1,0 +1,64 @@
+#pragma once
+
+#include "MyStore.h"
+
+#include <optional>
+
+// What a tap on the cover icon does (stored 1 and 2).
+enum class MyAudioIconClickEvent_e { ToMusicWarp = 1, PlayOrPause = 2 };
+// How much animation the user wants, from none to all.
+enum class MyAnimatedLevel_e { None, Low, Medium, Height };
+
+// The interface and behaviour settings.
+class SettingStore : public MyStore {
+    Q_OBJECT
+    Q_PROPERTY(bool firstStart READ firstStart NOTIFY updated)
+    Q_PROPERTY(int lastStartAppVersion READ lastStartAppVersion NOTIFY updated)
+    Q_PROPERTY(QString startPageName READ startPageNameText NOTIFY updated)
+    Q_PROPERTY(bool immersionModel READ immersionModel NOTIFY updated)
+    Q_PROPERTY(bool autoStartPlay READ autoStartPlay NOTIFY updated)
+    Q_PROPERTY(bool autoIntoMusicWarp READ autoIntoMusicWarp NOTIFY updated)
+    Q_PROPERTY(bool offlineInitApp READ offlineInitApp NOTIFY updated)
+
+public:
+    using MyStore::MyStore;
+
+    static inline const QString appBranchStr = QStringLiteral("Main");
+
+    bool firstStart() const { return m_firstStart; }
+    int lastStartAppVersion() const { return m_lastStartAppVersion; }
+    const std::optional<QString> &startPageName() const { return m_startPageName; }
+    QString startPageNameText() const { return m_startPageName.value_or(QString()); }
+    bool immersionModel() const { return m_immersionModel; }
+    bool autoStartPlay() const { return m_autoStartPlay; }
+    bool autoIntoMusicWarp() const { return m_autoIntoMusicWarp; }
+    bool offlineInitApp() const { return m_offlineInitApp; }
+    MyAudioIconClickEvent_e audioClickEvent() const { return m_audioClickEvent; }
+    bool enableIconRotate() const { return m_enableIconRotate; }
+    bool enableIconWave() const { return m_enableIconWave; }
+    bool isWakelock() const { return m_isWakelock; }
+    bool isUseAnimated(MyAnimatedLevel_e level) const { return int(m_animatedLevel) >= int(level); }
+
+    // Shows the user agreement and privacy dialog; completes when the user agreed. Declining
+    // forgets the first-start record and ends the process.
+    QCoro::Task<> firstStartApp_todo();
+    Q_INVOKABLE void answerPrivacy(bool agreed);
+
+signals:
+    void privacyDialogRequested();
+    void privacyAnswered(bool agreed);
+
+protected:
+    bool m_firstStart = false;
+    int m_lastStartAppVersion = 800;
+    std::optional<QString> m_startPageName;
+    bool m_immersionModel = false;
+    bool m_autoStartPlay = false;
+    bool m_autoIntoMusicWarp = false;
+    bool m_offlineInitApp = false;
+    MyAudioIconClickEvent_e m_audioClickEvent = MyAudioIconClickEvent_e::ToMusicWarp;
+    bool m_enableIconRotate = true;
+    bool m_enableIconWave = false;
+    bool m_isWakelock = false;
+    MyAnimatedLevel_e m_animatedLevel = MyAnimatedLevel_e::Height;
+};

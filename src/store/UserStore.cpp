@@ -1,0 +1,2 @@
+#include "UserStore.h"
+

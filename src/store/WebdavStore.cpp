@@ -1,0 +1,2 @@
+#include "WebdavStore.h"
+
