@@ -5,13 +5,9 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
+#include "MyQmlPlugins.h"
 
 #include <clocale>
-
-Q_IMPORT_QML_PLUGIN(TesseloPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -25,6 +25,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cstdio>
+#include <ctime>
+
 namespace {
 
 MyApp *g_app = nullptr;
@@ -196,6 +199,15 @@ void MyApp::onFirstFrame()
         return;
     m_afterFirstFrameStarted = true;
     disconnect(m_window, &QQuickWindow::frameSwapped, this, &MyApp::onFirstFrame);
+    if (qEnvironmentVariableIsSet("TESSELO_BENCH_FIRST_FRAME")) {
+        // The start-up benchmark: report when the application frame was first drawn, then quit.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("first-frame %lld\n", qint64(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+        return;
+    }
     myDetach(afterFirstFrame(), QStringLiteral("afterFirstFrame"), mylog());
 }
 

@@ -1,0 +1,8 @@
+#pragma once
+
+// Include once per executable: pulls the program's static QML modules in.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TesseloPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)

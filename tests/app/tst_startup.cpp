@@ -1,0 +1,177 @@
+#include "AudioStore.h"
+#include "GlobalStore.h"
+#include "MyApp.h"
+#include "MyLogger.h"
+#include "MyQmlPlugins.h"
+#include "OverlayStore.h"
+#include "PlaylistStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using HelloView = MyFirstPage::HelloView;
+Q_DECLARE_METATYPE(MyFirstPage)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(MyStartPlayback)
+
+// Each start-up test runs in a process of its own (the stores are process-wide).
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    static QString docs() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Runs the start-up sequence as main does, up to the end of the after-first-frame sequence.
+    static void runStart(QQmlApplicationEngine &engine, MyApp &app, const QStringList &args)
+    {
+        GlobalStore::appArg = args;
+        QSignalSpy done(&app, &MyApp::afterFirstFrameFinished);
+        QCoro::waitFor(app.runMain(args));
+        QVERIFY(!app.showsError());
+        QVERIFY(done.wait(20000));
+        Q_UNUSED(engine);
+    }
+
+private slots:
+    void firstPage_data()
+    {
+        QTest::addColumn<bool>("firstStart");
+        QTest::addColumn<int>("lastVersion");
+        QTest::addColumn<std::optional<QString>>("startPage");
+        QTest::addColumn<MyFirstPage>("expected");
+        const auto page = [](bool ask, int tab, QString route, HelloView hello) {
+            return MyFirstPage{ask, tab, route, hello};
+        };
+        QTest::addRow("first start") << true << 800 << std::optional<QString>("/musicWarp")
+                                     << page(true, 0, "/hello", HelloView::Recommend);
+        QTest::addRow("same version, no start page") << false << 800 << std::optional<QString>()
+                                                     << page(false, 1, "", HelloView::None);
+        QTest::addRow("same version, /home/user") << false << 800 << std::optional<QString>("/home/user")
+                                                  << page(false, 0, "", HelloView::None);
+        QTest::addRow("same version, /musicWarp") << false << 800 << std::optional<QString>("/musicWarp")
+                                                  << page(false, 1, "/musicWarp", HelloView::None);
+        QTest::addRow("same version, /songs/local") << false << 800 << std::optional<QString>("/songs/local")
+                                                    << page(false, 1, "/songs/local", HelloView::None);
+        QTest::addRow("same version, /home/music") << false << 800 << std::optional<QString>("/home/music")
+                                                   << page(false, 1, "", HelloView::None);
+        QTest::addRow("same version, unknown page") << false << 800 << std::optional<QString>("/nowhere")
+                                                    << page(false, 1, "", HelloView::None);
+        QTest::addRow("new version ignores start page") << false << 700 << std::optional<QString>("/musicWarp")
+                                                        << page(false, 1, "/hello", HelloView::NewFuture);
+    }
+    void firstPage()
+    {
+        QFETCH(bool, firstStart);
+        QFETCH(int, lastVersion);
+        QFETCH(std::optional<QString>, startPage);
+        QFETCH(MyFirstPage, expected);
+        QCOMPARE(myChooseFirstPage(firstStart, lastVersion, startPage), expected);
+    }
+
+    void startPlayback_data()
+    {
+        QTest::addColumn<bool>("hasInitIntent");
+        QTest::addColumn<bool>("autoStartPlay");
+        QTest::addColumn<MyStartPlayback>("expected");
+        QTest::addRow("intent wins over auto play") << true << true << MyStartPlayback::None;
+        QTest::addRow("intent, no auto play") << true << false << MyStartPlayback::None;
+        QTest::addRow("auto play") << false << true << MyStartPlayback::Resume;
+        QTest::addRow("no auto play pauses") << false << false << MyStartPlayback::Pause;
+    }
+    void startPlayback()
+    {
+        QFETCH(bool, hasInitIntent);
+        QFETCH(bool, autoStartPlay);
+        QFETCH(MyStartPlayback, expected);
+        QCOMPARE(myChooseStartPlayback(hasInitIntent, autoStartPlay), expected);
+    }
+
+    // A start with an argument that is no playable file still counts as an intent: nothing of the
+    // previous run is restored.
+    void normalStartWithIntent()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        MyApp app(&engine);
+        const QStringList args{"/no/such/file.mp3", "周杰伦 - 晴天.flac"};
+        runStart(engine, app, args);
+
+        QVERIFY(app.hasInitDone());
+        QVERIFY(GlobalStore::playlist_s()->hasInitIntent());
+        QVERIFY(GlobalStore::audio_s()->has_initCurrent);
+        // Every store restored its state (the overlay store has nothing to restore).
+        for (MyStore *store : MyStoreRegistry::all())
+            QVERIFY2(store->hasDo() || qobject_cast<OverlayStore *>(store), store->metaObject()->className());
+
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        QCOMPARE(window->title(), QString("Tesselo"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->size(), QSize(960, 540));
+
+        const QByteArray info = readFile(MyLogger::infoLogFile());
+        QVERIFY(info.contains(R"(\"prefix\":\"Init App\",\"msg\":[\"args: [/no/such/file.mp3, 周杰伦 - 晴天.flac]\"])"));
+        app.closeStores();
+    }
+
+    void startWithoutIntent()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        MyApp app(&engine);
+        runStart(engine, app, {});
+        QVERIFY(!GlobalStore::playlist_s()->hasInitIntent());
+        QVERIFY(GlobalStore::audio_s()->has_initCurrent);   // restored from the previous run (none)
+        app.closeStores();
+    }
+
+    // The database folder cannot be made: the error screen shows the error and its stack instead
+    // of the root view, and shows its window.
+    void errorScreenOnFailingStore()
+    {
+        QVERIFY(QDir().mkpath(docs()));
+        QFile blocker(docs() + "/database");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        MyApp app(&engine);
+        QCoro::waitFor(app.runMain({}));
+        QVERIFY(app.showsError());
+        QVERIFY(app.errorText().contains("database"));
+        QVERIFY(app.errorTrace().contains("DataBaseStore::initDataBase"));
+        QVERIFY(!app.hasInitDone());
+
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constLast());
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        auto *text = window->findChild<QObject *>("errorText");
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), app.errorText());
+        QVERIFY(!window->findChild<QObject *>("errorTrace")->property("text").toString().isEmpty());
+        QVERIFY(readFile(MyLogger::errLogFile()).contains("start-up failed"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_startup.moc"
