@@ -1,0 +1,317 @@
+#include "SongEntity.h"
+
+#include "MyEntityJson.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+using namespace myjson;
+
+namespace {
+
+std::string_view view(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
+
+// Reads the nested JSON text of a source list ("audio", "video") into `out`. A value that is not
+// the text of an array of texts is logged; the sources read before the failure stay.
+template <class Info>
+void readSrcList(const ordered_json &value, QList<MySrc_c<Info>> &out)
+{
+    try {
+        if (!value.is_string())
+            throw MyJsonTypeError(std::string("expected the text of a list, got ") + value.type_name());
+        const std::string &text = value.get_ref<const std::string &>();
+        if (text.empty())
+            return;
+        const ordered_json list = parse(text);
+        if (!list.is_array())
+            throw MyJsonTypeError(std::string("expected a list, got ") + list.type_name());
+        out.reserve(qsizetype(list.size()));
+        for (const auto &item : list) {
+            if (!item.is_string())
+                throw MyJsonTypeError(std::string("expected a source text, got ") + item.type_name());
+            out << MySrc_c<Info>::fromUtf8(item.get_ref<const std::string &>());
+        }
+    } catch (const std::exception &e) {
+        logRecordError("json 解析错误", errorText(e), value.is_string() ? fromUtf8(value.get_ref<const std::string &>()) : dumpJson(value));
+    }
+}
+
+template <class Info>
+MySrc_c<Info> readSrc(const ordered_json &obj, const char *key)
+{
+    const ordered_json *v = find(obj, key);
+    if (!v)
+        return MySrc_c<Info>();
+    return MySrc_c<Info>::fromUtf8(toUtf8Ref(*v, key));
+}
+
+template <class Info>
+std::string srcListText(const QList<MySrc_c<Info>> &list)
+{
+    ordered_json arr = ordered_json::array();
+    for (const auto &s : list)
+        arr.push_back(s.toUtf8());
+    return dumpJsonStd(arr);
+}
+
+template <class Info>
+QStringList srcTexts(const QList<MySrc_c<Info>> &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const auto &s : list)
+        out << s.toString();
+    return out;
+}
+
+// The last path component ("/" or "\" separated); trailing separators stay with it.
+QString lastPathComponent(const QString &p)
+{
+    const auto isSep = [](QChar c) { return c == u'/' || c == u'\\'; };
+    qsizetype end = p.size() - 1;
+    while (end >= 0 && isSep(p[end]))
+        --end;
+    if (end < 0)
+        return QString();
+    qsizetype start = end;
+    while (start > 0 && !isSep(p[start - 1]))
+        --start;
+    return p.mid(start);
+}
+
+} // namespace
+
+// ---- SongInfoEntity_c
+
+SongInfoEntity_c SongInfoEntity_c::fromJson(const ordered_json &obj)
+{
+    SongInfoEntity_c i;
+    i.name = getStr(obj, "name");
+    i.artist = getStr(obj, "artist");
+    i.album = getStr(obj, "album");
+    i.listen_num = getInt(obj, "listen_num", 0);
+    i.duration = getOptInt(obj, "duration");
+    i.created_time = getOptInt(obj, "created_time");
+    i.lasted_time = getOptInt(obj, "lasted_time");
+    i.append_time = getOptInt(obj, "append_time");
+    return i;
+}
+
+SongInfoEntity_c SongInfoEntity_c::fromUtf8(std::string_view text)
+{
+    return readJsonText(text, recordLog(), "json 解析错误", fromJson, SongInfoEntity_c());
+}
+
+SongInfoEntity_c SongInfoEntity_c::fromJsonStr(const QString &text) { return fromUtf8(view(text.toUtf8())); }
+
+ordered_json SongInfoEntity_c::toJson() const
+{
+    ordered_json j;
+    j["name"] = toStd(name);
+    j["artist"] = toStd(artist);
+    j["album"] = toStd(album);
+    j["listen_num"] = listen_num;
+    j["duration"] = optToJson(duration);
+    j["created_time"] = optToJson(created_time);
+    j["lasted_time"] = optToJson(lasted_time);
+    j["append_time"] = optToJson(append_time);
+    return j;
+}
+
+QString SongInfoEntity_c::toString() const { return dumpJson(toJson()); }
+
+// ---- SongEntity_c: JSON
+
+SongEntity_c SongEntity_c::fromJson(const ordered_json &obj)
+{
+    SongEntity_c s;
+    if (const ordered_json *v = find(obj, "audio"))
+        readSrcList(*v, s.audio);
+    if (const ordered_json *v = find(obj, "video"))
+        readSrcList(*v, s.video);
+    s.sid = getInt(obj, "sid", -1);
+    s.name = getStr(obj, "name");
+    s.artist = getStr(obj, "artist");
+    s.type = getInt(obj, "type", -1);
+    if (const ordered_json *v = find(obj, "info"))
+        s.info = SongInfoEntity_c::fromUtf8(toUtf8Ref(*v, "info"));
+    else
+        s.info = SongInfoEntity_c{.name = s.name, .artist = s.artist};
+    s.icon = readSrc<MySrcInfo_c>(obj, "icon");
+    s.lyric = readSrc<SongAppendLyricInfo_c>(obj, "lyric");
+    s.script = readSrc<MySrcInfo_c>(obj, "script");
+    return s;
+}
+
+SongEntity_c SongEntity_c::fromUtf8(std::string_view text)
+{
+    return readJsonText(text, recordLog(), "json 解析错误", fromJson, SongEntity_c());
+}
+
+SongEntity_c SongEntity_c::fromJsonStr(const QString &text) { return fromUtf8(view(text.toUtf8())); }
+
+std::optional<QList<SongEntity_c>> SongEntity_c::listFromUtf8(std::string_view text)
+{
+    const auto readList = [](const ordered_json &arr) -> std::optional<QList<SongEntity_c>> {
+        if (!arr.is_array())
+            throw MyJsonTypeError(std::string("expected a list of songs, got ") + arr.type_name());
+        QList<SongEntity_c> out;
+        out.reserve(qsizetype(arr.size()));
+        for (const auto &item : arr)
+            out << fromJson(item);
+        return out;
+    };
+    return readJsonText(text, recordLog(), "json 解析错误", readList, std::optional<QList<SongEntity_c>>());
+}
+
+std::optional<QList<SongEntity_c>> SongEntity_c::listFromJsonStr(const QString &text)
+{
+    return listFromUtf8(view(text.toUtf8()));
+}
+
+std::string SongEntity_c::listToUtf8(const QList<SongEntity_c> &songs)
+{
+    ordered_json arr = ordered_json::array();
+    for (const SongEntity_c &s : songs)
+        arr.push_back(s.toJson());
+    return dumpJsonStd(arr);
+}
+
+QString SongEntity_c::listToJsonStr(const QList<SongEntity_c> &songs) { return QString::fromStdString(listToUtf8(songs)); }
+
+ordered_json SongEntity_c::toJson() const
+{
+    ordered_json j;
+    j["sid"] = sid;
+    j["name"] = toStd(name);
+    j["artist"] = toStd(artist);
+    j["type"] = type;
+    j["info"] = dumpJsonStd(info.toJson());
+    j["icon"] = icon.toUtf8();
+    j["audio"] = srcListText(audio);
+    j["video"] = srcListText(video);
+    j["lyric"] = lyric.toUtf8();
+    j["script"] = script.toUtf8();
+    return j;
+}
+
+QString SongEntity_c::toString() const { return dumpJson(toJson()); }
+QStringList SongEntity_c::audioToJson() const { return srcTexts(audio); }
+QStringList SongEntity_c::videoToJson() const { return srcTexts(video); }
+
+SongEntity_c SongEntity_c::copyWith(std::optional<qint64> newSid) const
+{
+    SongEntity_c s = *this;
+    if (newSid)
+        s.sid = *newSid;
+    return s;
+}
+
+qint64 SongEntity_c::randSid(const QList<SongEntity_c> *list)
+{
+    for (;;) {
+        const qint64 sid = QRandomGenerator::global()->bounded(100000000);
+        if (!list || std::none_of(list->begin(), list->end(), [sid](const SongEntity_c &s) { return s.sid == sid; }))
+            return sid;
+    }
+}
+
+// ---- SongEntity_c: audio sources
+
+QString SongEntity_c::audioSrcToKey(const SongAudioSrc_c &src)
+{
+    QString text;
+    switch (src.info.type) {
+    case MySrcType_e::Bili:
+        text = QStringLiteral("bili") + src.info.addInfos.value(0) + src.src;
+        break;
+    case MySrcType_e::Webdav: {
+        const WebdavSrc_c inner = WebdavSrc_c::fromString(src.src);
+        text = QStringLiteral("webdav") + inner.info.typeStr() + inner.info.path + inner.src;
+        break;
+    }
+    case MySrcType_e::Undefined:
+        text = src.src;
+        break;
+    default:
+        text = src.info.typeStr() + src.src;
+        break;
+    }
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray bytes = ascii ? text.toLatin1() : QByteArray("\0u8", 3) + text.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString SongEntity_c::audioSrcMatchKey(const SongAudioSrc_c &src)
+{
+    // kind "|" [kind's fields, length-prefixed where another field follows] value
+    QString key = QString::number(int(src.info.type)) + u'|';
+    switch (src.info.type) {
+    case MySrcType_e::Webdav: {
+        const WebdavSrc_c inner = WebdavSrc_c::fromString(src.src);
+        return key + QString::number(inner.info.path.size()) + u':' + inner.info.path + inner.src;
+    }
+    case MySrcType_e::Bili:
+        if (src.info.addInfos.isEmpty())
+            return key + u'-' + src.src;
+        return key + u'+' + QString::number(src.info.addInfos[0].size()) + u':' + src.info.addInfos[0] + src.src;
+    default:
+        return key + src.src;
+    }
+}
+
+bool SongEntity_c::contrastAudioSrc(const SongAudioSrc_c &a, const SongAudioSrc_c &b)
+{
+    if (a.info.type != b.info.type)
+        return false;
+    if (a.info.type != MySrcType_e::Webdav && a.info.type != MySrcType_e::Bili)
+        return a.src == b.src;
+    return audioSrcMatchKey(a) == audioSrcMatchKey(b);
+}
+
+bool SongEntity_c::contrastAudioSrc(const std::optional<SongAudioSrc_c> &a, const std::optional<SongAudioSrc_c> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return contrastAudioSrc(*a, *b);
+}
+
+SongAudioSrc_c SongEntity_c::getAudioSrc() const { return audio.isEmpty() ? SongAudioSrc_c() : audio.first(); }
+
+std::optional<SongAudioSrc_c> SongEntity_c::tryGetAudioSrc(qsizetype index) const
+{
+    if (index < 0 || index >= audio.size())
+        return std::nullopt;
+    return audio[index];
+}
+
+MySrcType_e SongEntity_c::getAudioSrcType(qsizetype index) const
+{
+    return index < 0 || index >= audio.size() ? MySrcType_e::Undefined : audio[index].info.type;
+}
+
+QString SongEntity_c::getAudioSrcName(const SongAudioSrc_c &src)
+{
+    if (src.info.type == MySrcType_e::Webdav)
+        return lastPathComponent(WebdavSrc_c::fromString(src.src).info.path);
+    return lastPathComponent(src.src);
+}
+
+bool SongEntity_c::isAudioSrcEmpty() const
+{
+    return std::all_of(audio.cbegin(), audio.cend(), [](const SongAudioSrc_c &s) { return s.src.isEmpty(); });
+}
+
+bool SongEntity_c::canDonwloadSrc(MySrcType_e type)
+{
+    switch (type) {
+    case MySrcType_e::Webdav:
+    case MySrcType_e::MyId:
+    case MySrcType_e::UrlLink:
+    case MySrcType_e::MyLink:
+    case MySrcType_e::MyCos:
+        return true;
+    default:
+        return false;
+    }
+}
