@@ -44,6 +44,7 @@ inline ordered_json optToJson(const std::optional<double> &v) { return v ? order
 inline ordered_json optToJson(const std::optional<QString> &v) { return v ? ordered_json(toStd(*v)) : ordered_json(); }
 
 inline QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string_view view(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
 
 // Walks the brackets of JSON text that lie outside strings: f(index, depth) is called for each,
 // with the depth after it ("{"/"[" raise it, "}"/"]" lower it). Stops when f returns false and

@@ -147,9 +147,7 @@ MyLocalFileConfig_c MyLocalFileConfig_c::fromJson(const ordered_json &obj)
 
 MyLocalFileConfig_c MyLocalFileConfig_c::fromJsonStr(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return readJsonText(std::string_view(utf8.constData(), size_t(utf8.size())), MyLogger::_instance(), "Json 解析失败",
-                        fromJson, MyLocalFileConfig_c({}, {}));
+    return readJsonText(view(text.toUtf8()), MyLogger::_instance(), "Json 解析失败", fromJson, MyLocalFileConfig_c({}, {}));
 }
 
 ordered_json MyLocalFileConfig_c::toJson() const

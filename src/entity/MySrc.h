@@ -10,9 +10,10 @@
 // Reading: a text that begins with "{" has an info part when a complete JSON object starts there
 // (found by scanning strings and brackets, so a "}" inside a quoted path does not end it), the
 // object holds at least one character between its braces, and no line break comes before its end.
-// The info record reads that object; when it accepts it, the value is the rest of the text.
-// Otherwise (no info part, bad JSON, a refused kind) the value is the whole text and the info
-// record keeps what it held. The reader never throws.
+// The info record reads that object; when it accepts it with a kind other than Undefined, the
+// value is the rest of the text. Otherwise (no info part, bad JSON, a refused kind, {"type":""})
+// the value is the whole text and the info record keeps what it held. So a text written from
+// any reference read back gives that same reference. The reader never throws.
 #include "MySrcInfo.h"
 
 #include <QHash>
@@ -67,7 +68,7 @@ public:
     void oFromUtf8(std::string_view text)
     {
         const size_t n = mysrc_detail::infoPartLength(text);
-        if (n > 0 && mysrc_detail::readInfoJsonText(info, text.substr(0, n)))
+        if (n > 0 && mysrc_detail::readInfoJsonText(info, text.substr(0, n), true))
             text.remove_prefix(n);
         src = QString::fromUtf8(text.data(), qsizetype(text.size()));
     }

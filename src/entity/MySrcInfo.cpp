@@ -10,8 +10,6 @@ using namespace myjson;
 
 namespace {
 
-std::string_view utf8View(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
-
 size_t hashReal(const std::optional<double> &d)
 {
     return d ? qHash(std::isnan(*d) ? 0.0 : *d) : 0;
@@ -77,7 +75,7 @@ std::optional<ordered_json> parseInfoJson(std::string_view text)
 
 // ---- MySrcInfo_c
 
-bool MySrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, utf8View(text.toUtf8())); }
+bool MySrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, view(text.toUtf8())); }
 
 size_t MySrcInfo_c::hashCode() const { return qHash(int(type)); }
 
@@ -152,7 +150,7 @@ bool SongAudioSrcInfo_c::oFromJson(const ordered_json &obj)
     return true;
 }
 
-bool SongAudioSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, utf8View(text.toUtf8())); }
+bool SongAudioSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, view(text.toUtf8())); }
 
 size_t SongAudioSrcInfo_c::hashCode() const
 {
@@ -203,7 +201,7 @@ bool SongVideoSrcInfo_c::oFromJson(const ordered_json &obj)
     return true;
 }
 
-bool SongVideoSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, utf8View(text.toUtf8())); }
+bool SongVideoSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, view(text.toUtf8())); }
 
 size_t SongVideoSrcInfo_c::hashCode() const
 {
@@ -236,7 +234,7 @@ bool WebdavSrcInfo_c::oFromJson(const ordered_json &obj)
     return true;
 }
 
-bool WebdavSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, utf8View(text.toUtf8())); }
+bool WebdavSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, view(text.toUtf8())); }
 
 size_t WebdavSrcInfo_c::hashCode() const { return qHashMulti(0, int(type), path); }
 
@@ -258,7 +256,7 @@ bool LyricSrcInfo_c::oFromJson(const ordered_json &obj)
     return true;
 }
 
-bool LyricSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, utf8View(text.toUtf8())); }
+bool LyricSrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, view(text.toUtf8())); }
 
 size_t LyricSrcInfo_c::hashCode() const { return qHash(int(type)) + hashOpt(src_position); }
 
@@ -280,7 +278,7 @@ bool SongAppendLyricInfo_c::oFromJson(const ordered_json &obj)
     return true;
 }
 
-bool SongAppendLyricInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, utf8View(text.toUtf8())); }
+bool SongAppendLyricInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, view(text.toUtf8())); }
 
 size_t SongAppendLyricInfo_c::hashCode() const { return qHash(int(type)) + hashReal(offset); }
 

@@ -136,16 +136,18 @@ std::optional<ordered_json> parseInfoJson(std::string_view text);
 void logInfoError(const std::exception &e, std::string_view text);
 
 // Reads an info record from JSON text as one step: on a refusal or an error the record keeps its
-// previous value (a half-read record would write a different text than it was read from).
+// previous value (a half-read record would write a different text than it was read from). With
+// needKind, a record that reads as Undefined counts as a refusal too: it would write {} and the
+// text after it would lose its place.
 template <class Info>
-bool readInfoJsonText(Info &info, std::string_view text)
+bool readInfoJsonText(Info &info, std::string_view text, bool needKind = false)
 {
     const std::optional<ordered_json> obj = parseInfoJson(text);
     if (!obj)
         return false;
     Info next = info;
     try {
-        if (!next.oFromJson(*obj))
+        if (!next.oFromJson(*obj) || (needKind && next.type == MySrcType_e::Undefined))
             return false;
     } catch (const std::exception &e) {
         logInfoError(e, text);

@@ -125,8 +125,7 @@ PlaylistEntity_c PlaylistEntity_c::fromUtf8(std::string_view text)
 
 PlaylistEntity_c PlaylistEntity_c::fromJsonStr(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return fromUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+    return fromUtf8(view(text.toUtf8()));
 }
 
 ordered_json PlaylistEntity_c::toJson_noSong() const

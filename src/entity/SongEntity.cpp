@@ -9,8 +9,6 @@ using namespace myjson;
 
 namespace {
 
-std::string_view view(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
-
 // Reads the nested JSON text of a source list ("audio", "video") into `out`. A value that is not
 // the text of an array of texts is logged; the sources read before the failure stay.
 template <class Info>

@@ -110,7 +110,8 @@ private slots:
         QTest::addRow("unclosed brace") << "plain" << "{abc" << "{abc" << "" << none;
         QTest::addRow("no type") << "plain" << J("{'size':1}x") << J("{'size':1}x") << "" << none;
         QTest::addRow("unlisted word") << "plain" << J("{'type':'ftp'}x") << J("{'type':'ftp'}x") << "" << none;
-        QTest::addRow("empty word is Undefined") << "plain" << J("{'type':''}x") << "x" << "" << none;
+        // An info part of kind "" would be written as nothing: the text stays whole.
+        QTest::addRow("empty word") << "plain" << J("{'type':''}{'type':'local'}x") << J("{'type':''}{'type':'local'}x") << "" << none;
         QTest::addRow("type not a text") << "plain" << J("{'type':5}x") << J("{'type':5}x") << "" << jsonError;
         QTest::addRow("line break inside") << "plain" << "{\"type\":\n\"local\"}x" << "{\"type\":\n\"local\"}x" << "" << none;
         QTest::addRow("line break after") << "plain" << "{\"type\":\"local\"}\nx" << "\nx" << "local" << none;
