@@ -338,6 +338,13 @@ QCoro::QmlTask MyNavigator_c::openPopupTask(const QUrl &component, const QVarian
 
 void MyNavigator_c::back(const QVariant &result) { close(result); }
 
+bool MyNavigator_c::backFrom(int id, const QVariant &result)
+{
+    if (m_stack.isEmpty() || m_stack.constLast().id != id)
+        return false;
+    return close(result);
+}
+
 QString MyNavigator_c::currentRoute() const
 {
     for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it)

@@ -94,6 +94,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask toNamed(const QString &name, const QVariant &arguments = {});
     Q_INVOKABLE QCoro::QmlTask openPopupTask(const QUrl &component, const QVariantMap &properties = {});
     Q_INVOKABLE void back(const QVariant &result = {});
+    // Closes the entry `id` when it is the top one (a view that failed to load, a popup closing
+    // itself); false otherwise.
+    Q_INVOKABLE bool backFrom(int id, const QVariant &result = {});
 
     // The route of the top page entry; "/" while only the home page is shown.
     QString currentRoute() const;
