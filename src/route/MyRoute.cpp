@@ -265,30 +265,32 @@ QPointer<MyRouteDone> MyNavigator_c::open(const QString &name, const QVariant &a
         selectTab(page->tab);
 
     Entry entry;
-    entry.id = m_nextId++;
     entry.kind = Kind::Page;
     entry.name = target;
     entry.arguments = arguments;
     entry.page = page;
-    entry.done = new MyRouteDone();
-    m_stack.append(entry);
-    const QPointer<MyRouteDone> done = entry.done;
-    emit pagePushed(describe(entry));
-    emit stackChanged();
-    return done;
+    return push(std::move(entry));
 }
 
 QPointer<MyRouteDone> MyNavigator_c::openPopup(const QUrl &component, const QVariantMap &properties)
 {
     Entry entry;
-    entry.id = m_nextId++;
     entry.kind = Kind::Popup;
     entry.component = component;
     entry.properties = properties;
+    return push(std::move(entry));
+}
+
+QPointer<MyRouteDone> MyNavigator_c::push(Entry entry)
+{
+    entry.id = m_nextId++;
     entry.done = new MyRouteDone();
-    m_stack.append(entry);
     const QPointer<MyRouteDone> done = entry.done;
-    emit popupOpened(describe(entry));
+    m_stack.append(entry);
+    if (entry.kind == Kind::Page)
+        emit pagePushed(describe(entry));
+    else
+        emit popupOpened(describe(entry));
     emit stackChanged();
     return done;
 }

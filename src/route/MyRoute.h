@@ -132,6 +132,7 @@ signals:
 private:
     explicit MyNavigator_c(QObject *parent = nullptr) : QObject(parent) {}
     static QVariantMap describe(const Entry &entry);
+    QPointer<MyRouteDone> push(Entry entry);
     const MyRoutePage_c *resolve(QString &name, const QVariant &arguments) const;
     void finish(Entry entry, const QVariant &result);
 
