@@ -5,30 +5,182 @@ import Tesselo.Stores
 import Tesselo.Components
 import Tesselo.Pages
 
-// The application frame: the tab frame with the route stack over it and the file-drop target.
+// The application frame: the theme's window padding around one StackView of pages (the tab frame
+// at its bottom), the overlay layer above it (popups, then toasts and the loading indicator), and
+// the file-drop target over the whole window.
+//
+// The stack follows MyRoute: every page the navigator opens is pushed here and every page it closes
+// is popped; when the frame is built again (a theme rebuild) it replays the navigator's entries.
 Item {
     id: frame
 
+    // The dropped files' paths in drop order, as they go to the play queue.
+    signal filesDropped(var urls)
+
+    readonly property var padding: ThemeStore.windowPadding
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+    readonly property real windowHeight: Window.height > 0 ? Window.height : height
+
+    // Only the frame a window shows drives the design units.
+    readonly property bool shown: Window.window !== null
+    Binding { target: MyScreen; property: "windowWidth"; value: frame.windowWidth; when: frame.shown }
+    Binding { target: MyScreen; property: "windowHeight"; value: frame.windowHeight; when: frame.shown }
+    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScale > 0 ? ThemeStore.windowScale : 1; when: frame.shown }
+
+    onWindowWidthChanged: MyRoute.setWindowSize(windowWidth, windowHeight)
+    onWindowHeightChanged: MyRoute.setWindowSize(windowWidth, windowHeight)
+
     StackView {
         id: stack
+        objectName: "routeStack"
         anchors.fill: parent
-        initialItem: TabsPage { id: tabsPage }
+        anchors.topMargin: frame.padding.top * frame.windowHeight
+        anchors.bottomMargin: frame.padding.bottom * frame.windowHeight
+        anchors.leftMargin: frame.padding.left * frame.windowWidth
+        anchors.rightMargin: frame.padding.right * frame.windowWidth
+        clip: true
+        initialItem: TabsPage { objectName: "tabsPage" }
+
+        onWidthChanged: MyRoute.setViewSize(width, height)
+        onHeightChanged: MyRoute.setViewSize(width, height)
+
+        // The transition of the page coming in or going out (MyRouteTransition_e).
+        property int kind: 0
+        property int duration: 300
+        readonly property bool standard: kind === 0
+
+        pushEnter: Transition {
+            ParallelAnimation {
+                NumberAnimation { property: "opacity"; from: stack.standard ? 0 : 1; to: 1; duration: stack.duration; easing.type: Easing.OutCubic }
+                NumberAnimation { property: "scale"; from: stack.standard ? 0.94 : 1; to: 1; duration: stack.duration; easing.type: Easing.OutCubic }
+                NumberAnimation { property: "y"; from: stack.standard ? 0 : stack.height; to: 0; duration: stack.duration
+                                  easing.type: stack.kind === 1 ? Easing.OutCirc : Easing.OutCubic }
+            }
+        }
+        pushExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: stack.standard ? 0 : 1; duration: stack.duration }
+        }
+        popEnter: Transition {
+            NumberAnimation { property: "opacity"; from: stack.standard ? 0 : 1; to: 1; duration: stack.duration }
+        }
+        popExit: Transition {
+            ParallelAnimation {
+                NumberAnimation { property: "opacity"; from: 1; to: stack.standard ? 0 : 1; duration: stack.duration; easing.type: Easing.InCubic }
+                NumberAnimation { property: "y"; from: 0; to: stack.standard ? 0 : stack.height; duration: stack.duration
+                                  easing.type: stack.kind === 1 ? Easing.InCirc : Easing.InCubic }
+            }
+        }
+
+        // A page that is not opaque leaves the page below it drawn.
+        onBusyChanged: if (!busy) frame.showPageBelow()
     }
 
-    DropArea {
-        anchors.fill: parent
-        onDropped: (drop) => {
-            if (drop.hasUrls)
-                PlaylistStore.playDroppedUrls(drop.urls)
+    // The open page entries, bottom first.
+    property var pages: []
+    // One page object per constant route, reused on every opening while it is not on the stack.
+    property var constantItems: ({})
+
+    // Pages kept for constant routes live here while they are off the stack.
+    Item { id: shelf; visible: false }
+
+    function pageComponent(entry) {
+        const component = Qt.createComponent(entry.url)
+        if (component.status === Component.Ready)
+            return component
+        console.warn("route page did not load:", entry.name, component.errorString())
+        return Qt.createComponent("qrc:/Tesselo/Components/global/MyPlaceholderPage.qml")
+    }
+
+    function pushPage(entry, immediate) {
+        const component = pageComponent(entry)
+        const properties = component.url.toString().endsWith("/MyPlaceholderPage.qml") ? { routeName: entry.name } : {}
+        // The stack makes and destroys the page objects of new routes; constant ones are kept.
+        let target = component
+        if (entry.constant) {
+            let kept = constantItems[entry.name]
+            if (!kept) {
+                kept = component.createObject(shelf, properties)
+                constantItems[entry.name] = kept
+            }
+            if (!pages.some(p => p.item === kept))
+                target = kept
         }
+        pages.push({ id: entry.id, entry: entry, item: target === component ? null : target })
+        stack.kind = entry.transition
+        stack.duration = entry.transitionMs
+        stack.push(target, properties, immediate ? StackView.Immediate : StackView.PushTransition)
+        if (immediate)
+            showPageBelow()
+    }
+
+    function popPage(id) {
+        const top = pages.length > 0 ? pages[pages.length - 1] : null
+        if (!top || top.id !== id) {
+            // Out of step with the navigator: rebuild from its entries.
+            resync()
+            return
+        }
+        pages.pop()
+        stack.kind = top.entry.transition
+        stack.duration = top.entry.transitionMs
+        stack.pop(StackView.PopTransition)
+    }
+
+    // Below the top page every page stays drawn while only pages that are not opaque lie above it.
+    // (The stack itself hides every page but the top one after a transition.)
+    function showPageBelow() {
+        let covered = false
+        for (let i = stack.depth - 1; i >= 0; --i) {
+            const page = stack.get(i, StackView.DontLoad)
+            if (page && i < stack.depth - 1)
+                page.visible = !covered
+            if (i === 0 || pages[i - 1].entry.opaque)
+                covered = true
+        }
+    }
+
+    function resync() {
+        while (stack.depth > 1)
+            stack.pop(StackView.Immediate)
+        pages = []
+        for (const entry of MyRoute.entries())
+            if (entry.kind === "page")
+                pushPage(entry, true)
     }
 
     Connections {
-        target: MyApp
-        function onSelectTabRequested(index) { tabsPage.toTabsPage(index) }
-        function onOpenRouteRequested(route, args) {
-            stack.push("qrc:/Tesselo/Components/global/MyPlaceholderPage.qml", { routeName: route })
+        target: MyRoute
+        function onPagePushed(entry) { frame.pushPage(entry, false) }
+        function onPagePopped(id) { frame.popPage(id) }
+    }
+
+    // The system's back action: the mouse's back button.
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: MyRoute.back()
+    }
+
+    DropArea {
+        id: dropArea
+        anchors.fill: parent
+        onDropped: (drop) => {
+            if (!drop.hasUrls || drop.urls.length === 0)
+                return
+            const urls = drop.urls
+            frame.filesDropped(urls)
+            PlaylistStore.playDroppedUrls(urls)
+            drop.accept(Qt.CopyAction)
         }
+    }
+
+    MyPopupLayer {
+        objectName: "popupLayer"
+        anchors.fill: parent
+    }
+
+    MyToastLayer {
+        objectName: "toastLayer"
+        anchors.fill: parent
     }
 
     Dialog {
@@ -53,5 +205,11 @@ Item {
     Connections {
         target: SettingStore
         function onPrivacyDialogRequested() { privacyDialog.open() }
+    }
+
+    Component.onCompleted: {
+        MyRoute.setWindowSize(windowWidth, windowHeight)
+        MyRoute.setViewSize(stack.width, stack.height)
+        resync()
     }
 }

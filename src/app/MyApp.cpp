@@ -7,6 +7,10 @@
 #include "MsgStore.h"
 #include "MyDesktop.h"
 #include "MyLogger.h"
+#include "MyMiddleware.h"
+#include "MyRoute.h"
+#include "MyRouteQml.h"
+#include "MyViewStr.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 #include "OverlayStore.h"
@@ -20,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTimer>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -104,6 +109,8 @@ MyApp *MyApp::instance() { return g_app; }
 
 QCoro::Task<> MyApp::runMain(QStringList args)
 {
+    // The interface texts follow the device's locale.
+    MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromQLocale(QLocale::system()));
     // Steps guarded together: logger, hot keys, stores. A failure shows the error screen.
     try {
         MyLogger::initDo();
@@ -154,6 +161,8 @@ void MyApp::startRootView()
     exposeStore<PluginsStore>("PluginsStore");
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
+    myRegisterRouteQml();
+    MyMiddleware::installAll();
 
     m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
     const auto roots = m_engine->rootObjects();
@@ -222,11 +231,12 @@ QCoro::Task<> MyApp::afterFirstFrame()
                                                setting->startPageName());
     if (page.askPrivacy)
         co_await setting->firstStartApp_todo();
-    if (page.tab != 1)
-        emit selectTabRequested(page.tab);
+    MyNavigator_c::instance()->selectTab(page.tab);
+    // The first page opens without waiting: its result comes only when the user closes it.
     if (!page.route.isEmpty())
-        emit openRouteRequested(page.route, page.hello == MyFirstPage::HelloView::NewFuture
-                                                ? QVariant(QStringLiteral("NewFuture")) : QVariant());
+        myDetach(MyRoute_c::toNamed(page.route, page.hello == MyFirstPage::HelloView::NewFuture
+                                                    ? QVariant(QStringLiteral("NewFuture")) : QVariant()),
+                 QStringLiteral("open the first page"), mylog());
 
     co_await GlobalStore::user_s()->initDo();
     co_await GlobalStore::webdav_s()->initDo();

@@ -58,9 +58,6 @@ public:
 
 signals:
     void hasInitDoneChanged();
-    // Navigation requests of the start-up sequence, carried out by the application frame.
-    void selectTabRequested(int index);
-    void openRouteRequested(const QString &route, const QVariant &arguments);
     void afterFirstFrameFinished();
 
 private:

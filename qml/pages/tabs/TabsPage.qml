@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import Tesselo.App
 
-// The tab frame: home (0) and music (1).
+// The tab frame: home (0) and music (1). The selected tab lives in the navigator, so the start-up
+// sequence and the "/home/*" routes select it without reaching into the view.
 Page {
     id: tabs
-    property int currentIndex: 1
+    readonly property int currentIndex: MyRoute.tabsIndex
     function toTabsPage(index) {
-        if (index === 0 || index === 1)
-            currentIndex = index
+        MyRoute.selectTab(index)
         return tabs
     }
     Label {

@@ -1,0 +1,12 @@
+#include "MyMiddleware.h"
+
+#include "MuiscWarpMiddleware.h"
+#include "SearchMiddleware.h"
+#include "UserInfoMiddleware.h"
+
+void MyMiddleware::installAll()
+{
+    MyRoute_c::setMiddleware(UserInfoMiddleware_c::name, std::make_shared<UserInfoMiddleware_c>());
+    MyRoute_c::setMiddleware(MuiscWarpMiddleware_c::name, std::make_shared<MuiscWarpMiddleware_c>());
+    MyRoute_c::setMiddleware(SearchMiddleware_c::name, std::make_shared<SearchMiddleware_c>());
+}
