@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// One media as an engine opens it: an address (a file URI, a data URI or a network address),
+// the HTTP headers that go with exactly that address, and whether it is a file on this machine.
+// Only local media may let the demuxer open further local files (playlists naming segments).
+struct MyEngineMedia_c {
+    QString address;
+    QHash<QString, QString> headers;
+    bool isLocal = false;
+    // The sound of a music video: opened beside `address` (which then carries the picture).
+    QString externalAudio;
+};
+
+// The engine under the player facade. Exactly one engine object exists per player; only it
+// touches its native handle. All calls and all signals happen on the GUI thread.
+//
+// Events describe the media of the latest open() only: an engine drops what it learns about an
+// older load (its generation), so a late end-of-file of the previous song never completes the
+// new one.
+class MyAudioEngine_i : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~MyAudioEngine_i() override = default;
+
+    // Opens a media paused at its start; false when the engine refused it at once.
+    virtual QCoro::Task<bool> open(MyEngineMedia_c media) = 0;
+    virtual QCoro::Task<> play() = 0;
+    virtual QCoro::Task<> pause() = 0;
+    // Ends playback of the media. libmpv keeps the media loaded and paused; the second engine
+    // rewinds it.
+    virtual QCoro::Task<> stop() = 0;
+    virtual QCoro::Task<> seek(qint64 positionMs) = 0;
+    virtual QCoro::Task<> setVolume(double volume01) = 0;
+    // Playback rate and pitch factor; pitchCorrection keeps the pitch when only the rate changes.
+    virtual QCoro::Task<> setRatePitch(double rate, double pitch, bool pitchCorrection) = 0;
+    // The user's audio filters (the equaliser), composed with the engine's own tempo filter.
+    virtual QCoro::Task<> setUserAudioFilters(QString filters) { Q_UNUSED(filters); co_return; }
+    // True when play() would start sound at once (the media is open and not buffering).
+    virtual bool isReadyPlay() const = 0;
+    // Whether the engine reports stopped apart from paused (the second engine). Engines that do
+    // not (libmpv) are read by position: not playing at 0 ms is a stop.
+    virtual bool reportsStop() const { return false; }
+
+    // Passthrough of engine properties and commands; engines without them ignore the call.
+    virtual QCoro::Task<> setProperty(QString name, QString value)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(value);
+        co_return;
+    }
+    virtual std::optional<int> command(const QString &text)
+    {
+        Q_UNUSED(text);
+        return std::nullopt;
+    }
+
+    // Releases the native handle; the engine is inert afterwards.
+    virtual void dispose() = 0;
+
+signals:
+    // The engine plays (true) or holds (false).
+    void playingChanged(bool playing);
+    // The media played to its end (once per open).
+    void completed();
+    // The engine reports that it stopped (only engines with a stopped state distinct from
+    // paused send this; libmpv's stop keeps the media paused).
+    void stopped();
+    void positionChanged(qint64 positionMs);
+    void durationChanged(qint64 durationMs);
+    // The media is being opened or the engine waits for data.
+    void bufferingChanged(bool buffering);
+    // How far the media is buffered, as a position.
+    void bufferedChanged(qint64 bufferedPositionMs);
+    void volumeChanged(double volume01);
+    void audioBitrateChanged(double bitsPerSecond);
+    void audioParamsChanged(const QVariant &params);
+    void audioDeviceChanged(const QVariant &device);
+    void audioDevicesChanged(const QVariant &devices);
+    void tracksChanged(const QVariant &tracks);
+    // Every engine log message.
+    void logMessage(const QString &prefix, const QString &level, const QString &text);
+    // The media cannot be played (once per open).
+    void errorOccurred(const QString &text);
+};

@@ -1,0 +1,274 @@
+#pragma once
+
+#include "MyAudioEngine.h"
+#include "MyPlayerTypes.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The player's named audio filters ("equalizer" …), in insertion order. They are joined into the
+// one libmpv "af" chain together with the tempo filter of speed and pitch.
+struct MyMKProperty_c {
+    QList<std::pair<QString, QString>> filters;
+    void set(const QString &name, const QString &text);
+    QString joined() const;   // the non-empty texts, in order, joined by ","
+};
+
+// What the player needs from the stores that own the settings and the play queue. AudioStore
+// fills it when it creates the player; every member has a harmless default so tests and tools can
+// run a bare player.
+struct MyAudioPlayerEnv_c {
+    // Writes one settings row (id, value text) without waiting.
+    std::function<void(qint64 id, QString value)> writeSetting;
+    // enableRememberCurrent of the audio store: the playing position is saved.
+    std::function<bool()> rememberPosition;
+    // has_initCurrent of the audio store: the saved position has been restored this run.
+    std::function<bool()> positionRestored;
+    std::function<MyVolumeFadeType_e()> volumeFadeType;
+    std::function<MyAudioGainSendBehavior_e()> audioGainSendBehavior;
+    // The id (sid) of the play queue's current song.
+    std::function<QString()> currentSongId;
+};
+
+// The one player of the program. Every view and store that plays, pauses, seeks or changes the
+// volume, speed or pitch goes through this object; only its engine touches libmpv or Qt
+// Multimedia.
+//
+// State machine (`state`):
+//
+//   any          --engine reports playing----------------------------> Play  (then onPlaying)
+//   not Completed --libmpv reports not playing, position != 0 ms------> Pause
+//   not Completed --libmpv reports not playing, position == 0 ms------> Stop
+//   any          --second engine reports paused / stopped-------------> Pause / Stop
+//   any          --end of media (once per load)------------------------> Completed (then onPlayerComplete)
+//   any          --pause() with a fade---------------------------------> Pause at once, before the engine pauses
+//
+// End of file: libmpv keeps the media open at its end (keep-open) and pauses, so the state passes
+// Pause -> Completed and onPlayerComplete runs once. Error: the current song's failure path runs
+// (log, a cached file the cache made is dropped, the start poll ends, onPlayError); the state is
+// left as the engine reports it. stop(): libmpv pauses and keeps the media and its position (so
+// the state becomes Pause, or Stop at 0 ms); the second engine stops and rewinds (Stop).
+//
+// isLoading is true while a source is opened and the start poll of doPlay runs, and while libmpv
+// buffers; it turns false on Play, when the poll ends and when a play error is handled.
+//
+// Fades: a fade steps the volume five times, 100 ms apart. Any later transport operation (resume,
+// pause, stop, or another fade) cancels the fade in progress: its remaining steps and its closing
+// engine step do not run, so pause followed by a quick resume leaves the song playing.
+class MyAudioPlayer_c : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int state READ stateInt NOTIFY stateChanged)
+    Q_PROPERTY(qint64 current READ currentMs NOTIFY currentChanged)
+    Q_PROPERTY(qint64 duration READ durationMs NOTIFY durationChanged)
+    Q_PROPERTY(double cacheLength READ cacheLength NOTIFY cacheLengthChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(double volume READ volume01 NOTIFY volumeChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(double pitch READ pitch NOTIFY pitchChanged)
+    Q_PROPERTY(int quality READ qualityCode NOTIFY qualityChanged)
+    Q_PROPERTY(int avType READ avTypeInt NOTIFY avTypeChanged)
+    Q_PROPERTY(double fps READ fps NOTIFY fpsChanged)
+    Q_PROPERTY(QVariant bitrate READ bitrateVariant NOTIFY bitrateChanged)
+    Q_PROPERTY(QVariant audioParams READ audioParams NOTIFY audioParamsChanged)
+    Q_PROPERTY(QVariant audioDevice READ audioDevice NOTIFY audioDeviceChanged)
+    Q_PROPERTY(QVariant audioDevices READ audioDevices NOTIFY audioDevicesChanged)
+    Q_PROPERTY(QVariant tracks READ tracks NOTIFY tracksChanged)
+
+public:
+    // What the current media shows.
+    enum class AVType { None, OnlyAudio, Video };
+
+    // The engine of this run; set once by AudioStore::initAudioUseLib before the player exists.
+    static inline MyAudioBaseLib_e audioUseLib = MyAudioBaseLib_e::Libmpv;
+
+    // Setting ids the player writes.
+    static constexpr qint64 kIdSpeed = 1120002;
+    static constexpr qint64 kIdPosition = 1130008;
+    static constexpr qint64 kIdVolume = 1130009;
+    static constexpr qint64 kIdPitch = 1130016;
+    static constexpr qint64 kIdVolumeBeforeMute = 1130025;
+
+    // Creates the engine chosen by audioUseLib. Throws MyException when libmpv cannot start.
+    explicit MyAudioPlayer_c(QObject *parent = nullptr);
+    // Uses the given engine (tests, tools).
+    explicit MyAudioPlayer_c(std::unique_ptr<MyAudioEngine_i> engine, QObject *parent = nullptr);
+    ~MyAudioPlayer_c() override;
+
+    MyAudioPlayerEnv_c env;
+
+    // Hooks of the audio store (each called without waiting; Part of the store's contract).
+    std::function<void()> onPlaying, onPause, onPlayError, onPlayerComplete, onResetSourceSucc;
+    // Every libmpv log line as "[level] text" (the engine console).
+    std::function<void(const QString &)> onPlayerLog;
+
+    // --- observable state -------------------------------------------------------------------
+    MyAudioState_e state() const { return m_state; }
+    int stateInt() const { return int(m_state); }
+    qint64 currentMs() const { return m_currentMs; }
+    qint64 durationMs() const { return m_durationMs; }
+    double cacheLength() const { return m_cacheLength; }
+    bool isLoading() const { return m_isLoading; }
+    double volume01() const { return m_volume; }
+    // The volume the user chose; every fade returns to it.
+    double volumeUserLast() const { return m_volumeUserLast; }
+    double volumeBeforeMute() const { return m_volumeBeforeMute; }
+    double speed() const { return m_speed; }
+    double pitch() const { return m_pitch; }
+    bool pitchCorrection() const { return m_pitchCorrection; }
+    int qualityCode() const { return m_qualityCode; }
+    AVType avType() const { return m_avType; }
+    int avTypeInt() const { return int(m_avType); }
+    double fps() const { return m_fps; }
+    std::optional<double> bitrate() const { return m_bitrate; }
+    QVariant bitrateVariant() const { return m_bitrate ? QVariant(*m_bitrate) : QVariant(); }
+    QVariant audioParams() const { return m_audioParams; }
+    QVariant audioDevice() const { return m_audioDevice; }
+    QVariant audioDevices() const { return m_audioDevices; }
+    QVariant tracks() const { return m_tracks; }
+    MyMKProperty_c audioFilters;
+
+    MyAudioEngine_i *engine() const { return m_engine.get(); }
+
+    // --- session and passthrough ------------------------------------------------------------
+    // The system audio session: none exists here; these keep the call sites of the contract.
+    QCoro::Task<> initDo();
+    QCoro::Task<bool> setAudioSessionConfig() { co_return false; }
+    QCoro::Task<bool> setAudioSessionActive() { co_return true; }
+
+    // libmpv property / command; the second engine ignores both (the command answers none).
+    QCoro::Task<> setMKPlayerProperty(QString name, QString value);
+    std::optional<int> setMKCommand(const QString &command);
+    // Writes the joined audioFilters into the chain when not empty, or when force is set.
+    QCoro::Task<> setMKProperty_af(bool force);
+    QCoro::Task<> setAudioTrack(QString track);
+    void dispose();
+
+    // --- transport --------------------------------------------------------------------------
+    // Opens one resolved media paused (the generation of all later events).
+    QCoro::Task<bool> openMedia(MyEngineMedia_c media);
+    // Starts the opened media once the engine is ready (200 ms poll); returns at once.
+    Q_INVOKABLE void doPlay();
+    bool isReadyPlay() const;
+    void removeTimerDoPlay();
+    bool hasTimerDoPlay() const { return m_timerDoPlay != nullptr; }
+
+    QCoro::Task<> resume(std::optional<bool> doAnimiated = std::nullopt);
+    QCoro::Task<> pause(std::optional<bool> doAnimiated = std::nullopt);
+    QCoro::Task<> stop(std::optional<bool> doAnimiated = std::nullopt);
+    QCoro::Task<> playOrPause(std::optional<bool> doAnimiated = std::nullopt);
+    QCoro::Task<> animatedVolumeChange(double to, double end, double from,
+                                       std::function<QCoro::Task<>()> onBeforeDown = {},
+                                       std::function<QCoro::Task<>()> onAfterDown = {});
+
+    QCoro::Task<> setVolume(double volume01, bool doFlushVolumeUserLast = true);
+    QCoro::Task<> shiftVolume(double delta, bool doFlushVolumeUserLast = true);
+    QCoro::Task<> muteVolume();
+    QCoro::Task<> resumeVolume();
+    // The volume remembered by muteVolume, restored by the audio store at start.
+    void setVolumeBeforeMute(double volume01);
+
+    QCoro::Task<> setCurrent(qint64 positionMs, bool checkEnd = false, bool isMust = false);
+    QCoro::Task<> setCurrentPercent(double fraction, bool checkEnd);
+    QCoro::Task<> shiftCurrent(qint64 deltaMs, bool checkEnd = false);
+
+    QCoro::Task<> setSpeed(double speed);
+    QCoro::Task<> shiftSpeed(double delta);
+    QCoro::Task<> setPitch(double pitch);
+    // The user's pitch-correction choice: on, a speed change keeps the pitch.
+    QCoro::Task<> setPitchCorrection(bool on);
+
+    // QML conveniences (not waited for).
+    Q_INVOKABLE void playOrPauseClick();
+    Q_INVOKABLE void setVolumeClick(double volume01);
+    Q_INVOKABLE void setCurrentPercentClick(double fraction);
+
+    // Reals as stored in settings rows: shortest round-trip text, ".0" for whole numbers.
+    static QString realText(double v);
+    // The quality code of a bitrate in bits per second (Standard 10, HQ 20, SQ 30, Hifi 40).
+    static int qualityCodeOfBitrate(double bitsPerSecond);
+
+signals:
+    void stateChanged();
+    void currentChanged();
+    void durationChanged();
+    void cacheLengthChanged();
+    void isLoadingChanged();
+    void volumeChanged();
+    void speedChanged();
+    void pitchChanged();
+    void qualityChanged();
+    void avTypeChanged();
+    void fpsChanged();
+    void bitrateChanged();
+    void audioParamsChanged();
+    void audioDeviceChanged();
+    void audioDevicesChanged();
+    void tracksChanged();
+    // A play failure of the current song was handled (after onPlayError).
+    void playErrorHandled();
+
+protected:
+    void setState(MyAudioState_e state);
+    void setIsLoading(bool loading);
+    void setCacheLength(double fraction);
+    void setAvType(AVType type);
+    void setQualityCode(int code);
+    void setDurationMs(qint64 ms);
+    void _onPlaying();
+    void _onPlayerCompleteDo();
+    // The failure path of the current song (when songId is the play queue's current song).
+    void _onPlayError(const QString &songId);
+    // Starts the pending cache-store requests of the playing media (when its length allows).
+    void startCacheStore();
+    // Whether the opened media (audio and picture) are files on this machine.
+    bool m_mediaIsLocal = false;
+
+private:
+    void connectEngine();
+    void onEnginePlaying(bool playing);
+    void onEngineLog(const QString &prefix, const QString &level, const QString &text);
+    void onEngineBuffered(qint64 bufferedMs);
+    void onEnginePosition(qint64 positionMs);
+    QCoro::Task<> enginePlayStep();
+    QCoro::Task<> enginePauseStep();
+    QCoro::Task<> engineStopStep();
+    bool fadeRule(std::optional<bool> doAnimiated) const;
+    // Cancels a fade in progress; true when one was running.
+    bool cancelFade();
+    void writeSetting(qint64 id, const QString &value);
+
+    std::unique_ptr<MyAudioEngine_i> m_engine;
+
+    MyAudioState_e m_state = MyAudioState_e::Stop;
+    qint64 m_currentMs = 0;
+    qint64 m_durationMs = 0;
+    double m_cacheLength = 1;
+    bool m_isLoading = false;
+    double m_volume = 1;
+    double m_volumeUserLast = 1;
+    double m_volumeBeforeMute = 1;
+    double m_speed = 1;
+    double m_pitch = 1;
+    bool m_pitchCorrection = true;
+    int m_qualityCode = 0;
+    AVType m_avType = AVType::None;
+    double m_fps = 0;
+    std::optional<double> m_bitrate;
+    QVariant m_audioParams, m_audioDevice, m_audioDevices, m_tracks;
+
+    QPointer<QTimer> m_timerDoPlay;
+    quint64 m_fadeSerial = 0;
+    bool m_fading = false;
+
+    // positionThrottle: at most one write of the position a second, with the latest value.
+    QTimer m_positionTimer;
+    std::optional<qint64> m_pendingPositionMs;
+};

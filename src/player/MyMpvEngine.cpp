@@ -1,0 +1,571 @@
+#include "MyMpvEngine.h"
+
+#include "MyLogger.h"
+#include "MyStackTrace.h"
+#include "MyTask.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cstring>
+
+// One pending asynchronous request; drainEvents() fills it from its reply event.
+class MyMpvReply : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    int error = 0;
+    qint64 entryId = -1;
+signals:
+    void done();
+};
+
+namespace {
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("MyMpvEngine_c"));
+    return logger;
+}
+
+// Demuxer options: network media may not make the demuxer open local files, so "file" and
+// allowed_extensions=ALL are given only to local media (set per file in the "on_load" hook).
+const char *const kLavfNetwork =
+    "seg_max_retry=5,strict=experimental,protocol_whitelist=[udp,rtp,tcp,tls,data,http,https,crypto]";
+const char *const kLavfLocal =
+    "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
+    "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]";
+
+QString fmt8(double v) { return QString::number(v, 'f', 8); }
+
+QVariant nodeToVariant(const mpv_node *node)
+{
+    switch (node->format) {
+    case MPV_FORMAT_STRING: return QString::fromUtf8(node->u.string);
+    case MPV_FORMAT_FLAG: return bool(node->u.flag);
+    case MPV_FORMAT_INT64: return qlonglong(node->u.int64);
+    case MPV_FORMAT_DOUBLE: return node->u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        for (int i = 0; i < node->u.list->num; ++i)
+            list << nodeToVariant(&node->u.list->values[i]);
+        return list;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        for (int i = 0; i < node->u.list->num; ++i)
+            map.insert(QString::fromUtf8(node->u.list->keys[i]), nodeToVariant(&node->u.list->values[i]));
+        return map;
+    }
+    default: return {};
+    }
+}
+
+// Sets a string-list property from a list, without the escaping rules of the text form.
+int setStringList(mpv_handle *h, const char *name, const QStringList &items)
+{
+    QList<QByteArray> bytes;
+    for (const QString &s : items)
+        bytes << s.toUtf8();
+    QList<mpv_node> values(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = bytes[i].data();
+    }
+    mpv_node_list list{};
+    list.num = int(values.size());
+    list.values = values.data();
+    mpv_node node{};
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    return mpv_set_property(h, name, MPV_FORMAT_NODE, &node);
+}
+
+} // namespace
+
+MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
+    : MyAudioEngine_i(parent)
+    , m_rate(rate)
+{
+    // libmpv refuses to start unless numbers are formatted the C way.
+    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
+    m_h = mpv_create();
+    if (!m_h)
+        throw MyException(QStringLiteral("libmpv: mpv_create failed"));
+    mpv_set_option_string(m_h, "vid", "no");
+    const char *const initial[][2] = {
+        {"idle", "yes"}, {"pause", "yes"}, {"keep-open", "yes"}, {"audio-display", "no"},
+        {"network-timeout", "5"}, {"subs-fallback", "yes"}, {"subs-with-matching-audio", "yes"},
+        {"osc", "no"}, {"osd-level", "0"}, {"title", "Tesselo"},
+        {"demuxer-max-bytes", "134217728"}, {"demuxer-max-back-bytes", "134217728"},
+        {"vo", "null"}, {"demuxer-lavf-o", kLavfNetwork}, {"sub-ass", "no"},
+        {"sub-visibility", "no"}, {"secondary-sub-visibility", "no"},
+    };
+    for (const auto &kv : initial)
+        mpv_set_option_string(m_h, kv[0], kv[1]);
+    if (int rc = mpv_initialize(m_h); rc < 0) {
+        mpv_terminate_destroy(m_h);
+        m_h = nullptr;
+        throw MyException(QStringLiteral("libmpv: mpv_initialize failed: ") + QString::fromUtf8(mpv_error_string(rc)));
+    }
+
+    const struct { PropId id; const char *name; mpv_format format; } observed[] = {
+        {P_Pause, "pause", MPV_FORMAT_FLAG}, {P_TimePos, "time-pos", MPV_FORMAT_DOUBLE},
+        {P_Duration, "duration", MPV_FORMAT_DOUBLE}, {P_Playlist, "playlist", MPV_FORMAT_NODE},
+        {P_Volume, "volume", MPV_FORMAT_DOUBLE}, {P_Speed, "speed", MPV_FORMAT_DOUBLE},
+        {P_CoreIdle, "core-idle", MPV_FORMAT_FLAG}, {P_PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
+        {P_DemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE},
+        {P_AudioParams, "audio-params", MPV_FORMAT_NODE}, {P_AudioBitrate, "audio-bitrate", MPV_FORMAT_DOUBLE},
+        {P_AudioDevice, "audio-device", MPV_FORMAT_NODE}, {P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE},
+        {P_VideoOutParams, "video-out-params", MPV_FORMAT_NODE}, {P_TrackList, "track-list", MPV_FORMAT_NODE},
+        {P_EofReached, "eof-reached", MPV_FORMAT_FLAG}, {P_IdleActive, "idle-active", MPV_FORMAT_FLAG},
+        {P_SubText, "sub-text", MPV_FORMAT_NODE}, {P_SecondarySubText, "secondary-sub-text", MPV_FORMAT_NODE},
+    };
+    for (const auto &p : observed)
+        mpv_observe_property(m_h, p.id, p.name, p.format);
+    mpv_request_log_messages(m_h, "info");
+    mpv_hook_add(m_h, H_OnLoad, "on_load", 0);
+    mpv_hook_add(m_h, H_OnUnload, "on_unload", 0);
+
+    // Called on libmpv's threads: only posts, at most one drain pending at a time.
+    mpv_set_wakeup_callback(m_h, [](void *self) {
+        auto *engine = static_cast<MyMpvEngine_c *>(self);
+        if (!engine->m_drainPosted.exchange(true))
+            QMetaObject::invokeMethod(engine, [engine] { engine->drainEvents(); }, Qt::QueuedConnection);
+    }, this);
+
+    const QString volume = QString::number(volume01 * 100);
+    const char *const after[][2] = {
+        {"loop-file", "no"}, {"loop-playlist", "no"}, {"audio-pitch-correction", "no"},
+        {"audio-display", "embedded-first"}, {"audio-fallback-to-null", "yes"}, {"sub", "no"}, {"sub-auto", "no"},
+    };
+    for (const auto &kv : after)
+        mpv_set_property_string(m_h, kv[0], kv[1]);
+    mpv_set_property_string(m_h, "volume", volume.toUtf8().constData());
+    mpv_set_property_string(m_h, "speed", fmt8(m_pitch).toUtf8().constData());
+    mpv_set_property_string(m_h, "af", audioFilters().toUtf8().constData());
+}
+
+MyMpvEngine_c::~MyMpvEngine_c() { dispose(); }
+
+void MyMpvEngine_c::dispose()
+{
+    if (!m_h)
+        return;
+    mpv_set_wakeup_callback(m_h, nullptr, nullptr);
+    mpv_terminate_destroy(m_h);
+    m_h = nullptr;
+    // Requests still waiting never complete; their awaiting coroutines are abandoned.
+    for (const auto &reply : std::as_const(m_pending))
+        if (reply)
+            reply->deleteLater();
+    m_pending.clear();
+}
+
+QString MyMpvEngine_c::composeAudioFilters(const QString &userFilters, double rate, double pitch,
+                                           bool pitchCorrection)
+{
+    // "speed" carries the pitch (resampling); scaletempo brings the tempo back to the rate.
+    // Without pitch correction the rate also shifts the pitch, as on a tape.
+    const double scale = pitchCorrection ? rate / pitch : 1.0 / pitch;
+    QStringList parts;
+    if (!userFilters.isEmpty())
+        parts << userFilters;
+    if (qAbs(scale - 1.0) > 1e-9)
+        parts << QStringLiteral("scaletempo:scale=") + fmt8(scale);
+    return parts.join(u',');
+}
+
+QString MyMpvEngine_c::propertyString(const QString &name) const
+{
+    if (!m_h)
+        return {};
+    char *value = mpv_get_property_string(m_h, name.toUtf8().constData());
+    const QString out = value ? QString::fromUtf8(value) : QString();
+    mpv_free(value);
+    return out;
+}
+
+void MyMpvEngine_c::drainEvents()
+{
+    m_drainPosted.store(false);
+    QPointer<MyMpvEngine_c> self(this);
+    while (self && m_h) {
+        mpv_event *event = mpv_wait_event(m_h, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(event);
+    }
+}
+
+void MyMpvEngine_c::handleEvent(mpv_event *event)
+{
+    switch (event->event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handleProperty(event->reply_userdata, static_cast<mpv_event_property *>(event->data));
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *msg = static_cast<mpv_event_log_message *>(event->data);
+        QString text = QString::fromUtf8(msg->text);
+        while (text.endsWith(u'\n'))
+            text.chop(1);
+        handleLog(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->level), text);
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        const auto *hook = static_cast<mpv_event_hook *>(event->data);
+        handleHook(event->reply_userdata, hook->id);
+        break;
+    }
+    case MPV_EVENT_START_FILE: {
+        const auto *start = static_cast<mpv_event_start_file *>(event->data);
+        m_lastStarted = start->playlist_entry_id;
+        if (m_expectEntry >= 0 && m_lastStarted == m_expectEntry)
+            m_active = true;
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        m_lastLoaded = m_lastStarted;
+        setBuffering();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<mpv_event_end_file *>(event->data);
+        if (!m_active || end->playlist_entry_id != m_expectEntry)
+            break;   // an older load, or one we replaced ourselves
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            raiseError(QString::fromUtf8(mpv_error_string(end->error)));
+        else if (end->reason == MPV_END_FILE_REASON_EOF && !m_completedSent)
+            // keep-open holds a media at its end; an end-of-file event means libmpv gave up on
+            // it (no playable stream), which is a failure, not a completed song.
+            raiseError(QStringLiteral("libmpv ended the media without playing it to its end"));
+        break;
+    }
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+    case MPV_EVENT_COMMAND_REPLY: {
+        const QPointer<MyMpvReply> reply = m_pending.take(event->reply_userdata);
+        if (!reply)
+            break;
+        reply->error = event->error;
+        if (event->event_id == MPV_EVENT_COMMAND_REPLY && event->error >= 0) {
+            const auto *cmd = static_cast<mpv_event_command *>(event->data);
+            const QVariantMap result = nodeToVariant(&cmd->result).toMap();
+            reply->entryId = result.value(QStringLiteral("playlist_entry_id"), -1).toLongLong();
+        }
+        emit reply->done();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
+{
+    const bool has = prop->format != MPV_FORMAT_NONE;
+    const auto flag = [prop] { return *static_cast<int *>(prop->data) != 0; };
+    const auto number = [prop] { return *static_cast<double *>(prop->data); };
+    const auto node = [prop, has] { return has ? nodeToVariant(static_cast<mpv_node *>(prop->data)) : QVariant(); };
+    switch (PropId(id)) {
+    case P_Pause:
+        if (has && m_playing == flag()) {
+            m_playing = !flag();
+            emit playingChanged(m_playing);
+        }
+        break;
+    case P_TimePos:
+        if (has && m_active)
+            emit positionChanged(qRound64(number() * 1000));
+        break;
+    case P_Duration:
+        if (has && m_active)
+            emit durationChanged(qRound64(number() * 1000));
+        break;
+    case P_Volume:
+        if (has)
+            emit volumeChanged(number() / 100);
+        break;
+    case P_PausedForCache:
+        m_pausedForCache = has && flag();
+        setBuffering();
+        break;
+    case P_DemuxerCacheTime:
+        if (has && m_active)
+            emit bufferedChanged(qRound64(number() * 1000));
+        break;
+    case P_AudioParams: emit audioParamsChanged(node()); break;
+    case P_AudioBitrate:
+        if (has)
+            emit audioBitrateChanged(number());
+        break;
+    case P_AudioDevice: emit audioDeviceChanged(node()); break;
+    case P_AudioDeviceList: emit audioDevicesChanged(node()); break;
+    case P_TrackList: emit tracksChanged(node()); break;
+    case P_EofReached:
+        if (has && flag() && m_active && m_lastLoaded == m_expectEntry && !m_completedSent && !m_errorSent) {
+            m_completedSent = true;
+            emit completed();
+        }
+        break;
+    case P_Playlist:
+    case P_Speed:          // the facade keeps the rate it set; "speed" carries the pitch here
+    case P_CoreIdle:       // true while paused too, so it says nothing about buffering
+    case P_VideoOutParams:
+    case P_IdleActive:
+    case P_SubText:
+    case P_SecondarySubText:
+        break;
+    }
+}
+
+void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const QString &text)
+{
+    emit logMessage(prefix, level, text);
+    if (level != QLatin1String("error"))
+        return;
+    if (text.contains(QLatin1String("Audio filter initialized failed"))) {
+        recoverAudioFilters();
+        return;
+    }
+    static const QStringList errorPrefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
+                                           QStringLiteral("cplayer"), QStringLiteral("stream")};
+    if (errorPrefixes.contains(prefix) || (prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("tcp:"))))
+        raiseError(text);
+}
+
+void MyMpvEngine_c::raiseError(const QString &text)
+{
+    // Only while a load of ours is under way or playing, once per load.
+    if (m_openSerial == 0 || m_errorSent)
+        return;
+    m_errorSent = true;
+    emit errorOccurred(text);
+}
+
+void MyMpvEngine_c::recoverAudioFilters()
+{
+    if (m_userFilters.isEmpty())
+        return;
+    mylog().severe(MyLogItem(QStringLiteral("af error"),
+                             QStringList{QStringLiteral("libmpv refused the audio filters; they are dropped"), m_userFilters}));
+    m_userFilters.clear();
+    myDetach([](MyMpvEngine_c *self) -> QCoro::Task<> {
+        QPointer<MyMpvEngine_c> guard(self);
+        co_await self->applyAudioFilters();
+        if (guard)
+            co_await self->setAsync(QStringLiteral("aid"), QStringLiteral("auto"));
+    }(this), QStringLiteral("af error"), mylog());
+}
+
+void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
+{
+    if (!m_h)
+        return;
+    if (id == H_OnLoad) {
+        // Headers go only with the address they were given for; anything else loads bare.
+        const QString url = propertyString(QStringLiteral("stream-open-filename"));
+        const bool ours = !m_media.address.isEmpty() && url == m_media.address;
+        QStringList headers;
+        if (ours)
+            for (auto it = m_media.headers.cbegin(); it != m_media.headers.cend(); ++it)
+                headers << it.key() + QStringLiteral(": ") + it.value();
+        setStringList(m_h, "http-header-fields", headers);
+        mpv_set_property_string(m_h, "file-local-options/demuxer-lavf-o",
+                                ours && m_media.isLocal ? kLavfLocal : kLavfNetwork);
+    } else if (id == H_OnUnload) {
+        setStringList(m_h, "http-header-fields", {});
+    }
+    mpv_hook_continue(m_h, hookId);
+}
+
+void MyMpvEngine_c::setBuffering()
+{
+    const bool buffering = (m_openSerial > 0 && m_lastLoaded != m_expectEntry) || m_pausedForCache;
+    if (buffering == m_bufferingSent)
+        return;
+    m_bufferingSent = buffering;
+    emit bufferingChanged(buffering);
+}
+
+bool MyMpvEngine_c::isReadyPlay() const
+{
+    return m_h && m_expectEntry >= 0 && m_lastLoaded == m_expectEntry && !m_pausedForCache;
+}
+
+QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
+{
+    if (!m_h)
+        co_return MPV_ERROR_UNINITIALIZED;
+    const quint64 id = ++m_nextReply;
+    const QByteArray n = name.toUtf8();
+    const QByteArray v = value.toUtf8();
+    const char *data = v.constData();
+    auto *reply = new MyMpvReply(this);
+    m_pending.insert(id, reply);
+    if (int rc = mpv_set_property_async(m_h, id, n.constData(), MPV_FORMAT_STRING, &data); rc < 0) {
+        m_pending.remove(id);
+        reply->deleteLater();
+        co_return rc;
+    }
+    co_await qCoro(reply, &MyMpvReply::done);
+    const int error = reply->error;
+    reply->deleteLater();
+    if (error < 0)
+        mylog().warning(MyLogItem(QStringLiteral("set property failed"),
+                                  QStringList{name, QString::fromUtf8(mpv_error_string(error))}));
+    co_return error;
+}
+
+QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
+{
+    if (!m_h)
+        co_return MPV_ERROR_UNINITIALIZED;
+    const quint64 id = ++m_nextReply;
+    QList<QByteArray> bytes;
+    for (const QString &a : args)
+        bytes << a.toUtf8();
+    QList<const char *> argv;
+    for (const QByteArray &b : bytes)
+        argv << b.constData();
+    argv << nullptr;
+    auto *reply = new MyMpvReply(this);
+    m_pending.insert(id, reply);
+    if (int rc = mpv_command_async(m_h, id, argv.data()); rc < 0) {
+        m_pending.remove(id);
+        reply->deleteLater();
+        co_return rc;
+    }
+    co_await qCoro(reply, &MyMpvReply::done);
+    const int error = reply->error;
+    if (entryId)
+        *entryId = reply->entryId;
+    reply->deleteLater();
+    co_return error;
+}
+
+QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
+{
+    const quint64 serial = ++m_openSerial;
+    m_media = media;
+    m_expectEntry = -1;
+    m_active = false;
+    m_completedSent = false;
+    m_errorSent = false;
+    setBuffering();
+    // The argument lists are built outside the co_await expressions (GCC 12 miscompiles braced
+    // lists there).
+    const QStringList stopCmd{QStringLiteral("stop")};
+    const QStringList clearAudioFiles{QStringLiteral("change-list"), QStringLiteral("audio-files"),
+                                      QStringLiteral("clr"), QString()};
+    const QStringList addAudioFile{QStringLiteral("change-list"), QStringLiteral("audio-files"),
+                                   QStringLiteral("append"), media.externalAudio};
+    const QStringList load{QStringLiteral("loadfile"), media.address, QStringLiteral("replace")};
+    QPointer<MyMpvEngine_c> self(this);
+    const auto current = [&] { return self && serial == m_openSerial; };
+
+    co_await commandAsync(stopCmd);
+    if (!current())
+        co_return false;
+    co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
+    if (!current())
+        co_return false;
+    co_await commandAsync(clearAudioFiles);
+    if (!current())
+        co_return false;
+    if (!media.externalAudio.isEmpty()) {
+        co_await commandAsync(addAudioFile);
+        if (!current())
+            co_return false;
+    }
+    qint64 entry = -1;
+    const int rc = co_await commandAsync(load, &entry);
+    if (!current())
+        co_return false;
+    if (rc < 0 || entry < 0) {
+        mylog().warning(MyLogItem(QStringLiteral("loadfile failed"), QStringList{QString::fromUtf8(mpv_error_string(rc))}));
+        setBuffering();
+        co_return false;
+    }
+    m_expectEntry = entry;
+    m_active = m_lastStarted == entry;
+    setBuffering();
+    co_return true;
+}
+
+QCoro::Task<> MyMpvEngine_c::play()
+{
+    // Playing is announced at once; libmpv's own report follows.
+    if (!m_playing && m_h) {
+        m_playing = true;
+        emit playingChanged(true);
+    }
+    co_await setAsync(QStringLiteral("pause"), QStringLiteral("no"));
+}
+
+QCoro::Task<> MyMpvEngine_c::pause() { co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes")); }
+
+QCoro::Task<> MyMpvEngine_c::stop() { co_await pause(); }
+
+QCoro::Task<> MyMpvEngine_c::seek(qint64 positionMs)
+{
+    const QStringList cmd{QStringLiteral("seek"), QString::number(positionMs / 1000.0, 'f', 4), QStringLiteral("absolute")};
+    co_await commandAsync(cmd);
+}
+
+QCoro::Task<> MyMpvEngine_c::setVolume(double volume01)
+{
+    co_await setAsync(QStringLiteral("volume"), QString::number(volume01 * 100));
+}
+
+QCoro::Task<> MyMpvEngine_c::setRatePitch(double rate, double pitch, bool pitchCorrection)
+{
+    m_rate = rate;
+    m_pitch = pitch;
+    m_pitchCorrection = pitchCorrection;
+    QPointer<MyMpvEngine_c> self(this);
+    co_await setAsync(QStringLiteral("audio-pitch-correction"), QStringLiteral("no"));
+    if (!self)
+        co_return;
+    co_await setAsync(QStringLiteral("speed"), fmt8(pitchCorrection ? pitch : rate * pitch));
+    if (!self)
+        co_return;
+    co_await applyAudioFilters();
+}
+
+QCoro::Task<> MyMpvEngine_c::setUserAudioFilters(QString filters)
+{
+    m_userFilters = filters;
+    co_await applyAudioFilters();
+}
+
+QCoro::Task<> MyMpvEngine_c::applyAudioFilters()
+{
+    const QString chain = audioFilters();
+    const int rc = co_await setAsync(QStringLiteral("af"), chain);
+    if (rc < 0)
+        recoverAudioFilters();   // a chain libmpv cannot even parse
+}
+
+QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)
+{
+    // The filter chain and the tempo are composed here; writing them raw would drop a part.
+    if (name == QLatin1String("af")) {
+        co_await setUserAudioFilters(value);
+    } else if (name == QLatin1String("audio-pitch-correction")) {
+        co_await setRatePitch(m_rate, m_pitch, value == QLatin1String("yes"));
+    } else {
+        co_await setAsync(name, value);
+    }
+}
+
+std::optional<int> MyMpvEngine_c::command(const QString &text)
+{
+    if (!m_h)
+        return std::nullopt;
+    return mpv_command_string(m_h, text.toUtf8().constData());
+}
+
+#include "MyMpvEngine.moc"

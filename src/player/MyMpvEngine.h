@@ -1,0 +1,104 @@
+#pragma once
+
+#include "MyAudioEngine.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <atomic>
+
+struct mpv_handle;
+struct mpv_event;
+struct mpv_event_property;
+
+class MyMpvReply;
+
+// The libmpv engine: the one owner of the mpv handle.
+//
+// Threads: libmpv calls the wakeup callback on its own threads; the callback only posts one
+// queued call to this object, and drainEvents() (GUI thread) takes every pending event with
+// mpv_wait_event(h, 0) until MPV_EVENT_NONE. Observed properties are registered under the numeric
+// ids of PropId and handled in one switch.
+//
+// Generations: every open() asks libmpv for a new playlist entry; its id is the generation of
+// that load. End-of-file, error and position reports count only once the entry of the latest
+// open() has started (MPV_EVENT_START_FILE with that id); reports of older entries are dropped.
+//
+// Audio filters: "af" is one property holding one chain. This engine writes it whole from two
+// parts, the user's filters (the equaliser) and its own tempo filter, so changing either never
+// drops the other. A chain that libmpv cannot build would drop the audio track and fake an
+// end-of-file; when libmpv reports that, the user's part is dropped, the tempo part kept and the
+// audio track selected again.
+class MyMpvEngine_c : public MyAudioEngine_i {
+    Q_OBJECT
+
+public:
+    // Creates and initialises the handle. Throws MyException when libmpv refuses.
+    MyMpvEngine_c(double volume01, double rate, QObject *parent = nullptr);
+    ~MyMpvEngine_c() override;
+
+    QCoro::Task<bool> open(MyEngineMedia_c media) override;
+    QCoro::Task<> play() override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> stop() override;
+    QCoro::Task<> seek(qint64 positionMs) override;
+    QCoro::Task<> setVolume(double volume01) override;
+    QCoro::Task<> setRatePitch(double rate, double pitch, bool pitchCorrection) override;
+    QCoro::Task<> setUserAudioFilters(QString filters) override;
+    bool isReadyPlay() const override;
+    QCoro::Task<> setProperty(QString name, QString value) override;
+    std::optional<int> command(const QString &text) override;
+    void dispose() override;
+
+    // The value of "af" for the given parts (exposed for tests).
+    static QString composeAudioFilters(const QString &userFilters, double rate, double pitch,
+                                       bool pitchCorrection);
+    QString audioFilters() const { return composeAudioFilters(m_userFilters, m_rate, m_pitch, m_pitchCorrection); }
+    // A property read back as text (tests and the console); empty when unavailable.
+    QString propertyString(const QString &name) const;
+
+private:
+    enum PropId : quint64 {
+        P_Pause = 1, P_TimePos, P_Duration, P_Playlist, P_Volume, P_Speed, P_CoreIdle,
+        P_PausedForCache, P_DemuxerCacheTime, P_AudioParams, P_AudioBitrate, P_AudioDevice,
+        P_AudioDeviceList, P_VideoOutParams, P_TrackList, P_EofReached, P_IdleActive, P_SubText,
+        P_SecondarySubText,
+    };
+    enum HookId : quint64 { H_OnLoad = 1, H_OnUnload };
+
+    void drainEvents();
+    void handleEvent(mpv_event *event);
+    void handleProperty(quint64 id, mpv_event_property *prop);
+    void handleLog(const QString &prefix, const QString &level, const QString &text);
+    void handleHook(quint64 id, quint64 hookId);
+    void setBuffering();
+    void raiseError(const QString &text);
+    void recoverAudioFilters();
+
+    QCoro::Task<int> setAsync(QString name, QString value);
+    QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr);
+    QCoro::Task<> applyAudioFilters();
+
+    mpv_handle *m_h = nullptr;
+    std::atomic<bool> m_drainPosted{false};
+    quint64 m_nextReply = 100;
+    QHash<quint64, QPointer<MyMpvReply>> m_pending;
+
+    // The latest open(): its media and generation (the playlist entry id; -1 until known).
+    MyEngineMedia_c m_media;
+    quint64 m_openSerial = 0;
+    qint64 m_expectEntry = -1;
+    qint64 m_lastStarted = -1;        // the entry of the latest MPV_EVENT_START_FILE
+    qint64 m_lastLoaded = -1;         // the entry of the latest MPV_EVENT_FILE_LOADED
+    bool m_active = false;            // the expected entry has started
+    bool m_pausedForCache = false;
+    bool m_bufferingSent = false;
+    bool m_completedSent = false;
+    bool m_errorSent = false;
+    bool m_playing = false;
+
+    QString m_userFilters;
+    double m_rate = 1;
+    double m_pitch = 1;
+    bool m_pitchCorrection = true;
+};

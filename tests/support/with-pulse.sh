@@ -1,0 +1,41 @@
+#!/bin/sh
+# Runs a command with a private PulseAudio server whose default sink is a null sink, so programs
+# play through their normal audio output and a test can record what they played from the sink's
+# monitor ("$TESSELO_PULSE_MONITOR" with parec).
+#
+# An idle null sink runs in 2 s blocks, so a new stream may wait up to 2 s before it is heard;
+# a parec reading the monitor for the whole run keeps the sink awake.
+set -u
+dir=$(mktemp -d "${TMPDIR:-/tmp}/tesselo-pulse.XXXXXX")
+chmod 700 "$dir"
+export XDG_RUNTIME_DIR="$dir" PULSE_RUNTIME_PATH="$dir/pulse" PULSE_STATE_PATH="$dir/state"
+export PULSE_SERVER="unix:$dir/pulse/native"
+mkdir -p "$dir/pulse" "$dir/state"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --load="module-null-sink sink_name=tesselo_null" \
+  --load="module-native-protocol-unix socket=$dir/pulse/native auth-anonymous=1" \
+  > "$dir/pulse.log" 2>&1 &
+pa=$!
+i=0
+until pactl info > /dev/null 2>&1; do
+  i=$((i + 1))
+  if [ $i -gt 100 ] || ! kill -0 $pa 2>/dev/null; then
+    echo "with-pulse.sh: PulseAudio did not start" >&2
+    cat "$dir/pulse.log" >&2
+    kill $pa 2>/dev/null
+    rm -rf "$dir"
+    exit 1
+  fi
+  sleep 0.05
+done
+pactl set-default-sink tesselo_null > /dev/null
+export TESSELO_PULSE_MONITOR=tesselo_null.monitor
+parec --latency-msec=10 -d tesselo_null.monitor > /dev/null 2>&1 &
+keepawake=$!
+"$@"
+rc=$?
+kill $keepawake 2>/dev/null
+kill $pa 2>/dev/null
+wait $pa 2>/dev/null
+rm -rf "$dir"
+exit $rc
