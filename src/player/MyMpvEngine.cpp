@@ -236,7 +236,11 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
         const auto *end = static_cast<mpv_event_end_file *>(event->data);
         if (!m_active || end->playlist_entry_id != m_expectEntry)
             break;   // an older load, or one we replaced ourselves
-        if (end->reason == MPV_END_FILE_REASON_ERROR)
+        if (m_filtersDroppedInLoad && !m_retried) {
+            // The load failed on the user's filters, now dropped: load the same media again.
+            m_retried = true;
+            myDetach(open(m_media), QStringLiteral("reload after af error"), mylog());
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR)
             raiseError(QString::fromUtf8(mpv_error_string(end->error)));
         else if (end->reason == MPV_END_FILE_REASON_EOF && !m_completedSent)
             // keep-open holds a media at its end; an end-of-file event means libmpv gave up on
@@ -352,6 +356,8 @@ void MyMpvEngine_c::recoverAudioFilters()
     mylog().severe(MyLogItem(QStringLiteral("af error"),
                              QStringList{QStringLiteral("libmpv refused the audio filters; they are dropped"), m_userFilters}));
     m_userFilters.clear();
+    if (m_lastLoaded != m_expectEntry)
+        m_filtersDroppedInLoad = true;   // the load fails on them; END_FILE reloads
     myDetach([](MyMpvEngine_c *self) -> QCoro::Task<> {
         QPointer<MyMpvEngine_c> guard(self);
         co_await self->applyAudioFilters();
@@ -449,6 +455,9 @@ QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
 QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
 {
     const quint64 serial = ++m_openSerial;
+    if (!m_filtersDroppedInLoad || m_media.address != media.address)
+        m_retried = false;
+    m_filtersDroppedInLoad = false;
     m_media = media;
     m_expectEntry = -1;
     m_active = false;

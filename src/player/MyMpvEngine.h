@@ -96,6 +96,8 @@ private:
     bool m_completedSent = false;
     bool m_errorSent = false;
     bool m_playing = false;
+    bool m_filtersDroppedInLoad = false;   // the user's filters broke the load under way
+    bool m_retried = false;                // that load has been tried again once
 
     QString m_userFilters;
     double m_rate = 1;

@@ -1,0 +1,332 @@
+// The player facade over its real engines, on generated media, with sound going to a PulseAudio
+// null sink (tests/support/with-pulse.sh) that the tests record and measure with sox.
+#include "MyAudioPlayer.h"
+#include "MyMpvEngine.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+struct Heard {
+    double seconds = 0;   // length of the recording without leading and trailing silence
+    double frequency = 0;
+    double rms = 0;
+};
+
+// Records the null sink's monitor while it lives.
+class Recorder {
+public:
+    explicit Recorder(const QString &file) : m_file(file)
+    {
+        m_proc.setStandardOutputFile(file);
+        m_proc.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=20"),
+                                               QStringLiteral("-d"), qEnvironmentVariable("TESSELO_PULSE_MONITOR"),
+                                               QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                                               QStringLiteral("--format=s16le")});
+        m_proc.waitForStarted();
+    }
+    Heard stop()
+    {
+        m_proc.terminate();
+        m_proc.waitForFinished();
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                         QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
+                                         QStringLiteral("-c"), QStringLiteral("1"), m_file, QStringLiteral("-n"),
+                                         QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.02"), QStringLiteral("1%"),
+                                         QStringLiteral("reverse"), QStringLiteral("silence"), QStringLiteral("1"),
+                                         QStringLiteral("0.02"), QStringLiteral("1%"), QStringLiteral("reverse"),
+                                         QStringLiteral("stat")});
+        sox.waitForFinished();
+        const QString out = QString::fromUtf8(sox.readAllStandardError());
+        const auto value = [&out](const char *label) {
+            const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(\\S+)"));
+            return re.match(out).captured(1).toDouble();
+        };
+        return {value("Length \\(seconds\\)"), value("Rough\\s+frequency"), value("RMS\\s+amplitude")};
+    }
+
+private:
+    QString m_file;
+    QProcess m_proc;
+};
+
+} // namespace
+
+class TestPlayerEngine : public QObject {
+    Q_OBJECT
+
+    QString m_fx;
+    std::unique_ptr<MyAudioPlayer_c> player;
+    int completes = 0, errors = 0;
+
+    QString fixture(const QString &name) const { return m_fx + u'/' + name; }
+    static MyEngineMedia_c localMedia(const QString &path)
+    {
+        MyEngineMedia_c m;
+        m.address = QUrl::fromLocalFile(path).toString();
+        m.isLocal = true;
+        return m;
+    }
+    void makePlayer(MyAudioBaseLib_e lib = MyAudioBaseLib_e::Libmpv)
+    {
+        MyAudioPlayer_c::audioUseLib = lib;
+        player = std::make_unique<MyAudioPlayer_c>();
+        completes = errors = 0;
+        player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
+        player->onPlayerComplete = [this] { ++completes; };
+        player->onPlayError = [this] { ++errors; };
+    }
+    MyMpvEngine_c *mpv() const { return qobject_cast<MyMpvEngine_c *>(player->engine()); }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR"))
+            QSKIP("needs tests/support/with-pulse.sh");
+        m_fx = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/fx");
+        QProcess make;
+        make.start(QStringLiteral("sh"), {qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/support/make-media-fixtures.sh"), m_fx});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+    }
+    void cleanup()
+    {
+        player.reset();
+        MyAudioPlayer_c::audioUseLib = MyAudioBaseLib_e::Libmpv;
+    }
+
+    void eventsInOrder_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("avType");
+        QTest::addRow("wav") << "song.wav" << int(MyAudioPlayer_c::AVType::None);
+        QTest::addRow("mp3") << "song.mp3" << int(MyAudioPlayer_c::AVType::None);
+        QTest::addRow("flac") << "song.flac" << int(MyAudioPlayer_c::AVType::None);
+        QTest::addRow("mp4 with video") << "mv.mp4" << int(MyAudioPlayer_c::AVType::Video);
+    }
+    void eventsInOrder()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, avType);
+        makePlayer();
+        QStringList events;
+        connect(player.get(), &MyAudioPlayer_c::isLoadingChanged, this, [&] {
+            events << (player->isLoading() ? QStringLiteral("loading") : QStringLiteral("loaded"));
+        });
+        connect(player.get(), &MyAudioPlayer_c::stateChanged, this, [&] { events << QString::number(player->stateInt()); });
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(file)))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(completes, 1);
+        QCOMPARE(errors, 0);
+        QCOMPARE(events.first(), QStringLiteral("loading"));
+        // Play, then at the end Pause and Completed (libmpv keeps the media open at its end).
+        const QString states = events.filter(QRegularExpression(QStringLiteral("^\\d$"))).join(u' ');
+        QVERIFY2(QRegularExpression(QStringLiteral("^1( 2)? 3$")).match(states).hasMatch(), qPrintable(states));
+        QVERIFY(!player->isLoading());
+        QVERIFY2(qAbs(player->durationMs() - 3000) < 100, qPrintable(QString::number(player->durationMs())));
+        if (avType == int(MyAudioPlayer_c::AVType::Video)) {
+            QCOMPARE(player->avTypeInt(), avType);
+            QCOMPARE(player->fps(), 25.0);
+        }
+    }
+
+    void seekPlaysOnFromThere()
+    {
+        makePlayer();
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE(player->state(), MyAudioState_e::Play);
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(player->setCurrent(2000));
+        QTRY_VERIFY(player->currentMs() >= 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 5000);
+        QVERIFY2(t.elapsed() < 1800, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // Speed, pitch and pitch correction on a 4 s 1 kHz tone, as heard on the sink.
+    void speedAndPitchAreHeard_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("pitch");
+        QTest::addColumn<bool>("correction");
+        QTest::addColumn<double>("frequency");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("tempoFilter");
+        QTest::addRow("speed 1.5 keeps the pitch") << 1.5 << 1.0 << true << 1000.0 << 4 / 1.5 << true;
+        QTest::addRow("pitch 1.5 keeps the tempo") << 1.0 << 1.5 << true << 1500.0 << 4.0 << true;
+        QTest::addRow("speed 1.5 without correction") << 1.5 << 1.0 << false << 1500.0 << 4 / 1.5 << false;
+    }
+    void speedAndPitchAreHeard()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, pitch);
+        QFETCH(bool, correction);
+        QFETCH(double, frequency);
+        QFETCH(double, seconds);
+        QFETCH(bool, tempoFilter);
+        makePlayer();
+        QCoro::waitFor(player->setPitchCorrection(correction));
+        QCoro::waitFor(player->setSpeed(speed));
+        QCoro::waitFor(player->setPitch(pitch));
+        // An equaliser with no audible effect must not remove the tempo filter, nor the reverse.
+        player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=60.00:g=0.00"));
+        QCoro::waitFor(player->setMKProperty_af(true));
+        const QString af = mpv()->propertyString(QStringLiteral("af"));
+        QVERIFY2(af.contains(QLatin1String("equalizer")), qPrintable(af));
+        QVERIFY2(af.contains(QLatin1String("scaletempo")) == tempoFilter, qPrintable(af));
+
+        Recorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
+        QTest::qWait(200);
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QTest::qWait(300);
+        const Heard heard = rec.stop();
+        QVERIFY2(heard.rms > 0.02, qPrintable(QString::number(heard.rms)));
+        QVERIFY2(qAbs(heard.frequency - frequency) < frequency * 0.03, qPrintable(QString::number(heard.frequency)));
+        QVERIFY2(qAbs(heard.seconds - seconds) < 0.3, qPrintable(QString::number(heard.seconds)));
+    }
+
+    // libmpv drops the audio track on a filter chain it cannot build and then fakes an end of
+    // file; the engine drops the user's part and keeps playing.
+    void brokenFilterDoesNotEndTheSong_data()
+    {
+        QTest::addColumn<bool>("whilePlaying");
+        QTest::addRow("set before the load") << false;
+        QTest::addRow("set while playing") << true;
+    }
+    void brokenFilterDoesNotEndTheSong()
+    {
+        QFETCH(bool, whilePlaying);
+        makePlayer();
+        QCoro::waitFor(player->setSpeed(1.25));
+        player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=abc:g=1"));
+        if (!whilePlaying)
+            QCoro::waitFor(player->setMKProperty_af(true));
+        Recorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
+        QTest::qWait(200);
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
+        player->doPlay();
+        if (whilePlaying) {
+            QTRY_COMPARE(player->state(), MyAudioState_e::Play);
+            QTest::qWait(500);
+            QCoro::waitFor(player->setMKProperty_af(true));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(completes + errors, 1, 10000);
+        QTest::qWait(300);
+        const Heard heard = rec.stop();
+        QCOMPARE(errors, 0);
+        QVERIFY2(qAbs(heard.seconds - 4 / 1.25) < 0.3, qPrintable(QString::number(heard.seconds)));
+        const QString af = mpv()->propertyString(QStringLiteral("af"));
+        QVERIFY2(!af.contains(QLatin1String("equalizer")) && af.contains(QLatin1String("scaletempo")), qPrintable(af));
+    }
+
+    void pauseThenQuickResumeKeepsPlaying()
+    {
+        makePlayer();
+        player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Awaly; };
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE(player->state(), MyAudioState_e::Play);
+        QTest::qWait(700);
+        auto pausing = player->pause();
+        QTest::qWait(150);
+        QCoro::waitFor(player->resume());
+        QCoro::waitFor(std::move(pausing));
+        const qint64 at = player->currentMs();
+        QTest::qWait(700);
+        QCOMPARE(player->state(), MyAudioState_e::Play);
+        QVERIFY(player->currentMs() > at + 300);
+        QCOMPARE(player->volume01(), 1.0);
+    }
+
+    void missingLinkFailsCleanly()
+    {
+        QHttpServer http;
+        http.route(QStringLiteral("/missing.mp3"), [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
+        const quint16 port = http.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        makePlayer();
+        MyEngineMedia_c m;
+        m.address = QStringLiteral("http://127.0.0.1:%1/missing.mp3").arg(port);
+        QCoro::waitFor(player->openMedia(m));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 8000);
+        QTest::qWait(500);
+        QCOMPARE(errors, 1);
+        QCOMPARE(completes, 0);
+        QVERIFY(!player->isLoading());
+        QVERIFY(!player->hasTimerDoPlay());
+        QVERIFY(player->state() != MyAudioState_e::Play);
+    }
+
+    // Per-media headers reach exactly the media they were given for.
+    void headersGoWithTheirMedia()
+    {
+        QHttpServer http;
+        QList<QByteArray> seen;
+        QByteArray wav;
+        {
+            QFile f(fixture(QStringLiteral("song.wav")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            wav = f.readAll();
+        }
+        http.route(QStringLiteral("/<arg>"), [&](const QString &, const QHttpServerRequest &req) {
+            seen << req.value("X-Tesselo-Test");
+            return QHttpServerResponse("audio/wav", wav);
+        });
+        const quint16 port = http.listen(QHostAddress::LocalHost, 0);
+        makePlayer();
+        MyEngineMedia_c withHeader;
+        withHeader.address = QStringLiteral("http://127.0.0.1:%1/a.wav").arg(port);
+        withHeader.headers.insert(QStringLiteral("X-Tesselo-Test"), QStringLiteral("secret, with comma"));
+        QVERIFY(QCoro::waitFor(player->openMedia(withHeader)));
+        QTRY_VERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), QByteArray("secret, with comma"));
+        seen.clear();
+        MyEngineMedia_c bare;
+        bare.address = QStringLiteral("http://127.0.0.1:%1/b.wav").arg(port);
+        QVERIFY(QCoro::waitFor(player->openMedia(bare)));
+        QTRY_VERIFY(!seen.isEmpty());
+        for (const QByteArray &h : std::as_const(seen))
+            QVERIFY(h.isEmpty());
+    }
+
+    void secondEngineEvents_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("wav") << "song.wav";
+        QTest::addRow("flac") << "song.flac";
+    }
+    void secondEngineEvents()
+    {
+        QFETCH(QString, file);
+        makePlayer(MyAudioBaseLib_e::BasicEngine);
+        QStringList states;
+        connect(player.get(), &MyAudioPlayer_c::stateChanged, this, [&] { states << QString::number(player->stateInt()); });
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(file)))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(completes, 1);
+        QCOMPARE(states.first(), QStringLiteral("1"));
+        QCOMPARE(states.last(), QStringLiteral("3"));
+        QVERIFY2(qAbs(player->durationMs() - 3000) < 100, qPrintable(QString::number(player->durationMs())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerEngine)
+#include "tst_player_engine.moc"
