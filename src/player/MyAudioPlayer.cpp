@@ -374,8 +374,8 @@ void MyAudioPlayer_c::doPlay()
         delete m_timerDoPlay.data();
     m_timerDoPlay = timer;
     setIsLoading(true);
-    connect(timer, &QTimer::timeout, this, [this, timer] {
-        if (!isReadyPlay())
+    const auto tick = [this, timer] {
+        if (!timer->isActive() || !isReadyPlay())
             return;
         // Only the first ready tick starts the media; the poll ends once it has resumed.
         timer->stop();
@@ -387,8 +387,16 @@ void MyAudioPlayer_c::doPlay()
             if (guard && poll && self->m_timerDoPlay == poll)
                 self->removeTimerDoPlay();
         }(this, timer, doAnimiated), QStringLiteral("doPlay"), mylog());
+    };
+    connect(timer, &QTimer::timeout, this, tick);
+    // The engine's end of buffering is a tick too, so a ready media starts without waiting for
+    // the next poll; the poll stays as the fallback.
+    connect(m_engine.get(), &MyAudioEngine_i::bufferingChanged, timer, [tick](bool buffering) {
+        if (!buffering)
+            tick();
     });
     timer->start();
+    QTimer::singleShot(0, timer, tick);
 }
 
 void MyAudioPlayer_c::removeTimerDoPlay()
