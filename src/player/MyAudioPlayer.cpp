@@ -116,7 +116,7 @@ void MyAudioPlayer_c::connectEngine()
     connect(e, &MyAudioEngine_i::audioBitrateChanged, this, [this](double bps) {
         m_bitrate = bps;
         emit bitrateChanged();
-        setQualityCode(qualityCodeOfBitrate(bps));
+        setQuality(MyAudioQuality_c::fromBitrateKbps(bps / 1024));
     });
     connect(e, &MyAudioEngine_i::audioParamsChanged, this, [this](const QVariant &v) {
         m_audioParams = v;
@@ -260,11 +260,11 @@ void MyAudioPlayer_c::setAvType(AVType type)
     emit avTypeChanged();
 }
 
-void MyAudioPlayer_c::setQualityCode(int code)
+void MyAudioPlayer_c::setQuality(MyAudioQuality_e quality)
 {
-    if (code == m_qualityCode)
+    if (quality == m_quality)
         return;
-    m_qualityCode = code;
+    m_quality = quality;
     emit qualityChanged();
 }
 
@@ -277,18 +277,6 @@ void MyAudioPlayer_c::setDurationMs(qint64 ms)
     // A length limit that could not be checked at the first play event is checked now.
     if (m_state == MyAudioState_e::Play)
         startCacheStore();
-}
-
-int MyAudioPlayer_c::qualityCodeOfBitrate(double bitsPerSecond)
-{
-    const double kbps = bitsPerSecond / 1024;
-    if (kbps >= 1411)
-        return 40;
-    if (kbps > 320)
-        return 30;
-    if (kbps > 128)
-        return 20;
-    return 10;
 }
 
 QString MyAudioPlayer_c::realText(double v)

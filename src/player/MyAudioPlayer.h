@@ -1,13 +1,16 @@
 #pragma once
 
 #include "MyAudioEngine.h"
+#include "MyAudioQuality.h"
 #include "MyPlayerTypes.h"
+#include "MySrc.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -20,6 +23,21 @@ struct MyMKProperty_c {
     QList<std::pair<QString, QString>> filters;
     void set(const QString &name, const QString &text);
     QString joined() const;   // the non-empty texts, in order, joined by ","
+};
+
+// A WebDAV connection as the player uses it to open a file of the share.
+struct MyPlayerWebdavClient_c {
+    QString baseUrl;                                          // the connection's link
+    std::function<QCoro::Task<bool>()> ping;
+    // The "authorization" value for a GET of the given URI; "" without credentials.
+    std::function<QString(const QString &uri)> authorization;
+};
+
+// The resolution of one source into what the engine opens (see tryGetCacheSrc).
+struct MyCacheSrcLookup_c {
+    bool lookedUp = false;
+    std::optional<SongAudioSrc_c> audio;
+    std::optional<SongVideoSrc_c> video;
 };
 
 // What the player needs from the stores that own the settings and the play queue. AudioStore
@@ -36,6 +54,37 @@ struct MyAudioPlayerEnv_c {
     std::function<MyAudioGainSendBehavior_e()> audioGainSendBehavior;
     // The id (sid) of the play queue's current song.
     std::function<QString()> currentSongId;
+
+    // --- source resolution (absent members: the neighbour is missing, see each) ---
+    // The play queue's resolver: (playable addresses or none, success). Absent: every kind plays
+    // unchanged, except Bilibili and music-cloud ids, which cannot be resolved and fail.
+    std::function<QCoro::Task<std::pair<std::optional<SongSrcCacheValue_c>, bool>>(SongAudioSrc_c)> mediaSrcToUrl;
+    // enableMv and enableAutoBiliMV of the audio store, both on.
+    std::function<bool()> mvEnabled;
+    // doPlayAfterLoadComplete of the audio store: a WebDAV file is fetched whole first.
+    std::function<bool()> doPlayAfterLoadComplete;
+    // The audio cache: the cache id of a source key; the files under an id (none: no folder);
+    // fetching a lock's media into its id's folder (the file, or none); whether a path is a file
+    // the cache made (only such files are ever deleted after a play error).
+    std::function<qint64(const QString &key)> cacheIdOfKey;
+    std::function<QCoro::Task<std::optional<QStringList>>(qint64 id)> getCacheFilelist;
+    std::function<QCoro::Task<std::optional<QString>>(MediaSrcLockCache_c lock,
+                                                      std::function<void(qint64 received, qint64 total)> progress)>
+        putSrcToDirFile;
+    std::function<bool(const QString &path)> isCacheFile;
+    std::function<bool()> doCacheNetworkMusic;
+    std::function<qint64()> allowCacheSongDurationLimitMs;
+    // The paths of the song-hash rows with this MD5 and SHA-1, in row order.
+    std::function<QCoro::Task<QStringList>(QString md5, QString sha1)> findPathsByHash;
+    // Header sets of the media hosts (Host, Referer, Origin, User-Agent) for an address.
+    std::function<QHash<QString, QString>(const QString &url)> biliSrcHeaders, mySrcHeaders, myCosHeaders;
+    // WebDAV: the client of a file reference's connection; the first-play folder listing.
+    std::function<QCoro::Task<std::optional<MyPlayerWebdavClient_c>>(WebdavSrc_c)> webdavClient;
+    std::function<bool(qint64 connectionId)> shouldLoadFilelistWhenFirstPlay;
+    std::function<QCoro::Task<>(qint64 connectionId, MyPlayerWebdavClient_c client, QString folder)>
+        tryLoadFilelistWhenFirstPlay;
+    // The bytes of a program asset by name.
+    std::function<std::optional<QByteArray>(const QString &name)> readAsset;
 };
 
 // The one player of the program. Every view and store that plays, pauses, seeks or changes the
@@ -83,8 +132,7 @@ class MyAudioPlayer_c : public QObject {
     Q_PROPERTY(QVariant tracks READ tracks NOTIFY tracksChanged)
 
 public:
-    // What the current media shows.
-    enum class AVType { None, OnlyAudio, Video };
+    using AVType = MyAVSrcType_e;
 
     // The engine of this run; set once by AudioStore::initAudioUseLib before the player exists.
     static inline MyAudioBaseLib_e audioUseLib = MyAudioBaseLib_e::Libmpv;
@@ -123,7 +171,8 @@ public:
     double speed() const { return m_speed; }
     double pitch() const { return m_pitch; }
     bool pitchCorrection() const { return m_pitchCorrection; }
-    int qualityCode() const { return m_qualityCode; }
+    MyAudioQuality_e quality() const { return m_quality; }
+    int qualityCode() const { return MyAudioQuality_c::toCode(m_quality); }
     AVType avType() const { return m_avType; }
     int avTypeInt() const { return int(m_avType); }
     double fps() const { return m_fps; }
@@ -192,8 +241,33 @@ public:
 
     // Reals as stored in settings rows: shortest round-trip text, ".0" for whole numbers.
     static QString realText(double v);
-    // The quality code of a bitrate in bits per second (Standard 10, HQ 20, SQ 30, Hifi 40).
-    static int qualityCodeOfBitrate(double bitsPerSecond);
+    // Whether a text parses (tolerantly) as a URI with a scheme; the parsed address.
+    static std::optional<QUrl> tryParseFullUri(const QString &text);
+    // A text for the log: the query of every http(s) address (signatures, tokens) is masked.
+    static QString maskForLog(const QString &text);
+
+    // --- sources --------------------------------------------------------------------------
+    // The current song's audio sources in the order given to resetSource, and the index of the
+    // one tried or opened.
+    QList<SongAudioSrc_c> audioList;
+    int audioIndex = 0;
+    // The audio source actually opened and the music video opened with it.
+    std::optional<SongAudioSrc_c> audioSrc;
+    std::optional<SongVideoSrc_c> videoSrc;
+    // Pending requests to keep the playing media in the file cache.
+    std::optional<MediaSrcLockCache_c> audioLock, videoLock;
+
+    using OnResolved = std::function<QCoro::Task<>(SongAudioSrc_c source, SongAudioSrc_c playable)>;
+    // Tries the song's sources in order until one opens; false (after the failure path) when
+    // none does. A later resetSource supersedes an earlier one still resolving.
+    QCoro::Task<bool> resetSource(QString songId, QList<SongAudioSrc_c> sources, OnResolved onResolved = {},
+                                  QString artist = {}, QString cover = {}, QString name = {},
+                                  MyAudioQuality_e preferredQuality = MyAudioQuality_e::Upper);
+    // The local replacement of a source: a file with the same hashes, or cached files.
+    QCoro::Task<MyCacheSrcLookup_c> tryGetCacheSrc(SongAudioSrc_c source, bool mvEnabled,
+                                                   std::optional<qint64> audioSrcKey = std::nullopt);
+    // The cache id of a source (-1 without an audio cache).
+    qint64 cacheIdOf(const SongAudioSrc_c &source) const;
 
 signals:
     void stateChanged();
@@ -220,7 +294,7 @@ protected:
     void setIsLoading(bool loading);
     void setCacheLength(double fraction);
     void setAvType(AVType type);
-    void setQualityCode(int code);
+    void setQuality(MyAudioQuality_e quality);
     void setDurationMs(qint64 ms);
     void _onPlaying();
     void _onPlayerCompleteDo();
@@ -228,6 +302,17 @@ protected:
     void _onPlayError(const QString &songId);
     // Starts the pending cache-store requests of the playing media (when its length allows).
     void startCacheStore();
+    QCoro::Task<bool> _resetAudioSource(SongAudioSrc_c source, OnResolved onResolved, MyAudioQuality_e quality,
+                                        bool mvEnabled, quint64 resetSerial);
+    QCoro::Task<bool> openWithMpv(SongAudioSrc_c source, SongAudioSrc_c playable, std::optional<SongVideoSrc_c> video,
+                                  MyAudioQuality_e quality, bool mvEnabled, qint64 key, quint64 resetSerial);
+    QCoro::Task<bool> openWithBasicEngine(SongAudioSrc_c playable, MyAudioQuality_e quality, qint64 key,
+                                          quint64 resetSerial);
+    // The media of a WebDAV source, or none; cacheable is cleared when it is a local copy.
+    QCoro::Task<std::optional<MyEngineMedia_c>> webdavMedia(SongAudioSrc_c playable, MyAudioQuality_e quality,
+                                                            qint64 key, bool *cacheable);
+    QCoro::Task<std::pair<std::optional<SongSrcCacheValue_c>, bool>> resolve(SongAudioSrc_c source);
+    quint64 m_resetSerial = 0;
     // Whether the opened media (audio and picture) are files on this machine.
     bool m_mediaIsLocal = false;
 
@@ -258,7 +343,7 @@ private:
     double m_speed = 1;
     double m_pitch = 1;
     bool m_pitchCorrection = true;
-    int m_qualityCode = 0;
+    MyAudioQuality_e m_quality = MyAudioQuality_e::Undefined;
     AVType m_avType = AVType::None;
     double m_fps = 0;
     std::optional<double> m_bitrate;
