@@ -12,23 +12,6 @@
 
 namespace {
 
-const MyLogger &mylog()
-{
-    static const MyLogger logger(QStringLiteral("MyAudioPlayer_c"));
-    return logger;
-}
-
-// Waits without a local QTimer: the coroutine resumes inside the timer's emission, so the timer
-// must outlive it (deleteLater), or MALLOC_PERTURB_ turns the free into a crash.
-QCoro::Task<> sleepMs(int ms)
-{
-    auto *timer = new QTimer();
-    timer->setSingleShot(true);
-    timer->start(ms);
-    co_await qCoro(timer, &QTimer::timeout);
-    timer->deleteLater();
-}
-
 std::unique_ptr<MyAudioEngine_i> makeEngine()
 {
     if (MyAudioPlayer_c::audioUseLib == MyAudioBaseLib_e::BasicEngine)
@@ -37,6 +20,23 @@ std::unique_ptr<MyAudioEngine_i> makeEngine()
 }
 
 } // namespace
+
+const MyLogger &MyAudioPlayer_c::mylog()
+{
+    static const MyLogger logger(QStringLiteral("MyAudioPlayer_c"));
+    return logger;
+}
+
+// The timer outlives the coroutine it resumes (deleteLater): the coroutine resumes inside the
+// timer's emission, and a local QTimer freed there crashes under MALLOC_PERTURB_.
+QCoro::Task<> MyAudioPlayer_c::sleepMs(qint64 ms)
+{
+    auto *timer = new QTimer();
+    timer->setSingleShot(true);
+    timer->start(int(ms));
+    co_await qCoro(timer, &QTimer::timeout);
+    timer->deleteLater();
+}
 
 QString MyAudioBaseLib_c::toName(MyAudioBaseLib_e v)
 {

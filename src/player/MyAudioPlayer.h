@@ -2,6 +2,7 @@
 
 #include "MyAudioEngine.h"
 #include "MyAudioQuality.h"
+#include "MyLogger.h"
 #include "MyPlayerTypes.h"
 #include "MySrc.h"
 
@@ -238,6 +239,11 @@ public:
     Q_INVOKABLE void playOrPauseClick();
     Q_INVOKABLE void setVolumeClick(double volume01);
     Q_INVOKABLE void setCurrentPercentClick(double fraction);
+
+    // The facade's logger, named after the class.
+    static const MyLogger &mylog();
+    // Waits on the GUI thread's event loop without blocking it.
+    static QCoro::Task<> sleepMs(qint64 ms);
 
     // Reals as stored in settings rows: shortest round-trip text, ".0" for whole numbers.
     static QString realText(double v);

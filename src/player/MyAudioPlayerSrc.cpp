@@ -15,26 +15,11 @@
 
 namespace {
 
-const MyLogger &mylog()
-{
-    static const MyLogger logger(QStringLiteral("MyAudioPlayer_c"));
-    return logger;
-}
-
 // WebDAV failures are logged on the WebDAV store's logger.
 const MyLogger &webdavLog()
 {
     static const MyLogger logger(QStringLiteral("WebdavStore"));
     return logger;
-}
-
-QCoro::Task<> sleepMs(qint64 ms)
-{
-    auto *timer = new QTimer();
-    timer->setSingleShot(true);
-    timer->start(int(ms));
-    co_await qCoro(timer, &QTimer::timeout);
-    timer->deleteLater();
 }
 
 QString listText(const QList<SongAudioSrc_c> &list)

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "MyAudioPlayer.h"
+#include "MyPlayerTypes.h"
 #include "MyStore.h"
-
-// The engine that plays, fixed once per run from its settings row.
-enum class MyAudioBaseLib_e { Libmpv, BasicEngine };
 
 // What the now-playing cover area shows.
 enum class MyIconShowType_e { Photo, Video };
@@ -12,13 +11,20 @@ enum class MyIconShowType_e { Photo, Video };
 class AudioStore : public MyStore {
     Q_OBJECT
     Q_PROPERTY(int iconShowType READ iconShowTypeInt NOTIFY updated)
+    Q_PROPERTY(MyAudioPlayer_c *player READ player CONSTANT)
 
 public:
-    using MyStore::MyStore;
+    // Creates the one player of the program, with the engine fixed for this run.
+    explicit AudioStore(QObject *parent = nullptr);
 
     // Reads the engine choice and fixes it for the run.
     static QCoro::Task<> initAudioUseLib();
-    static MyAudioBaseLib_e audioUseLib() { return s_audioUseLib; }
+    static MyAudioBaseLib_e audioUseLib() { return MyAudioPlayer_c::audioUseLib; }
+
+    MyAudioPlayer_c *player() const { return m_player; }
+
+    void onInit() override;
+    void onClose() override;
 
     // The remembered playing position has been applied (or must not be).
     bool has_initCurrent = false;
@@ -29,6 +35,6 @@ public:
     int iconShowTypeInt() const { return int(m_iconShowType); }
 
 private:
-    static inline MyAudioBaseLib_e s_audioUseLib = MyAudioBaseLib_e::Libmpv;
+    MyAudioPlayer_c *m_player = nullptr;
     MyIconShowType_e m_iconShowType = MyIconShowType_e::Photo;
 };
