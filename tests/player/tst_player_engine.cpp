@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <clocale>
+
 namespace {
 
 struct Heard {
@@ -103,6 +105,19 @@ private slots:
     {
         player.reset();
         MyAudioPlayer_c::audioUseLib = MyAudioBaseLib_e::Libmpv;
+    }
+
+    // libmpv refuses to start unless numbers are formatted the C way; a Chinese desktop's
+    // locale formats them otherwise.
+    void startsUnderChineseLocale()
+    {
+        if (!std::setlocale(LC_ALL, "zh_CN.UTF-8"))
+            QSKIP("zh_CN.UTF-8 is not generated here");
+        makePlayer();
+        std::setlocale(LC_ALL, "C.UTF-8");
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE(player->state(), MyAudioState_e::Play);
     }
 
     void eventsInOrder_data()
