@@ -342,7 +342,6 @@ QCoro::Task<bool> MyAudioPlayer_c::openWithMpv(SongAudioSrc_c source, SongAudioS
         if (mySrcTypeIsLocal(video->info.type)) {
             media.address = QUrl::fromLocalFile(video->src).toString();
             media.headers.clear();
-            media.isLocal = media.isLocal && true;
         } else {
             media.address = video->src;
             media.headers = env.biliSrcHeaders ? env.biliSrcHeaders(video->src) : QHash<QString, QString>();
