@@ -1,22 +1,68 @@
 #pragma once
 
+#include "MyDataBase_c.h"
 #include "MyStore.h"
 
-// Opens the program's one database at start-up and holds the managers of its collections.
+// A field that initDataBase sets once: using it before that throws instead of crashing.
+template <typename T>
+class MyDBRef {
+public:
+    T *operator->() const { return &get(); }
+    T &operator*() const { return get(); }
+    T &get() const
+    {
+        if (!m_p)
+            throw MyException(QStringLiteral("the database is not open yet"));
+        return *m_p;
+    }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    friend class DataBaseStore;
+    T *m_p = nullptr;
+};
+
+// Opens the program's one database at start-up and holds the managers of its twelve
+// collections. Every other store reaches the database through these fields, e.g.
+//   co_await GlobalStore::database_s()->singletion->getValues(1400000, 1400001);
 class DataBaseStore : public MyStore {
     Q_OBJECT
 
 public:
     using MyStore::MyStore;
+    ~DataBaseStore() override;
 
     static DataBaseStore *to();
 
-    // Opens the database in its folder under the documents folder; throws when it cannot.
+    // Opens the database in its folder under the documents folder, creating the folder; throws
+    // when it cannot, and when called a second time.
     QCoro::Task<> initDataBase();
+    // Runs every write already queued, then closes the database (it stays on disk).
     void onClose() override;
+    // Removes every row of every collection, settings included, in one transaction. The stores
+    // keep the values they hold in memory.
+    QCoro::Task<> clearDataBase();
+    // Bytes taken by the stored data.
+    QCoro::Task<qint64> getSize();
 
     QString folder() const { return m_folder; }
 
+    MyDBRef<MyDataBase_c> database;
+    MyDBRef<PlaylistIsarDBManager> playlist;
+    MyDBRef<WebdavDBManager> webdav;
+    MyDBRef<SongDBManager> song;
+    MyDBRef<SingletionDBManager> singletion;
+    MyDBRef<LocalSongIsarDBManager> localSong;
+    MyDBRef<HistorySongIsarDBManager> historySong;
+    MyDBRef<FileCacheIsarDBManager> fileCache;
+    MyDBRef<LyricIsarDBManager> lyric;
+    MyDBRef<LyricSrcIsarDBManager> lyricSrc;
+    MyDBRef<LocalLyricIsarDBManager> localLyric;
+    MyDBRef<PluginIsarDBManager> plugins;
+    MyDBRef<SongHashIsarDBManager> songHash;
+
 private:
+    bool m_initStarted = false;
     QString m_folder;
+    std::unique_ptr<MyDataBase_c> m_database;
 };

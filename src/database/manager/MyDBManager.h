@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+
+#include <functional>
+
+// The manager of one collection, generic over its row class. `sets` writes; `setsByFun` writes
+// the rows that an asynchronous producer makes.
+template <typename Row>
+class MyDBManager {
+public:
+    using Producer = std::function<QCoro::Task<QList<Row>>()>;
+
+    virtual ~MyDBManager() = default;
+
+    virtual QCoro::Task<QList<qint64>> sets(QList<Row> rows) = 0;
+
+    // Waits for the producer, then writes its rows with sets. The producer finishes before the
+    // write is queued, so it may read the database (usually through syncGetDB); when it fails,
+    // nothing is written and its error goes to the caller.
+    QCoro::Task<QList<qint64>> setsByFun(Producer producer)
+    {
+        QList<Row> rows = co_await producer();
+        co_return co_await sets(std::move(rows));
+    }
+};

@@ -1,0 +1,124 @@
+#include "MyIsarDBManager.h"
+
+#include "MyDBTable.h"
+#include "MyDataBase_c.h"
+
+template <typename Row>
+QString MyIsarDBManager<Row>::what(const char *operation)
+{
+    return QLatin1String(Row::collection().name) + u'.' + QLatin1String(operation);
+}
+
+template <typename Row>
+QCoro::Task<QList<std::optional<Row>>> MyIsarDBManager<Row>::gets(QList<qint64> ids)
+{
+    if (ids.isEmpty())
+        return []() -> QCoro::Task<QList<std::optional<Row>>> { co_return {}; }();
+    return m_db->run<QList<std::optional<Row>>>(what("gets"), [this, ids](MyDBConnection &) { return getsSync(ids); });
+}
+
+template <typename Row>
+QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::sets(QList<Row> rows)
+{
+    return m_db->run<QList<qint64>>(what("sets"), [this, rows](MyDBConnection &) mutable { return setsSync(rows); });
+}
+
+template <typename Row>
+QCoro::Task<qint64> MyIsarDBManager<Row>::removes(QList<qint64> ids)
+{
+    return m_db->run<qint64>(what("removes"), [this, ids](MyDBConnection &) { return removesSync(ids); });
+}
+
+template <typename Row>
+QCoro::Task<> MyIsarDBManager<Row>::clear()
+{
+    return m_db->run<void>(what("clear"), [this](MyDBConnection &) { clearSync(); });
+}
+
+template <typename Row>
+QCoro::Task<QList<Row>> MyIsarDBManager<Row>::findAll()
+{
+    return m_db->run<QList<Row>>(what("findAll"), [this](MyDBConnection &) { return findAllSync(); });
+}
+
+template <typename Row>
+QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::clearAndSets(QList<Row> rows)
+{
+    return m_db->run<QList<qint64>>(what("clearAndSets"),
+                                    [this, rows](MyDBConnection &) mutable { return clearAndSetsSync(rows); });
+}
+
+template <typename Row>
+QCoro::Task<Row> MyIsarDBManager<Row>::loadOrNew(qint64 id)
+{
+    const QList<std::optional<Row>> rows = co_await gets(id);
+    Row row = rows.value(0).value_or(Row());
+    row.id = id;
+    co_return row;
+}
+
+template <typename Row>
+QList<std::optional<Row>> MyIsarDBManager<Row>::getsSync(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    MyDBConnection &conn = m_db->connection();
+    return conn.read([&] {
+        return MyDBTable::lookupIn<Row>(conn, "id", ids);
+    });
+}
+
+template <typename Row>
+QList<qint64> MyIsarDBManager<Row>::setsSync(QList<Row> &rows)
+{
+    if (rows.isEmpty())
+        return {};
+    MyDBConnection &conn = m_db->connection();
+    return conn.write([&] { return MyDBTable::setsIn(conn, rows); });
+}
+
+template <typename Row>
+qint64 MyIsarDBManager<Row>::removesSync(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return 0;
+    MyDBConnection &conn = m_db->connection();
+    return conn.write([&] { return MyDBTable::removesIn(conn, Row::collection(), ids); });
+}
+
+template <typename Row>
+void MyIsarDBManager<Row>::clearSync()
+{
+    MyDBConnection &conn = m_db->connection();
+    conn.write([&] { MyDBTable::clearIn(conn, Row::collection()); });
+}
+
+template <typename Row>
+QList<Row> MyIsarDBManager<Row>::findAllSync()
+{
+    MyDBConnection &conn = m_db->connection();
+    return MyDBTable::selectIn<Row>(conn, QStringLiteral("ORDER BY id"));
+}
+
+template <typename Row>
+QList<qint64> MyIsarDBManager<Row>::clearAndSetsSync(QList<Row> &rows)
+{
+    MyDBConnection &conn = m_db->connection();
+    return conn.write([&] {
+        MyDBTable::clearIn(conn, Row::collection());
+        return MyDBTable::setsIn(conn, rows);
+    });
+}
+
+template class MyIsarDBManager<PlaylistEntityDB>;
+template class MyIsarDBManager<WebdavEntityDB>;
+template class MyIsarDBManager<SongEntityDB>;
+template class MyIsarDBManager<SingletionEntityDB>;
+template class MyIsarDBManager<LocalSongEntityDB>;
+template class MyIsarDBManager<HistorySongEntityDB>;
+template class MyIsarDBManager<FileCacheEntityDB>;
+template class MyIsarDBManager<LyricEntityDB>;
+template class MyIsarDBManager<LyricSrcEntityDB>;
+template class MyIsarDBManager<LocalLyricEntityDB>;
+template class MyIsarDBManager<PluginEntityDB>;
+template class MyIsarDBManager<SongHashEntityDB>;

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "MyDBManager.h"
+#include "MyEntityDBObj_c.h"
+
+#include <concepts>
+#include <optional>
+
+class MyDataBase_c;
+
+// The manager of one collection of the open database.
+//
+// Two faces over the same statements:
+// - the store-facing operations (gets, sets, ...) return tasks. Each call queues its job on the
+//   database thread at once, when it is made, not when the task is awaited: jobs run one at a
+//   time in call order, so a write that nobody waits for still lands before any later read or
+//   write, and before the database closes. A failed job is logged at SEVERE, then fails its task.
+// - the ...Sync operations run at once on the connection's thread (tests and tools open the
+//   database on their own thread, MyDataBase_c::openHere); from any other thread they throw.
+//
+// Each writing operation is one transaction: all its rows are stored or deleted, or none.
+//
+// GCC 12 rejects a braced list inside a co_await expression ("array used as initializer"), so
+// in a coroutine pass ids and rows one by one: co_await gets(1400000, 1400001), co_await
+// sets(row), or build the list in a variable first.
+template <typename Row>
+class MyIsarDBManager : public MyDBManager<Row> {
+public:
+    explicit MyIsarDBManager(MyDataBase_c *db) : m_db(db) {}
+
+    static const MyDBCollection &collection() { return Row::collection(); }
+
+    // One entry per id, in the ids' order; absent where no row has the id.
+    QCoro::Task<QList<std::optional<Row>>> gets(QList<qint64> ids);
+    // Stores the rows (replacing rows of the same ids) and gives their ids in order; a row with
+    // the automatic id gets one larger than every id then stored. The caller's rows are copies:
+    // keep a returned id (row.id = ids[i]) to write the same row again later.
+    QCoro::Task<QList<qint64>> sets(QList<Row> rows) override;
+    // The number of rows deleted; ids not stored are passed over.
+    QCoro::Task<qint64> removes(QList<qint64> ids);
+    QCoro::Task<> clear();
+    // Every row, in ascending id order.
+    QCoro::Task<QList<Row>> findAll();
+    // Empties the collection and stores the rows, in one transaction: a failure or a crash
+    // midway leaves the old rows in place.
+    QCoro::Task<QList<qint64>> clearAndSets(QList<Row> rows);
+    // The stored row of id, or a new row with a fresh envelope; either way with that id.
+    QCoro::Task<Row> loadOrNew(qint64 id);
+
+    template <std::convertible_to<qint64>... Ids>
+    QCoro::Task<QList<std::optional<Row>>> gets(qint64 id, Ids... more)
+    {
+        return gets(QList<qint64>{id, qint64(more)...});
+    }
+    template <std::same_as<Row>... Rows>
+    QCoro::Task<QList<qint64>> sets(Row row, Rows... more)
+    {
+        return sets(QList<Row>{std::move(row), std::move(more)...});
+    }
+    template <std::convertible_to<qint64>... Ids>
+    QCoro::Task<qint64> removes(qint64 id, Ids... more)
+    {
+        return removes(QList<qint64>{id, qint64(more)...});
+    }
+
+    QList<std::optional<Row>> getsSync(const QList<qint64> &ids);
+    // Writes the ids back into the rows.
+    QList<qint64> setsSync(QList<Row> &rows);
+    qint64 removesSync(const QList<qint64> &ids);
+    void clearSync();
+    QList<Row> findAllSync();
+    QList<qint64> clearAndSetsSync(QList<Row> &rows);
+
+protected:
+    MyDataBase_c &database() const { return *m_db; }
+    // The operation's name in logs, e.g. "SingletionDB.sets".
+    static QString what(const char *operation);
+
+private:
+    MyDataBase_c *m_db;
+};
