@@ -3,10 +3,43 @@
 #include "MyDataBase_c.h"
 #include "MyLogger.h"
 
+#include <QCoroTask>
+#include <QEventLoop>
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+// Waits for a task in a nested event loop and gives its result or throws its error. (QCoro
+// 0.8's waitFor never returns when the task throws.)
+template <typename T>
+T dbWait(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result.emplace(0);
+            } else {
+                result.emplace(co_await std::move(task));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    }();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
 
 // Collects the log records at or above a level while it lives (from any thread).
 class LogCapture {
