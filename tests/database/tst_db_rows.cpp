@@ -146,6 +146,51 @@ private slots:
         QCOMPARE(row.hash2, QStringLiteral("sha"));
     }
 
+    // Rows of songs and playlists decode their records once and keep them.
+    void records()
+    {
+        PlaylistEntity_c playlist;
+        playlist.pid = 201;
+        playlist.name = QStringLiteral("我的歌单");
+        SongEntity_c song;
+        song.sid = 7;
+        song.name = QStringLiteral("歌");
+        playlist.song = {song};
+
+        const PlaylistEntityDB made = PlaylistEntityDB::fromCreate(playlist, 201);
+        QCOMPARE(made.info.data, std::optional<QString>(playlist.toJsonStr_noSong()));
+        PlaylistEntityDB read;   // as read back: text only
+        read.info.data = made.info.data;
+        QVERIFY(read.data());
+        QCOMPARE(read.data()->toJsonStr_noSong(), playlist.toJsonStr_noSong());
+        QVERIFY(read.data()->song.isEmpty());
+        read.updateData(QStringLiteral("{\"pid\":5}"));   // a text update drops the kept record
+        QCOMPARE(read.data()->pid, 5);
+        QVERIFY(!PlaylistEntityDB().data());
+
+        SongEntityDB songs;
+        songs.info.data = QStringLiteral("not a list");
+        QVERIFY(!songs.data());
+        songs.info.data = SongEntity_c::listToJsonStr({song});   // decoded again on the next read
+        QVERIFY(songs.data());
+        QCOMPARE(songs.data()->size(), 1);
+        QCOMPARE(songs.data()->constFirst(), song);
+        const SongEntityDB fromSongs = SongEntityDB::fromCreate(QList<SongEntity_c>{song, song}, 201);
+        QCOMPARE(fromSongs.data()->size(), 2);
+        QCOMPARE(fromSongs.info.data, std::optional<QString>(SongEntity_c::listToJsonStr({song, song})));
+
+        HistorySongEntityDB played;
+        played.updateData(song);
+        QCOMPARE(played.info.data, std::optional<QString>(song.toString()));
+        HistorySongEntityDB copy;
+        copy.info = played.info;
+        QCOMPARE(copy.data(), std::optional<SongEntity_c>(song));
+        LocalSongEntityDB local;
+        local.info.data = QStringLiteral("{broken");
+        QVERIFY(local.data());   // the reader logs and gives a song with every default
+        QCOMPARE(local.data()->sid, -1);
+    }
+
 private:
     static QList<QString> keysOf(const ordered_json &j)
     {

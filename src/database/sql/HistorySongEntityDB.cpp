@@ -6,4 +6,19 @@ const MyDBCollection &HistorySongEntityDB::collection()
     return c;
 }
 
-void HistorySongEntityDB::updateData(QString songJson) { info.updateData(std::move(songJson), false, true); }
+void HistorySongEntityDB::updateData(QString songJson)
+{
+    info.updateData(std::move(songJson), false, true);
+    m_data.reset();
+}
+
+void HistorySongEntityDB::updateData(const SongEntity_c &song)
+{
+    updateData(song.toString());
+    m_data.set(song);
+}
+
+const std::optional<SongEntity_c> &HistorySongEntityDB::data() const
+{
+    return m_data.get(info.data, [](const QString &text) { return SongEntity_c::fromJsonStr(text); });
+}
