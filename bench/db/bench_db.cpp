@@ -6,8 +6,13 @@
 //   bench_db find   10,000 rows looked up by their indexed path (SongHashDB findByPath)
 //
 // Tesselo's figure is measured from the call on the main thread to the result being there, so
-// it includes the trip to the database thread and back. Each figure is the best of 7 runs: the
-// machine may be busy with other work, and the best run is the one least disturbed by it.
+// it includes the trip to the database thread and back. Each figure is the best of 21 runs, the
+// two sides taking turns.
+//
+// Both sides run in this one process, and glibc is told to keep the memory freed between runs
+// (M_TRIM_THRESHOLD): otherwise each run mostly measures the kernel handing back the pages the
+// last run returned (several microseconds a page on a virtual machine), which grows with the
+// bytes kept per row (QString holds UTF-16, twice the C side's UTF-8), not with the database work.
 #include "MyDBTable.h"
 #include "MyDataBase_c.h"
 #include "db_floor.h"
@@ -17,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -24,15 +30,21 @@
 namespace {
 
 constexpr int count = 10000;
-constexpr int runs = 7;
+constexpr int runs = 21;
 
-double bestMs(const std::function<double()> &run)
+// Runs Tesselo's operation and the floor's in turns, so that both meet the same conditions of a
+// machine that may be busy with other work, and keeps the best run of each.
+std::pair<double, double> bestOfPairs(const std::function<double()> &tesselo, const std::function<double()> &floor)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i)
-        ms.push_back(run());
-    std::sort(ms.begin(), ms.end());
-    return ms.front();
+    double bestTesselo = 1e300;
+    double bestFloor = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        bestTesselo = std::min(bestTesselo, tesselo());
+        // The run's results are freed here rather than inside the next measurement.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bestFloor = std::min(bestFloor, floor());
+    }
+    return {bestTesselo, bestFloor};
 }
 
 template <typename F>
@@ -97,6 +109,7 @@ void report(const char *name, double ms, double floorMs)
 
 int main(int argc, char **argv)
 {
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     QCoreApplication app(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode != "put" && mode != "read" && mode != "find")
@@ -132,41 +145,43 @@ int main(int argc, char **argv)
     const std::vector<const char *> songsC = cStrings(songsUtf8);
 
     if (mode == "put") {
-        const double ms = bestMs([&] {
-            QCoro::waitFor(db->localSong.clear());
-            return timeMs([&] { QCoro::waitFor(db->localSong.sets(songs)); });
-        });
-        const double floorMs = bestMs([&] {
-            if (floor_exec(floor, "DELETE FROM \"LocalSongEntityDB\""))
-                die("floor clear failed");
-            return timeMs([&] {
-                if (floor_put(floor, "LocalSongEntityDB", count, ids.data(), now, songsC.data()))
-                    die("floor put failed");
+        const auto [ms, floorMs] = bestOfPairs(
+            [&] {
+                QCoro::waitFor(db->localSong.clear());
+                return timeMs([&] { QCoro::waitFor(db->localSong.sets(songs)); });
+            },
+            [&] {
+                if (floor_exec(floor, "DELETE FROM \"LocalSongEntityDB\""))
+                    die("floor clear failed");
+                return timeMs([&] {
+                    if (floor_put(floor, "LocalSongEntityDB", count, ids.data(), now, songsC.data()))
+                        die("floor put failed");
+                });
             });
-        });
         report("db-put", ms, floorMs);
     } else if (mode == "read") {
         QCoro::waitFor(db->localSong.sets(songs));
         if (floor_put(floor, "LocalSongEntityDB", count, ids.data(), now, songsC.data()))
             die("floor put failed");
-        const double ms = bestMs([&] {
-            QList<LocalSongEntityDB> rows;
-            const double t = timeMs([&] { rows = QCoro::waitFor(db->localSong.findAll()); });
-            if (rows.size() != count)
-                die("findAll gave the wrong number of rows");
-            return t;
-        });
-        const double floorMs = bestMs([&] {
-            int n = 0;
-            const double t = timeMs([&] {
-                if (floor_read_all(floor, "LocalSongEntityDB", &n))
-                    die("floor read failed");
+        const auto [ms, floorMs] = bestOfPairs(
+            [&] {
+                QList<LocalSongEntityDB> rows;
+                const double t = timeMs([&] { rows = QCoro::waitFor(db->localSong.findAll()); });
+                if (rows.size() != count)
+                    die("findAll gave the wrong number of rows");
+                return t;
+            },
+            [&] {
+                int n = 0;
+                const double t = timeMs([&] {
+                    if (floor_read_all(floor, "LocalSongEntityDB", &n))
+                        die("floor read failed");
+                });
+                floor_free_rows();
+                if (n != count)
+                    die("the floor read the wrong number of rows");
+                return t;
             });
-            floor_free_rows();
-            if (n != count)
-                die("the floor read the wrong number of rows");
-            return t;
-        });
         report("db-read", ms, floorMs);
     } else {
         QList<SongHashEntityDB> hashes;
@@ -187,24 +202,25 @@ int main(int argc, char **argv)
             || floor_exec(floor, "DETACH t"))
             die("floor fill failed");
         const std::vector<const char *> pathsC = cStrings(pathsUtf8);
-        const double ms = bestMs([&] {
-            QList<std::optional<SongHashEntityDB>> rows;
-            const double t = timeMs([&] { rows = QCoro::waitFor(db->songHash.findByPath(paths)); });
-            if (rows.size() != count || !rows.constLast())
-                die("findByPath missed rows");
-            return t;
-        });
-        const double floorMs = bestMs([&] {
-            int found = 0;
-            const double t = timeMs([&] {
-                if (floor_find_paths(floor, "SongHashDB", count, pathsC.data(), &found))
-                    die("floor find failed");
+        const auto [ms, floorMs] = bestOfPairs(
+            [&] {
+                QList<std::optional<SongHashEntityDB>> rows;
+                const double t = timeMs([&] { rows = QCoro::waitFor(db->songHash.findByPath(paths)); });
+                if (rows.size() != count || !rows.constLast())
+                    die("findByPath missed rows");
+                return t;
+            },
+            [&] {
+                int found = 0;
+                const double t = timeMs([&] {
+                    if (floor_find_paths(floor, "SongHashDB", count, pathsC.data(), &found))
+                        die("floor find failed");
+                });
+                floor_free_rows();
+                if (found != count)
+                    die("the floor missed rows");
+                return t;
             });
-            floor_free_rows();
-            if (found != count)
-                die("the floor missed rows");
-            return t;
-        });
         report("db-find", ms, floorMs);
     }
     floor_close(floor);

@@ -70,7 +70,7 @@ floor_db *floor_open(const char *path, const char *const *schema, int schema_cou
 {
     floor_db *db = calloc(1, sizeof *db);
     if (sqlite3_open(path, &db->db) != SQLITE_OK || floor_exec(db, "PRAGMA journal_mode=WAL")
-        || floor_exec(db, "PRAGMA synchronous=NORMAL")) {
+        || floor_exec(db, "PRAGMA synchronous=NORMAL") || floor_exec(db, "PRAGMA cache_size=-16384")) {
         floor_close(db);
         return NULL;
     }

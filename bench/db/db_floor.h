@@ -2,7 +2,8 @@
 #define TESSELO_DB_FLOOR_H
 
 /* The floor of the database benchmarks: the same operations written directly against the
- * sqlite3 C API, with the same file settings (WAL, synchronous=NORMAL) and the same tables. */
+ * sqlite3 C API, with the same file settings (WAL, synchronous=NORMAL, a 16 MiB page cache) and
+ * the same tables. */
 
 #ifdef __cplusplus
 extern "C" {

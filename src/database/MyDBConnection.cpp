@@ -4,8 +4,11 @@
 #include "MyStackTrace.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -31,32 +34,34 @@ MyDBConnection::MyDBConnection(QString filePath)
     , m_thread(QThread::currentThread())
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    if (!m_db.isValid()) {
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        throw MyException(QStringLiteral("cannot open the database %1: Qt's SQLite driver is missing").arg(m_filePath));
-    }
-    m_db.setDatabaseName(m_filePath);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     try {
+        if (!m_db.isValid())
+            throw MyException(QStringLiteral("Qt's SQLite driver is missing"));
+        m_db.setDatabaseName(m_filePath);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!m_db.open())
-            fail(QStringLiteral("open"), m_db.lastError().text());
+            throw MyException(m_db.lastError().text());
+        const QVariant handle = m_db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData()))
+            throw MyException(QStringLiteral("the driver gave no SQLite handle"));
+        m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         // The first statement reads the file: a file that is not a database fails here.
-        QSqlQuery mode = exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        const QString journal = mode.next() ? mode.value(0).toString() : QString();
+        const QString journal = queryText(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             mylog().warning(MyLogItem(QStringLiteral("no WAL journal"), QStringList{m_filePath, journal}));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    } catch (...) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        throw;
+        exec(QStringLiteral("PRAGMA cache_size=-16384"));
+    } catch (const MyException &e) {
+        close();
+        throw MyException(QStringLiteral("cannot open the database %1: %2").arg(m_filePath, e.message()));
     }
 }
 
-MyDBConnection::~MyDBConnection()
+MyDBConnection::~MyDBConnection() { close(); }
+
+void MyDBConnection::close() noexcept
 {
+    m_handle = nullptr;
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -69,53 +74,39 @@ void MyDBConnection::checkThread() const
                               .arg(QFileInfo(m_filePath).fileName()));
 }
 
-QSqlQuery MyDBConnection::prepare(const QString &sql)
+MyDBStatement MyDBConnection::prepare(const QString &sql)
 {
     checkThread();
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(QStringLiteral("prepare"), query.lastError().text());
-    return query;
+    return MyDBStatement(m_handle, sql);
 }
 
-void MyDBConnection::exec(QSqlQuery &query)
-{
-    if (!query.exec())
-        fail(QStringLiteral("run a statement on"), query.lastError().text());
-}
-
-QSqlQuery MyDBConnection::exec(const QString &sql)
-{
-    QSqlQuery query = prepare(sql);
-    exec(query);
-    return query;
-}
+void MyDBConnection::exec(const QString &sql) { prepare(sql).run(); }
 
 qint64 MyDBConnection::queryInt(const QString &sql)
 {
-    QSqlQuery query = exec(sql);
-    return query.next() ? query.value(0).toLongLong() : 0;
+    MyDBStatement s = prepare(sql);
+    return s.step() ? s.int64(0) : 0;
+}
+
+QString MyDBConnection::queryText(const QString &sql)
+{
+    MyDBStatement s = prepare(sql);
+    return s.step() ? s.text(0) : QString();
 }
 
 void MyDBConnection::commit()
 {
-    QSqlQuery query = prepare(QStringLiteral("COMMIT"));
-    if (!query.exec()) {
-        const QString text = query.lastError().text();
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
         rollback();
-        fail(QStringLiteral("commit to"), text);
+        throw;
     }
 }
 
 void MyDBConnection::rollback() noexcept
 {
     // After some errors SQLite has already rolled back; a second ROLLBACK then fails harmlessly.
-    QSqlQuery query(m_db);
-    query.exec(QStringLiteral("ROLLBACK"));
-}
-
-void MyDBConnection::fail(const QString &doing, const QString &driverText) const
-{
-    throw MyException(QStringLiteral("cannot %1 the database %2: %3").arg(doing, m_filePath, driverText));
+    if (m_handle && !sqlite3_get_autocommit(m_handle))
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "MyDBStatement.h"
+
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
 class QThread;
 
-// One SQLite connection (Qt SQL, QSQLITE) in WAL mode with synchronous=NORMAL: a committed
-// transaction survives the process being killed; a transaction cut off midway leaves nothing.
+// One SQLite connection in WAL mode with synchronous=NORMAL: a committed transaction survives
+// the process being killed; a transaction cut off midway leaves nothing. Its page cache holds
+// 16 MiB, so that reading a whole library of songs again finds its pages in memory.
+//
+// Qt SQL (QSQLITE) opens and closes the connection; statements run on the driver's sqlite3
+// handle (QSqlDriver::handle). QSqlQuery hands every value through a QVariant and reads text
+// through SQLite's own UTF-16 translation, which made reading 10,000 rows several times slower
+// than the same loop in plain C; MyDBStatement keeps the rows' hot paths at that loop's pace.
 //
 // The connection belongs to the thread that opened it; every call comes from that thread.
-// Failures throw MyException with the driver's message.
+// Failures throw MyException with SQLite's message and the file's path.
 class MyDBConnection {
 public:
     // Opens the file, creating it when missing. The schema is the caller's business.
@@ -21,13 +28,12 @@ public:
 
     const QString &filePath() const { return m_filePath; }
 
-    // A forward-only statement ready for binding.
-    QSqlQuery prepare(const QString &sql);
-    void exec(QSqlQuery &query);
-    // Prepares and runs a statement without values.
-    QSqlQuery exec(const QString &sql);
-    // The first column of the first row of a statement without values; 0 when there is none.
+    MyDBStatement prepare(const QString &sql);
+    // Runs a statement without values.
+    void exec(const QString &sql);
+    // The first column of the first row of a statement without values; 0 / "" when none.
     qint64 queryInt(const QString &sql);
+    QString queryText(const QString &sql);
 
     // Runs fn inside one write transaction: everything it wrote is committed together, or, when
     // it throws, nothing is. A transaction already open is joined instead.
@@ -60,19 +66,19 @@ private:
                 return result;
             }
         } catch (...) {
-            if (m_depth > 0)
-                --m_depth;
+            m_depth = 0;
             rollback();
             throw;
         }
     }
     void commit();
     void rollback() noexcept;
-    [[noreturn]] void fail(const QString &doing, const QString &driverText) const;
+    void close() noexcept;
 
     QString m_filePath;
     QString m_name;
     QSqlDatabase m_db;
+    sqlite3 *m_handle = nullptr;
     QThread *m_thread;
     int m_depth = 0;
 };

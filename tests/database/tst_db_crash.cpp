@@ -90,9 +90,7 @@ private slots:
         QVERIFY(committed >= linesBeforeKill - 1);
 
         auto db = folder.openHere();
-        QSqlQuery check = db->connection().exec(QStringLiteral("PRAGMA integrity_check"));
-        QVERIFY(check.next());
-        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        QCOMPARE(db->connection().queryText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 
         // Songs: every batch reported committed is whole; a batch committed but not yet reported
         // may be there too, whole; nothing else.

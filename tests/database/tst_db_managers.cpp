@@ -373,14 +373,12 @@ private slots:
         auto db = folder.openHere();
         MyDBConnection &c = db->connection();
         QCOMPARE(c.queryInt(QStringLiteral("PRAGMA user_version")), MyDataBase_c::schemaVersion);
-        QSqlQuery mode = c.exec(QStringLiteral("PRAGMA journal_mode"));
-        QVERIFY(mode.next());
-        QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+        QCOMPARE(c.queryText(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
         QCOMPARE(c.queryInt(QStringLiteral("PRAGMA synchronous")), 1);   // NORMAL
         QStringList tables;
-        QSqlQuery q = c.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-        while (q.next())
-            tables << q.value(0).toString();
+        MyDBStatement q = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        while (q.step())
+            tables << q.text(0);
         QCOMPARE(tables, QStringList({"FileCacheDB", "HistorySongEntityDB", "LocalLyricEntityDB", "LocalSongEntityDB",
                                       "LyricEntityDB", "LyricSrcEntityDB", "PlaylistEntityDB", "PluginEntityDB",
                                       "SingletionDB", "SongEntityDB", "SongHashDB", "WebdavEntityDB"}));

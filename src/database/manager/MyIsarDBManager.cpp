@@ -97,7 +97,11 @@ template <typename Row>
 QList<Row> MyIsarDBManager<Row>::findAllSync()
 {
     MyDBConnection &conn = m_db->connection();
-    return MyDBTable::selectIn<Row>(conn, QStringLiteral("ORDER BY id"));
+    return conn.read([&] {
+        return MyDBTable::selectIn<Row>(conn, QStringLiteral("ORDER BY id"), {},
+                                        conn.queryInt(QStringLiteral("SELECT count(*) FROM \"%1\"")
+                                                          .arg(QLatin1String(Row::collection().name))));
+    });
 }
 
 template <typename Row>

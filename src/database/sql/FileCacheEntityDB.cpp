@@ -1,5 +1,6 @@
 #include "FileCacheEntityDB.h"
 
+#include "MyDBStatement.h"
 #include "MyDataBase_c.h"
 
 const MyDBCollection &FileCacheEntityDB::collection()
@@ -32,7 +33,10 @@ ordered_json FileCacheEntityDB::toJson() const
     return j;
 }
 
-void FileCacheEntityDB::setExtraValues(const QVariantList &values)
+void FileCacheEntityDB::bindExtra(MyDBStatement &s, int first) const { s.bind(first, flag); }
+
+void FileCacheEntityDB::readExtra(const MyDBStatement &s, int first)
 {
-    flag = values.value(0).toLongLong();
+    bool malformed = false;
+    flag = s.lenientInt(first, malformed).value_or(0);
 }

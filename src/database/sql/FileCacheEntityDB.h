@@ -26,6 +26,6 @@ public:
     ordered_json toJson() const;
     QString toJsonStr() const { return dumpJson(toJson()); }
 
-    QVariantList extraValues() const { return {flag}; }
-    void setExtraValues(const QVariantList &values);
+    void bindExtra(MyDBStatement &s, int first) const;
+    void readExtra(const MyDBStatement &s, int first);
 };

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+class MyDBStatement;
+
 // A stored property of a collection besides the id and the envelope.
 struct MyDBColumn {
     const char *name;
@@ -38,10 +40,10 @@ public:
     ordered_json toJson() const;
     QString toJsonStr() const;
 
-    // The values of the collection's own properties, in the order of its extraColumns. Row
-    // classes with own properties hide these two.
-    QVariantList extraValues() const { return {}; }
-    void setExtraValues(const QVariantList &) {}
+    // The collection's own properties, in the order of its extraColumns, bound to / read from a
+    // statement from position `first` on. Row classes with own properties hide these two.
+    void bindExtra(MyDBStatement &, int) const {}
+    void readExtra(const MyDBStatement &, int) {}
 
 protected:
     MyEntityDBObj_c() = default;

@@ -1,5 +1,7 @@
 #include "SongHashEntityDB.h"
 
+#include "MyDBStatement.h"
+
 #include <QRegularExpression>
 
 const MyDBCollection &SongHashEntityDB::collection()
@@ -52,9 +54,16 @@ ordered_json SongHashEntityDB::toJson() const
     return j;
 }
 
-void SongHashEntityDB::setExtraValues(const QVariantList &values)
+void SongHashEntityDB::bindExtra(MyDBStatement &s, int first) const
 {
-    hash1 = values.value(0).toString();
-    hash2 = values.value(1).toString();
-    path = values.value(2).toString();
+    s.bind(first, hash1);
+    s.bind(first + 1, hash2);
+    s.bind(first + 2, path);
+}
+
+void SongHashEntityDB::readExtra(const MyDBStatement &s, int first)
+{
+    hash1 = s.text(first);
+    hash2 = s.text(first + 1);
+    path = s.text(first + 2);
 }
