@@ -118,8 +118,6 @@ void MyDBStatement::reset()
 
 bool MyDBStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
-bool MyDBStatement::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
-
 qint64 MyDBStatement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 QString MyDBStatement::text(int column) const

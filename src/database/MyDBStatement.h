@@ -38,7 +38,6 @@ public:
     void reset();
 
     bool isNull(int column) const;
-    bool isInteger(int column) const;
     qint64 int64(int column) const;
     // Any value as text (a blob read as UTF-8).
     QString text(int column) const;

@@ -92,7 +92,7 @@ void MyDataBase_c::openConnection()
 
 QCoro::Task<std::unique_ptr<MyDataBase_c>> MyDataBase_c::open(QString folder)
 {
-    std::unique_ptr<MyDataBase_c> db(new MyDataBase_c(folder + QLatin1String(fileName)));
+    std::unique_ptr<MyDataBase_c> db(new MyDataBase_c(QDir(folder).filePath(QLatin1String(fileName))));
     db->m_thread = std::make_unique<MyDBThread>();
     MyDataBase_c *raw = db.get();
     // On failure the unique_ptr closes the thread; the connection never existed.

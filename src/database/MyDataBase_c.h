@@ -32,8 +32,9 @@ public:
     static constexpr int schemaVersion = 1;
     static constexpr const char *fileName = "tesselo.db";
 
-    // Opens (creating when missing) folder + fileName on a new database thread. Throws
-    // MyException when the file cannot be opened or is not a database of this program.
+    // Opens (creating when missing) the file `fileName` in the folder, which must exist, on a
+    // new database thread. Throws MyException when the file cannot be opened or is not a
+    // database of this program.
     static QCoro::Task<std::unique_ptr<MyDataBase_c>> open(QString folder);
     // Opens the file with its connection on the calling thread.
     static std::unique_ptr<MyDataBase_c> openHere(const QString &filePath);

@@ -1,13 +1,11 @@
 // The managers' operations and queries, the schema and the file, through the synchronous layer
 // on a database opened on the test's own thread.
 #include "DbTestSupport.h"
-#include "MyDBTable.h"
 
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <thread>
 

@@ -3,7 +3,6 @@
 #include "MyEntityDBBase.h"
 
 #include <QList>
-#include <QVariant>
 
 #include <limits>
 
