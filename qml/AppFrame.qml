@@ -183,30 +183,6 @@ Item {
         anchors.fill: parent
     }
 
-    Dialog {
-        id: privacyDialog
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        title: "用户协议与隐私政策"
-        Label {
-            width: 360
-            wrapMode: Text.Wrap
-            text: "Tesselo 只在本机保存您的歌单、设置与缓存；登录后，歌单等数据会同步到您的账号。继续使用即表示您同意用户协议与隐私政策。"
-        }
-        footer: DialogButtonBox {
-            Button { text: "同意"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-            Button { text: "不同意"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-        }
-        onAccepted: SettingStore.answerPrivacy(true)
-        onRejected: SettingStore.answerPrivacy(false)
-    }
-
-    Connections {
-        target: SettingStore
-        function onPrivacyDialogRequested() { privacyDialog.open() }
-    }
-
     Component.onCompleted: {
         MyRoute.setWindowSize(windowWidth, windowHeight)
         MyRoute.setViewSize(stack.width, stack.height)

@@ -225,6 +225,8 @@ QCoro::Task<> MyApp::afterFirstFrame()
     co_await MyDesktop::initDesktopWindow();
 
     SettingStore *setting = GlobalStore::setting_s();
+    if (setting->immersionModel())
+        co_await setting->setImmersionModel(true);
     co_await GlobalStore::msg_s()->initDo();
 
     const MyFirstPage page = myChooseFirstPage(setting->firstStart(), setting->lastStartAppVersion(),

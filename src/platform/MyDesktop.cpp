@@ -57,4 +57,15 @@ bool isAlwaysOnTop()
     return g_window && g_window->flags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+QCoro::Task<bool> setFullScreen(bool on)
+{
+    if (!g_window)
+        co_return false;
+    if (on)
+        g_window->showFullScreen();
+    else
+        g_window->showNormal();
+    co_return bool(g_window->windowStates() & Qt::WindowFullScreen) == on;
+}
+
 } // namespace MyDesktop

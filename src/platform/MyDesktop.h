@@ -18,4 +18,7 @@ void hideWindow();
 QCoro::Task<> setAlwaysOnTop(bool onTop);
 bool isAlwaysOnTop();
 
+// Puts the window into full screen or back; completes with whether the window manager did it.
+QCoro::Task<bool> setFullScreen(bool on);
+
 } // namespace MyDesktop

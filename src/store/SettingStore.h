@@ -39,14 +39,33 @@ public:
     bool isWakelock() const { return m_isWakelock; }
     bool isUseAnimated(MyAnimatedLevel_e level) const { return int(m_animatedLevel) >= int(level); }
 
-    // Shows the user agreement and privacy dialog; completes when the user agreed. Declining
-    // forgets the first-start record and ends the process.
-    QCoro::Task<> firstStartApp_todo();
-    Q_INVOKABLE void answerPrivacy(bool agreed);
+    // Restores the interface and behaviour settings; a missing first-start row marks the first
+    // start (and is written at once, so the next start is an ordinary one).
+    QCoro::Task<> initDo() override;
 
-signals:
-    void privacyDialogRequested();
-    void privacyAnswered(bool agreed);
+    // Shows the user agreement and privacy dialog; completes when the user agreed. Leaving
+    // forgets the first-start row and ends the process, so the next start asks again.
+    QCoro::Task<> firstStartApp_todo();
+    Q_INVOKABLE void openAgreement();
+    Q_INVOKABLE void openPrivacyPolicy();
+
+    QCoro::Task<> setImmersionModel(bool on, bool doFullScreen = true);
+    Q_INVOKABLE void setAutoStartPlay(bool on);
+    Q_INVOKABLE void setAutoIntoMusicWarp(bool on);
+    // Nothing flips the switch.
+    void setOfflineInitApp(std::optional<bool> on = std::nullopt);
+
+    // Settings rows.
+    static constexpr qint64 firstStartRow = 1200000;
+    static constexpr qint64 lastVersionRow = 1200005;
+    static constexpr qint64 autoStartPlayRow = 1200010;
+    static constexpr qint64 autoIntoMusicWarpRow = 1200012;
+    static constexpr qint64 immersionRow = 1200013;
+    static constexpr qint64 startPageRow = 1200015;
+    static constexpr qint64 offlineInitAppRow = 12000027;
+    // The agreement and privacy pages the first-start dialog links to.
+    static inline const QString userAgreementUrl = QStringLiteral("https://tesselo.app/agreement.html");
+    static inline const QString privacyPolicyUrl = QStringLiteral("https://tesselo.app/privacy.html");
 
 protected:
     bool m_firstStart = false;

@@ -5,6 +5,10 @@
 #include "MyQmlPlugins.h"
 #include "OverlayStore.h"
 #include "PlaylistStore.h"
+#include "MyRoute.h"
+#include "MyDataBase_c.h"
+#include "DataBaseStore.h"
+#include "SettingStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,14 +37,24 @@ class TestStartup : public QObject {
     }
 
     // Runs the start-up sequence as main does, up to the end of the after-first-frame sequence.
+    // On a first start the user agrees to the terms in the dialog that comes up.
     static void runStart(QQmlApplicationEngine &engine, MyApp &app, const QStringList &args)
     {
         GlobalStore::appArg = args;
         QSignalSpy done(&app, &MyApp::afterFirstFrameFinished);
         QCoro::waitFor(app.runMain(args));
         QVERIFY(!app.showsError());
+        if (GlobalStore::setting_s()->firstStart() || !GlobalStore::setting_s()->hasDo()) {
+            QTRY_VERIFY_WITH_TIMEOUT(window(engine)->findChild<QObject *>("firstStartDialog"), 20000);
+            QVERIFY(done.isEmpty());   // the start waits for the answer
+            MyRoute_c::back(true);
+        }
         QVERIFY(done.wait(20000));
-        Q_UNUSED(engine);
+    }
+
+    static QQuickWindow *window(QQmlApplicationEngine &engine)
+    {
+        return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     }
 
 private slots:
@@ -108,6 +122,10 @@ private slots:
         runStart(engine, app, args);
 
         QVERIFY(app.hasInitDone());
+        // A first start: the welcome page opens over the tab frame on its home tab.
+        QVERIFY(GlobalStore::setting_s()->firstStart());
+        QCOMPARE(MyRoute_c::currentRoute(), QString("/hello"));
+        QCOMPARE(MyNavigator_c::instance()->tabsIndex(), 0);
         QVERIFY(GlobalStore::playlist_s()->hasInitIntent());
         QVERIFY(GlobalStore::audio_s()->has_initCurrent);
         // Every store restored its state (the overlay store has nothing to restore).
@@ -133,7 +151,15 @@ private slots:
         runStart(engine, app, {});
         QVERIFY(!GlobalStore::playlist_s()->hasInitIntent());
         QVERIFY(GlobalStore::audio_s()->has_initCurrent);   // restored from the previous run (none)
+
+        // A setting written just before the program closes is on disk afterwards.
+        const QString file = GlobalStore::database_s()->folder() + MyDataBase_c::fileName;
+        GlobalStore::setting_s()->setAutoStartPlay(true);   // not waited for
         app.closeStores();
+        const auto db = MyDataBase_c::openHere(file);
+        const auto rows = db->singletion.getsSync({SettingStore::autoStartPlayRow, SettingStore::lastVersionRow});
+        QCOMPARE(rows[0]->info.data, std::optional<QString>("true"));
+        QCOMPARE(rows[1]->info.data, std::optional<QString>("800"));
     }
 
     // The database folder cannot be made: the error screen shows the error and its stack instead
