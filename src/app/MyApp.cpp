@@ -6,6 +6,9 @@
 #include "LyricStore.h"
 #include "MsgStore.h"
 #include "MyDesktop.h"
+#include "MyDesktopTray.h"
+#include "MyHotKeys.h"
+#include "MySingleInstance.h"
 #include "MyLogger.h"
 #include "MyMiddleware.h"
 #include "MyRoute.h"
@@ -23,6 +26,7 @@
 #include "WebdavStore.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QCoroTimer>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -95,8 +99,13 @@ MyStartPlayback myChooseStartPlayback(bool hasInitIntent, bool autoStartPlay)
 MyApp::MyApp(QQmlApplicationEngine *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
+    , m_singleInstance(new MySingleInstance(this))
+    , m_hotKeys(new MyHotKeys(this))
+    , m_tray(new MyDesktopTray(m_hotKeys->actions(), this))
 {
     g_app = this;
+    connect(m_hotKeys->actions(), &MyHotKeyActions::triggered, this, &MyApp::onMediaAction);
+    connect(m_tray, &MyDesktopTray::quitRequested, this, [] { GlobalStore::closeApp(); });
 }
 
 MyApp::~MyApp()
@@ -109,6 +118,13 @@ MyApp *MyApp::instance() { return g_app; }
 
 QCoro::Task<> MyApp::runMain(QStringList args)
 {
+    const MySingleInstance::StartResult start = co_await m_singleInstance->start(args);
+    if (start.outcome != MySingleInstance::Outcome::Primary) {
+        endSecondStart(start.outcome == MySingleInstance::Outcome::HandedOver, start.reason);
+        co_return;
+    }
+    connect(m_singleInstance, &MySingleInstance::argumentsReceived, this, &MyApp::onSecondStart);
+
     // The interface texts follow the device's locale.
     MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromQLocale(QLocale::system()));
     // Steps guarded together: logger, hot keys, stores. A failure shows the error screen.
@@ -116,6 +132,7 @@ QCoro::Task<> MyApp::runMain(QStringList args)
         MyLogger::initDo();
         MyLogger::_instance().config(MyLogItem(QStringLiteral("Init App"),
                                                QStringList{QStringLiteral("args: ") + argListText(args)}));
+        m_hotKeys->unregisterAll();
         co_await initStore();
     } catch (...) {
         showErrorScreen(std::current_exception());
@@ -164,6 +181,8 @@ void MyApp::startRootView()
     myRegisterRouteQml();
     MyMiddleware::installAll();
 
+    // The window's own background is transparent; the frame paints it.
+    QQuickWindow::setDefaultAlphaBuffer(true);
     m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
     const auto roots = m_engine->rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast());
@@ -191,6 +210,7 @@ QCoro::Task<> MyApp::initMaterialAppTask()
     try {
         co_await GlobalStore::database_s()->MyStore::initDo();
         co_await GlobalStore::theme_s()->initDo();
+        m_hotKeys->registerAll();
         co_await GlobalStore::setting_s()->initDo();
         co_await GlobalStore::plugin_s()->initDo();
         m_hasInitDone = true;
@@ -222,6 +242,7 @@ void MyApp::onFirstFrame()
 
 QCoro::Task<> MyApp::afterFirstFrame()
 {
+    initDesktopSystemTray();
     co_await MyDesktop::initDesktopWindow();
 
     SettingStore *setting = GlobalStore::setting_s();
@@ -277,8 +298,48 @@ void MyApp::showErrorScreen(std::exception_ptr error)
     const auto roots = m_engine->rootObjects();
     if (auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast())) {
         MyDesktop::setMainWindow(window);
-        myDetach(MyDesktop::initDesktopWindow(), QStringLiteral("initDesktopWindow"), mylog());
+        // The error screen keeps the system's title bar: its close button is the way out.
+        myDetach(MyDesktop::initDesktopWindow(false), QStringLiteral("initDesktopWindow"), mylog());
     }
+}
+
+void MyApp::endSecondStart(bool handedOver, const QString &reason)
+{
+    if (!handedOver)
+        std::fprintf(stderr, "Tesselo: the running instance did not take the arguments: %s\n",
+                     reason.toLocal8Bit().constData());
+    // Queued: the event loop may not run yet when the hand-over ends.
+    const int code = handedOver ? 0 : 1;
+    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+void MyApp::onSecondStart(const QStringList &args)
+{
+    mylog().info(MyLogItem(QStringLiteral("second start"), QStringList{QStringLiteral("args: ") + argListText(args)}));
+    MyDesktop::showWindow();
+    if (!args.isEmpty() && MyStoreRegistry::has<PlaylistStore>())
+        myDetach(GlobalStore::playlist_s()->playShareList(args), QStringLiteral("playShareList"), mylog());
+}
+
+void MyApp::onMediaAction(MyMediaAction_e action)
+{
+    if (!MyStoreRegistry::has<PlaylistStore>())
+        return;   // the routes come up after the stores; this only guards a stray early call
+    MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+    const QString what = MyHotKeyActions::name(action);
+    switch (action) {
+    case MyMediaAction_e::PlayOrPause: myDetach(player->playOrPause(), what, mylog()); return;
+    case MyMediaAction_e::Pause: myDetach(player->pause(), what, mylog()); return;
+    case MyMediaAction_e::Play: myDetach(player->resume(), what, mylog()); return;
+    case MyMediaAction_e::Stop: myDetach(player->stop(), what, mylog()); return;
+    case MyMediaAction_e::Previous: GlobalStore::playlist_s()->prev_click(); return;
+    case MyMediaAction_e::Next: GlobalStore::playlist_s()->next_click(true); return;
+    }
+}
+
+void MyApp::initDesktopSystemTray()
+{
+    m_tray->initDesktopSystemTray();
 }
 
 void MyApp::closeStores()

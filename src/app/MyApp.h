@@ -6,6 +6,10 @@
 
 class QQmlApplicationEngine;
 class QQuickWindow;
+class MyDesktopTray;
+class MyHotKeys;
+class MySingleInstance;
+enum class MyMediaAction_e;
 
 // The start-up decision of which page the user sees first.
 struct MyFirstPage {
@@ -49,6 +53,12 @@ public:
     QCoro::Task<> initMaterialAppTask();
     // Closes the stores in reverse order of registration (the database last drains its writes).
     void closeStores();
+    // Sets up the tray icon and its menu (after the first frame; not waited for).
+    void initDesktopSystemTray();
+
+    MySingleInstance *singleInstance() const { return m_singleInstance; }
+    MyHotKeys *hotKeys() const { return m_hotKeys; }
+    MyDesktopTray *tray() const { return m_tray; }
 
     bool hasInitDone() const { return m_hasInitDone; }
     QString errorText() const { return m_errorText; }
@@ -61,12 +71,22 @@ signals:
     void afterFirstFrameFinished();
 
 private:
+    // A second start ends here: 0 when the running instance took its arguments, else 1 with the
+    // reason on stderr.
+    void endSecondStart(bool handedOver, const QString &reason);
+    // A later start's arguments: the window comes to the front and the files play.
+    void onSecondStart(const QStringList &args);
+    // Every desktop route of a media action (keys, MPRIS, tray) ends in the stores here.
+    void onMediaAction(MyMediaAction_e action);
     void showErrorScreen(std::exception_ptr error);
     void startRootView();
     void onFirstFrame();
     QCoro::Task<> afterFirstFrame();
 
     QQmlApplicationEngine *m_engine;
+    MySingleInstance *m_singleInstance;
+    MyHotKeys *m_hotKeys;
+    MyDesktopTray *m_tray;
     QQuickWindow *m_window = nullptr;
     bool m_hasInitStarted = false;
     bool m_hasInitDone = false;

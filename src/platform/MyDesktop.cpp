@@ -1,5 +1,6 @@
 #include "MyDesktop.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -14,13 +15,20 @@ namespace MyDesktop {
 void setMainWindow(QWindow *window) { g_window = window; }
 QWindow *mainWindow() { return g_window; }
 
-QCoro::Task<> initDesktopWindow()
+QCoro::Task<> initDesktopWindow(bool ownTitleBar)
 {
     if (!g_window)
         co_return;
+    if (ownTitleBar)
+        g_window->setFlag(Qt::FramelessWindowHint, true);
+    if (g_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
+        g_window->setWindowStates(Qt::WindowNoState);
     const QSize size(960, 540);
     g_window->resize(size);
-    if (QScreen *screen = g_window->screen() ? g_window->screen() : QGuiApplication::primaryScreen()) {
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
         const QRect area = screen->availableGeometry();
         g_window->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
     }

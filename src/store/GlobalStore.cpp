@@ -46,6 +46,21 @@ const MyLogger &mylog()
     return logger;
 }
 
+// This store's settings rows. They belong in the database's settings collection, which is not
+// built yet: until it is, nothing is read back and writes are kept nowhere.
+QCoro::Task<QHash<qint64, QString>> readSettingRows(QList<qint64> ids)
+{
+    Q_UNUSED(ids);
+    co_return QHash<qint64, QString>();
+}
+
+QCoro::Task<> writeSettingRow(qint64 id, QString value)
+{
+    Q_UNUSED(id);
+    Q_UNUSED(value);
+    co_return;
+}
+
 } // namespace
 
 // ---- MyStoreRegistry
@@ -134,9 +149,18 @@ GlobalStore *GlobalStore::global_s() { return MyStoreRegistry::find<GlobalStore>
 QCoro::Task<> GlobalStore::initDo()
 {
     baseInitDo(false);
+    QPointer<GlobalStore> self(this);
+    const QList<qint64> ids{rowExitAppBtnClickEventType, rowAlwaysTop};
+    const QHash<qint64, QString> rows = co_await readSettingRows(ids);
+    if (!self)
+        co_return;
+    if (const auto it = rows.constFind(rowExitAppBtnClickEventType); it != rows.constEnd())
+        if (const auto stored = ExitAppBtnClickEventType_c::fromStored(*it))
+            myDetach(setExitAppBtnClickEventType(*stored), QStringLiteral("setExitAppBtnClickEventType"), mylog());
+    if (rows.value(rowAlwaysTop) == QLatin1String("true"))
+        myDetach(setAlwaysTopWindow(true), QStringLiteral("setAlwaysTopWindow"), mylog());
     baseInitDo(true);
     update();
-    co_return;
 }
 
 QCoro::Task<qint64> GlobalStore::getServerAvailable(QHash<QString, QString> header, QString prefix)
@@ -152,7 +176,7 @@ QCoro::Task<> GlobalStore::setExitAppBtnClickEventType(ExitAppBtnClickEventType_
 {
     m_exitType = value;
     update();
-    co_return;
+    co_await writeSettingRow(rowExitAppBtnClickEventType, ExitAppBtnClickEventType_c::toStored(value));
 }
 
 void GlobalStore::setExitAppBtnClickEventTypeInt(int value)
@@ -163,22 +187,65 @@ void GlobalStore::setExitAppBtnClickEventTypeInt(int value)
              QStringLiteral("setExitAppBtnClickEventType"), mylog());
 }
 
+void GlobalStore::exitAppBtnClick()
+{
+    switch (m_exitType) {
+    case ExitAppBtnClickEventType_e::HideApp:
+        desktopHideWindow();
+        return;
+    case ExitAppBtnClickEventType_e::CloseApp:
+        closeApp();
+        return;
+    case ExitAppBtnClickEventType_e::AskForUser:
+        emit exitAskRequested();
+        return;
+    }
+}
+
+void GlobalStore::answerExitAsk(bool quit, bool remember)
+{
+    myDetach(exitAskAnswered(quit, remember), QStringLiteral("exitAskAnswered"), mylog());
+}
+
+QCoro::Task<> GlobalStore::exitAskAnswered(bool quit, bool remember)
+{
+    if (remember)
+        co_await setExitAppBtnClickEventType(quit ? ExitAppBtnClickEventType_e::CloseApp
+                                                  : ExitAppBtnClickEventType_e::HideApp);
+    if (quit)
+        closeApp();
+    else
+        desktopHideWindow();
+}
+
 QCoro::Task<> GlobalStore::setAlwaysTopWindow(std::optional<bool> value)
 {
     const bool want = value.value_or(!m_isAlwaysTop);
+    QPointer<GlobalStore> self(this);
     co_await MyDesktop::setAlwaysOnTop(want);
-    co_await flushAlwaysTopWindow();
+    if (self)
+        co_await flushAlwaysTopWindow();
 }
 
 void GlobalStore::toggleAlwaysTopWindow()
 {
-    myDetach(setAlwaysTopWindow(), QStringLiteral("setAlwaysTopWindow"), mylog());
+    myDetach(toggleAlwaysTopWindowTask(), QStringLiteral("setAlwaysTopWindow"), mylog());
+}
+
+QCoro::Task<> GlobalStore::toggleAlwaysTopWindowTask()
+{
+    QPointer<GlobalStore> self(this);
+    co_await setAlwaysTopWindow();
+    if (self)
+        emit alwaysTopToggled(m_isAlwaysTop);
 }
 
 QCoro::Task<bool> GlobalStore::flushAlwaysTopWindow()
 {
     m_isAlwaysTop = MyDesktop::isAlwaysOnTop();
     update();
+    myDetach(writeSettingRow(rowAlwaysTop, m_isAlwaysTop ? QStringLiteral("true") : QStringLiteral("false")),
+             QStringLiteral("flushAlwaysTopWindow"), mylog());
     co_return m_isAlwaysTop;
 }
 

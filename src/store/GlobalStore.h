@@ -102,10 +102,22 @@ public:
     QCoro::Task<qint64> getServerAvailable(QHash<QString, QString> header = {}, QString prefix = {});
     QCoro::Task<> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value);
     Q_INVOKABLE void setExitAppBtnClickEventTypeInt(int value);
+    // The title bar's close button: hides the window, quits, or asks (exitAskRequested), by
+    // exitAppBtnClickEventType.
+    Q_INVOKABLE void exitAppBtnClick();
+    // The answer to the ask-on-close dialog: quit (true) or play on in the background (false).
+    // With `remember` the answer first becomes the close-button behaviour.
+    Q_INVOKABLE void answerExitAsk(bool quit, bool remember);
+    QCoro::Task<> exitAskAnswered(bool quit, bool remember);
     // value: nothing flips the current state.
     QCoro::Task<> setAlwaysTopWindow(std::optional<bool> value = std::nullopt);
+    // The title bar's pin: flips always-on-top, then reports the state (alwaysTopToggled).
     Q_INVOKABLE void toggleAlwaysTopWindow();
     QCoro::Task<bool> flushAlwaysTopWindow();
+
+    // Settings rows of this store.
+    static constexpr qint64 rowExitAppBtnClickEventType = 1400000;
+    static constexpr qint64 rowAlwaysTop = 1400001;
     // The drawer of the tab frame attaches itself; without one toggleDrawer only notifies.
     Q_INVOKABLE void attachDrawer(bool attached) { m_drawerAttached = attached; }
     Q_INVOKABLE void toggleDrawer();
@@ -123,8 +135,14 @@ public:
 signals:
     void drawerOpenChanged();
     void rebuildRequested();
+    // The close button asks the user (the ask-on-close dialog answers through answerExitAsk).
+    void exitAskRequested();
+    // After a tap on the pin: the window's always-on-top state as the window system has it.
+    void alwaysTopToggled(bool onTop);
 
 private:
+    QCoro::Task<> toggleAlwaysTopWindowTask();
+
     qint64 m_serverAvailable = 200;
     bool m_isAlwaysTop = false;
     ExitAppBtnClickEventType_e m_exitType = ExitAppBtnClickEventType_e::AskForUser;

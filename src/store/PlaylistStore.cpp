@@ -43,3 +43,15 @@ void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
     if (!paths.isEmpty())
         myDetach(playShareList(paths), QStringLiteral("playShareList"), mylog());
 }
+
+void PlaylistStore::prev_click()
+{
+    mylog().info(MyLogItem(QStringLiteral("prev_click"), QStringList{QStringLiteral("no play queue yet")}));
+}
+
+void PlaylistStore::next_click(bool userAction, bool ignoreDisableResetSong)
+{
+    mylog().info(MyLogItem(QStringLiteral("next_click"),
+                           QStringList{QStringLiteral("no play queue yet"), userAction ? QStringLiteral("user") : QStringLiteral("auto"),
+                                       ignoreDisableResetSong ? QStringLiteral("ignoreDisableResetSong") : QString()}));
+}

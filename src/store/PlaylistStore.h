@@ -22,6 +22,10 @@ public:
 
     // Builds a temporary playlist of the given files and plays it; false when none is playable.
     QCoro::Task<bool> playShareList(QStringList paths);
+    // Moves to the previous / next song by the play mode and plays it. userAction: a user asked
+    // (in repeat-one mode only a user action moves on). Until the play queue exists they only log.
+    void prev_click();
+    void next_click(bool userAction, bool ignoreDisableResetSong = false);
     // Files dropped on the window, in drop order; not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
 

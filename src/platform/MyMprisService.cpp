@@ -1,0 +1,115 @@
+#include "MyMprisService.h"
+
+#include "MyDesktop.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString statusText(MyMprisStatus_e status)
+{
+    switch (status) {
+    case MyMprisStatus_e::Stopped: return QStringLiteral("Stopped");
+    case MyMprisStatus_e::Playing: return QStringLiteral("Playing");
+    case MyMprisStatus_e::Paused: return QStringLiteral("Paused");
+    }
+    return {};
+}
+
+// Without an address or the user bus socket, libdbus would "autolaunch" a bus of its own for
+// this X session: a daemon that no desktop listens to and that outlives the program.
+bool hasSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+} // namespace
+
+MyMprisService::MyMprisService(MyHotKeyActions *actions, QObject *parent)
+    : QObject(parent)
+    , m_actions(actions)
+{
+    new MyMprisRootAdaptor(this);
+    new MyMprisPlayerAdaptor(this);
+}
+
+MyMprisService::~MyMprisService() { unregister(); }
+
+bool MyMprisService::registerOnSessionBus(QString *why)
+{
+    if (m_registered)
+        return true;
+    if (!hasSessionBus()) {
+        *why = QStringLiteral("no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
+        return false;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        *why = QStringLiteral("cannot reach the session bus: ") + bus.lastError().message();
+        return false;
+    }
+    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)) {
+        *why = QStringLiteral("cannot export %1: %2").arg(objectPath, bus.lastError().message());
+        return false;
+    }
+    if (!bus.registerService(serviceName)) {
+        *why = QStringLiteral("cannot take the name %1: %2").arg(serviceName, bus.lastError().message());
+        bus.unregisterObject(objectPath);
+        return false;
+    }
+    m_registered = true;
+    return true;
+}
+
+void MyMprisService::unregister()
+{
+    if (!m_registered)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(serviceName);
+    bus.unregisterObject(objectPath);
+    m_registered = false;
+}
+
+void MyMprisService::setPlaybackStatus(MyMprisStatus_e status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    if (!m_registered)
+        return;
+    // QtDBus does not announce adaptor properties by itself.
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << QStringLiteral("org.mpris.MediaPlayer2.Player")
+           << QVariantMap{{QStringLiteral("PlaybackStatus"), statusText(status)}} << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+MyMprisRootAdaptor::MyMprisRootAdaptor(MyMprisService *service)
+    : QDBusAbstractAdaptor(service)
+{
+}
+
+void MyMprisRootAdaptor::Raise() { MyDesktop::showWindow(); }
+
+MyMprisPlayerAdaptor::MyMprisPlayerAdaptor(MyMprisService *service)
+    : QDBusAbstractAdaptor(service)
+    , m_service(service)
+{
+}
+
+QString MyMprisPlayerAdaptor::playbackStatus() const { return statusText(m_service->playbackStatus()); }
+
+void MyMprisPlayerAdaptor::Next() { m_service->actions()->trigger(MyMediaAction_e::Next); }
+void MyMprisPlayerAdaptor::Previous() { m_service->actions()->trigger(MyMediaAction_e::Previous); }
+void MyMprisPlayerAdaptor::Pause() { m_service->actions()->trigger(MyMediaAction_e::Pause); }
+void MyMprisPlayerAdaptor::PlayPause() { m_service->actions()->trigger(MyMediaAction_e::PlayOrPause); }
+void MyMprisPlayerAdaptor::Stop() { m_service->actions()->trigger(MyMediaAction_e::Stop); }
+void MyMprisPlayerAdaptor::Play() { m_service->actions()->trigger(MyMediaAction_e::Play); }

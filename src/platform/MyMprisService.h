@@ -1,0 +1,118 @@
+#pragma once
+
+#include "MyHotKeyActions.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QStringList>
+#include <QVariantMap>
+
+class QDBusConnection;
+
+// What MPRIS clients are told about playback.
+enum class MyMprisStatus_e { Stopped, Playing, Paused };
+
+// The MPRIS2 player "org.mpris.MediaPlayer2.Tesselo" at /org/mpris/MediaPlayer2: how Linux
+// desktops (GNOME, KDE) and clients such as playerctl hand media keys to a player. Its six
+// transport methods become the program's media actions; it offers no track list, no seeking
+// and no metadata.
+class MyMprisService : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString serviceName = QStringLiteral("org.mpris.MediaPlayer2.Tesselo");
+    static inline const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+
+    explicit MyMprisService(MyHotKeyActions *actions, QObject *parent = nullptr);
+    ~MyMprisService() override;
+
+    // Exports the object and takes the service name on the session bus; false with the reason
+    // in `why` when there is no session bus or the name is taken.
+    bool registerOnSessionBus(QString *why);
+    void unregister();
+    bool isRegistered() const { return m_registered; }
+
+    MyMprisStatus_e playbackStatus() const { return m_status; }
+    // Changes the status and tells the clients (PropertiesChanged).
+    void setPlaybackStatus(MyMprisStatus_e status);
+
+    MyHotKeyActions *actions() const { return m_actions; }
+
+private:
+    MyHotKeyActions *m_actions;
+    MyMprisStatus_e m_status = MyMprisStatus_e::Stopped;
+    bool m_registered = false;
+};
+
+// org.mpris.MediaPlayer2
+class MyMprisRootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ no)
+    Q_PROPERTY(bool CanRaise READ yes)
+    Q_PROPERTY(bool HasTrackList READ no)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ none)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ none)
+
+public:
+    explicit MyMprisRootAdaptor(MyMprisService *service);
+
+    bool yes() const { return true; }
+    bool no() const { return false; }
+    QString identity() const { return QStringLiteral("Tesselo"); }
+    QStringList none() const { return {}; }
+
+public slots:
+    void Raise();
+    void Quit() {}   // CanQuit is false: the program quits from its own window and tray
+};
+
+// org.mpris.MediaPlayer2.Player
+class MyMprisPlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ rate)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(bool CanGoNext READ yes)
+    Q_PROPERTY(bool CanGoPrevious READ yes)
+    Q_PROPERTY(bool CanPlay READ yes)
+    Q_PROPERTY(bool CanPause READ yes)
+    Q_PROPERTY(bool CanSeek READ no)
+    Q_PROPERTY(bool CanControl READ yes)
+
+public:
+    explicit MyMprisPlayerAdaptor(MyMprisService *service);
+
+    QString playbackStatus() const;
+    double rate() const { return 1.0; }
+    // Only the normal rate exists (MinimumRate = MaximumRate = 1): other values have no effect.
+    void setRate(double) {}
+    QVariantMap metadata() const { return {}; }
+    qlonglong position() const { return 0; }
+    bool yes() const { return true; }
+    bool no() const { return false; }
+
+public slots:
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    // CanSeek is false and no URI scheme is supported: these do nothing.
+    void Seek(qlonglong) {}
+    void SetPosition(const QDBusObjectPath &, qlonglong) {}
+    void OpenUri(const QString &) {}
+
+signals:
+    void Seeked(qlonglong position);
+
+private:
+    MyMprisService *m_service;
+};

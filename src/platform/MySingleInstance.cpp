@@ -1,0 +1,308 @@
+#include "MySingleInstance.h"
+
+#include "MyJson.h"
+#include "MyLogger.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+constexpr std::chrono::milliseconds attemptTimeout{500};
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("MySingleInstance"));
+    return logger;
+}
+
+// One attempt of a second start to hand its frame over. Owns its socket and timer (children),
+// finishes once, and is deleted by its awaiter with deleteLater: the awaiter resumes inside a
+// signal of the socket.
+class HandOverAttempt : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Result { Acked, Refused, NoServer, Stale, Failed };
+
+    HandOverAttempt(const QString &path, QByteArray frame, std::chrono::milliseconds timeout)
+        : m_socket(new QLocalSocket(this)), m_frame(std::move(frame))
+    {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, timeout] {
+            finish(Result::Failed, QStringLiteral("no answer within %1 ms").arg(timeout.count()));
+        });
+        connect(m_socket, &QLocalSocket::connected, this, [this] { m_socket->write(m_frame); });
+        connect(m_socket, &QLocalSocket::readyRead, this, [this] { m_reply += m_socket->readAll(); });
+        connect(m_socket, &QLocalSocket::disconnected, this, &HandOverAttempt::onDisconnected);
+        connect(m_socket, &QLocalSocket::errorOccurred, this, &HandOverAttempt::onError);
+        timer->start(timeout);
+        m_socket->connectToServer(path);   // may fail at once, before anyone awaits `finished`
+    }
+
+    bool isDone() const { return m_done; }
+    Result result() const { return m_result; }
+    const QString &reason() const { return m_reason; }
+
+signals:
+    void finished();
+
+private:
+    void onDisconnected()
+    {
+        if (m_done)
+            return;
+        m_reply += m_socket->readAll();
+        if (m_reply.startsWith('A'))
+            finish(Result::Acked, {});
+        else if (m_reply.startsWith('R'))
+            finish(Result::Refused, QString::fromUtf8(m_reply.mid(1)));
+        else
+            finish(Result::Failed, QStringLiteral("the running instance closed the connection without an answer"));
+    }
+
+    void onError(QLocalSocket::LocalSocketError error)
+    {
+        switch (error) {
+        case QLocalSocket::PeerClosedError:
+            return;   // the answer, if any, is read on disconnected
+        case QLocalSocket::ServerNotFoundError:
+            finish(Result::NoServer, m_socket->errorString());
+            return;
+        case QLocalSocket::ConnectionRefusedError:
+            finish(Result::Stale, m_socket->errorString());
+            return;
+        default:
+            finish(Result::Failed, m_socket->errorString());
+        }
+    }
+
+    void finish(Result result, const QString &reason)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_result = result;
+        m_reason = reason;
+        m_socket->abort();
+        emit finished();
+    }
+
+    QLocalSocket *m_socket;
+    QByteArray m_frame;
+    QByteArray m_reply;
+    bool m_done = false;
+    Result m_result = Result::Failed;
+    QString m_reason;
+};
+
+// Reads one hand-over from a connection of the running instance and answers it. A child of its
+// socket; the socket deletes itself once disconnected.
+class IncomingHandOver : public QObject {
+    Q_OBJECT
+
+public:
+    IncomingHandOver(QLocalSocket *socket, MySingleInstance *owner)
+        : QObject(socket), m_socket(socket), m_owner(owner)
+    {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this] {
+            drop(QStringLiteral("the message was not complete after %1 ms (%2 bytes)")
+                     .arg(MySingleInstance::incompleteTimeout.count()).arg(m_buffer.size()));
+        });
+        timer->start(MySingleInstance::incompleteTimeout);
+        connect(socket, &QLocalSocket::readyRead, this, &IncomingHandOver::onReadyRead);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        onReadyRead();
+    }
+
+private:
+    void onReadyRead()
+    {
+        if (m_done)
+            return;
+        // Never hold more than one frame and one byte: enough to tell that a sender sent too much.
+        const qint64 room = 4 + MySingleInstance::maxMessageBytes + 1 - m_buffer.size();
+        m_buffer += m_socket->read(room);
+        if (m_buffer.size() < 4)
+            return;
+        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+        if (length > MySingleInstance::maxMessageBytes) {
+            drop(QStringLiteral("the message has %1 bytes, more than the limit of %2")
+                     .arg(length).arg(MySingleInstance::maxMessageBytes));
+            return;
+        }
+        if (m_buffer.size() < 4 + qint64(length))
+            return;
+        if (m_buffer.size() > 4 + qint64(length)) {
+            drop(QStringLiteral("more bytes follow the message"));
+            return;
+        }
+        QString why;
+        const std::optional<QStringList> args = MySingleInstance::decodeMessage(m_buffer.mid(4), &why);
+        if (!args) {
+            drop(why);
+            return;
+        }
+        m_done = true;
+        m_socket->write("A");
+        m_socket->disconnectFromServer();
+        if (m_owner)
+            emit m_owner->argumentsReceived(*args);
+    }
+
+    void drop(const QString &why)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        mylog().warning(MyLogItem(QStringLiteral("dropped a message of a second start"), QStringList{why}));
+        m_socket->write("R" + why.toUtf8());
+        m_socket->disconnectFromServer();
+    }
+
+    QLocalSocket *m_socket;
+    QPointer<MySingleInstance> m_owner;
+    QByteArray m_buffer;
+    bool m_done = false;
+};
+
+} // namespace
+
+MySingleInstance::MySingleInstance(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MySingleInstance::~MySingleInstance() = default;
+
+QString MySingleInstance::serverPath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/TesseloMusic");
+}
+
+bool MySingleInstance::isListening() const { return m_server && m_server->isListening(); }
+
+QByteArray MySingleInstance::encodeMessage(const QStringList &args)
+{
+    ordered_json array = ordered_json::array();
+    for (const QString &arg : args)
+        array.push_back(toStd(arg));
+    const std::string body = dumpJsonStd(array);
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    frame.append(body.data(), qsizetype(body.size()));
+    return frame;
+}
+
+std::optional<QStringList> MySingleInstance::decodeMessage(const QByteArray &body, QString *why)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError()) {
+        *why = QStringLiteral("the message is not UTF-8");
+        return std::nullopt;
+    }
+    const ordered_json json = parseJsonOrDiscard(text);
+    if (json.is_discarded() || !json.is_array()) {
+        *why = QStringLiteral("the message is not a JSON array");
+        return std::nullopt;
+    }
+    QStringList args;
+    for (const ordered_json &item : json)
+        args << (item.is_string() ? fromStd(item.get<std::string>()) : dumpJson(item));
+    return args;
+}
+
+QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList args,
+                                                                    std::chrono::milliseconds budget)
+{
+    const QString path = serverPath();
+    const QByteArray frame = encodeMessage(args);
+    QElapsedTimer clock;
+    clock.start();
+    QLockFile lock(path + QStringLiteral(".lock"));
+    QString lastReason = QStringLiteral("no attempt was made");
+    QPointer<MySingleInstance> self(this);
+
+    for (;;) {
+        const auto left = budget - std::chrono::milliseconds(clock.elapsed());
+        if (left <= std::chrono::milliseconds(0))
+            co_return StartResult{Outcome::Failed, lastReason};
+        if (!lock.tryLock(0)) {
+            lastReason = QStringLiteral("another start holds %1").arg(lock.fileName());
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            continue;
+        }
+
+        // A running instance answers within milliseconds; a slow attempt is tried again.
+        auto *attempt = new HandOverAttempt(path, frame, std::min(left, attemptTimeout));
+        if (!attempt->isDone())
+            co_await qCoro(attempt, &HandOverAttempt::finished);
+        const HandOverAttempt::Result result = attempt->result();
+        lastReason = attempt->reason();
+        attempt->deleteLater();
+        if (!self)
+            co_return StartResult{Outcome::Failed, QStringLiteral("the guard was closed")};
+
+        switch (result) {
+        case HandOverAttempt::Result::Acked:
+            co_return StartResult{Outcome::HandedOver, {}};
+        case HandOverAttempt::Result::Refused:
+            co_return StartResult{Outcome::Failed, QStringLiteral("the running instance refused the arguments: ") + lastReason};
+        case HandOverAttempt::Result::Stale:
+            // A socket file that nobody serves: what a crashed instance leaves behind.
+            mylog().info(MyLogItem(QStringLiteral("removing a stale socket"), QStringList{path}));
+            QLocalServer::removeServer(path);
+            [[fallthrough]];
+        case HandOverAttempt::Result::NoServer: {
+            StartResult primary{Outcome::Primary, {}};
+            listenOn(path, primary);
+            co_return primary;   // the lock is released when it goes out of scope
+        }
+        case HandOverAttempt::Result::Failed:
+            break;
+        }
+        lock.unlock();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        if (!self)
+            co_return StartResult{Outcome::Failed, QStringLiteral("the guard was closed")};
+    }
+}
+
+void MySingleInstance::listenOn(const QString &path, StartResult &result)
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path)) {
+        // The program runs on without it; later starts then run as instances of their own.
+        result.reason = QStringLiteral("cannot listen on %1: %2").arg(path, m_server->errorString());
+        mylog().severe(MyLogItem(QStringLiteral("single instance"), QStringList{result.reason}));
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &MySingleInstance::onNewConnection);
+    mylog().config(MyLogItem(QStringLiteral("single instance"), QStringList{QStringLiteral("listening on ") + path}));
+}
+
+void MySingleInstance::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection())
+        new IncomingHandOver(socket, this);
+}
+
+#include "MySingleInstance.moc"

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QCoroTask>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+class QLocalServer;
+
+// The single-instance guard: one local socket "TesseloMusic" in the user's runtime folder.
+//
+// Start: the first process to find no live server listens (user-only access); a socket file
+// left behind by a crashed instance is removed first. Every later start hands its arguments
+// over and ends. A lock file next to the socket makes the "is someone there, else listen"
+// decision one step, so two starts at the same moment never both listen.
+//
+// One hand-over per connection:
+//   second start -> running instance: a 4-byte big-endian length N, then N bytes, the UTF-8
+//                   JSON array of the second start's arguments (N at most maxMessageBytes)
+//   running instance -> second start: "A" when it took the arguments, or "R" followed by the
+//                   UTF-8 reason when it dropped the message; then it closes the connection.
+// The running instance never waits on a connection: everything is read as it arrives, and a
+// connection that has not delivered its message within incompleteTimeout is dropped.
+class MySingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        Primary,      // this is the only instance; isListening() tells whether others can reach it
+        HandedOver,   // a running instance acknowledged the arguments: this process ends with 0
+        Failed,       // the hand-over failed (reason): this process ends with a non-zero code
+    };
+    struct StartResult {
+        Outcome outcome = Outcome::Failed;
+        QString reason;   // why it failed, or why a primary could not listen
+    };
+
+    static constexpr qint64 maxMessageBytes = 16384;
+    static constexpr std::chrono::milliseconds incompleteTimeout{3000};
+
+    explicit MySingleInstance(QObject *parent = nullptr);
+    ~MySingleInstance() override;
+
+    // "<runtime folder>/TesseloMusic"; the runtime folder is $XDG_RUNTIME_DIR.
+    static QString serverPath();
+
+    // The single-instance step: becomes the primary or hands `args` over. A hand-over that fails
+    // is retried until `budget` has passed.
+    QCoro::Task<StartResult> start(QStringList args,
+                                   std::chrono::milliseconds budget = std::chrono::milliseconds(2000));
+    bool isListening() const;
+
+    // The frame a second start sends for these arguments.
+    static QByteArray encodeMessage(const QStringList &args);
+    // The arguments of a message body (without the length), or nothing with the reason in `why`
+    // when the body is not UTF-8 or not a JSON array. Items that are not texts become their JSON text.
+    static std::optional<QStringList> decodeMessage(const QByteArray &body, QString *why);
+
+signals:
+    // A later start's arguments, in order; emitted on the GUI thread after the reply was sent.
+    void argumentsReceived(const QStringList &args);
+
+private:
+    void listenOn(const QString &path, StartResult &result);
+    void onNewConnection();
+
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,223 @@
+#include "MyLogger.h"
+#include "MySingleInstance.h"
+#include "SilentInstance.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray frameOf(const QByteArray &body)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    return frame + body;
+}
+
+// Sends raw bytes to the running instance and returns its whole answer (it closes after answering).
+QByteArray exchange(const QByteArray &bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(MySingleInstance::serverPath());
+    if (!socket.waitForConnected(2000))
+        return "not connected";
+    socket.write(bytes);
+    QByteArray answer;
+    QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+    while (socket.state() == QLocalSocket::ConnectedState && closed.wait(5000)) {
+    }
+    answer += socket.readAll();
+    return answer;
+}
+
+// Log entries of one logger, collected while the object lives.
+class LogCapture {
+public:
+    explicit LogCapture(QString loggerName)
+    {
+        m_id = MyLogger::addListener([this, loggerName](MyLogLevel, const QString &name, const QString &message,
+                                                        qint64, qint64) {
+            if (name == loggerName)
+                m_messages << message;
+        });
+    }
+    ~LogCapture() { MyLogger::removeListener(m_id); }
+    const QStringList &messages() const { return m_messages; }
+
+private:
+    int m_id;
+    QStringList m_messages;
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+    MySingleInstance *m_primary = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MySingleInstance::serverPath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+        m_primary = new MySingleInstance(this);
+        const auto result = QCoro::waitFor(m_primary->start({QStringLiteral("first")}));
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::Primary));
+        QVERIFY(m_primary->isListening());
+    }
+
+    void socketIsForTheUserOnly()
+    {
+        const QFile::Permissions perms = QFile::permissions(MySingleInstance::serverPath());
+        QVERIFY(perms & QFile::WriteOwner);
+        QCOMPARE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+    }
+
+    void secondStartHandsOver_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addRow("no arguments") << QStringList();
+        QTest::addRow("paths with spaces and Chinese")
+            << QStringList{QStringLiteral("/音乐/周杰伦 - 晴天.mp3"), QStringLiteral("/tmp/a b/c \"d\".flac")};
+        QTest::addRow("options in order") << QStringList{QStringLiteral("--x"), QStringLiteral(""), QStringLiteral("y")};
+    }
+    void secondStartHandsOver()
+    {
+        QFETCH(QStringList, args);
+        QSignalSpy received(m_primary, &MySingleInstance::argumentsReceived);
+        MySingleInstance second;
+        const auto result = QCoro::waitFor(second.start(args));
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::HandedOver));
+        QVERIFY(!second.isListening());
+        QVERIFY(received.count() == 1 || received.wait(2000));
+        QCOMPARE(received.constFirst().constFirst().toStringList(), args);
+    }
+
+    // The largest message is taken; one more byte is dropped.
+    void messageSizeLimit()
+    {
+        QSignalSpy received(m_primary, &MySingleInstance::argumentsReceived);
+        const QString fits(int(MySingleInstance::maxMessageBytes) - 4, QLatin1Char('a'));   // ["…"]
+        QCOMPARE(MySingleInstance::encodeMessage({fits}).size(), 4 + MySingleInstance::maxMessageBytes);
+        QCOMPARE(exchange(MySingleInstance::encodeMessage({fits})), QByteArray("A"));
+        QVERIFY(received.count() == 1 || received.wait(2000));
+
+        MySingleInstance second;
+        const auto result = QCoro::waitFor(second.start({fits + QLatin1Char('a')}));
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::Failed));
+        QVERIFY2(result.reason.contains(QLatin1String("more than the limit")), qPrintable(result.reason));
+        QCOMPARE(received.count(), 1);
+    }
+
+    void badMessagesAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("over 16 KiB") << frameOf(QByteArray(20000, 'x')) << "more than the limit";
+        QTest::addRow("a length of 4 GiB, no body") << QByteArray("\xff\xff\xff\xff", 4) << "more than the limit";
+        QTest::addRow("not UTF-8") << frameOf("[\"\xff\xfe\"]") << "not UTF-8";
+        QTest::addRow("a JSON object") << frameOf(R"({"a":["b"]})") << "not a JSON array";
+        QTest::addRow("a JSON text") << frameOf(R"("/a.mp3")") << "not a JSON array";
+        QTest::addRow("not JSON") << frameOf("[/a.mp3") << "not a JSON array";
+        QTest::addRow("empty") << frameOf("") << "not a JSON array";
+        QTest::addRow("bytes after the message") << frameOf(R"(["a"])") + "zz" << "more bytes follow";
+    }
+    void badMessagesAreDropped()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QSignalSpy received(m_primary, &MySingleInstance::argumentsReceived);
+        LogCapture log(QStringLiteral("MySingleInstance"));
+        const QByteArray answer = exchange(bytes);
+        QVERIFY2(answer.startsWith('R') && answer.contains(reason.toUtf8()), answer.constData());
+        QVERIFY(log.messages().join(' ').contains(reason));
+        // The running instance goes on taking good messages.
+        QCOMPARE(exchange(MySingleInstance::encodeMessage({QStringLiteral("ok")})), QByteArray("A"));
+        QVERIFY(received.count() == 1 || received.wait(2000));
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.constFirst().constFirst().toStringList(), QStringList{QStringLiteral("ok")});
+    }
+
+    void nonTextItemsBecomeTheirJson()
+    {
+        QString why;
+        const auto args = MySingleInstance::decodeMessage(R"(["a",1,2.5,null,["b"]])", &why);
+        QVERIFY(args);
+        QCOMPARE(*args, (QStringList{"a", "1", "2.5", "null", "[\"b\"]"}));
+    }
+
+    // A sender that connects and stalls never holds up others and is dropped after a while.
+    void stalledSenderDoesNotBlock()
+    {
+        QLocalSocket stalled;
+        stalled.connectToServer(MySingleInstance::serverPath());
+        QVERIFY(stalled.waitForConnected(2000));
+        stalled.write(QByteArray("\0\0", 2));
+        stalled.flush();
+
+        QSignalSpy received(m_primary, &MySingleInstance::argumentsReceived);
+        MySingleInstance second;
+        const auto result = QCoro::waitFor(second.start({QStringLiteral("meanwhile")}));
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::HandedOver));
+
+        QSignalSpy dropped(&stalled, &QLocalSocket::disconnected);
+        QVERIFY(dropped.wait(int(MySingleInstance::incompleteTimeout.count()) + 3000));
+        QCOMPARE(stalled.readAll().left(1), QByteArray("R"));
+    }
+
+    void closingRemovesTheSocket()
+    {
+        delete m_primary;
+        m_primary = nullptr;
+        QVERIFY(!QFile::exists(MySingleInstance::serverPath()));
+    }
+
+    // A running instance that takes the message but never answers: the second start tries again
+    // until its time is up, then fails with the reason.
+    void silentInstanceFailsAfterRetries()
+    {
+        SilentInstance silent;
+        QVERIFY(silent.listening());
+        MySingleInstance second;
+        const auto result = QCoro::waitFor(second.start({QStringLiteral("x")}, std::chrono::milliseconds(1500)));
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::Failed));
+        QVERIFY2(result.reason.contains(QLatin1String("no answer")), qPrintable(result.reason));
+        QVERIFY2(silent.connections() >= 2, "the hand-over was not tried again");
+        QVERIFY(!second.isListening());
+    }
+
+    // A socket file that nobody serves (an instance killed by SIGKILL leaves one) is replaced.
+    void staleSocketIsRemoved()
+    {
+        const QByteArray path = QFile::encodeName(MySingleInstance::serverPath());
+        QFile::remove(QString::fromUtf8(path));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        ::close(fd);   // the file stays, nobody listens
+        QVERIFY(QFile::exists(QString::fromUtf8(path)));
+
+        MySingleInstance next;
+        const auto result = QCoro::waitFor(next.start({}));
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::Primary));
+        QVERIFY(next.isListening());
+        MySingleInstance later;
+        QCOMPARE(int(QCoro::waitFor(later.start({QStringLiteral("y")})).outcome), int(MySingleInstance::Outcome::HandedOver));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
