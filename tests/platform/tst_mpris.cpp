@@ -1,5 +1,6 @@
 // The MPRIS service driven by real clients (playerctl, gdbus) on a private session bus.
 #include "MyMprisService.h"
+#include "RunProcess.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -9,31 +10,9 @@ Q_DECLARE_METATYPE(MyMediaAction_e)
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs a client while the event loop keeps serving the bus (a blocking wait would deadlock:
-// the client waits for this process to answer).
-Run run(const QString &program, const QStringList &args)
+RunResult playerctl(const QStringList &args)
 {
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(program, args);
-    Run r;
-    if (!process.waitForStarted() || !finished.wait(15000))
-        return r;
-    r.code = process.exitCode();
-    r.out = process.readAllStandardOutput();
-    r.err = process.readAllStandardError();
-    return r;
-}
-
-Run playerctl(const QStringList &args)
-{
-    return run(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=Tesselo")} + args);
+    return runProcess(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=Tesselo")} + args);
 }
 
 } // namespace
@@ -70,7 +49,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(MyMediaAction_e, action);
         QSignalSpy triggered(&m_actions, &MyHotKeyActions::triggered);
-        const Run r = playerctl({command});
+        const RunResult r = playerctl({command});
         QVERIFY2(r.code == 0, r.err.constData());
         QVERIFY(triggered.count() == 1 || triggered.wait(5000));
         QCOMPARE(triggered.count(), 1);
@@ -97,7 +76,7 @@ private slots:
     {
         QFETCH(QString, interface);
         QFETCH(QStringList, expected);
-        const Run r = run(QStringLiteral("gdbus"),
+        const RunResult r = runProcess(QStringLiteral("gdbus"),
                           {"call", "--session", "--dest", MyMprisService::serviceName, "--object-path",
                            MyMprisService::objectPath, "--method", "org.freedesktop.DBus.Properties.GetAll", interface});
         QVERIFY2(r.code == 0, r.err.constData());

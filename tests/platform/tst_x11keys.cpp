@@ -1,5 +1,6 @@
 // Media keys on an X11 display, pressed with xdotool (runs on an X server of its own).
 #include "MyX11MediaKeys.h"
+#include "RunProcess.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -11,10 +12,7 @@ namespace {
 
 bool xdotool(const QStringList &args)
 {
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(QStringLiteral("xdotool"), args);
-    return process.waitForStarted() && finished.wait(10000) && process.exitCode() == 0;
+    return runProcess(QStringLiteral("xdotool"), args).code == 0;
 }
 
 } // namespace

@@ -14,6 +14,7 @@ Dialog {
     title: "退出应用"
     modal: true
     anchors.centerIn: Overlay.overlay
+    width: Math.min(Math.max(320, 900 * unit), Overlay.overlay ? Overlay.overlay.width - 40 : 480)
     onAboutToShow: remember = false
 
     function answer(quit) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QSignalSpy>
+
+// The outcome of a command-line client run by a test.
+struct RunResult {
+    int code = -1;   // -1: did not start or did not finish within the time
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a client while this process's event loop keeps serving (a blocking wait would deadlock
+// when the client waits for this process to answer on the bus or the display).
+inline RunResult runProcess(const QString &program, const QStringList &args, int timeoutMs = 15000)
+{
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(program, args);
+    RunResult r;
+    if (!process.waitForStarted() || !(finished.count() > 0 || finished.wait(timeoutMs)))
+        return r;
+    r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}

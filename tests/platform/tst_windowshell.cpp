@@ -1,0 +1,241 @@
+// The window frame as the user drives it: title bar buttons, the close behaviours with the
+// ask-on-close dialog, the pin and its snack bar, immersion mode, moving and resizing.
+// Each function runs in a process of its own: quitting ends the event loop for good.
+#include "GlobalStore.h"
+#include "MyDesktop.h"
+#include "SettingStore.h"
+#include "ThemeStore.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
+
+namespace {
+
+class TestSettingStore : public SettingStore {
+public:
+    void setImmersion(bool on)
+    {
+        m_immersionModel = on;
+        update();
+    }
+};
+
+const char *kScene = R"(
+import QtQuick
+import QtQuick.Window
+import Tesselo.Components
+Window {
+    width: 960; height: 540; visible: true
+    flags: Qt.Window | Qt.FramelessWindowHint
+    MyWindowBase {
+        objectName: "base"
+        anchors.fill: parent
+        Rectangle { objectName: "content"; anchors.fill: parent; color: "#ddeeff" }
+    }
+}
+)";
+
+} // namespace
+
+class TestWindowShell : public QObject {
+    Q_OBJECT
+
+    GlobalStore m_global;
+    TestSettingStore m_setting;
+    ThemeStore m_theme;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *item(const char *name) const { return m_window->findChild<QQuickItem *>(QLatin1String(name)); }
+    QObject *object(const char *name) const { return m_window->findChild<QObject *>(QLatin1String(name)); }
+    QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
+    void click(const char *name)
+    {
+        QQuickItem *it = item(name);
+        QVERIFY2(it, name);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(it));
+    }
+    qreal unit() const { return item("base")->property("unit").toReal(); }
+    bool dialogOpen() const { return object("exitAppDialog")->property("opened").toBool(); }
+    QString pinIcon() const { return item("titleBarPin")->findChild<QQuickItem *>("icon")->property("source").toUrl().fileName(); }
+
+    // Runs `act` inside an event loop and returns that loop's exit code: 0 when the program
+    // quit, 99 when nothing ended it within 10 s.
+    static int exitCodeOf(std::function<void()> act)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, [&loop] { loop.exit(99); });
+        QTimer::singleShot(0, &loop, act);
+        return loop.exec();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        m_global.baseInitDo(true);
+        m_setting.baseInitDo(true);
+        m_theme.baseInitDo(true);
+        qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "GlobalStore", &m_global);
+        qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "SettingStore", static_cast<SettingStore *>(&m_setting));
+        qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "ThemeStore", &m_theme);
+        m_engine = new QQmlApplicationEngine(this);
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_engine->loadData(kScene);
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_window);
+        MyDesktop::setMainWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void titleBarAboveContent()
+    {
+        QQuickItem *bar = item("titleBar");
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->height(), 150 * unit());
+        QCOMPARE(item("content")->mapToScene(QPointF(0, 0)).y(), bar->height());
+    }
+
+    void immersionHidesTitleBar()
+    {
+        m_setting.setImmersion(true);
+        QTRY_VERIFY(!item("titleBar")->isVisible());
+        QCOMPARE(item("content")->mapToScene(QPointF(0, 0)).y(), 50 * unit());
+        m_setting.setImmersion(false);
+        QTRY_VERIFY(item("titleBar")->isVisible());
+    }
+
+    void pinToggledTwice()
+    {
+        QSignalSpy toggled(&m_global, &GlobalStore::alwaysTopToggled);
+        QCOMPARE(pinIcon(), QStringLiteral("pin_d.svg"));
+        click("titleBarPin");
+        QVERIFY(toggled.count() == 1 || toggled.wait(2000));
+        QVERIFY(m_global.isAlwaysTop());
+        QVERIFY(m_window->flags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(pinIcon(), QStringLiteral("pin_l.svg"));
+        QQuickItem *snack = item("pinSnackBar");
+        QTRY_VERIFY(snack->isVisible());
+        QCOMPARE(snack->property("title").toString(), QStringLiteral("窗口已置顶"));
+        QTRY_VERIFY_WITH_TIMEOUT(!snack->isVisible(), 4000);   // shown for 1.5 s
+
+        click("titleBarPin");
+        QVERIFY(toggled.count() == 2 || toggled.wait(2000));
+        QVERIFY(!m_global.isAlwaysTop());
+        QVERIFY(!(m_window->flags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(pinIcon(), QStringLiteral("pin_d.svg"));
+        QTest::qWait(200);
+        QVERIFY(!snack->isVisible());
+    }
+
+    void minimiseAndMaximise()
+    {
+        click("titleBarMaximise");
+        QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+        click("titleBarMaximise");
+        QTRY_COMPARE(m_window->visibility(), QWindow::Windowed);
+        click("titleBarMinimise");
+        QTRY_COMPARE(m_window->visibility(), QWindow::Minimized);
+    }
+
+    void logoMovesEdgesResize()
+    {
+        m_window->setGeometry(100, 100, 960, 540);
+        QTRY_COMPARE(m_window->geometry(), QRect(100, 100, 960, 540));
+        const QPoint logo = centreOf(item("titleBarDrag"));
+        QTest::mousePress(m_window, Qt::LeftButton, {}, logo);
+        QTest::mouseMove(m_window, logo + QPoint(40, 30));
+        // The window followed the pointer: in its own coordinates the pointer is back on the logo.
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, logo);
+        QTRY_COMPARE(m_window->position(), QPoint(140, 130));
+
+        const QPoint rightEdge(m_window->width() - 2, m_window->height() / 2);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, rightEdge);
+        QTest::mouseMove(m_window, rightEdge + QPoint(50, 0));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, rightEdge + QPoint(50, 0));
+        QTRY_COMPARE(m_window->size(), QSize(1010, 540));
+        QCOMPARE(m_window->position(), QPoint(140, 130));
+    }
+
+    void hideAppHides()
+    {
+        QCoro::waitFor(m_global.setExitAppBtnClickEventType(ExitAppBtnClickEventType_e::HideApp));
+        click("titleBarClose");
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!dialogOpen());
+    }
+
+    // Asked, remembered, "后台播放": hidden now, and the next close hides without asking.
+    void askRememberAndHide()
+    {
+        QSignalSpy asked(&m_global, &GlobalStore::exitAskRequested);
+        click("titleBarClose");
+        QCOMPARE(asked.count(), 1);
+        QTRY_VERIFY(dialogOpen());
+        QVERIFY(!object("exitAppDialog")->property("remember").toBool());
+        click("exitRememberText");   // the text toggles the switch too
+        QVERIFY(item("exitRememberSwitch")->property("checked").toBool());
+        click("exitAppHide");
+        QTRY_VERIFY(!m_window->isVisible());
+        QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::HideApp);
+
+        MyDesktop::showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(!dialogOpen());
+        click("titleBarClose");
+        QTRY_VERIFY(!m_window->isVisible());
+        QCOMPARE(asked.count(), 1);
+    }
+
+    // Asked, not remembered, "退出应用": the program ends and the behaviour stays "ask".
+    void askQuitWithoutRemembering()
+    {
+        click("titleBarClose");
+        QTRY_VERIFY(dialogOpen());
+        const int code = exitCodeOf([this] { click("exitAppQuit"); });
+        QCOMPARE(code, 0);
+        QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::AskForUser);
+    }
+
+    void askQuitRemembered()
+    {
+        click("titleBarClose");
+        QTRY_VERIFY(dialogOpen());
+        click("exitRememberSwitch");
+        const int code = exitCodeOf([this] { click("exitAppQuit"); });
+        QCOMPARE(code, 0);
+        QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::CloseApp);
+    }
+
+    void closeAppQuits()
+    {
+        QCoro::waitFor(m_global.setExitAppBtnClickEventType(ExitAppBtnClickEventType_e::CloseApp));
+        const int code = exitCodeOf([this] { click("titleBarClose"); });
+        QCOMPARE(code, 0);
+        QVERIFY(!dialogOpen());
+    }
+
+    // Escape closes the dialog without quitting or hiding.
+    void escapeOnlyCloses()
+    {
+        click("titleBarClose");
+        QTRY_VERIFY(dialogOpen());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialogOpen());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::AskForUser);
+    }
+};
+
+QTEST_MAIN(TestWindowShell)
+#include "tst_windowshell.moc"
