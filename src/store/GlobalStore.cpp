@@ -46,12 +46,12 @@ const MyLogger &mylog()
     return logger;
 }
 
-// This store's settings rows. They belong in the database's settings collection, which is not
-// built yet: until it is, nothing is read back and writes are kept nowhere.
-QCoro::Task<QHash<qint64, QString>> readSettingRows(QList<qint64> ids)
+// This store's settings rows: the values of the ids in order, absent where there is no row.
+// They belong in the database's settings collection, which is not built yet: until it is,
+// nothing is read back and writes are kept nowhere.
+QCoro::Task<QList<std::optional<QString>>> readSettingRows(QList<qint64> ids)
 {
-    Q_UNUSED(ids);
-    co_return QHash<qint64, QString>();
+    co_return QList<std::optional<QString>>(ids.size());
 }
 
 QCoro::Task<> writeSettingRow(qint64 id, QString value)
@@ -151,13 +151,15 @@ QCoro::Task<> GlobalStore::initDo()
     baseInitDo(false);
     QPointer<GlobalStore> self(this);
     const QList<qint64> ids{rowExitAppBtnClickEventType, rowAlwaysTop};
-    const QHash<qint64, QString> rows = co_await readSettingRows(ids);
+    const QList<std::optional<QString>> rows = co_await readSettingRows(ids);
     if (!self)
         co_return;
-    if (const auto it = rows.constFind(rowExitAppBtnClickEventType); it != rows.constEnd())
-        if (const auto stored = ExitAppBtnClickEventType_c::fromStored(*it))
+    const std::optional<QString> exitType = rows.value(0);
+    const std::optional<QString> alwaysTop = rows.value(1);
+    if (exitType)
+        if (const auto stored = ExitAppBtnClickEventType_c::fromStored(*exitType))
             myDetach(setExitAppBtnClickEventType(*stored), QStringLiteral("setExitAppBtnClickEventType"), mylog());
-    if (rows.value(rowAlwaysTop) == QLatin1String("true"))
+    if (alwaysTop == QStringLiteral("true"))
         myDetach(setAlwaysTopWindow(true), QStringLiteral("setAlwaysTopWindow"), mylog());
     baseInitDo(true);
     update();
