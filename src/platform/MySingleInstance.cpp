@@ -7,6 +7,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -233,6 +234,13 @@ QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList a
                                                                     std::chrono::milliseconds budget)
 {
     const QString path = serverPath();
+    // The running instance works in a folder of its own: a file named relative to this
+    // process's folder travels as an absolute path.
+    for (QString &arg : args) {
+        const QFileInfo file(arg);
+        if (!arg.isEmpty() && file.isRelative() && file.exists())
+            arg = file.absoluteFilePath();
+    }
     const QByteArray frame = encodeMessage(args);
     QElapsedTimer clock;
     clock.start();

@@ -46,8 +46,9 @@ public:
     // "<runtime folder>/TesseloMusic"; the runtime folder is $XDG_RUNTIME_DIR.
     static QString serverPath();
 
-    // The single-instance step: becomes the primary or hands `args` over. A hand-over that fails
-    // is retried until `budget` has passed.
+    // The single-instance step: becomes the primary or hands `args` over (files named relative
+    // to the current folder as absolute paths). A hand-over that fails is retried until `budget`
+    // has passed.
     QCoro::Task<StartResult> start(QStringList args,
                                    std::chrono::milliseconds budget = std::chrono::milliseconds(2000));
     bool isListening() const;

@@ -3,7 +3,9 @@
 #include "SilentInstance.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -101,6 +103,27 @@ private slots:
         QVERIFY(!second.isListening());
         QVERIFY(received.count() == 1 || received.wait(2000));
         QCOMPARE(received.constFirst().constFirst().toStringList(), args);
+    }
+
+    // The running instance works in another folder: relative file names travel as absolute paths.
+    void relativeFilesBecomeAbsolute()
+    {
+        const QString folder = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/songs");
+        QVERIFY(QDir().mkpath(folder));
+        QFile song(folder + QStringLiteral("/晴天.mp3"));
+        QVERIFY(song.open(QIODevice::WriteOnly));
+        song.close();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder));
+        QSignalSpy received(m_primary, &MySingleInstance::argumentsReceived);
+        MySingleInstance second;
+        const auto result = QCoro::waitFor(second.start({QStringLiteral("晴天.mp3"), QStringLiteral("missing.mp3"),
+                                                         QStringLiteral("--flag")}));
+        QDir::setCurrent(before);
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::HandedOver));
+        QVERIFY(received.count() == 1 || received.wait(2000));
+        QCOMPARE(received.constFirst().constFirst().toStringList(),
+                 (QStringList{QFileInfo(song).absoluteFilePath(), "missing.mp3", "--flag"}));
     }
 
     // The largest message is taken; one more byte is dropped.
