@@ -16,12 +16,13 @@ Item {
     property Gradient gradient: null
     readonly property bool immersion: SettingStore.immersionModel
 
-    // One design unit in logical pixels: a 1080 × 1920 design at the theme's window scale, with
-    // at least 700 pixels counted for the height.
-    readonly property real unit: {
-        const scale = ThemeStore.windowScale > 0 ? ThemeStore.windowScale : 1
-        return Math.min(width / (1080 * scale), Math.max(height, 700) / (1920 * scale))
-    }
+    // One design unit in logical pixels. The frame fills the window from its first frame on, so
+    // it keeps the design units current (the application frame inside it does the same).
+    readonly property real unit: MyScreen.factor
+    readonly property bool shown: Window.window !== null
+    Binding { target: MyScreen; property: "windowWidth"; value: base.width; when: base.shown }
+    Binding { target: MyScreen; property: "windowHeight"; value: base.height; when: base.shown }
+    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScale > 0 ? ThemeStore.windowScale : 1; when: base.shown }
 
     Rectangle {
         anchors.fill: parent
