@@ -8,6 +8,7 @@
 #include "MyDesktop.h"
 #include "MyDesktopTray.h"
 #include "MyHotKeys.h"
+#include "MyMprisService.h"
 #include "MySingleInstance.h"
 #include "MyLogger.h"
 #include "MyMiddleware.h"
@@ -211,6 +212,7 @@ QCoro::Task<> MyApp::initMaterialAppTask()
         co_await GlobalStore::database_s()->MyStore::initDo();
         co_await GlobalStore::theme_s()->initDo();
         m_hotKeys->registerAll();
+        bindMprisStatus();
         co_await GlobalStore::setting_s()->initDo();
         co_await GlobalStore::plugin_s()->initDo();
         m_hasInitDone = true;
@@ -335,6 +337,22 @@ void MyApp::onMediaAction(MyMediaAction_e action)
     case MyMediaAction_e::Previous: GlobalStore::playlist_s()->prev_click(); return;
     case MyMediaAction_e::Next: GlobalStore::playlist_s()->next_click(true); return;
     }
+}
+
+void MyApp::bindMprisStatus()
+{
+    MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+    MyMprisService *mpris = m_hotKeys->mpris();
+    const auto follow = [player, mpris] {
+        switch (player->state()) {
+        case MyAudioState_e::Play: mpris->setPlaybackStatus(MyMprisStatus_e::Playing); return;
+        case MyAudioState_e::Pause: mpris->setPlaybackStatus(MyMprisStatus_e::Paused); return;
+        case MyAudioState_e::Stop:
+        case MyAudioState_e::Completed: mpris->setPlaybackStatus(MyMprisStatus_e::Stopped); return;
+        }
+    };
+    connect(player, &MyAudioPlayer_c::stateChanged, mpris, follow);
+    follow();
 }
 
 void MyApp::initDesktopSystemTray()
