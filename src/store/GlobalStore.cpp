@@ -47,18 +47,22 @@ const MyLogger &mylog()
 }
 
 // This store's settings rows: the values of the ids in order, absent where there is no row.
-// They belong in the database's settings collection, which is not built yet: until it is,
-// nothing is read back and writes are kept nowhere.
 QCoro::Task<QList<std::optional<QString>>> readSettingRows(QList<qint64> ids)
 {
-    co_return QList<std::optional<QString>>(ids.size());
+    co_return co_await GlobalStore::database_s()->singletion->getValues(std::move(ids));
 }
 
+// A row that cannot be written is logged; the choice stays in effect for this run, and what the
+// user asked for (hide, quit, pin) still happens.
 QCoro::Task<> writeSettingRow(qint64 id, QString value)
 {
-    Q_UNUSED(id);
-    Q_UNUSED(value);
-    co_return;
+    try {
+        co_await GlobalStore::database_s()->singletion->setValue(id, value);
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("writeSettingRow"),
+                                 QStringList{QString::number(id), value, info.text, info.trace}));
+    }
 }
 
 } // namespace

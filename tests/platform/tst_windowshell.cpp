@@ -1,6 +1,7 @@
 // The window frame as the user drives it: title bar buttons, the close behaviours with the
 // ask-on-close dialog, the pin and its snack bar, immersion mode, moving and resizing.
 // Each function runs in a process of its own: quitting ends the event loop for good.
+#include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyDesktop.h"
 #include "SettingStore.h"
@@ -17,6 +18,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(ExitAppBtnClickEventType_e)
 
 namespace {
 
@@ -49,6 +52,7 @@ Window {
 class TestWindowShell : public QObject {
     Q_OBJECT
 
+    DataBaseStore *m_database = nullptr;
     GlobalStore m_global;
     TestSettingStore m_setting;
     ThemeStore m_theme;
@@ -65,6 +69,17 @@ class TestWindowShell : public QObject {
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(it));
     }
     qreal unit() const { return item("base")->property("unit").toReal(); }
+    std::optional<QString> row(qint64 id) const
+    {
+        return QCoro::waitFor(m_database->singletion->getValues(QList<qint64>{id})).value(0);
+    }
+    void setRow(qint64 id, const std::optional<QString> &value)
+    {
+        if (value)
+            QCoro::waitFor(m_database->singletion->setValue(id, *value));
+        else
+            QCoro::waitFor(m_database->singletion->removes(QList<qint64>{id}));
+    }
     bool dialogOpen() const { return object("exitAppDialog")->property("opened").toBool(); }
     QString pinIcon() const { return item("titleBarPin")->findChild<QQuickItem *>("icon")->property("source").toUrl().fileName(); }
 
@@ -82,6 +97,8 @@ private slots:
     void initTestCase()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        m_database = MyStoreRegistry::put(new DataBaseStore());
+        QCoro::waitFor(m_database->initDataBase());
         m_global.baseInitDo(true);
         m_setting.baseInitDo(true);
         m_theme.baseInitDo(true);
@@ -188,6 +205,7 @@ private slots:
         click("exitAppHide");
         QTRY_VERIFY(!m_window->isVisible());
         QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::HideApp);
+        QCOMPARE(row(GlobalStore::rowExitAppBtnClickEventType), QStringLiteral("3"));
 
         MyDesktop::showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -223,6 +241,69 @@ private slots:
         const int code = exitCodeOf([this] { click("titleBarClose"); });
         QCOMPARE(code, 0);
         QVERIFY(!dialogOpen());
+    }
+
+    // What the close button does after a start with each stored value.
+    void storedCloseBehaviour_data()
+    {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<ExitAppBtnClickEventType_e>("expected");
+        QTest::addRow("no row") << std::optional<QString>() << ExitAppBtnClickEventType_e::AskForUser;
+        QTest::addRow("3 hides") << std::optional<QString>("3") << ExitAppBtnClickEventType_e::HideApp;
+        QTest::addRow("2 quits") << std::optional<QString>("2") << ExitAppBtnClickEventType_e::CloseApp;
+        QTest::addRow("1 asks") << std::optional<QString>("1") << ExitAppBtnClickEventType_e::AskForUser;
+        QTest::addRow("0 is ignored") << std::optional<QString>("0") << ExitAppBtnClickEventType_e::AskForUser;
+        QTest::addRow("4 is ignored") << std::optional<QString>("4") << ExitAppBtnClickEventType_e::AskForUser;
+        QTest::addRow("x is ignored") << std::optional<QString>("x") << ExitAppBtnClickEventType_e::AskForUser;
+    }
+    void storedCloseBehaviour()
+    {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(ExitAppBtnClickEventType_e, expected);
+        QCoro::waitFor(m_global.setExitAppBtnClickEventType(ExitAppBtnClickEventType_e::AskForUser));
+        setRow(GlobalStore::rowExitAppBtnClickEventType, stored);
+        QCoro::waitFor(m_global.initDo());
+        QCOMPARE(m_global.exitAppBtnClickEventType(), expected);
+        if (expected == ExitAppBtnClickEventType_e::HideApp) {
+            MyDesktop::showWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window));
+            click("titleBarClose");
+            QTRY_VERIFY(!m_window->isVisible());
+            QVERIFY(!dialogOpen());
+        }
+    }
+
+    // Stored "true" puts the window on top at start and writes back what the window has.
+    void storedAlwaysTop_data()
+    {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<bool>("onTop");
+        QTest::addRow("no row") << std::optional<QString>() << false;
+        QTest::addRow("false") << std::optional<QString>("false") << false;
+        QTest::addRow("TRUE is not true") << std::optional<QString>("TRUE") << false;
+        QTest::addRow("true") << std::optional<QString>("true") << true;
+    }
+    void storedAlwaysTop()
+    {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(bool, onTop);
+        setRow(GlobalStore::rowAlwaysTop, stored);
+        QCoro::waitFor(m_global.initDo());
+        QTRY_COMPARE(m_global.isAlwaysTop(), onTop);
+        QCOMPARE(bool(m_window->flags() & Qt::WindowStaysOnTopHint), onTop);
+        if (onTop)
+            QTRY_COMPARE(row(GlobalStore::rowAlwaysTop), QStringLiteral("true"));
+        else
+            QCOMPARE(row(GlobalStore::rowAlwaysTop), stored);   // not touched
+    }
+
+    // The pin writes the state the window has.
+    void pinIsStored()
+    {
+        click("titleBarPin");
+        QTRY_COMPARE(row(GlobalStore::rowAlwaysTop), QStringLiteral("true"));
+        click("titleBarPin");
+        QTRY_COMPARE(row(GlobalStore::rowAlwaysTop), QStringLiteral("false"));
     }
 
     // Escape closes the dialog without quitting or hiding.
