@@ -1,0 +1,313 @@
+#include "MyNetTransfer.h"
+
+#include "MyNetLogMask.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *o) const
+    {
+        if (o)
+            o->deleteLater();
+    }
+};
+
+// The phases of one exchange; each has its own quiet-time limit.
+enum class Phase { Connect, Send, Receive };
+
+struct HopSpec {
+    QByteArray method;
+    QUrl url;
+    MyHeaderMap headers;
+    QByteArray body;
+    std::shared_ptr<QIODevice> device;
+    QString contentType;
+    MyNetOptions_c options;
+    std::shared_ptr<MyCancelToken_c> token;
+    MyProgressFn onSend;
+    MyProgressFn onReceive;
+    std::shared_ptr<QSaveFile> sink;   // bodies of 2xx answers go here instead of into memory
+};
+
+// Shared by the reply's signal handlers; they may run after the coroutine has moved on.
+struct HopState {
+    Phase phase = Phase::Connect;
+    bool startedConnecting = false;
+    bool status2xx = false;
+    bool cancelled = false;
+    std::optional<MyNetErrorKind_e> timedOut;
+    QString sinkError;
+};
+
+struct HopResult {
+    int status = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QString location;   // not empty: a redirect to follow
+    std::optional<MyNetError_c> error;
+};
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool is2xx(int status) { return status >= 200 && status <= 299; }
+
+MyNetErrorKind_e kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return MyNetErrorKind_e::Certificate;
+    case QNetworkReply::OperationCanceledError:
+        return MyNetErrorKind_e::Cancelled;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return MyNetErrorKind_e::Connection;
+    default:
+        return MyNetErrorKind_e::Other;
+    }
+}
+
+int effectivePort(const QUrl &url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && effectivePort(a) == effectivePort(b);
+}
+
+QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
+{
+    HopResult out;
+    QNetworkRequest request(spec.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Cookies are the callers' business: nothing is stored or added behind their back.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (auto it = spec.headers.cbegin(); it != spec.headers.cend(); ++it)
+        request.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
+    if (!spec.contentType.isEmpty())
+        request.setRawHeader("Content-Type", spec.contentType.toUtf8());
+
+    const qint64 bodySize = spec.device ? (spec.device->isSequential() ? -1 : spec.device->size()) : spec.body.size();
+    const bool hasBody = bodySize != 0;
+    QNetworkReply *raw = nullptr;
+    if (spec.device)
+        raw = nam->sendCustomRequest(request, spec.method, spec.device.get());
+    else if (spec.method == "GET" && spec.body.isEmpty())
+        raw = nam->get(request);
+    else
+        raw = nam->sendCustomRequest(request, spec.method, spec.body);
+    // Deleted later, never inside one of its own signals (the coroutine resumes in finished()).
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+
+    auto st = std::make_shared<HopState>();
+    auto *timer = new QTimer(raw);
+    timer->setSingleShot(true);
+    const MyNetOptions_c opt = spec.options;
+    auto enter = [st, timer, opt](Phase p) {
+        st->phase = p;
+        timer->start(p == Phase::Connect ? opt.connectTimeout : p == Phase::Send ? opt.sendTimeout : opt.receiveTimeout);
+    };
+    auto connected = [st, enter, hasBody] {
+        if (st->phase == Phase::Connect)
+            enter(hasBody ? Phase::Send : Phase::Receive);
+    };
+    QObject::connect(timer, &QTimer::timeout, raw, [st, raw, connected] {
+        if (st->phase == Phase::Connect && !st->startedConnecting) {
+            // No new connection was opened: the request went out on one already open.
+            connected();
+            return;
+        }
+        st->timedOut = st->phase == Phase::Connect ? MyNetErrorKind_e::ConnectTimeout
+                       : st->phase == Phase::Send  ? MyNetErrorKind_e::SendTimeout
+                                                   : MyNetErrorKind_e::ReceiveTimeout;
+        raw->abort();
+    });
+    QObject::connect(raw, &QNetworkReply::socketStartedConnecting, raw, [st, enter] {
+        st->startedConnecting = true;
+        if (st->phase == Phase::Connect)
+            enter(Phase::Connect);
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, connected);
+    QObject::connect(raw, &QNetworkReply::encrypted, raw, connected);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [st, enter, onSend = spec.onSend](qint64 sent, qint64 total) {
+        if (onSend && (sent > 0 || total > 0))
+            onSend(sent, total);
+        if (st->phase == Phase::Receive)
+            return;
+        if (total > 0 && sent >= total)
+            enter(Phase::Receive);
+        else if (sent > 0)
+            enter(Phase::Send);   // each piece sent restarts the send limit
+    });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, sink = spec.sink] {
+        enter(Phase::Receive);
+        st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        if (sink && st->status2xx && !sink->isOpen() && !sink->open(QIODevice::WriteOnly)) {
+            st->sinkError = QStringLiteral("cannot write %1: %2").arg(sink->fileName(), sink->errorString());
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [st, raw, enter, sink = spec.sink] {
+        enter(Phase::Receive);   // each piece received restarts the receive limit
+        if (!sink || !st->status2xx || !sink->isOpen())
+            return;
+        const QByteArray chunk = raw->readAll();
+        if (sink->write(chunk) != chunk.size()) {
+            st->sinkError = QStringLiteral("cannot write %1: %2").arg(sink->fileName(), sink->errorString());
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [st, onReceive = spec.onReceive](qint64 received, qint64 total) {
+        if (onReceive && st->status2xx)
+            onReceive(received, total);
+    });
+    QMetaObject::Connection cancelConnection;
+    if (spec.token)
+        cancelConnection = QObject::connect(spec.token.get(), &MyCancelToken_c::cancelled, raw, [st, raw] {
+            st->cancelled = true;
+            raw->abort();
+        });
+    enter(Phase::Connect);
+
+    if (!raw->isFinished())
+        co_await raw;
+    timer->stop();
+    QObject::disconnect(cancelConnection);
+    QObject::disconnect(raw, nullptr, nullptr, nullptr);
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    out.status = status.isValid() ? status.toInt() : 0;
+    for (const auto &pair : raw->rawHeaderPairs())
+        out.headers.append({pair.first, pair.second});
+    if (st->timedOut) {
+        const char *what = *st->timedOut == MyNetErrorKind_e::ConnectTimeout ? "connecting"
+                           : *st->timedOut == MyNetErrorKind_e::SendTimeout  ? "sending"
+                                                                            : "receiving";
+        out.error = MyNetError_c(*st->timedOut, QStringLiteral("time-out while %1").arg(QLatin1String(what)));
+    } else if (st->cancelled) {
+        out.error = MyNetError_c(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
+    } else if (!st->sinkError.isEmpty()) {
+        out.error = MyNetError_c(MyNetErrorKind_e::Other, st->sinkError);
+    } else if (isRedirect(out.status)) {
+        out.location = QString::fromUtf8(raw->rawHeader("Location"));
+        if (out.location.isEmpty())
+            out.error = MyNetError_c(MyNetErrorKind_e::BadResponse, QStringLiteral("redirect without a location"), out.status);
+    } else if (out.status != 0 && !is2xx(out.status)) {
+        out.error = MyNetError_c(MyNetErrorKind_e::BadResponse, QStringLiteral("HTTP status %1").arg(out.status), out.status);
+    } else if (raw->error() != QNetworkReply::NoError) {
+        // Qt's text may quote the whole address, signed query included.
+        QString text = raw->errorString();
+        const QString masked = MyNetLogMask::url(spec.url, false);
+        for (const QString &form : {spec.url.toString(), spec.url.toDisplayString(), QString::fromLatin1(spec.url.toEncoded())})
+            text.replace(form, masked);
+        out.error = MyNetError_c(kindOf(raw->error()), text);
+    } else if (out.status == 0) {
+        out.error = MyNetError_c(MyNetErrorKind_e::BadResponse, QStringLiteral("an answer without a status"));
+    } else if (!spec.sink) {
+        out.body = raw->readAll();
+    }
+    co_return out;
+}
+
+} // namespace
+
+QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetRequest_c rq)
+{
+    auto fail = [](MyNetErrorKind_e kind, const QString &detail) {
+        return MyNetOutcome_c{nullptr, MyNetError_c(kind, detail)};
+    };
+    auto isHttp = [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    };
+    if (!isHttp(rq.url))
+        co_return fail(MyNetErrorKind_e::Other, QStringLiteral("not an http(s) address"));
+    if (rq.cancelToken && rq.cancelToken->isCancelled())
+        co_return fail(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
+
+    HopSpec spec{rq.method, rq.url, rq.headers, rq.body, rq.bodyDevice, rq.contentType, rq.options,
+                 rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr};
+    if (!rq.downloadPath.isEmpty()) {
+        const QString folder = QFileInfo(rq.downloadPath).absolutePath();
+        if (!QDir().mkpath(folder))
+            co_return fail(MyNetErrorKind_e::Other, QStringLiteral("cannot create the folder %1").arg(folder));
+        spec.sink = std::make_shared<QSaveFile>(rq.downloadPath);
+    }
+    auto abandon = [&spec] {
+        if (spec.sink && spec.sink->isOpen())
+            spec.sink->cancelWriting();
+    };
+
+    for (int redirects = 0;;) {
+        HopResult hop = co_await oneHop(nam, spec);
+        if (hop.error) {
+            abandon();
+            co_return MyNetOutcome_c{nullptr, std::move(hop.error)};
+        }
+        if (!hop.location.isEmpty()) {
+            if (++redirects > rq.options.maxRedirects) {
+                abandon();
+                co_return fail(MyNetErrorKind_e::TooManyRedirects,
+                               QStringLiteral("more than %1 redirects").arg(rq.options.maxRedirects));
+            }
+            const QUrl next = spec.url.resolved(QUrl(hop.location));
+            if (!isHttp(next) || (spec.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https"))) {
+                abandon();
+                co_return fail(MyNetErrorKind_e::Other, QStringLiteral("redirect to an address that is not allowed"));
+            }
+            if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && spec.method != "GET" && spec.method != "HEAD")) {
+                spec.method = "GET";
+                spec.body.clear();
+                spec.device.reset();
+                spec.contentType.clear();
+            } else if (spec.device && (spec.device->isSequential() || !spec.device->reset())) {
+                abandon();
+                co_return fail(MyNetErrorKind_e::Other, QStringLiteral("the body cannot be sent again after a redirect"));
+            }
+            if (!sameOrigin(spec.url, next)) {
+                for (const char *name : {"JwtUser", "Cookie", "Authorization", "Proxy-Authorization", "Host"})
+                    myHeaderRemove(spec.headers, QLatin1String(name));
+            }
+            spec.url = next;
+            continue;
+        }
+        if (spec.sink) {
+            if (!spec.sink->isOpen() && !spec.sink->open(QIODevice::WriteOnly))
+                co_return fail(MyNetErrorKind_e::Other,
+                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, spec.sink->errorString()));
+            if (!spec.sink->commit())
+                co_return fail(MyNetErrorKind_e::Other,
+                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, spec.sink->errorString()));
+        }
+        auto resp = std::make_shared<MyNetResponse_c>();
+        resp->statusCode = hop.status;
+        resp->uri = spec.url;
+        resp->headers = std::move(hop.headers);
+        resp->body = std::move(hop.body);
+        resp->responseType = rq.responseType;
+        co_return MyNetOutcome_c{resp, std::nullopt};
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "MyErrTipStr_c.h"
+#include "MyNetTypes.h"
+
+#include <QCoroTask>
+
+class QIODevice;
+class QNetworkAccessManager;
+
+// One request as the client sends it, with the values its interceptors read ("the extra map").
+struct MyNetRequest_c {
+    QByteArray method = "GET";
+    QUrl url;
+    MyHeaderMap headers;
+    QByteArray body;
+    std::shared_ptr<QIODevice> bodyDevice;   // a body streamed from a device (PUT of a file)
+    QString contentType;                     // empty: no Content-Type
+    MyRespType_e responseType = MyRespType_e::Json;
+    MyNetOptions_c options;
+    std::shared_ptr<MyCancelToken_c> cancelToken;
+    MyProgressFn onSendProgress;
+    MyProgressFn onReceiveProgress;
+    QString downloadPath;   // not empty: the body is streamed into this file
+    // the extra map
+    bool istip = true;                        // "istip": toast on failure
+    bool flushJwt = false;                    // "flushJwt": refresh the sign-in on 4000, repeat once
+    std::optional<MyErrTipStr_c> errTipObj;   // "myErrTipObj": this request's messages
+};
+
+// A response, or the failure that stopped the request.
+struct MyNetOutcome_c {
+    MyNetResp resp;
+    std::optional<MyNetError_c> error;
+};
+
+// Sends the request on nam and follows up to options.maxRedirects redirects itself, so that a
+// hop to another origin leaves the secret headers ("JwtUser", "Cookie", "Authorization") and
+// "Host" behind. Each phase has its quiet-time limit: connecting (7001), sending the body
+// (7002), waiting for and receiving the answer (7003). A download is written to a temporary
+// file beside downloadPath and renamed into place only when the whole body arrived with a
+// 2xx status; the target is never left half-written. Never throws.
+QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetRequest_c rq);

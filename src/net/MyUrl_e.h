@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// The address of the maker's service: the API base URL and the "Host", "Referer" and "Origin"
+// sent with every service request. Kept together in settings row 1200007 as a JSON object
+// {"prefix", "referer", "origin", "host"}; every request reads the values of the moment.
+struct MyUrl_e {
+    static inline const QString default_prefix = QStringLiteral("https://api.tesselo.example/");
+    static inline const QString default_referer = QStringLiteral("https://www.tesselo.example/");
+    static inline const QString default_origin = QStringLiteral("https://www.tesselo.example");
+    static inline const QString default_host = QStringLiteral("api.tesselo.example");
+
+    static inline QString myUrl_prefix = default_prefix;    // ends with "/"
+    static inline QString myUrl_referer = default_referer;  // ends with "/"
+    static inline QString myUrl_origin = default_origin;    // without the trailing "/"
+    static inline QString myUrl_host = default_host;
+
+    static constexpr qint64 settingId = 1200007;
+
+    // The settings rows, reached through the store layer (this library does not link the
+    // database): the value of a row (nothing when there is no row or no value), and a write.
+    using SettingReader = std::function<QCoro::Task<std::optional<QString>>(qint64 id)>;
+    using SettingWriter = std::function<QCoro::Task<>(qint64 id, QString value)>;
+    static void setSettingStore(SettingReader reader, SettingWriter writer);
+
+    // Loads the stored values: members present with a non-null value replace the defaults; a
+    // value that is not a JSON object leaves them and logs one SEVERE entry. Runs once at start.
+    static QCoro::Task<> initDo();
+    // Stores the four current values in row 1200007.
+    static QCoro::Task<> save_myServer();
+    // Back to the built-in values (the service-address page offers it; tests use it).
+    static void resetDefaults();
+
+    // "scheme://host:port" of myUrl_prefix: the one origin the sign-in token and cookies of the
+    // service go to.
+    static bool isServiceOrigin(const QUrl &url);
+};

@@ -1,0 +1,185 @@
+#include "FakeService.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+QString collapseSlashes(QString path)
+{
+    static const QRegularExpression runs(QStringLiteral("/{2,}"));
+    return path.replace(runs, QStringLiteral("/"));
+}
+
+QByteArray methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+
+void writeReply(QHttpServerResponder &responder, const FakeReply &reply)
+{
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    if (!reply.contentType.isEmpty())
+        responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto &[name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
+    responder.writeHeader("Content-Length", QByteArray::number(length));
+    responder.writeBody(reply.body);
+}
+
+} // namespace
+
+bool FakeRequest::hasHeader(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers)
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QByteArray FakeRequest::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers)
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+nlohmann::ordered_json FakeRequest::json() const
+{
+    return nlohmann::ordered_json::parse(body.toStdString(), nullptr, false);
+}
+
+QUrlQuery FakeRequest::form() const
+{
+    return QUrlQuery(QString::fromUtf8(body));
+}
+
+FakeReply FakeReply::json(const nlohmann::ordered_json &j, int status)
+{
+    FakeReply r;
+    r.status = status;
+    r.body = QByteArray::fromStdString(j.dump());
+    return r;
+}
+
+FakeReply FakeReply::envelope(qint64 code, const nlohmann::ordered_json &data, const QString &tip)
+{
+    nlohmann::ordered_json j;
+    j["code"] = code;
+    j["data"] = data;
+    j["tip"] = tip.toStdString();
+    return json(j);
+}
+
+FakeReply FakeReply::text(const QByteArray &body, const QByteArray &contentType, int status)
+{
+    FakeReply r;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
+}
+
+FakeReply FakeReply::bytes(const QByteArray &body)
+{
+    return text(body, "application/octet-stream");
+}
+
+FakeReply FakeReply::redirect(const QString &location, int status)
+{
+    FakeReply r = text(QByteArray(), QByteArray(), status);
+    r.headers.append({"Location", location.toUtf8()});
+    return r;
+}
+
+FakeService::FakeService(QObject *parent)
+    : QObject(parent)
+    , m_server(std::make_unique<QHttpServer>())
+{
+    m_server->setMissingHandler([this](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
+        FakeRequest request;
+        request.method = methodName(r.method());
+        request.path = r.url().path(QUrl::FullyEncoded);
+        request.route = collapseSlashes(r.url().path());
+        request.query = r.query();
+        for (const auto &[name, value] : r.headers())
+            request.headers.append({name, value});
+        request.body = r.body();
+        handle(request, std::move(responder));
+    });
+    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    if (m_port == 0)
+        qFatal("the fake service cannot listen on 127.0.0.1");
+}
+
+FakeService::~FakeService()
+{
+    m_held.clear();   // before the server and its sockets go
+}
+
+QString FakeService::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString FakeService::url(const QString &path) const
+{
+    return base() + path;
+}
+
+void FakeService::on(const QByteArray &method, const QString &route, Handler handler)
+{
+    m_routes.prepend({QString::fromLatin1(method) + u' ' + route, std::move(handler)});   // later routes win
+}
+
+void FakeService::on(const QByteArray &method, const QString &route, const FakeReply &reply)
+{
+    on(method, route, [reply](const FakeRequest &) { return reply; });
+}
+
+QList<FakeRequest> FakeService::requestsTo(const QString &route) const
+{
+    QList<FakeRequest> out;
+    for (const FakeRequest &r : m_requests)
+        if (r.route == route)
+            out << r;
+    return out;
+}
+
+void FakeService::handle(const FakeRequest &request, QHttpServerResponder &&responder)
+{
+    m_requests << request;
+    const QString key = QString::fromLatin1(request.method) + u' ' + request.route;
+    FakeReply reply = FakeReply::text("no route", "text/plain", 404);
+    for (const auto &[route, handler] : m_routes) {
+        if (route == key) {
+            reply = handler(request);
+            break;
+        }
+    }
+    if (!reply.hang && reply.delay.count() == 0) {
+        writeReply(responder, reply);
+        if (reply.declaredLength > reply.body.size())
+            m_held << std::make_shared<QHttpServerResponder>(std::move(responder));
+        return;
+    }
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    m_held << held;
+    if (reply.hang)
+        return;
+    QTimer::singleShot(reply.delay, this, [held, reply] { writeReply(*held, reply); });
+}
