@@ -48,16 +48,15 @@ QString MyNetLogMask::responseHeaders(const QList<std::pair<QByteArray, QByteArr
     return u'{' + parts.join(QStringLiteral(", ")) + u'}';
 }
 
-QString MyNetLogMask::url(const QUrl &url, bool trusted)
+QString MyNetLogMask::url(const QUrl &url)
 {
     QUrl copy = url;
     copy.setPassword(QString());
     if (copy.hasQuery()) {
         QUrlQuery query(copy);
         QList<std::pair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
-        for (auto &[key, value] : items)
-            if (!trusted || isSecretKey(QUrl::fromPercentEncoding(key.toLatin1())))
-                value = QString(masked);
+        for (auto &item : items)
+            item.second = QString(masked);
         query.setQueryItems(items);
         copy.setQuery(query);
     }

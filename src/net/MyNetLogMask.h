@@ -18,10 +18,9 @@ bool isSecretKey(QStringView key);
 QString headers(const MyHeaderMap &headers);
 // The same for the headers of a response; "Set-Cookie" is left out.
 QString responseHeaders(const QList<std::pair<QByteArray, QByteArray>> &headers);
-// The address without its password. trusted (the maker's service): only the values of secret
-// query keys are masked; any other host: every query value (signed addresses carry their
-// signature there).
-QString url(const QUrl &url, bool trusted);
+// The address without its password and with every query value masked (signed media addresses
+// carry their signature there, on the service's hosts as on others); the keys stay readable.
+QString url(const QUrl &url);
 // A copy with the values of secret members masked, at any depth.
 ordered_json json(const ordered_json &value);
 // Free text (a body that is not JSON): "key=value" and "key": "value" pairs of secret keys

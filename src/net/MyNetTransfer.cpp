@@ -105,8 +105,12 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
     // Cookies are the callers' business: nothing is stored or added behind their back.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    for (auto it = spec.headers.cbegin(); it != spec.headers.cend(); ++it)
-        request.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
+    for (auto it = spec.headers.cbegin(); it != spec.headers.cend(); ++it) {
+        QByteArray value = it.value().toUtf8();
+        if (value.isNull())
+            value = QByteArray("");   // a null value would drop the header; "JwtUser" goes out even when empty
+        request.setRawHeader(it.key().toLatin1(), value);
+    }
     if (!spec.contentType.isEmpty())
         request.setRawHeader("Content-Type", spec.contentType.toUtf8());
 
@@ -220,7 +224,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
     } else if (raw->error() != QNetworkReply::NoError) {
         // Qt's text may quote the whole address, signed query included.
         QString text = raw->errorString();
-        const QString masked = MyNetLogMask::url(spec.url, false);
+        const QString masked = MyNetLogMask::url(spec.url);
         for (const QString &form : {spec.url.toString(), spec.url.toDisplayString(), QString::fromLatin1(spec.url.toEncoded())})
             text.replace(form, masked);
         out.error = MyNetError_c(kindOf(raw->error()), text);

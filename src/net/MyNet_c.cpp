@@ -145,15 +145,17 @@ QCoro::Task<MyNetResp> MyNet_c::myPost(QString path, MyNetPostOpt opt)
 
 QCoro::Task<MyNetResp> MyNet_c::myPost_json(QString path, MyNetPostJsonOpt opt)
 {
-    co_return co_await myPost(std::move(path), MyNetPostOpt{
-                                                   .cancelToken = std::move(opt.cancelToken),
-                                                   .contentType = QStringLiteral("application/json"),
-                                                   .data = std::move(opt.data),
-                                                   .doErrTip = opt.doErrTip,
-                                                   .doFlushJwt = true,
-                                                   .errTipObj = std::move(opt.errTipObj),
-                                                   .queryParameters = std::move(opt.queryParameters),
-                                               });
+    // Built as a named value: GCC 12 destroys an aggregate temporary inside co_await twice.
+    MyNetPostOpt post{
+        .cancelToken = std::move(opt.cancelToken),
+        .contentType = QStringLiteral("application/json"),
+        .data = std::move(opt.data),
+        .doErrTip = opt.doErrTip,
+        .doFlushJwt = true,
+        .errTipObj = std::move(opt.errTipObj),
+        .queryParameters = std::move(opt.queryParameters),
+    };
+    co_return co_await myPost(std::move(path), std::move(post));
 }
 
 QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
@@ -191,7 +193,7 @@ QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
     if (env.code != 2777) {
         ordered_json where;
         where["headers"] = toStd(MyNetLogMask::responseHeaders(out.resp->headers));
-        where["uri"] = toStd(MyNetLogMask::url(out.resp->uri, MyUrl_e::isServiceOrigin(out.resp->uri)));
+        where["uri"] = toStd(MyNetLogMask::url(out.resp->uri));
         mylog().severe(MyLogItem(QStringLiteral("网络请求失败"), QStringList{env.toMaskedString(), dumpJson(where)}));
     }
     co_return out;
@@ -278,8 +280,9 @@ QCoro::Task<MyNetResp> MyNet_c::bili_get(QString url, MyNetBiliGetOpt opt)
     const MyHeaderMap preset = MyNetHeaders_c::biliHeaders(opt.headerType, url);
     for (auto it = preset.cbegin(); it != preset.cend(); ++it)
         myHeaderSet(header, it.key(), it.value());
+    MyNetPlainGetOpt plain{.queryParameters = std::move(opt.queryParameters)};
     co_return co_await get(std::move(url), std::move(header), std::move(opt.onReceiveProgress), opt.responseType,
-                           MyNetPlainGetOpt{.queryParameters = std::move(opt.queryParameters)});
+                           std::move(plain));
 }
 
 QCoro::Task<MyNetResp> MyNet_c::put(QString url, QString contentType, MyNetPutData data, bool istip, MyHeaderMap header,
@@ -311,7 +314,7 @@ void MyNet_c::onErrorDo(const MyNetRequest_c &rq, const MyNetError_c &error)
 {
     ordered_json where;
     where["headers"] = toStd(MyNetLogMask::headers(rq.headers));
-    where["uri"] = toStd(MyNetLogMask::url(rq.url, MyUrl_e::isServiceOrigin(rq.url)));
+    where["uri"] = toStd(MyNetLogMask::url(rq.url));
     mylog().severe(MyLogItem(QStringLiteral("网络请求错误"), QStringList{error.message(), dumpJson(where)}));
     if (rq.istip)
         toast(getErrTip(error.tipCode(), QString(), rq.errTipObj));

@@ -54,7 +54,8 @@ QCoro::Task<> MyUrl_e::save_myServer()
         MyNet_c::mylog().warning(MyLogItem(QStringLiteral("save_myServer"), QStringList{QStringLiteral("no settings store")}));
         co_return;
     }
-    co_await g_writer(settingId, dumpJson(j));
+    const QString text = dumpJson(j);
+    co_await g_writer(settingId, text);
 }
 
 void MyUrl_e::resetDefaults()
