@@ -11,12 +11,16 @@
 #include "MyMprisService.h"
 #include "MySingleInstance.h"
 #include "MyLogger.h"
+#include "MyGlobalUtil_c.h"
 #include "MyMiddleware.h"
+#include "MyNet_c.h"
+#include "MyPopup.h"
 #include "MyRoute.h"
 #include "MyRouteQml.h"
 #include "MyViewStr.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
+#include "MyUrl_e.h"
 #include "OverlayStore.h"
 #include "PlaylistStore.h"
 #include "PluginsStore.h"
@@ -128,6 +132,7 @@ QCoro::Task<> MyApp::runMain(QStringList args)
 
     // The interface texts follow the device's locale.
     MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromQLocale(QLocale::system()));
+    MyNet_c::to()->setToastHook(&MyPopup::showSWinToast);
     // Steps guarded together: logger, hot keys, stores. A failure shows the error screen.
     try {
         MyLogger::initDo();
@@ -213,6 +218,7 @@ QCoro::Task<> MyApp::initMaterialAppTask()
         co_await GlobalStore::theme_s()->initDo();
         m_hotKeys->registerAll();
         bindMprisStatus();
+        co_await MyUrl_e::initDo();
         co_await GlobalStore::setting_s()->initDo();
         co_await GlobalStore::plugin_s()->initDo();
         m_hasInitDone = true;
@@ -263,6 +269,7 @@ QCoro::Task<> MyApp::afterFirstFrame()
                                                     ? QVariant(QStringLiteral("NewFuture")) : QVariant()),
                  QStringLiteral("open the first page"), mylog());
 
+    co_await MyGlobalUtil_c::initDeviceInfo();
     co_await GlobalStore::user_s()->initDo();
     co_await GlobalStore::webdav_s()->initDo();
     co_await GlobalStore::audio_s()->initDo();

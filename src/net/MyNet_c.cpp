@@ -211,8 +211,9 @@ QCoro::Task<bool> MyNet_c::refreshSignIn(QString sentToken)
     m_refreshedFrom = sentToken;
     bool ok = false;
     if (m_flushSignIn) {
+        const FlushSignIn refresh = m_flushSignIn;   // kept in this frame while it runs
         try {
-            ok = co_await m_flushSignIn();
+            ok = co_await refresh();
         } catch (const std::exception &e) {
             mylog().severe(MyLogItem(QStringLiteral("刷新登录失败"), QStringList{QString::fromUtf8(e.what())}));
         }

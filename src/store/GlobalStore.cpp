@@ -15,6 +15,9 @@
 #include "UserStore.h"
 #include "WebdavStore.h"
 #include "MyLogger.h"
+#include "MyNet_c.h"
+#include "MyParse_c.h"
+#include "MyUrl_e.h"
 #include "MyStackTrace.h"
 
 #include <QCoreApplication>
@@ -169,13 +172,46 @@ QCoro::Task<> GlobalStore::initDo()
     update();
 }
 
-QCoro::Task<qint64> GlobalStore::getServerAvailable(QHash<QString, QString> header, QString prefix)
+void GlobalStore::onInit()
 {
-    Q_UNUSED(header);
-    Q_UNUSED(prefix);
-    m_serverAvailable = 500;
+    MyUrl_e::setSettingStore(&GlobalStore::settingValue, &GlobalStore::setSettingValue);
+}
+
+QCoro::Task<std::optional<QString>> GlobalStore::settingValue(qint64 id)
+{
+    Q_UNUSED(id);
+    // The settings rows arrive with the database managers.
+    co_return std::nullopt;
+}
+
+QCoro::Task<> GlobalStore::setSettingValue(qint64 id, QString value)
+{
+    Q_UNUSED(value);
+    mylog().warning(MyLogItem(QStringLiteral("setSettingValue"), QStringList{QString::number(id), QStringLiteral("no database")}));
+    co_return;
+}
+
+QCoro::Task<qint64> GlobalStore::getServerAvailable(MyHeaderMap header, std::optional<QString> prefix)
+{
+    QPointer<GlobalStore> self(this);
+    // An empty table of its own: every failure shows the client's global messages.
+    MyNetGetOpt opt{.errTipObj = MyErrTipStr_c(), .header = std::move(header), .prefix = std::move(prefix)};
+    const MyNetResp resp = co_await MyNet_c::to()->myGet(QStringLiteral("/api/global/available"), true, std::move(opt));
+    const MyResponse_c env = MyResponse_c::fromResp(resp);
+    qint64 code = 500;
+    if (env.isSuccess()) {
+        if (env.data.is_number_integer() && !env.data.is_number_unsigned())
+            code = env.data.get<qint64>();
+        else if (env.data.is_number_unsigned() && env.data.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            code = qint64(env.data.get<std::uint64_t>());
+        else if (env.data.is_string())
+            code = MyParse_c::tryParseInt(fromStd(env.data.get<std::string>())).value_or(500);
+    }
+    if (!self)
+        co_return code;
+    m_serverAvailable = code;
     update();
-    co_return m_serverAvailable;
+    co_return code;
 }
 
 QCoro::Task<> GlobalStore::setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MyNetTypes.h"
 #include "MyStore.h"
 
 #include <QHash>
@@ -99,7 +100,15 @@ public:
 
     QCoro::Task<> initDo() override;
 
-    QCoro::Task<qint64> getServerAvailable(QHash<QString, QString> header = {}, QString prefix = {});
+    // Asks the service whether it works: 200 available, 400 cannot work, 401 busy, 402 being
+    // updated, 500 no usable answer. prefix: an address to test instead of the configured one.
+    QCoro::Task<qint64> getServerAvailable(MyHeaderMap header = {}, std::optional<QString> prefix = std::nullopt);
+    void onInit() override;
+
+    // A settings row's value (nothing without a row or value), and a write: the one way the
+    // libraries below the stores reach the settings rows.
+    static QCoro::Task<std::optional<QString>> settingValue(qint64 id);
+    static QCoro::Task<> setSettingValue(qint64 id, QString value);
     QCoro::Task<> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value);
     Q_INVOKABLE void setExitAppBtnClickEventTypeInt(int value);
     // The title bar's close button: hides the window, quits, or asks (exitAskRequested), by
