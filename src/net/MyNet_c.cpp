@@ -110,31 +110,32 @@ MyNetRequest_c MyNet_c::serviceRequest(QByteArray method, const QString &path, c
 
 QCoro::Task<MyNetResp> MyNet_c::myGet(QString path, bool istip, MyNetGetOpt opt)
 {
-    try {
-        MyNetRequest_c rq = serviceRequest("GET", path, opt.prefix, opt.header, opt.queryParameters);
-        rq.istip = istip;
-        rq.flushJwt = true;
-        rq.errTipObj = std::move(opt.errTipObj);
-        rq.responseType = opt.responseType;
-        rq.onReceiveProgress = std::move(opt.onReceiveProgress);
-        const MyNetOutcome_c out = co_await serviceFetch(std::move(rq));
-        co_return out.resp;
-    } catch (const std::exception &e) {
-        mylog().severe(MyLogItem(QStringLiteral("网络请求错误"), QStringList{QString::fromUtf8(e.what())}));
-    }
-    co_return MyNetResp();
+    MyNetRequest_c rq = serviceRequest("GET", path, opt.prefix, opt.header, opt.queryParameters);
+    rq.istip = istip;
+    rq.flushJwt = true;
+    rq.errTipObj = std::move(opt.errTipObj);
+    rq.responseType = opt.responseType;
+    rq.onReceiveProgress = std::move(opt.onReceiveProgress);
+    co_return co_await serviceCall(std::move(rq));
 }
 
 QCoro::Task<MyNetResp> MyNet_c::myPost(QString path, MyNetPostOpt opt)
 {
+    MyNetRequest_c rq = serviceRequest("POST", path, std::nullopt, opt.header, opt.queryParameters);
+    rq.contentType = opt.contentType;
+    rq.body = encodeBody(opt.data, opt.contentType);
+    rq.cancelToken = std::move(opt.cancelToken);
+    rq.istip = opt.doErrTip;
+    rq.flushJwt = opt.doFlushJwt;
+    rq.errTipObj = std::move(opt.errTipObj);
+    co_return co_await serviceCall(std::move(rq));
+}
+
+QCoro::Task<MyNetResp> MyNet_c::serviceCall(MyNetRequest_c rq)
+{
+    // Whatever fails on the way gives no response; the failures of the request itself were
+    // logged and shown by the interceptors already.
     try {
-        MyNetRequest_c rq = serviceRequest("POST", path, std::nullopt, opt.header, opt.queryParameters);
-        rq.contentType = opt.contentType;
-        rq.body = encodeBody(opt.data, opt.contentType);
-        rq.cancelToken = std::move(opt.cancelToken);
-        rq.istip = opt.doErrTip;
-        rq.flushJwt = opt.doFlushJwt;
-        rq.errTipObj = std::move(opt.errTipObj);
         const MyNetOutcome_c out = co_await serviceFetch(std::move(rq));
         co_return out.resp;
     } catch (const std::exception &e) {

@@ -136,6 +136,7 @@ signals:
 private:
     explicit MyNet_c(QObject *parent = nullptr);
 
+    QCoro::Task<MyNetResp> serviceCall(MyNetRequest_c rq);
     QCoro::Task<MyNetOutcome_c> serviceFetch(MyNetRequest_c rq);
     QCoro::Task<MyNetOutcome_c> plainFetch(MyNetRequest_c rq);
     QCoro::Task<bool> refreshSignIn(QString sentToken);

@@ -239,6 +239,19 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Json解析错误")), parseLogs);
     }
 
+    void bytesBody()
+    {
+        // A media body fetched through the service client passes as a success.
+        svc.on("GET", "/media", FakeReply::bytes("\x89PNG\r\n"));
+        LogCapture log;
+        const MyNetResp resp = myGet(QStringLiteral("/media"), true, {.responseType = MyRespType_e::Bytes});
+        QVERIFY(resp);
+        QCOMPARE(resp->body, QByteArray("\x89PNG\r\n"));
+        QCOMPARE(envelopeOf(resp).code, qint64(2000));
+        QVERIFY(toasts.isEmpty());
+        QVERIFY(log.severe.isEmpty());
+    }
+
     void requestTable()
     {
         svc.on("GET", "/api/env", FakeReply::envelope(4010, {}, QStringLiteral("ignored")));
