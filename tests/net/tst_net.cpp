@@ -315,9 +315,15 @@ private slots:
         QVERIFY(!QCoro::waitFor(net()->myPost(QStringLiteral("/api/hang"), {.data = QByteArray(1000, 'x')})));
         QCOMPARE(toasts, QStringList{QStringLiteral("网络接收超时")});
 
-        // The limits are per phase: an answer just inside the receive limit arrives.
-        svc.on("GET", "/api/slow", FakeReply::envelope(2000).after(100ms));
-        QVERIFY(myGet(QStringLiteral("/api/slow")));
+        // The receive limit is a quiet time: an answer that keeps coming takes longer than the
+        // limit and still arrives.
+        toasts.clear();
+        MyNet_c::serviceOptions.receiveTimeout = 600ms;
+        svc.on("GET", "/api/slow", FakeReply::envelope(2000, std::string(400, 'x')).trickle(6, 200ms));
+        const MyNetResp slow = myGet(QStringLiteral("/api/slow"));
+        QVERIFY(slow);
+        QCOMPARE(envelopeOf(slow).code, qint64(2000));
+        QVERIFY(toasts.isEmpty());
     }
 
     void redirects()

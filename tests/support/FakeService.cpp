@@ -28,6 +28,12 @@ QByteArray methodName(QHttpServerRequest::Method m)
     }
 }
 
+qsizetype pieceEnd(const FakeReply &reply, int piece)
+{
+    return reply.body.size() * (piece + 1) / std::max(reply.pieces, 1);
+}
+
+// Writes the status, the headers and the first piece of the body.
 void writeReply(QHttpServerResponder &responder, const FakeReply &reply)
 {
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
@@ -37,7 +43,19 @@ void writeReply(QHttpServerResponder &responder, const FakeReply &reply)
         responder.writeHeader(name, value);
     const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
     responder.writeHeader("Content-Length", QByteArray::number(length));
-    responder.writeBody(reply.body);
+    responder.writeBody(reply.body.left(pieceEnd(reply, 0)));
+}
+
+// Writes the remaining pieces of a trickled body, one per interval.
+void writePiecesFrom(QObject *context, std::shared_ptr<QHttpServerResponder> responder, FakeReply reply, int piece)
+{
+    if (piece >= reply.pieces)
+        return;
+    QTimer::singleShot(reply.pieceInterval, context, [context, responder, reply, piece] {
+        const qsizetype from = pieceEnd(reply, piece - 1);
+        responder->writeBody(reply.body.mid(from, pieceEnd(reply, piece) - from));
+        writePiecesFrom(context, responder, reply, piece + 1);
+    });
 }
 
 } // namespace
@@ -171,15 +189,16 @@ void FakeService::handle(const FakeRequest &request, QHttpServerResponder &&resp
             break;
         }
     }
-    if (!reply.hang && reply.delay.count() == 0) {
-        writeReply(responder, reply);
-        if (reply.declaredLength > reply.body.size())
-            m_held << std::make_shared<QHttpServerResponder>(std::move(responder));
-        return;
-    }
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    m_held << held;
+    m_held << held;   // kept until the service goes: a stalled body keeps its connection open
     if (reply.hang)
         return;
-    QTimer::singleShot(reply.delay, this, [held, reply] { writeReply(*held, reply); });
+    auto answer = [this, held, reply] {
+        writeReply(*held, reply);
+        writePiecesFrom(this, held, reply, 1);
+    };
+    if (reply.delay.count() == 0)
+        answer();
+    else
+        QTimer::singleShot(reply.delay, this, answer);
 }
