@@ -179,16 +179,14 @@ void GlobalStore::onInit()
 
 QCoro::Task<std::optional<QString>> GlobalStore::settingValue(qint64 id)
 {
-    Q_UNUSED(id);
-    // The settings rows arrive with the database managers.
-    co_return std::nullopt;
+    const QList<qint64> ids{id};
+    const QList<std::optional<QString>> values = co_await database_s()->singletion->getValues(ids);
+    co_return values.value(0);
 }
 
 QCoro::Task<> GlobalStore::setSettingValue(qint64 id, QString value)
 {
-    Q_UNUSED(value);
-    mylog().warning(MyLogItem(QStringLiteral("setSettingValue"), QStringList{QString::number(id), QStringLiteral("no database")}));
-    co_return;
+    co_await database_s()->singletion->setValue(id, std::move(value));
 }
 
 QCoro::Task<qint64> GlobalStore::getServerAvailable(MyHeaderMap header, std::optional<QString> prefix)

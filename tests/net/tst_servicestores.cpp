@@ -1,6 +1,7 @@
 // The stores' side of the service client: the server check of GlobalStore and the sign-in
 // refresh of UserStore, against the fake maker's service.
 
+#include "DataBaseStore.h"
 #include "FakeService.h"
 #include "GlobalStore.h"
 #include "MyNet_c.h"
@@ -11,6 +12,20 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+void waitSetting(qint64 id, const QString &value)
+{
+    QCoro::waitFor(GlobalStore::setSettingValue(id, value));
+}
+
+std::optional<QString> readSetting(qint64 id)
+{
+    return QCoro::waitFor(GlobalStore::settingValue(id));
+}
+
+} // namespace
+
 class TestServiceStores : public QObject {
     Q_OBJECT
 
@@ -19,18 +34,28 @@ class TestServiceStores : public QObject {
     GlobalStore *global = nullptr;
     UserStore *user = nullptr;
 
-private slots:
-    void initTestCase()
+    void pointAtService()
     {
         MyUrl_e::myUrl_prefix = svc.base() + u'/';
         MyUrl_e::myUrl_referer = svc.base() + u'/';
         MyUrl_e::myUrl_origin = svc.base();
         MyUrl_e::myUrl_host = QStringLiteral("127.0.0.1:%1").arg(svc.port());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The settings rows live in a real database in the temporary documents folder.
+        auto *database = MyStoreRegistry::put(new DataBaseStore());
+        QCoro::waitFor(database->initDataBase());
+        pointAtService();
         MyNet_c::serviceOptions = {2000ms, 2000ms, 2000ms, 3};
         MyNet_c::to()->setToastHook([this](const QString &text) { toasts << text; });
         global = MyStoreRegistry::put(new GlobalStore());
         user = MyStoreRegistry::put(new UserStore());   // hands the client its sign-in refresh
     }
+
+    void cleanupTestCase() { GlobalStore::database_s()->onClose(); }
 
     void init()
     {
@@ -81,8 +106,23 @@ private slots:
         MyNet_c::to()->signOut_todo();
     }
 
+    void serviceAddressInItsSettingsRow()
+    {
+        waitSetting(MyUrl_e::settingId, QStringLiteral(R"({"host":"h.example"})"));
+        QCoro::waitFor(MyUrl_e::initDo());
+        QCOMPARE(MyUrl_e::myUrl_host, QStringLiteral("h.example"));
+        QCOMPARE(MyUrl_e::myUrl_prefix, svc.base() + u'/');   // the members not stored stay
+        pointAtService();
+        QCoro::waitFor(MyUrl_e::save_myServer());
+        const ordered_json stored = parseJsonOrDiscard(readSetting(MyUrl_e::settingId).value_or(QString()));
+        QVERIFY(stored.is_object());
+        QCOMPARE(fromStd(stored["prefix"].get<std::string>()), svc.base() + u'/');
+        QCOMPARE(fromStd(stored["host"].get<std::string>()), MyUrl_e::myUrl_host);
+    }
+
     void expiredSignInWithoutCookieSignsOut()
     {
+        waitSetting(UserStore::autoSignInCookieId, QString());
         user->signInDone(QStringLiteral("expired-token"));
         QVERIFY(user->isLogin());
         svc.on("GET", "/api/secure", FakeReply::envelope(4000));
@@ -92,6 +132,41 @@ private slots:
         QCOMPARE(MyNet_c::to()->jwtUser(), QString());
         QCOMPARE(toasts, QStringList{QStringLiteral("请登录账号")});
         QVERIFY(svc.requestsTo(QStringLiteral("/api/user/login/auto_signin")).isEmpty());   // no cookie, no attempt
+    }
+
+    void expiredSignInRenewsWithTheCookie()
+    {
+        waitSetting(UserStore::autoSignInCookieId, QStringLiteral("remember=c00kie"));
+        user->signInDone(QStringLiteral("old"));
+        svc.on("GET", "/api/secure", [](const FakeRequest &r) {
+            return r.header("JwtUser") == "fresh" ? FakeReply::envelope(2000, "mine") : FakeReply::envelope(4000);
+        });
+        svc.on("POST", "/api/user/login/auto_signin", [](const FakeRequest &r) {
+            return r.header("Cookie") == "remember=c00kie" ? FakeReply::envelope(2000, ordered_json{{"JwtUser", "fresh"}})
+                                                          : FakeReply::envelope(4011);
+        });
+        const MyNetResp resp = QCoro::waitFor(MyNet_c::to()->myGet(QStringLiteral("/api/secure"), true));
+        QVERIFY(MyResponse_c::fromResp(resp).data == "mine");
+        QCOMPARE(svc.requestsTo(QStringLiteral("/api/user/login/auto_signin")).size(), 1);
+        QCOMPARE(svc.requestsTo(QStringLiteral("/api/secure")).size(), 2);
+        QCOMPARE(MyNet_c::to()->jwtUser(), QStringLiteral("fresh"));
+        QVERIFY(user->isLogin());
+        QVERIFY(toasts.isEmpty());
+    }
+
+    void refusedCookieSignsOut()
+    {
+        waitSetting(UserStore::autoSignInCookieId, QStringLiteral("remember=stale"));
+        user->signInDone(QStringLiteral("old-again"));
+        svc.on("GET", "/api/secure", FakeReply::envelope(4000));
+        svc.on("POST", "/api/user/login/auto_signin", FakeReply::envelope(4011));
+        const MyNetResp resp = QCoro::waitFor(MyNet_c::to()->myGet(QStringLiteral("/api/secure"), true));
+        QCOMPARE(MyResponse_c::fromResp(resp).code, qint64(4000));
+        QCOMPARE(svc.requestsTo(QStringLiteral("/api/user/login/auto_signin")).size(), 1);
+        QVERIFY(!user->isLogin());
+        QCOMPARE(MyNet_c::to()->jwtUser(), QString());
+        // The refresh itself shows nothing; the request it served shows that a sign-in is needed.
+        QCOMPARE(toasts, QStringList{QStringLiteral("请登录账号")});
     }
 };
 
