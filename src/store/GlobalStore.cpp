@@ -180,13 +180,13 @@ void GlobalStore::onInit()
 QCoro::Task<std::optional<QString>> GlobalStore::settingValue(qint64 id)
 {
     const QList<qint64> ids{id};
-    const QList<std::optional<QString>> values = co_await database_s()->singletion->getValues(ids);
+    const QList<std::optional<QString>> values = co_await readSettingRows(ids);
     co_return values.value(0);
 }
 
 QCoro::Task<> GlobalStore::setSettingValue(qint64 id, QString value)
 {
-    co_await database_s()->singletion->setValue(id, std::move(value));
+    co_await writeSettingRow(id, std::move(value));
 }
 
 QCoro::Task<qint64> GlobalStore::getServerAvailable(MyHeaderMap header, std::optional<QString> prefix)

@@ -105,8 +105,8 @@ public:
     QCoro::Task<qint64> getServerAvailable(MyHeaderMap header = {}, std::optional<QString> prefix = std::nullopt);
     void onInit() override;
 
-    // A settings row's value (nothing without a row or value), and a write: the one way the
-    // libraries below the stores reach the settings rows.
+    // A settings row's value (nothing without a row or value), and a write (a failure is
+    // logged): how the libraries below the stores (the service address) reach the settings rows.
     static QCoro::Task<std::optional<QString>> settingValue(qint64 id);
     static QCoro::Task<> setSettingValue(qint64 id, QString value);
     QCoro::Task<> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value);
