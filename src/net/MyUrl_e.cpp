@@ -18,6 +18,7 @@ void MyUrl_e::setSettingStore(SettingReader reader, SettingWriter writer)
 
 QCoro::Task<> MyUrl_e::initDo()
 {
+    resetDefaults();
     if (!g_reader)
         co_return;
     const std::optional<QString> stored = co_await g_reader(settingId);
@@ -64,6 +65,15 @@ void MyUrl_e::resetDefaults()
     myUrl_referer = default_referer;
     myUrl_origin = default_origin;
     myUrl_host = default_host;
+    const QUrl env(qEnvironmentVariable("TESSELO_SERVICE_URL"));
+    if (env.isValid() && (env.scheme() == QLatin1String("http") || env.scheme() == QLatin1String("https"))
+        && !env.host().isEmpty()) {
+        const QString origin = env.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+        myUrl_prefix = env.toString().endsWith(u'/') ? env.toString() : env.toString() + u'/';
+        myUrl_origin = origin;
+        myUrl_referer = origin + u'/';
+        myUrl_host = env.port() >= 0 ? env.host() + u':' + QString::number(env.port()) : env.host();
+    }
 }
 
 bool MyUrl_e::isServiceOrigin(const QUrl &url)

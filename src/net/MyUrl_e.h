@@ -29,12 +29,14 @@ struct MyUrl_e {
     using SettingWriter = std::function<QCoro::Task<>(qint64 id, QString value)>;
     static void setSettingStore(SettingReader reader, SettingWriter writer);
 
-    // Loads the stored values: members present with a non-null value replace the defaults; a
+    // Takes the built-in values (see resetDefaults), then loads the stored values: members present with a non-null value replace the defaults; a
     // value that is not a JSON object leaves them and logs one SEVERE entry. Runs once at start.
     static QCoro::Task<> initDo();
     // Stores the four current values in row 1200007.
     static QCoro::Task<> save_myServer();
-    // Back to the built-in values (the service-address page offers it; tests use it).
+    // Back to the built-in values (the service-address page offers it; tests use it). When the
+    // environment names a service (TESSELO_SERVICE_URL, e.g. a staging server or a test's fake),
+    // its address stands in for the built-in one.
     static void resetDefaults();
 
     // "scheme://host:port" of myUrl_prefix: the one origin the sign-in token and cookies of the

@@ -168,6 +168,11 @@ QCoro::Task<> GlobalStore::initDo()
             myDetach(setExitAppBtnClickEventType(*stored), QStringLiteral("setExitAppBtnClickEventType"), mylog());
     if (alwaysTop == QStringLiteral("true"))
         myDetach(setAlwaysTopWindow(true), QStringLiteral("setAlwaysTopWindow"), mylog());
+    if (!setting_s()->offlineInitApp()) {
+        co_await getServerAvailable();
+        if (!self)
+            co_return;
+    }
     baseInitDo(true);
     update();
 }

@@ -3,6 +3,7 @@
 #include "MyApp.h"
 #include "MyLogger.h"
 #include "MyQmlPlugins.h"
+#include "FakeService.h"
 #include "OverlayStore.h"
 #include "PlaylistStore.h"
 #include "MyRoute.h"
@@ -118,8 +119,14 @@ private slots:
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         MyApp app(&engine);
+        // The start checks the service's availability.
+        FakeService service;
+        service.on("GET", "/api/global/available", FakeReply::envelope(2000, 402));
+        qputenv("TESSELO_SERVICE_URL", service.url("/").toUtf8());
         const QStringList args{"/no/such/file.mp3", "周杰伦 - 晴天.flac"};
         runStart(engine, app, args);
+        QCOMPARE(service.requestsTo("/api/global/available").size(), 1);
+        QCOMPARE(GlobalStore::global_s()->serverAvailable(), 402);
 
         QVERIFY(app.hasInitDone());
         // A first start: the welcome page opens over the tab frame on its home tab.

@@ -36,6 +36,7 @@ class TestServiceStores : public QObject {
 
     void pointAtService()
     {
+        qputenv("TESSELO_SERVICE_URL", (svc.base() + u'/').toUtf8());   // what the defaults become
         MyUrl_e::myUrl_prefix = svc.base() + u'/';
         MyUrl_e::myUrl_referer = svc.base() + u'/';
         MyUrl_e::myUrl_origin = svc.base();

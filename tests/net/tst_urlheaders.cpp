@@ -34,7 +34,11 @@ class TestUrlHeaders : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useRows(); }
+    void initTestCase()
+    {
+        qunsetenv("TESSELO_SERVICE_URL");   // the built-in address is under test
+        useRows();
+    }
     void init()
     {
         g_rows.clear();

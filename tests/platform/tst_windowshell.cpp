@@ -25,6 +25,8 @@ namespace {
 
 class TestSettingStore : public SettingStore {
 public:
+    // Started offline: the start-up makes no availability check of the service.
+    TestSettingStore() { m_offlineInitApp = true; }
     void setImmersion(bool on)
     {
         m_immersionModel = on;
@@ -100,6 +102,7 @@ private slots:
         m_database = MyStoreRegistry::put(new DataBaseStore());
         QCoro::waitFor(m_database->initDataBase());
         m_global.baseInitDo(true);
+        MyStoreRegistry::put<SettingStore>(&m_setting);
         m_setting.baseInitDo(true);
         m_theme.baseInitDo(true);
         qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "GlobalStore", &m_global);

@@ -8,6 +8,9 @@ chmod 700 "$root/runtime"
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
        XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TESSELO_TEST_ROOT="$root"
 unset XDG_DOCUMENTS_DIR
+# The maker's service is never reached from a test: unless a test points the program at a fake of
+# its own, service calls go to a closed port on this machine.
+export TESSELO_SERVICE_URL="${TESSELO_SERVICE_URL:-http://127.0.0.1:9/}"
 "$@"
 rc=$?
 rm -rf "$root"
