@@ -197,24 +197,29 @@ QCoro::Task<> MyFileCacheManager_c::subCache(qint64 cutoffMs) const
 {
     const QString baseDir = base();
     const QList<FileCacheEntityDB> rows = co_await m_env->rows()->findByFlagUsedBefore(m_flag, cutoffMs);
-    // (confining folder, target) of each row that names media of the cache
-    QList<std::pair<QString, QString>> targets;
+    // Each target is checked by its written path here and, with the real location of its
+    // folder, against the real cache base when it is deleted.
+    const QString programDir = baseDir + u'/' + MySrcFileOps_c::programDirName;
+    QStringList targets;
     for (const FileCacheEntityDB &row : rows) {
         if (!row.info.data)
             continue;
         const MySrc_c<MySrcInfo_c> src = readRowSrc(*row.info.data);
         if (src.src.isEmpty())
             continue;
-        if (src.info.type == MySrcType_e::LocalCache)
-            targets.append({baseDir + u'/' + MySrcFileOps_c::programDirName, src.src});
-        else if (src.info.type == MySrcType_e::LocalCacheId || src.info.type == MySrcType_e::Undefined) {
+        if (src.info.type == MySrcType_e::LocalCache) {
+            if (MySrcFileOps_c::isPathInside(programDir, src.src))
+                targets << src.src;
+            else
+                mylog().severe(MyLogItem(QStringLiteral("文件删除失败"), QStringList{QStringLiteral("outside the cache folder"), src.src}));
+        } else if (src.info.type == MySrcType_e::LocalCacheId || src.info.type == MySrcType_e::Undefined) {
             if (const std::optional<QString> folder = getTempFilePath(src.src))
-                targets.append({getCacheDirPath(), *folder});
+                targets << *folder;
         }
     }
-    QFuture<void> deleting = QtConcurrent::run([targets] {
-        for (const auto &[inside, target] : targets) {
-            const QString error = myDeleteInside(inside, target);
+    QFuture<void> deleting = QtConcurrent::run([baseDir, targets] {
+        for (const QString &target : targets) {
+            const QString error = myDeleteInside(baseDir, target);
             if (!error.isEmpty())
                 mylog().severe(MyLogItem(QStringLiteral("文件删除失败"), QStringList{error, target}));
         }
