@@ -1,7 +1,7 @@
 #include "MyFileCacheManager_c.h"
 
 #include "FileCacheIsarDBManager.h"
-#include "MyFileDelete.h"
+#include "MyFileSafety.h"
 #include "MyGlobalUtil_c.h"
 #include "MySrcFileOps_c.h"
 #include "MyTask.h"

@@ -1,5 +1,6 @@
 #include "MySrcFileOps_c.h"
 
+#include "MyFileSafety.h"
 #include "MyStackTrace.h"
 #include "SongEntity.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStringDecoder>
@@ -252,10 +252,12 @@ std::optional<QString> MySrcFileOps_c::writeTemp(const QByteArray &bytes, const 
         mylog().severe(MyLogItem(QStringLiteral("writeTemp"), QStringList{QStringLiteral("name outside the image cache"), name}));
         return std::nullopt;
     }
-    QSaveFile file(*path);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
-        mylog().severe(MyLogItem(QStringLiteral("writeTemp"), QStringList{file.errorString(), *path}));
+    try {
+        MyFileReplace_c file(*path);
+        file.write(bytes);
+        file.commit(bytes.size());
+    } catch (const std::exception &e) {
+        mylog().severe(MyLogItem(QStringLiteral("writeTemp"), QStringList{QString::fromUtf8(e.what()), *path}));
         return std::nullopt;
     }
     return QFileInfo(*path).fileName();

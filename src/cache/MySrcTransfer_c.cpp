@@ -1,5 +1,6 @@
 #include "MySrcTransfer_c.h"
 
+#include "MyFileSafety.h"
 #include "MyNet_c.h"
 #include "MyNetHeaders_c.h"
 #include "MyResponse_c.h"
@@ -10,11 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QtConcurrent>
 
-#include <filesystem>
 
 namespace {
 
@@ -23,72 +21,6 @@ MySrcTransfer_c::WebdavReader &webdavReader()
     static MySrcTransfer_c::WebdavReader reader;
     return reader;
 }
-
-// The target of one transfer. The body lands in a temporary file beside the target, which
-// replaces the target only in commit(); whatever was not committed is removed again, with the
-// target's folder when this transfer made it and it stayed empty.
-class TransferTarget {
-public:
-    explicit TransferTarget(QString target)
-        : m_target(QDir::cleanPath(target))
-        , m_folder(QFileInfo(m_target).path())
-    {
-        if (!QFileInfo(m_folder).isDir()) {
-            if (!QDir().mkpath(m_folder))
-                throw MyException(QStringLiteral("cannot create the folder %1").arg(m_folder));
-            m_madeFolder = true;
-        }
-    }
-    ~TransferTarget()
-    {
-        if (!m_temp.isEmpty())
-            QFile::remove(m_temp);
-        if (!m_committed && m_madeFolder)
-            QDir().rmdir(m_folder);
-    }
-    TransferTarget(const TransferTarget &) = delete;
-    TransferTarget &operator=(const TransferTarget &) = delete;
-
-    // A fresh, empty file beside the target for a writer that replaces it with its own.
-    QString tempPath()
-    {
-        QTemporaryFile tmp(m_target + QStringLiteral(".XXXXXX.part"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            throw MyException(QStringLiteral("cannot create a file beside %1: %2").arg(m_target, tmp.errorString()));
-        m_temp = tmp.fileName();
-        return m_temp;
-    }
-
-    void commit()
-    {
-        if (QFileInfo(m_temp).size() <= 0)
-            throw MyException(QStringLiteral("empty body"));
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(m_temp).toStdString(), QFile::encodeName(m_target).toStdString(), ec);
-        if (ec)
-            throw MyException(QStringLiteral("cannot move the file into place: %1").arg(QString::fromStdString(ec.message())));
-        m_temp.clear();
-        m_committed = true;
-    }
-
-    void writeBytes(const QByteArray &bytes)
-    {
-        QSaveFile file(m_target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw MyException(QStringLiteral("cannot write %1: %2").arg(m_target, file.errorString()));
-        m_committed = true;
-    }
-
-    const QString &path() const { return m_target; }
-
-private:
-    QString m_target;
-    QString m_folder;
-    QString m_temp;
-    bool m_madeFolder = false;
-    bool m_committed = false;
-};
 
 // A whole answer of status 200 with a body, else an error naming what came instead.
 const QByteArray &successBody(const MyNetResp &resp)
@@ -168,16 +100,20 @@ QCoro::Task<std::optional<QString>> MySrcTransfer_c::downSrcToFile(MySrcType_e k
     if (!mySrcTypeIsNet(kind))
         co_return std::nullopt;
     try {
-        TransferTarget target(file);
+        MyFileReplace_c target(file);
         switch (kind) {
         case MySrcType_e::UrlLink: {
-            const QString temp = target.tempPath();
-            const MyNetResp resp = co_await MyNet_c::to()->download(value, temp, std::move(progress));
+            const MyNetResp resp = co_await MyNet_c::to()->download(value, target.tempPath(), std::move(progress));
             if (!resp)
                 throw MyException(QStringLiteral("no answer"));
             if (resp->statusCode != 200)
                 throw MyException(QStringLiteral("status %1").arg(resp->statusCode));
-            target.commit();
+            if (target.tempSize() <= 0)
+                throw MyException(QStringLiteral("empty body"));
+            // A write cut short (a full disk) is caught by the length the server announced.
+            bool known = false;
+            const qint64 length = resp->header("Content-Length").toLongLong(&known);
+            target.commit(known ? std::optional<qint64>(length) : std::nullopt);
             break;
         }
         case MySrcType_e::Webdav: {
@@ -185,15 +121,19 @@ QCoro::Task<std::optional<QString>> MySrcTransfer_c::downSrcToFile(MySrcType_e k
             const WebdavReader reader = webdavReader();
             if (!reader)
                 throw MyException(QStringLiteral("no WebDAV client"));
-            const QString temp = target.tempPath();
-            if (!co_await reader(inner, temp, {}))
+            if (!co_await reader(inner, target.tempPath(), {}))
                 throw MyException(QStringLiteral("the WebDAV read failed"));
+            if (target.tempSize() <= 0)
+                throw MyException(QStringLiteral("empty body"));
             target.commit();
             break;
         }
-        default:
-            target.writeBytes(co_await fetchBody(kind, value, std::move(progress)));
+        default: {
+            const QByteArray body = co_await fetchBody(kind, value, std::move(progress));
+            target.write(body);
+            target.commit(body.size());
             break;
+        }
         }
         co_return target.path();
     } catch (const std::exception &e) {
