@@ -1,6 +1,7 @@
 #include "MySrcTransfer_c.h"
 
 #include "MyFileSafety.h"
+#include "MyNetLogMask.h"
 #include "MyNet_c.h"
 #include "MyNetHeaders_c.h"
 #include "MyResponse_c.h"
@@ -90,6 +91,16 @@ QString textMember(const ordered_json &data, const char *key)
     return fromStd(it->get<std::string>());
 }
 
+// The source's text form for the log: a link's query (where signed media addresses keep their
+// signature) masked.
+QString loggedSource(const QString &text, const QString &value)
+{
+    const QUrl url(value);
+    if (!text.endsWith(value) || !url.isValid() || url.scheme().isEmpty())
+        return text;
+    return text.left(text.size() - value.size()) + MyNetLogMask::url(url);
+}
+
 } // namespace
 
 void MySrcTransfer_c::setWebdavReader(WebdavReader reader) { webdavReader() = std::move(reader); }
@@ -138,7 +149,7 @@ QCoro::Task<std::optional<QString>> MySrcTransfer_c::downSrcToFile(MySrcType_e k
         co_return target.path();
     } catch (const std::exception &e) {
         MySrcFileOps_c::mylog().severe(MyLogItem(QStringLiteral("下载到文件失败"),
-                                                 QStringList{QStringLiteral("SrcStore.downAudioSrcToFile"), text, file,
+                                                 QStringList{QStringLiteral("SrcStore.downAudioSrcToFile"), loggedSource(text, value), file,
                                                              QString::fromUtf8(e.what())}));
     }
     co_return std::nullopt;

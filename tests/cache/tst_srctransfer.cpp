@@ -105,7 +105,7 @@ private slots:
         };
         const QString ok = svc.url("/media/ok");
         add("link", MySrcType_e::UrlLink, ok, false, true);
-        add("link, 404 page", MySrcType_e::UrlLink, svc.url("/media/missing"), false, false);
+        add("link, 404 page", MySrcType_e::UrlLink, svc.url("/media/missing?sign=s3cret"), false, false);
         add("link, 206", MySrcType_e::UrlLink, svc.url("/media/partial"), false, false);
         add("link, cut mid-body", MySrcType_e::UrlLink, cut.url("/song.mp3"), false, false);
         add("link, full disk", MySrcType_e::UrlLink, ok, true, false);
@@ -147,6 +147,7 @@ private slots:
             QCOMPARE(got, std::nullopt);
             QVERIFY2(!QDir(folder).exists(), "a failed download left a file or folder behind");
             QVERIFY(log.prefixes().contains(QStringLiteral("下载到文件失败")));
+            QVERIFY(!log.entries.join(u' ').contains(QStringLiteral("s3cret")));   // signed queries stay out of logs
         }
     }
 
