@@ -23,15 +23,36 @@ MySrcTransfer_c::WebdavReader &webdavReader()
     return reader;
 }
 
-// A whole answer of status 200 with a body, else an error naming what came instead.
-const QByteArray &successBody(const MyNetResp &resp)
+// The length the server announced for an uncompressed body. Checked against what arrived, it
+// catches a body cut short that the client let pass as complete, and a write cut short on disk.
+std::optional<qint64> announcedLength(const MyNetResp &resp)
+{
+    const QByteArray encoding = resp->header("Content-Encoding").trimmed().toLower();
+    bool known = false;
+    const qint64 length = resp->header("Content-Length").trimmed().toLongLong(&known);
+    if (!known || length < 0 || !(encoding.isEmpty() || encoding == "identity"))
+        return std::nullopt;
+    return length;
+}
+
+// An answer of status 200, else an error naming what came instead.
+void checkStatus(const MyNetResp &resp)
 {
     if (!resp)
         throw MyException(QStringLiteral("no answer"));
     if (resp->statusCode != 200)
         throw MyException(QStringLiteral("status %1").arg(resp->statusCode));
+}
+
+// The whole body of a successful answer.
+const QByteArray &successBody(const MyNetResp &resp)
+{
+    checkStatus(resp);
     if (resp->body.isEmpty())
         throw MyException(QStringLiteral("empty body"));
+    const std::optional<qint64> length = announcedLength(resp);
+    if (length && *length != resp->body.size())
+        throw MyException(QStringLiteral("incomplete body: %1 of %2 bytes").arg(resp->body.size()).arg(*length));
     return resp->body;
 }
 
@@ -115,16 +136,10 @@ QCoro::Task<std::optional<QString>> MySrcTransfer_c::downSrcToFile(MySrcType_e k
         switch (kind) {
         case MySrcType_e::UrlLink: {
             const MyNetResp resp = co_await MyNet_c::to()->download(value, target.tempPath(), std::move(progress));
-            if (!resp)
-                throw MyException(QStringLiteral("no answer"));
-            if (resp->statusCode != 200)
-                throw MyException(QStringLiteral("status %1").arg(resp->statusCode));
+            checkStatus(resp);
             if (target.tempSize() <= 0)
                 throw MyException(QStringLiteral("empty body"));
-            // A write cut short (a full disk) is caught by the length the server announced.
-            bool known = false;
-            const qint64 length = resp->header("Content-Length").toLongLong(&known);
-            target.commit(known ? std::optional<qint64>(length) : std::nullopt);
+            target.commit(announcedLength(resp));
             break;
         }
         case MySrcType_e::Webdav: {
