@@ -9,11 +9,9 @@
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent>
-
 
 namespace {
 
