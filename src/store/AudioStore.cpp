@@ -1,6 +1,8 @@
 #include "AudioStore.h"
 
+#include "GlobalStore.h"
 #include "MyTask.h"
+#include "SrcStore.h"
 
 AudioStore::AudioStore(QObject *parent)
     : MyStore(parent)
@@ -11,6 +13,8 @@ AudioStore::AudioStore(QObject *parent)
 
 void AudioStore::onInit()
 {
+    if (MyStoreRegistry::has<SrcStore>())
+        SrcStore::to()->fillPlayerEnv(m_player->env);
     myDetach(m_player->initDo(), QStringLiteral("MyAudioPlayer_c.initDo"), MyAudioPlayer_c::mylog());
 }
 

@@ -1,1 +1,157 @@
 #include "SrcStore.h"
+
+#include "DataBaseStore.h"
+#include "GlobalStore.h"
+#include "MyAudioPlayer.h"
+#include "MySrcImage.h"
+#include "MyTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace {
+
+std::shared_ptr<MyFileCacheEnv_c> makeCacheEnv()
+{
+    auto env = std::make_shared<MyFileCacheEnv_c>();
+    env->rows = [] { return &MyDataBase_c::activeOrThrow()->fileCache; };
+    env->now = [] { return MyEntityDBBase::now(); };
+    env->download = [](MySrc_c<MySrcInfo_c> source, QString file, MyCacheProgressFn progress) {
+        return SrcStore::downAudioSrcToFile(source, std::move(file), std::move(progress));
+    };
+    return env;
+}
+
+// Reads one settings row into cfg; a row that is not a valid configuration keeps the defaults.
+template <typename Config>
+void restoreConfig(const std::optional<QString> &value, qint64 id, Config &cfg)
+{
+    if (!value || value->isEmpty())
+        return;
+    try {
+        cfg = Config::fromJsonStr(*value);
+    } catch (const std::exception &e) {
+        SrcStore::mylog().severe(MyLogItem(QStringLiteral("设置读取失败"),
+                                           QStringList{QString::number(id), QString::fromUtf8(e.what()), *value}));
+        cfg = Config();
+    }
+}
+
+QCoro::Task<std::optional<QStringList>> cacheFilelistOf(QPointer<SrcStore> store, qint64 id)
+{
+    if (!store)
+        co_return std::nullopt;
+    co_return co_await store->fileCacheManagers.audio().getCacheFilelist(id);
+}
+
+QCoro::Task<std::optional<QString>> putLockToCache(QPointer<SrcStore> store, MediaSrcLockCache_c lock,
+                                                   std::function<void(qint64, qint64)> progress)
+{
+    if (!store)
+        co_return std::nullopt;
+    const qint64 id = lock.id;
+    const QString name = lock.fileName;
+    co_return co_await store->fileCacheManagers.audio().putSrcToDirFile(std::move(lock), id, name, std::move(progress));
+}
+
+} // namespace
+
+SrcStore::SrcStore(QObject *parent)
+    : MyStore(parent)
+    , fileCacheManagers(makeCacheEnv())
+{
+    fileCacheManagers.env().cacheBasePath = [this] { return getCacheBasePath(); };
+}
+
+SrcStore::~SrcStore()
+{
+    MySrcImage_c::Hooks hooks = MySrcImage_c::hooks();
+    hooks.imageCacheFolder = nullptr;
+    MySrcImage_c::setHooks(std::move(hooks));
+}
+
+SrcStore *SrcStore::to() { return MyStoreRegistry::find<SrcStore>(); }
+
+void SrcStore::onInit()
+{
+    _localTemp = getTempDirectory();
+    MySrcImage_c::Hooks hooks = MySrcImage_c::hooks();
+    hooks.imageCacheFolder = [this] { return fileCacheManagers.image().getCacheDirPath(); };
+    MySrcImage_c::setHooks(std::move(hooks));
+}
+
+QCoro::Task<> SrcStore::initDo()
+{
+    baseInitDo(false);
+    ensureInitSrc();
+    QPointer<SrcStore> self(this);
+    const QList<std::optional<QString>> values =
+        co_await DataBaseStore::to()->singletion->getValues(MyCacheConfig_c::settingId, MyDownloadConfig_c::settingId);
+    if (!self)
+        co_return;
+    restoreConfig(values.value(0), MyCacheConfig_c::settingId, cacheConfig);
+    restoreConfig(values.value(1), MyDownloadConfig_c::settingId, downloadConfig);
+    baseInitDo(true);
+    update();
+}
+
+void SrcStore::ensureInitSrc()
+{
+    try {
+        const QString target = getShaderDirectory();
+        const QDir dir(target);
+        if (!dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            const QString system = QSysInfo::kernelType();
+            for (const QString &level : {QStringLiteral("/low/"), QStringLiteral("/high/")}) {
+                if (!QDir().mkpath(target + level))
+                    throw MyException(QStringLiteral("cannot create %1").arg(target + level));
+                // Shader files are not built into the program; a build that adds them under
+                // ":/file/anime/<system>/low|high/" gets them copied here.
+                for (const QString &name : shaderFileNames()) {
+                    QFile asset(QStringLiteral(":/file/anime/") + system + level + name);
+                    if (!asset.exists())
+                        continue;
+                    QFile out(target + level + name);
+                    if (!asset.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                        || out.write(asset.readAll()) < 0)
+                        throw MyException(QStringLiteral("cannot copy %1: %2").arg(name, out.errorString()));
+                }
+            }
+        }
+        mylog().fine(MyLogItem(QStringLiteral("初始化资源完成")));
+    } catch (const std::exception &e) {
+        mylog().severe(MyLogItem(QStringLiteral("初始化资源失败"), QStringList{QString::fromUtf8(e.what())}));
+    }
+}
+
+void SrcStore::saveCacheConfig()
+{
+    update();
+    myDetach(DataBaseStore::to()->singletion->setValue(MyCacheConfig_c::settingId, cacheConfig.toJsonStr()),
+             QStringLiteral("saveCacheConfig"), mylog());
+}
+
+void SrcStore::saveDownloadConfig()
+{
+    update();
+    myDetach(DataBaseStore::to()->singletion->setValue(MyDownloadConfig_c::settingId, downloadConfig.toJsonStr()),
+             QStringLiteral("saveDownloadConfig"), mylog());
+}
+
+void SrcStore::fillPlayerEnv(MyAudioPlayerEnv_c &env)
+{
+    const QPointer<SrcStore> self(this);
+    env.cacheIdOfKey = [](const QString &key) { return MyFileCacheManager_c::cacheIdOfKey(key); };
+    // The hooks hand over to coroutines that take what they need by value: a coroutine lambda
+    // with captures would read them from a lambda object that may be gone when it resumes.
+    env.getCacheFilelist = [self](qint64 id) { return cacheFilelistOf(self, id); };
+    env.putSrcToDirFile = [self](MediaSrcLockCache_c lock, std::function<void(qint64, qint64)> progress) {
+        return putLockToCache(self, std::move(lock), std::move(progress));
+    };
+    env.isCacheFile = [self](const QString &path) { return self && self->fileCacheManagers.audio().isCacheFile(path); };
+    env.doCacheNetworkMusic = [self] { return self && self->cacheConfig.doCacheNetworkMusic; };
+    env.allowCacheSongDurationLimitMs = [self] {
+        return self ? self->cacheConfig.allowCacheSongDurationLimitMs() : MyCacheConfig_c::defaultDurationLimitS * 1000;
+    };
+}
