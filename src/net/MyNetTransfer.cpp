@@ -45,7 +45,22 @@ struct HopState {
     bool cancelled = false;
     std::optional<MyNetErrorKind_e> timedOut;
     QString sinkError;
+    qint64 written = 0;   // body bytes in the sink
 };
+
+// Moves what the reply holds into the sink; false (with the reason in st) when the disk refuses.
+bool drainToSink(HopState &st, QNetworkReply *raw, QSaveFile &sink)
+{
+    const QByteArray chunk = raw->readAll();
+    if (chunk.isEmpty())
+        return true;
+    if (sink.write(chunk) != chunk.size()) {
+        st.sinkError = QStringLiteral("cannot write %1: %2").arg(sink.fileName(), sink.errorString());
+        return false;
+    }
+    st.written += chunk.size();
+    return true;
+}
 
 struct HopResult {
     int status = 0;
@@ -169,7 +184,8 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, sink = spec.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        if (sink && st->status2xx && !sink->isOpen() && !sink->open(QIODevice::WriteOnly)) {
+        // Unbuffered: a full disk shows at the write that meets it, not at some later flush.
+        if (sink && st->status2xx && !sink->isOpen() && !sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             st->sinkError = QStringLiteral("cannot write %1: %2").arg(sink->fileName(), sink->errorString());
             raw->abort();
         }
@@ -178,11 +194,8 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
         enter(Phase::Receive);   // each piece received restarts the receive limit
         if (!sink || !st->status2xx || !sink->isOpen())
             return;
-        const QByteArray chunk = raw->readAll();
-        if (sink->write(chunk) != chunk.size()) {
-            st->sinkError = QStringLiteral("cannot write %1: %2").arg(sink->fileName(), sink->errorString());
+        if (!drainToSink(*st, raw, *sink))
             raw->abort();
-        }
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [st, onReceive = spec.onReceive](qint64 received, qint64 total) {
         if (onReceive && st->status2xx)
@@ -202,6 +215,9 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
     QObject::disconnect(cancelConnection);
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
+    // Bytes that arrived with the end of the answer, after the last readyRead.
+    if (spec.sink && st->status2xx && spec.sink->isOpen() && st->sinkError.isEmpty())
+        drainToSink(*st, raw, *spec.sink);
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
     for (const auto &pair : raw->rawHeaderPairs())
@@ -232,6 +248,12 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
         out.error = MyNetError_c(MyNetErrorKind_e::BadResponse, QStringLiteral("an answer without a status"));
     } else if (!spec.sink) {
         out.body = raw->readAll();
+    } else if (const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+               length.isValid() && raw->rawHeader("Content-Encoding").isEmpty() && length.toLongLong() != st->written) {
+        // The connection closed before the announced length arrived; Qt does not always say so.
+        out.error = MyNetError_c(MyNetErrorKind_e::BadResponse,
+                                 QStringLiteral("the answer ended after %1 of %2 bytes").arg(st->written).arg(length.toLongLong()),
+                                 out.status);
     }
     co_return out;
 }
@@ -299,7 +321,7 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
             continue;
         }
         if (spec.sink) {
-            if (!spec.sink->isOpen() && !spec.sink->open(QIODevice::WriteOnly))
+            if (!spec.sink->isOpen() && !spec.sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 co_return fail(MyNetErrorKind_e::Other,
                                QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, spec.sink->errorString()));
             if (!spec.sink->commit())

@@ -5,6 +5,7 @@
 #include "CacheTestUtil.h"
 #include "FakeCos.h"
 #include "FakeService.h"
+#include "FakeSockets.h"
 #include "MyNet_c.h"
 #include "MySrcTransfer_c.h"
 #include "MyUrl_e.h"
@@ -21,46 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Answers every request with status 200, a length of 100000 bytes and 4000 of them, then closes.
-class CutBodyServer : public QObject {
-public:
-    CutBodyServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s] {
-                    if (!s->readAll().contains("\r\n\r\n") || s->property("answered").toBool())
-                        return;
-                    s->setProperty("answered", true);
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000\r\n\r\n");
-                    s->write(QByteArray(4000, 'x'));
-                    QTimer::singleShot(50, s, [s] { s->disconnectFromHost(); });
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
-
-private:
-    QTcpServer m_server;
-};
-
-// Files of this process may grow to `bytes` at most while it lives: a disk that is full.
-struct FullDisk {
-    rlimit saved{};
-    explicit FullDisk(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
 
 QString hex(QCryptographicHash::Algorithm a, const QByteArray &bytes)
 {

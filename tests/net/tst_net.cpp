@@ -524,6 +524,40 @@ private slots:
         QVERIFY(!waitOrThrow(net()->download(QStringLiteral("ftp://x/y"), target)));
     }
 
+    // A connection closed before the announced length arrived, or a disk that fills up, is a
+    // failure every time; the file that was there stays.
+    void downloadsCutShortFail()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("song.mp3"));
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("before");
+        }
+        CutBodyServer cut;
+        for (int run = 0; run < 20; ++run) {
+            try {
+                waitOrThrow(net()->download(cut.url(QStringLiteral("/song.mp3")), target));
+                QFAIL("a cut download was reported complete");
+            } catch (const MyNetError_c &) {
+            }
+        }
+        svc.on("GET", "/big", FakeReply::bytes(QByteArray(200000, 'b')));
+        {
+            FullDisk full(50000);
+            try {
+                waitOrThrow(net()->download(svc.url(QStringLiteral("/big")), target));
+                QFAIL("a download onto a full disk was reported complete");
+            } catch (const MyNetError_c &) {
+            }
+        }
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("before"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"song.mp3"});
+    }
+
     void plainClient()
     {
         net()->setJwtUser(QStringLiteral("tok-123"));

@@ -1,5 +1,8 @@
 #include "FakeSockets.h"
 
+#include <QTimer>
+#include <csignal>
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -52,3 +55,39 @@ quint16 StalledServer::port() const
 {
     return m_server->serverPort();
 }
+
+CutBodyServer::CutBodyServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_server->nextPendingConnection()) {
+            connect(s, &QTcpSocket::readyRead, s, [s] {
+                if (!s->readAll().contains("\r\n\r\n") || s->property("answered").toBool())
+                    return;
+                s->setProperty("answered", true);
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000\r\n\r\n");
+                s->write(QByteArray(4000, 'x'));
+                QTimer::singleShot(50, s, [s] { s->disconnectFromHost(); });
+            });
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    });
+}
+
+QString CutBodyServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->serverPort()).arg(path);
+}
+
+FullDisk::FullDisk(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+}
+
+FullDisk::~FullDisk() { setrlimit(RLIMIT_FSIZE, &saved); }

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
+
+#include <sys/resource.h>
 
 class QTcpServer;
 class QTcpSocket;
@@ -36,4 +39,25 @@ public:
 private:
     QTcpServer *m_server;
     QList<QTcpSocket *> m_sockets;
+};
+
+// Answers every request with status 200, a length of 100000 bytes and 4000 of them, then closes
+// the connection: a download cut mid-body.
+class CutBodyServer : public QObject {
+    Q_OBJECT
+public:
+    explicit CutBodyServer(QObject *parent = nullptr);
+    QString url(const QString &path) const;
+
+private:
+    QTcpServer *m_server;
+};
+
+// Files of this process may grow to `bytes` at most while it lives: a disk that is full.
+struct FullDisk {
+    rlimit saved{};
+    explicit FullDisk(rlim_t bytes);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
 };
