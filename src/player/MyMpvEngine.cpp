@@ -565,6 +565,15 @@ QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)
         co_await setUserAudioFilters(value);
     } else if (name == QLatin1String("audio-pitch-correction")) {
         co_await setRatePitch(m_rate, m_pitch, value == QLatin1String("yes"));
+    } else if (name == QLatin1String("glsl-shaders")) {
+        // The program writes shader lists joined by ";"; the text form of a path list would
+        // split on ":" here, so the list is set item by item.
+        if (!m_h)
+            co_return;
+        const int rc = setStringList(m_h, "glsl-shaders", value.split(u';', Qt::SkipEmptyParts));
+        if (rc < 0)
+            mylog().warning(MyLogItem(QStringLiteral("set property failed"),
+                                      QStringList{name, QString::fromUtf8(mpv_error_string(rc))}));
     } else {
         co_await setAsync(name, value);
     }

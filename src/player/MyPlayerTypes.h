@@ -23,3 +23,7 @@ enum class MyVolumeFadeType_e { Never, Awaly, OnlySwitchSong, OnlyPlayPause };
 // Whether pause and resume claim the system's audio focus (stored as position + 1). This desktop
 // program has no audio session: every request is granted.
 enum class MyAudioGainSendBehavior_e { None, Send, SendAndCheck };
+
+// The kind of audio announced to the system's audio focus (stored as position + 1). Kept and
+// restored only: this desktop program has no audio session.
+enum class MyAudioGainSendType_e { Music, Speech, Call, Tip };
