@@ -278,12 +278,20 @@ QCoro::Task<> MyApp::afterFirstFrame()
     co_await GlobalStore::global_s()->initDo();
 
     AudioStore *audio = GlobalStore::audio_s();
-    if (GlobalStore::playlist_s()->hasInitIntent()) {
+    const MyStartPlayback playback = myChooseStartPlayback(GlobalStore::playlist_s()->hasInitIntent(),
+                                                           setting->autoStartPlay());
+    if (playback == MyStartPlayback::None) {
         audio->has_initCurrent = true;
     } else {
         if (AudioStore::audioUseLib() == MyAudioBaseLib_e::Libmpv)
             co_await QCoro::sleepFor(std::chrono::milliseconds(300));
         co_await audio->initCurrent();
+        if (playback == MyStartPlayback::Resume) {
+            MyPopup::showSWinToast(QStringLiteral("开始自动播放"));
+            co_await audio->player()->resume();
+        } else {
+            co_await audio->player()->pause(false);
+        }
     }
     m_afterFirstFrameDone = true;
     emit afterFirstFrameFinished();

@@ -1,5 +1,6 @@
 #include "PlaylistStore.h"
 
+#include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MyLogger.h"
 #include "MyStackTrace.h"
@@ -19,6 +20,43 @@ QCoro::Task<> PlaylistStore::initDo()
     m_hasInitIntent = co_await GlobalStore::initSongIntent();
     baseInitDo(true);
     update();
+}
+
+void PlaylistStore::onInit()
+{
+    if (!MyStoreRegistry::has<AudioStore>())
+        return;
+    GlobalStore::audio_s()->completeCallback = [this] {
+        myDetach(next_click(false), QStringLiteral("next_click"), mylog());
+    };
+}
+
+void PlaylistStore::onClose()
+{
+    if (MyStoreRegistry::has<AudioStore>())
+        GlobalStore::audio_s()->completeCallback = [] {};
+}
+
+QCoro::Task<> PlaylistStore::next_click(bool userAction, bool ignoreDisableResetSong)
+{
+    Q_UNUSED(userAction);
+    Q_UNUSED(ignoreDisableResetSong);
+    co_return;
+}
+
+void PlaylistStore::songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
+                                                 std::optional<qint64> succNum)
+{
+    Q_UNUSED(song);
+    Q_UNUSED(faildNum);
+    Q_UNUSED(succNum);
+}
+
+QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playlist, QString src)
+{
+    Q_UNUSED(playlist);
+    Q_UNUSED(src);
+    co_return false;
 }
 
 bool PlaylistStore::hasInitIntent() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "MyStore.h"
+#include "PlaylistEntity.h"
+#include "SongEntity.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -15,6 +17,26 @@ public:
     using MyStore::MyStore;
 
     QCoro::Task<> initDo() override;
+    // Installs the audio store's completion callback (the next song after a completed one), and
+    // on close replaces it by one that does nothing.
+    void onInit() override;
+    void onClose() override;
+
+    // The play queue and its current song.
+    const PlaylistEntity_c &slist() const { return m_slist; }
+    const SongEntity_c &ssong() const { return m_ssong; }
+    // A song that fails to play is skipped (setting 1100013).
+    bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
+
+    // The audio store's calls (virtual so that its tests can stand in for the queue):
+    // the next song by the play mode; userAction false repeats the song in repeat-one mode;
+    // ignoreDisableResetSong bypasses the guard against rapid song changes.
+    virtual QCoro::Task<> next_click(bool userAction, bool ignoreDisableResetSong = false);
+    // Adds to the song's failed and successful play counts.
+    virtual void songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
+                                              std::optional<qint64> succNum);
+    // Reports one listen of the playlist with the played source's text to the maker's service.
+    virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString src);
 
     // Whether the start-up handed command-line arguments over; set once by initDo. Reading it
     // before that is an error.
@@ -28,6 +50,11 @@ public:
     void next_click(bool userAction, bool ignoreDisableResetSong = false);
     // Files dropped on the window, in drop order; not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
+
+protected:
+    PlaylistEntity_c m_slist;
+    SongEntity_c m_ssong;
+    bool m_doAutoNextWhenPlayFaild = true;
 
 private:
     std::optional<bool> m_hasInitIntent;

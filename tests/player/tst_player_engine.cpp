@@ -2,6 +2,7 @@
 // null sink (tests/support/with-pulse.sh) that the tests record and measure with sox.
 #include "MyAudioPlayer.h"
 #include "MyMpvEngine.h"
+#include "MySoundRecorder.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -16,53 +17,6 @@
 
 #include <clocale>
 
-namespace {
-
-struct Heard {
-    double seconds = 0;   // length of the recording without leading and trailing silence
-    double frequency = 0;
-    double rms = 0;
-};
-
-// Records the null sink's monitor while it lives.
-class Recorder {
-public:
-    explicit Recorder(const QString &file) : m_file(file)
-    {
-        m_proc.setStandardOutputFile(file);
-        m_proc.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=20"),
-                                               QStringLiteral("-d"), qEnvironmentVariable("TESSELO_PULSE_MONITOR"),
-                                               QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                                               QStringLiteral("--format=s16le")});
-        m_proc.waitForStarted();
-    }
-    Heard stop()
-    {
-        m_proc.terminate();
-        m_proc.waitForFinished();
-        QProcess sox;
-        sox.start(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                         QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
-                                         QStringLiteral("-c"), QStringLiteral("1"), m_file, QStringLiteral("-n"),
-                                         QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.02"), QStringLiteral("1%"),
-                                         QStringLiteral("reverse"), QStringLiteral("silence"), QStringLiteral("1"),
-                                         QStringLiteral("0.02"), QStringLiteral("1%"), QStringLiteral("reverse"),
-                                         QStringLiteral("stat")});
-        sox.waitForFinished();
-        const QString out = QString::fromUtf8(sox.readAllStandardError());
-        const auto value = [&out](const char *label) {
-            const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(\\S+)"));
-            return re.match(out).captured(1).toDouble();
-        };
-        return {value("Length \\(seconds\\)"), value("Rough\\s+frequency"), value("RMS\\s+amplitude")};
-    }
-
-private:
-    QString m_file;
-    QProcess m_proc;
-};
-
-} // namespace
 
 class TestPlayerEngine : public QObject {
     Q_OBJECT
@@ -203,13 +157,13 @@ private slots:
         QVERIFY2(af.contains(QLatin1String("equalizer")), qPrintable(af));
         QVERIFY2(af.contains(QLatin1String("scaletempo")) == tempoFilter, qPrintable(af));
 
-        Recorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
+        MySoundRecorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
         QTest::qWait(200);
         QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
         player->doPlay();
         QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
         QTest::qWait(300);
-        const Heard heard = rec.stop();
+        const MyHeard heard = rec.stop();
         QVERIFY2(heard.rms > 0.02, qPrintable(QString::number(heard.rms)));
         QVERIFY2(qAbs(heard.frequency - frequency) < frequency * 0.03, qPrintable(QString::number(heard.frequency)));
         QVERIFY2(qAbs(heard.seconds - seconds) < 0.3, qPrintable(QString::number(heard.seconds)));
@@ -231,7 +185,7 @@ private slots:
         player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=abc:g=1"));
         if (!whilePlaying)
             QCoro::waitFor(player->setMKProperty_af(true));
-        Recorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
+        MySoundRecorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
         QTest::qWait(200);
         QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
         player->doPlay();
@@ -242,7 +196,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(completes + errors, 1, 10000);
         QTest::qWait(300);
-        const Heard heard = rec.stop();
+        const MyHeard heard = rec.stop();
         QCOMPARE(errors, 0);
         QVERIFY2(qAbs(heard.seconds - 4 / 1.25) < 0.3, qPrintable(QString::number(heard.seconds)));
         const QString af = mpv()->propertyString(QStringLiteral("af"));

@@ -11,6 +11,9 @@ chmod 700 "$dir"
 export XDG_RUNTIME_DIR="$dir" PULSE_RUNTIME_PATH="$dir/pulse" PULSE_STATE_PATH="$dir/state"
 export PULSE_SERVER="unix:$dir/pulse/native"
 mkdir -p "$dir/pulse" "$dir/state"
+# Without a display and a session bus: under one xvfb-run, D-Bus autolaunch would put every
+# server on the display's one bus, where only the first may claim its name.
+env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
   --load="module-null-sink sink_name=tesselo_null" \
   --load="module-native-protocol-unix socket=$dir/pulse/native auth-anonymous=1" \

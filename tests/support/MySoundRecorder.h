@@ -1,0 +1,50 @@
+#pragma once
+
+// Records what the private PulseAudio null sink plays (tests/support/with-pulse.sh) while it
+// lives, and measures the recording with sox.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+
+struct MyHeard {
+    double seconds = 0;   // length of the recording without leading and trailing silence
+    double frequency = 0;
+    double rms = 0;
+};
+
+class MySoundRecorder {
+public:
+    explicit MySoundRecorder(const QString &file) : m_file(file)
+    {
+        m_proc.setStandardOutputFile(file);
+        m_proc.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=20"),
+                                               QStringLiteral("-d"), qEnvironmentVariable("TESSELO_PULSE_MONITOR"),
+                                               QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                                               QStringLiteral("--format=s16le")});
+        m_proc.waitForStarted();
+    }
+    MyHeard stop()
+    {
+        m_proc.terminate();
+        m_proc.waitForFinished();
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                         QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
+                                         QStringLiteral("-c"), QStringLiteral("1"), m_file, QStringLiteral("-n"),
+                                         QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.02"), QStringLiteral("1%"),
+                                         QStringLiteral("reverse"), QStringLiteral("silence"), QStringLiteral("1"),
+                                         QStringLiteral("0.02"), QStringLiteral("1%"), QStringLiteral("reverse"),
+                                         QStringLiteral("stat")});
+        sox.waitForFinished();
+        const QString out = QString::fromUtf8(sox.readAllStandardError());
+        const auto value = [&out](const char *label) {
+            const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(\\S+)"));
+            return re.match(out).captured(1).toDouble();
+        };
+        return {value("Length \\(seconds\\)"), value("Rough\\s+frequency"), value("RMS\\s+amplitude")};
+    }
+
+private:
+    QString m_file;
+    QProcess m_proc;
+};
