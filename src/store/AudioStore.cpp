@@ -187,7 +187,7 @@ void AudioStore::onPlayError()
     PlaylistStore *playlist = GlobalStore::playlist_s();
     playlist->songSrcAvailableShiftItemNum(playlist->ssong(), 1, std::nullopt);
     if (playlist->doAutoNextWhenPlayFaild() && playErrorNum < maxPlayErrorNum) {
-        myDetach(playlist->next_click(true, true), QStringLiteral("next_click"), mylog());
+        playlist->next_click(true, true);
         return;
     }
     MyPopup::showSWinToast(QStringLiteral("播放歌曲失败"));

@@ -266,7 +266,7 @@ private:
     // Writes one settings row without waiting; a database that is not open is logged.
     void writeSetting(qint64 id, const QString &value);
     // The same, waited for.
-    QCoro::Task<> writeSettingWait(qint64 id, QString value);
+    static QCoro::Task<> writeSettingWait(qint64 id, QString value);
     static QCoro::Task<std::optional<QString>> readSetting(qint64 id);
     // Sets a libmpv property without waiting (logged on failure).
     void setEngineProperty(const QString &name, const QString &value);

@@ -26,22 +26,13 @@ void PlaylistStore::onInit()
 {
     if (!MyStoreRegistry::has<AudioStore>())
         return;
-    GlobalStore::audio_s()->completeCallback = [this] {
-        myDetach(next_click(false), QStringLiteral("next_click"), mylog());
-    };
+    GlobalStore::audio_s()->completeCallback = [this] { next_click(false); };
 }
 
 void PlaylistStore::onClose()
 {
     if (MyStoreRegistry::has<AudioStore>())
         GlobalStore::audio_s()->completeCallback = [] {};
-}
-
-QCoro::Task<> PlaylistStore::next_click(bool userAction, bool ignoreDisableResetSong)
-{
-    Q_UNUSED(userAction);
-    Q_UNUSED(ignoreDisableResetSong);
-    co_return;
 }
 
 void PlaylistStore::songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,

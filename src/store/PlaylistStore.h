@@ -28,10 +28,8 @@ public:
     // A song that fails to play is skipped (setting 1100013).
     bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
 
-    // The audio store's calls (virtual so that its tests can stand in for the queue):
-    // the next song by the play mode; userAction false repeats the song in repeat-one mode;
-    // ignoreDisableResetSong bypasses the guard against rapid song changes.
-    virtual QCoro::Task<> next_click(bool userAction, bool ignoreDisableResetSong = false);
+    // Calls of the audio store after a failed or completed song; virtual (as next_click below)
+    // so that the audio store's tests can stand in for the play queue.
     // Adds to the song's failed and successful play counts.
     virtual void songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
                                               std::optional<qint64> succNum);
@@ -45,9 +43,10 @@ public:
     // Builds a temporary playlist of the given files and plays it; false when none is playable.
     QCoro::Task<bool> playShareList(QStringList paths);
     // Moves to the previous / next song by the play mode and plays it. userAction: a user asked
-    // (in repeat-one mode only a user action moves on). Until the play queue exists they only log.
+    // (in repeat-one mode only a user action moves on). ignoreDisableResetSong bypasses the guard
+    // against rapid song changes. Until the play queue exists they only log.
     void prev_click();
-    void next_click(bool userAction, bool ignoreDisableResetSong = false);
+    virtual void next_click(bool userAction, bool ignoreDisableResetSong = false);
     // Files dropped on the window, in drop order; not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
 

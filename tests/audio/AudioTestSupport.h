@@ -37,10 +37,9 @@ public:
         m_slist = std::move(list);
         m_ssong = std::move(song);
     }
-    QCoro::Task<> next_click(bool userAction, bool ignoreDisableResetSong) override
+    void next_click(bool userAction, bool ignoreDisableResetSong) override
     {
         calls << QStringLiteral("next %1 %2").arg(userAction).arg(ignoreDisableResetSong);
-        co_return;
     }
     void songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
                                       std::optional<qint64> succNum) override
