@@ -3,6 +3,7 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyMpvProperty.h"
+#include "MyNetHeaders_c.h"
 #include "MyPopup.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
@@ -49,6 +50,18 @@ std::optional<E> parseEnum(const std::optional<QString> &v, int count)
     return E(std::clamp<qint64>(*n, 1, count) - 1);
 }
 
+// The header sets of the media hosts, as the player takes them.
+std::function<QHash<QString, QString>(const QString &)> headerSet(MyHeaderMap (*build)(const QString &))
+{
+    return [build](const QString &url) {
+        const MyHeaderMap map = build(url);
+        QHash<QString, QString> headers;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            headers.insert(it.key(), it.value());
+        return headers;
+    };
+}
+
 template <typename E>
 QString enumText(E value)
 {
@@ -81,6 +94,9 @@ AudioStore::AudioStore(MyAudioPlayer_c *player, QObject *parent)
     env.audioGainSendBehavior = [this] { return m_audioGainSendBehavior; };
     env.mvEnabled = [this] { return m_enableMv && m_enableAutoBiliMV; };
     env.doPlayAfterLoadComplete = [this] { return m_doPlayAfterLoadComplete; };
+    env.biliSrcHeaders = headerSet(&MyNetHeaders_c::getBiliSrcHeaders);
+    env.mySrcHeaders = headerSet(&MyNetHeaders_c::getMySrcHeaders);
+    env.myCosHeaders = headerSet(&MyNetHeaders_c::getMyCosHeaders);
     env.findPathsByHash = [](QString md5, QString sha1) -> QCoro::Task<QStringList> {
         const QList<SongHashEntityDB> rows = co_await GlobalStore::database_s()->songHash->findByHash(md5, sha1);
         QStringList paths;

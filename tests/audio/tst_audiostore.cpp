@@ -432,6 +432,37 @@ private slots:
         QCOMPARE(dbWait(run.audio->loadEQPageIndex(1)), 0);
     }
 
+    // What the store hands the player: the settings it reads, the song-hash lookup, the header
+    // sets of the media hosts.
+    void playerEnvironment()
+    {
+        start();
+        MyAudioPlayerEnv_c &env = run.audio->player()->env;
+        QVERIFY(!env.mvEnabled());
+        run.audio->setEnableAutoBiliMV(true);
+        QVERIFY(env.mvEnabled());
+        run.audio->setEnableMv(false);
+        QVERIFY(!env.mvEnabled());
+        run.audio->setDoPlayAfterLoadComplete(true);
+        QVERIFY(env.doPlayAfterLoadComplete());
+        run.audio->setVolumeFade(MyVolumeFadeType_e::OnlyPlayPause);
+        QCOMPARE(env.volumeFadeType(), MyVolumeFadeType_e::OnlyPlayPause);
+        run.audio->setAudioGainSendBehavior(MyAudioGainSendBehavior_e::Send);
+        QCOMPARE(env.audioGainSendBehavior(), MyAudioGainSendBehavior_e::Send);
+        QVERIFY(!env.rememberPosition() && !env.positionRestored());
+        run.audio->setEnableRememberCurrent(true);
+        QVERIFY(env.rememberPosition() && env.positionRestored());
+
+        dbWait(run.db->songHash->sets(SongHashEntityDB::fromCreate(QStringLiteral("aa"), QStringLiteral("bb"), QStringLiteral("/music/x.flac"))));
+        QCOMPARE(dbWait(env.findPathsByHash(QStringLiteral("aa"), QStringLiteral("bb"))), QStringList{QStringLiteral("/music/x.flac")});
+        QCOMPARE(dbWait(env.findPathsByHash(QStringLiteral("aa"), QStringLiteral("cc"))), QStringList());
+
+        const QHash<QString, QString> bili = env.biliSrcHeaders(QStringLiteral("https://upos.example.com/a.m4s?sig=1"));
+        QCOMPARE(bili.value(QStringLiteral("Host")), QStringLiteral("upos.example.com"));
+        QCOMPARE(bili.value(QStringLiteral("Referer")), QStringLiteral("https://www.bilibili.com/"));
+        QVERIFY(env.mySrcHeaders && env.myCosHeaders);
+    }
+
     // The media kind is followed with a 200 ms debounce: the last kind of a burst counts, and a
     // video shows only with music videos on.
     void coverFollowsMediaKind()
