@@ -133,23 +133,7 @@ QString AudioStore::anime4kFolder()
 
 void AudioStore::writeSetting(qint64 id, const QString &value)
 {
-    try {
-        myDetach(settings().setValue(id, value), QStringLiteral("write setting %1").arg(id), mylog());
-    } catch (const std::exception &e) {
-        mylog().severe(MyLogItem(QStringLiteral("write setting"), QStringList{QString::number(id), QString::fromUtf8(e.what())}));
-    }
-}
-
-QCoro::Task<> AudioStore::writeSettingWait(qint64 id, QString value)
-{
-    co_await settings().setValue(id, std::move(value));
-}
-
-QCoro::Task<std::optional<QString>> AudioStore::readSetting(qint64 id)
-{
-    const QList<qint64> ids{id};
-    const QList<std::optional<QString>> values = co_await settings().getValues(ids);
-    co_return values.value(0);
+    myDetach(GlobalStore::setSettingValue(id, value), QStringLiteral("write setting %1").arg(id), mylog());
 }
 
 void AudioStore::setEngineProperty(const QString &name, const QString &value)
@@ -159,7 +143,7 @@ void AudioStore::setEngineProperty(const QString &name, const QString &value)
 
 QCoro::Task<> AudioStore::initAudioUseLib()
 {
-    const std::optional<QString> stored = co_await readSetting(kIdUseAudioLib);
+    const std::optional<QString> stored = co_await GlobalStore::settingValue(kIdUseAudioLib);
     MyAudioPlayer_c::audioUseLib = MyAudioBaseLib_c::fromStored(stored ? &*stored : nullptr);
 }
 
@@ -225,7 +209,7 @@ QCoro::Task<> AudioStore::initCurrent()
 {
     QPointer<AudioStore> self(this);
     if (m_enableRememberCurrent) {
-        const std::optional<QString> position = co_await readSetting(MyAudioPlayer_c::kIdPosition);
+        const std::optional<QString> position = co_await GlobalStore::settingValue(MyAudioPlayer_c::kIdPosition);
         if (!self)
             co_return;
         if (const std::optional<qint64> ms = parseWhole(position))
@@ -363,7 +347,7 @@ QCoro::Task<> AudioStore::initEQ(bool doSetWhenEmpty)
         co_return;
     }
     QPointer<AudioStore> self(this);
-    const std::optional<QString> text = co_await readSetting(kIdEQlist);
+    const std::optional<QString> text = co_await GlobalStore::settingValue(kIdEQlist);
     if (!self)
         co_return;
     if (!text || text->isEmpty())
@@ -387,7 +371,7 @@ QCoro::Task<> AudioStore::setEQlist(QList<MyEQConfigItem_c> bands, bool doSetWhe
 
 QCoro::Task<std::optional<QList<MyEQConfigPage_c>>> AudioStore::loadPagelist()
 {
-    const MyEQConfigPage_c::Pagelist read = MyEQConfigPage_c::readPagelist(co_await readSetting(kIdEQPagelist));
+    const MyEQConfigPage_c::Pagelist read = MyEQConfigPage_c::readPagelist(co_await GlobalStore::settingValue(kIdEQPagelist));
     for (const QStringList &error : read.errors)
         mylog().severe(MyLogItem(QStringLiteral("json 解析错误"), error));
     co_return read.pages;
@@ -397,23 +381,23 @@ QCoro::Task<> AudioStore::savePagelist(QList<MyEQConfigPage_c> pages)
 {
     // The stored elements that cannot be read are taken from the row as it is now, so they
     // survive whichever list the page saves.
-    const MyEQConfigPage_c::Pagelist stored = MyEQConfigPage_c::readPagelist(co_await readSetting(kIdEQPagelist));
-    co_await writeSettingWait(kIdEQPagelist, MyEQConfigPage_c::pagelistToJsonText(pages, stored.unreadable));
+    const MyEQConfigPage_c::Pagelist stored = MyEQConfigPage_c::readPagelist(co_await GlobalStore::settingValue(kIdEQPagelist));
+    co_await GlobalStore::setSettingValue(kIdEQPagelist, MyEQConfigPage_c::pagelistToJsonText(pages, stored.unreadable));
 }
 
 QCoro::Task<int> AudioStore::loadEQPageIndex(int count)
 {
-    co_return MyEQConfigPage_c::pageIndexFromStored(co_await readSetting(kIdEQPageIndex), count);
+    co_return MyEQConfigPage_c::pageIndexFromStored(co_await GlobalStore::settingValue(kIdEQPageIndex), count);
 }
 
 QCoro::Task<> AudioStore::saveEQPageIndex(int index)
 {
-    co_await writeSettingWait(kIdEQPageIndex, QString::number(index));
+    co_await GlobalStore::setSettingValue(kIdEQPageIndex, QString::number(index));
 }
 
 QCoro::Task<> AudioStore::saveEQlist(QList<MyEQConfigItem_c> bands)
 {
-    co_await writeSettingWait(kIdEQlist, MyEQConfigItem_c::listToJsonText(bands));
+    co_await GlobalStore::setSettingValue(kIdEQlist, MyEQConfigItem_c::listToJsonText(bands));
 }
 
 // --- setters --------------------------------------------------------------------------------
@@ -448,7 +432,7 @@ QCoro::Task<> AudioStore::setEnableEqualizer(bool on, bool doInitEQ)
         if (!self)
             co_return;
     }
-    co_await writeSettingWait(kIdEqualizer, flagText(on));
+    co_await GlobalStore::setSettingValue(kIdEqualizer, flagText(on));
 }
 
 void AudioStore::setEnableRememberCurrent(bool on, bool doSet_has_initCurrent)
@@ -490,7 +474,7 @@ QCoro::Task<> AudioStore::setMVAnime4KMode(QString mode, bool saveMode)
     if (saveMode) {
         m_mvAnime4KMode = mode;
         update();
-        co_await writeSettingWait(kIdMVAnime4KMode, mode);
+        co_await GlobalStore::setSettingValue(kIdMVAnime4KMode, mode);
         if (!self)
             co_return;
     }

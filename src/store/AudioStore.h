@@ -263,11 +263,8 @@ private:
         update();
         writeSetting(id, text);
     }
-    // Writes one settings row without waiting; a database that is not open is logged.
+    // Writes one settings row without waiting; a failure (no open database, a full disk) is logged.
     void writeSetting(qint64 id, const QString &value);
-    // The same, waited for.
-    static QCoro::Task<> writeSettingWait(qint64 id, QString value);
-    static QCoro::Task<std::optional<QString>> readSetting(qint64 id);
     // Sets a libmpv property without waiting (logged on failure).
     void setEngineProperty(const QString &name, const QString &value);
 
