@@ -1,53 +1,136 @@
 #include "PlaylistStore.h"
 
 #include "AudioStore.h"
+#include "DataBaseStore.h"
 #include "GlobalStore.h"
-#include "MyLogger.h"
+#include "LyricStore.h"
+#include "MyAudioPlayer.h"
+#include "MyLocalSongInfo.h"
+#include "MyPopup.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
+#include "MyViewStr.h"
+#include "SrcStore.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QtConcurrent>
 
 namespace {
-const MyLogger &mylog()
+
+using Resolution = std::pair<std::optional<SongSrcCacheValue_c>, bool>;
+
+std::optional<qint64> parseWhole(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+bool isText(const std::optional<QString> &value, const char *text)
+{
+    return value && *value == QLatin1String(text);
+}
+
+QCoro::Task<> noWait()
+{
+    co_return;
+}
+
+const QString &unplayableListText()
+{
+    static const QString text = QStringLiteral("当前歌单内的歌曲都不能播放，请刷新或选择其他歌单");
+    return text;
+}
+
+} // namespace
+
+// --- play mode ------------------------------------------------------------------------------
+
+QString MyPlayModel_c::toStored(MyPlayModel_e mode)
+{
+    switch (mode) {
+    case MyPlayModel_e::Order: return QStringLiteral("1");
+    case MyPlayModel_e::Rand: return QStringLiteral("2");
+    case MyPlayModel_e::Only: return QStringLiteral("3");
+    }
+    return QStringLiteral("1");
+}
+
+std::optional<MyPlayModel_e> MyPlayModel_c::fromStored(qint64 code)
+{
+    switch (code) {
+    case 1: return MyPlayModel_e::Order;
+    case 2: return MyPlayModel_e::Rand;
+    case 3: return MyPlayModel_e::Only;
+    default: return std::nullopt;
+    }
+}
+
+QString MyPlayModel_c::toString(MyPlayModel_e mode)
+{
+    switch (mode) {
+    case MyPlayModel_e::Order: return QStringLiteral("MyPlayModel_e.Order");
+    case MyPlayModel_e::Only: return QStringLiteral("MyPlayModel_e.Only");
+    case MyPlayModel_e::Rand: return QStringLiteral("MyPlayModel_e.Rand");
+    }
+    return {};
+}
+
+// --- store ----------------------------------------------------------------------------------
+
+PlaylistStore::PlaylistStore(QObject *parent)
+    : MyStore(parent)
+    , m_localSongsConfig({}, {}, MyLocalFileFindType_e::BySoft, 512000)
+    , m_random(QRandomGenerator::global()->generate())
+{
+}
+
+PlaylistStore::~PlaylistStore() = default;
+
+PlaylistStore *PlaylistStore::to() { return MyStoreRegistry::find<PlaylistStore>(); }
+
+const MyLogger &PlaylistStore::mylog()
 {
     static const MyLogger logger(QStringLiteral("PlaylistStore"));
     return logger;
 }
-} // namespace
 
-QCoro::Task<> PlaylistStore::initDo()
+MyAudioPlayer_c *PlaylistStore::player() const
 {
-    baseInitDo(false);
-    m_hasInitIntent = co_await GlobalStore::initSongIntent();
-    baseInitDo(true);
-    update();
+    return MyStoreRegistry::has<AudioStore>() ? GlobalStore::audio_s()->player() : nullptr;
 }
 
 void PlaylistStore::onInit()
 {
     if (!MyStoreRegistry::has<AudioStore>())
         return;
-    GlobalStore::audio_s()->completeCallback = [this] { next_click(false); };
+    QPointer<PlaylistStore> self(this);
+    GlobalStore::audio_s()->completeCallback = [self] {
+        if (self)
+            self->next_click(false);
+    };
+    MyAudioPlayer_c *p = player();
+    if (!p)
+        return;
+    p->env.currentSongId = [self] { return self ? QString::number(self->m_ssong.sid) : QString(); };
+    p->env.mediaSrcToUrl = [self](SongAudioSrc_c source) -> QCoro::Task<Resolution> {
+        if (self)
+            return self->mediaSrcToUrl(std::move(source));
+        return [](SongAudioSrc_c) -> QCoro::Task<Resolution> { co_return Resolution{std::nullopt, false}; }(source);
+    };
 }
 
 void PlaylistStore::onClose()
 {
     if (MyStoreRegistry::has<AudioStore>())
         GlobalStore::audio_s()->completeCallback = [] {};
-}
-
-void PlaylistStore::songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
-                                                 std::optional<qint64> succNum)
-{
-    Q_UNUSED(song);
-    Q_UNUSED(faildNum);
-    Q_UNUSED(succNum);
-}
-
-QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playlist, QString src)
-{
-    Q_UNUSED(playlist);
-    Q_UNUSED(src);
-    co_return false;
+    if (MyAudioPlayer_c *p = player()) {
+        p->env.currentSongId = {};
+        p->env.mediaSrcToUrl = {};
+    }
 }
 
 bool PlaylistStore::hasInitIntent() const
@@ -57,10 +140,592 @@ bool PlaylistStore::hasInitIntent() const
     return *m_hasInitIntent;
 }
 
+qint64 PlaylistStore::signedInUserId() const
+{
+    // Nobody can sign in yet: the user record comes with the account store.
+    return -1;
+}
+
+void PlaylistStore::writeSetting(qint64 id, const QString &value)
+{
+    myDetach(GlobalStore::setSettingValue(id, value), QStringLiteral("setValue %1").arg(id), mylog());
+}
+
+void PlaylistStore::removeSetting(qint64 id)
+{
+    try {
+        myDetach(GlobalStore::database_s()->singletion->removes(QList<qint64>{id}),
+                 QStringLiteral("removes %1").arg(id), mylog());
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("removes %1").arg(id), QStringList{info.text}));
+    }
+}
+
+// --- restore --------------------------------------------------------------------------------
+
+QCoro::Task<> PlaylistStore::initDo()
+{
+    baseInitDo(false);
+    QPointer<PlaylistStore> self(this);
+    co_await localDB_getList();
+    if (!self)
+        co_return;
+
+    const QList<qint64> ids{kIdPlayModel, kIdUseAudioQuality, kIdLocalSongsConfig, kIdIsReallyRand,
+                            kIdSlist, kIdSsong, kIdDoScrollToSSong, kIdDoRestartOnPrev,
+                            kIdDoAutoScanLocalSongs, kIdDoAutoNextWhenPlayFaild, kIdSonglistScrollPostion,
+                            kIdSonglistScrollType};
+    const QList<std::optional<QString>> values = co_await GlobalStore::database_s()->singletion->getValues(ids);
+    if (!self)
+        co_return;
+    const auto value = [&](qint64 id) { return values.value(ids.indexOf(id)); };
+
+    if (const auto code = parseWhole(value(kIdPlayModel)))
+        if (const auto mode = MyPlayModel_c::fromStored(*code))
+            m_playModel = *mode;
+    if (const auto code = parseWhole(value(kIdUseAudioQuality))) {
+        const MyAudioQuality_e quality = MyAudioQuality_c::fromCode(*code);
+        if (quality != MyAudioQuality_e::Undefined)
+            setUseAudioQuality(quality);
+    }
+    if (const auto text = value(kIdLocalSongsConfig)) {
+        const ordered_json json = parseJsonOrDiscard(*text);
+        if (json.is_object()) {
+            try {
+                MyLocalFileConfig_c config = MyLocalFileConfig_c::fromJson(json);
+                config.setFileEXT(MyLocalFileConfig_c::defaultFileEXT());
+                m_localSongsConfig = std::move(config);
+            } catch (...) {
+                const MyErrorInfo info = myErrorInfo(std::current_exception());
+                mylog().severe(MyLogItem(QStringLiteral("Json 解析失败"), QStringList{info.text, *text}));
+            }
+        }
+    }
+    if (isText(value(kIdIsReallyRand), "false"))
+        setIsReallyRand(false);
+
+    m_hasInitIntent = co_await GlobalStore::initSongIntent();
+    if (!self)
+        co_return;
+    if (!*m_hasInitIntent) {
+        co_await restoreLastQueue(value(kIdSlist), value(kIdSsong));
+        if (!self)
+            co_return;
+    }
+
+    if (isText(value(kIdDoScrollToSSong), "true"))
+        m_doScrollToSSong = true;
+    if (isText(value(kIdDoRestartOnPrev), "true"))
+        m_doRestartOnPrev = true;
+    // The start-up scan itself belongs to the local library, which starts it from this flag.
+    if (isText(value(kIdDoAutoScanLocalSongs), "true"))
+        m_doAutoScanLocalSongsWhenStartApp = true;
+    if (isText(value(kIdDoAutoNextWhenPlayFaild), "false"))
+        m_doAutoNextWhenPlayFaild = false;
+    if (const auto text = value(kIdSonglistScrollPostion)) {
+        const ordered_json json = parseJsonOrDiscard(*text);
+        if (json.is_object()) {
+            m_songlistScrollPostion.clear();
+            for (auto it = json.begin(); it != json.end(); ++it) {
+                if (!it.value().is_number_integer())
+                    break;
+                m_songlistScrollPostion.insert(fromStd(it.key()), it.value().get<qint64>());
+            }
+        }
+    }
+    if (const auto code = parseWhole(value(kIdSonglistScrollType)); code && *code >= 1 && *code <= 3)
+        setSonglistScrollType(SonglistAutoScrollType_e(*code - 1));
+
+    baseInitDo(true);
+    update();
+}
+
+QCoro::Task<> PlaylistStore::restoreLastQueue(std::optional<QString> slistText, std::optional<QString> ssongText)
+{
+    if (!slistText)
+        co_return;
+    PlaylistEntity_c playlist = PlaylistEntity_c::fromJsonStr(*slistText);
+    if (playlist.pid < 0)
+        co_return;
+    QPointer<PlaylistStore> self(this);
+    const std::optional<QList<SongEntity_c>> loaded = co_await load_playList_song(playlist);
+    if (!self)
+        co_return;
+    if (!loaded) {
+        const QList<qint64> queueRow{PlaylistEntity_c::currentSongsRowId};
+        const QList<std::optional<SongEntityDB>> rows = co_await GlobalStore::database_s()->song->gets(queueRow);
+        if (!self)
+            co_return;
+        const std::optional<SongEntityDB> &row = rows.value(0);
+        if (row && row->data())
+            playlist.setSongs(*row->data());
+    }
+    if (playlist.song.isEmpty())
+        co_return;
+    const SongEntity_c song = ssongText ? SongEntity_c::fromJsonStr(*ssongText) : SongEntity_c();
+    if (song.sid < 0)
+        set_slist(playlist, true);
+    else
+        co_await set_ssong(playlist, song, true);
+}
+
+// --- settings -------------------------------------------------------------------------------
+
+void PlaylistStore::setStored(qint64 id, const QString &text)
+{
+    update();
+    writeSetting(id, text);
+}
+
+void PlaylistStore::setStoredFlag(bool &field, bool on, qint64 id)
+{
+    field = on;
+    setStored(id, on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void PlaylistStore::setUseAudioQuality(MyAudioQuality_e quality)
+{
+    m_useAudioQuality = quality;
+    setStored(kIdUseAudioQuality, QString::number(MyAudioQuality_c::toCode(quality)));
+}
+
+void PlaylistStore::setSonglistScrollType(SonglistAutoScrollType_e type)
+{
+    m_songlistScrollType = type;
+    setStored(kIdSonglistScrollType, QString::number(int(type) + 1));
+}
+
+void PlaylistStore::setIsReallyRand(bool on) { setStoredFlag(m_isReallyRand, on, kIdIsReallyRand); }
+void PlaylistStore::setDoScrollToSSong(bool on) { setStoredFlag(m_doScrollToSSong, on, kIdDoScrollToSSong); }
+void PlaylistStore::setDoRestartOnPrev(bool on) { setStoredFlag(m_doRestartOnPrev, on, kIdDoRestartOnPrev); }
+
+void PlaylistStore::setDoAutoNextWhenPlayFaild(std::optional<bool> on)
+{
+    setStoredFlag(m_doAutoNextWhenPlayFaild, on.value_or(!m_doAutoNextWhenPlayFaild), kIdDoAutoNextWhenPlayFaild);
+}
+
+void PlaylistStore::setDoAutoScanLocalSongsWhenStartApp(bool on)
+{
+    setStoredFlag(m_doAutoScanLocalSongsWhenStartApp, on, kIdDoAutoScanLocalSongs);
+}
+
+void PlaylistStore::saveSonglistScrollPostion()
+{
+    if (m_songlistScrollPostion.isEmpty()) {
+        removeSetting(kIdSonglistScrollPostion);
+        return;
+    }
+    ordered_json json = ordered_json::object();
+    for (auto it = m_songlistScrollPostion.cbegin(); it != m_songlistScrollPostion.cend(); ++it)
+        json[toStd(it.key())] = it.value();
+    writeSetting(kIdSonglistScrollPostion, dumpJson(json));
+}
+
+void PlaylistStore::setSonglistScrollPostion(QMap<QString, qint64> positions)
+{
+    m_songlistScrollPostion = std::move(positions);
+    update();
+    saveSonglistScrollPostion();
+}
+
+void PlaylistStore::changePlayModel()
+{
+    switch (m_playModel) {
+    case MyPlayModel_e::Order: m_playModel = MyPlayModel_e::Rand; break;
+    case MyPlayModel_e::Rand: m_playModel = MyPlayModel_e::Only; break;
+    case MyPlayModel_e::Only: m_playModel = MyPlayModel_e::Order; break;
+    }
+    setStored(kIdPlayModel, MyPlayModel_c::toStored(m_playModel));
+}
+
+// --- making a song current ------------------------------------------------------------------
+
+QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntity_c song, bool shuffle,
+                                            bool isMustResetSlist)
+{
+    MyAudioPlayer_c *p = player();
+    if (!p)
+        throw MyException(QStringLiteral("play_ssong without a player"));
+    const quint64 request = ++m_playRequest;
+    QPointer<PlaylistStore> self(this);
+    QPointer<MyAudioPlayer_c> guardPlayer(p);
+    co_await p->stop(false);
+    if (!self || !guardPlayer || request != m_playRequest)
+        co_return false;
+    const bool opened = co_await set_ssong(std::move(playlist), std::move(song), shuffle, isMustResetSlist);
+    if (!self || !guardPlayer || !opened || request != m_playRequest)
+        co_return false;
+    guardPlayer->doPlay();
+    co_return true;
+}
+
+QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity_c song, bool shuffle,
+                                           bool isMustResetSlist)
+{
+    const bool sameFirst = !m_slist.song.isEmpty() && playlist.song.first() == m_slist.song.first();
+    const bool isNew = isMustResetSlist || playlist.pid != m_slist.pid
+                       || playlist.hashCode_noSong() != m_slist.hashCode_noSong()
+                       || (!playlist.song.isEmpty() && !sameFirst);
+    if (isNew) {
+        writeSetting(kIdSlist, playlist.toJsonStr_noSong());
+        const qint64 pid = playlist.pid;
+        if (pid != PlaylistEntity_c::localSongsPid && pid != PlaylistEntity_c::historyPid
+            && pid != PlaylistEntity_c::servicePidMin) {
+            try {
+                myDetach(GlobalStore::database_s()->song->sets(
+                             SongEntityDB::fromCreate(playlist.song, PlaylistEntity_c::currentSongsRowId)),
+                         QStringLiteral("save the queue"), mylog());
+            } catch (...) {
+                const MyErrorInfo info = myErrorInfo(std::current_exception());
+                mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
+            }
+        }
+        set_slist(playlist, shuffle);
+    }
+
+    m_ssong = song;
+    const quint64 generation = ++m_songGeneration;
+    emit ssongChanged();
+    update();
+
+    if (song.isAudioSrcEmpty()) {
+        songSrcAvailableShiftItemNum(song, 1, std::nullopt);
+        // Queued, not called: a queue of songs without sources would otherwise recurse once per
+        // song on this stack.
+        QMetaObject::invokeMethod(this, [this] { next_click(false, true); }, Qt::QueuedConnection);
+        co_return false;
+    }
+
+    MyAudioPlayer_c *p = player();
+    if (!p)
+        throw MyException(QStringLiteral("set_ssong without a player"));
+    QPointer<PlaylistStore> self(this);
+    MyAudioPlayer_c::OnResolved onResolved = [self, song, generation](SongAudioSrc_c source, SongAudioSrc_c playable) {
+        if (self)
+            self->lyricStep(song, std::move(source), std::move(playable), generation);
+        return noWait();
+    };
+    const bool opened = co_await p->resetSource(QString::number(song.sid), song.audio, onResolved, song.artist,
+                                                song.icon.toString(), song.name, m_useAudioQuality);
+    if (!self || !opened || !isCurrentGeneration(generation))
+        co_return false;
+
+    const SongAudioSrc_c first = song.getAudioSrc();
+    mylog().info(MyLogItem(QStringLiteral("play song"),
+                           QStringList{QString::number(m_slist.pid), song.name, MyAudioPlayer_c::maskForLog(first.src)}));
+    if (m_songlistScrollType == SonglistAutoScrollType_e::Songsid && playlist.uid == signedInUserId()) {
+        m_songlistScrollPostion.insert(QString::number(playlist.pid), song.sid);
+        saveSonglistScrollPostion();
+    }
+    // The now-playing background follows the song once the theme store draws one.
+    myDetach(historyStep(song, generation), QStringLiteral("history"), mylog());
+    emit songOpened(generation);
+    co_return true;
+}
+
+void PlaylistStore::set_slist(const PlaylistEntity_c &playlist, bool shuffle)
+{
+    QList<SongEntity_c> songs = playlist.song;
+    if (shuffle && m_playModel == MyPlayModel_e::Rand && !m_isReallyRand)
+        this->shuffle(songs);
+    const qint64 count = songs.size();
+    m_slist = playlist.copyWith(std::move(songs), true, count);
+    m_songSrcAvailable.clear();
+    emit slistChanged();
+    update();
+}
+
+QCoro::Task<> PlaylistStore::historyStep(SongEntity_c song, quint64 generation)
+{
+    if (!isCurrentGeneration(generation))
+        co_return;
+    writeSetting(kIdSsong, song.toString());
+    HistorySongIsarDBManager &history = *GlobalStore::database_s()->historySong;
+    QPointer<PlaylistStore> self(this);
+    const QList<HistorySongEntityDB> newest = co_await history.anyId(MySortOrder_e::Desc, 1);
+    if (!self || !isCurrentGeneration(generation))
+        co_return;
+    if (!newest.isEmpty() && newest.first().data()
+        && PlaylistEntity_c::contrastSongAudio(newest.first().data()->audio, song.audio))
+        co_return;
+    HistorySongEntityDB row;
+    row.updateData(song);
+    co_await history.sets(row);
+}
+
+void PlaylistStore::lyricStep(SongEntity_c song, SongAudioSrc_c source, SongAudioSrc_c playable, quint64 generation)
+{
+    if (!MyStoreRegistry::has<LyricStore>() || !isCurrentGeneration(generation))
+        return;
+    QPointer<PlaylistStore> self(this);
+    myDetach(GlobalStore::lyric_s()->lookupSongLyric(std::move(song), std::move(source), std::move(playable),
+                                                     [self, generation] {
+                                                         return self && self->isCurrentGeneration(generation);
+                                                     }),
+             QStringLiteral("lyric lookup"), mylog());
+}
+
+// --- stepping -------------------------------------------------------------------------------
+
+void PlaylistStore::next_click(bool userAction, bool ignoreDisableResetSong)
+{
+    myDetach(nextClick(userAction, ignoreDisableResetSong), QStringLiteral("next_click"), mylog());
+}
+
+void PlaylistStore::prev_click()
+{
+    myDetach(prevClick(), QStringLiteral("prev_click"), mylog());
+}
+
+int PlaylistStore::getSsongIndex() const
+{
+    for (int i = 0; i < m_slist.song.size(); ++i)
+        if (m_slist.song[i].sid == m_ssong.sid)
+            return i;
+    return -1;
+}
+
+void PlaylistStore::createDisableResetSongTimer()
+{
+    if (m_disableResetSongTimer)
+        return;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (m_disableResetSongTimer == timer)
+            m_disableResetSongTimer = nullptr;
+        timer->deleteLater();
+    });
+    m_disableResetSongTimer = timer;
+    timer->start(disableResetSongMs);
+}
+
+MyPlayModel_e PlaylistStore::workingMode() const
+{
+    if (m_playModel == MyPlayModel_e::Rand && !m_isReallyRand)
+        return MyPlayModel_e::Order;
+    return m_playModel;
+}
+
+int PlaylistStore::stepFrom(StepKind kind, std::optional<int> from) const
+{
+    const int n = int(m_slist.song.size());
+    const int base = from ? *from : getSsongIndex();   // -1 when the current song is not listed
+    if (kind == StepKind::Next)
+        return (base + 1) % n;
+    return base <= 0 ? n - 1 : base - 1;
+}
+
+QCoro::Task<> PlaylistStore::nextClick(bool userAction, bool ignoreDisableResetSong)
+{
+    if (!m_slist.songAvailable) {
+        MyPopup::showSWinToast(MyViewStr_e::tip_noSelectPlaylist());
+        co_return;
+    }
+    if (!ignoreDisableResetSong && disableResetSongRunning())
+        co_return;
+    if (!slistSrcIsAvailable()) {
+        MyPopup::showSWinToast(unplayableListText());
+        co_return;
+    }
+    createDisableResetSongTimer();
+    m_lastSsong = m_ssong;
+
+    // slistSrcIsAvailable held, so the queue has at least one song.
+    const int n = int(m_slist.song.size());
+    MyPlayModel_e mode = workingMode();
+    std::optional<int> previous;
+    SongEntity_c candidate;
+    for (int tries = 0;;) {
+        if (mode == MyPlayModel_e::Rand) {
+            const int k = int(randomBelow(quint32(n)));
+            if (m_slist.song[k].sid == m_lastSsong->sid) {
+                mode = MyPlayModel_e::Order;
+                continue;
+            }
+            candidate = m_slist.song[k];
+            previous = k;
+            mode = MyPlayModel_e::Order;
+        } else if (mode == MyPlayModel_e::Order || userAction) {
+            const int i = stepFrom(StepKind::Next, previous);
+            candidate = m_slist.song[i];
+            previous = i;
+        } else {
+            candidate = m_ssong;
+            mode = MyPlayModel_e::Order;
+        }
+        ++tries;
+        if (tries > n || isSongSrcAvailable(candidate))
+            break;
+    }
+    co_await play_ssong(m_slist, std::move(candidate), false);
+}
+
+QCoro::Task<> PlaylistStore::prevClick()
+{
+    MyAudioPlayer_c *p = player();
+    if (m_doRestartOnPrev && p && p->currentMs() / 1000 > 9) {
+        QPointer<MyAudioPlayer_c> guardPlayer(p);
+        co_await p->setCurrent(0);
+        if (guardPlayer)
+            co_await guardPlayer->resume();
+        co_return;
+    }
+    if (!m_slist.songAvailable) {
+        MyPopup::showSWinToast(MyViewStr_e::tip_noSelectPlaylist());
+        co_return;
+    }
+    if (disableResetSongRunning())
+        co_return;
+    if (!slistSrcIsAvailable()) {
+        MyPopup::showSWinToast(unplayableListText());
+        co_return;
+    }
+    createDisableResetSongTimer();
+
+    const MyPlayModel_e mode = workingMode();
+    if (mode == MyPlayModel_e::Rand && m_lastSsong) {
+        SongEntity_c back = std::move(*m_lastSsong);
+        m_lastSsong.reset();
+        co_await play_ssong(m_slist, std::move(back), false);
+        co_return;
+    }
+    const int n = int(m_slist.song.size());
+    std::optional<int> previous;
+    SongEntity_c candidate;
+    for (int tries = 0;;) {
+        const int i = mode == MyPlayModel_e::Rand ? int(randomBelow(quint32(n))) : stepFrom(StepKind::Prev, previous);
+        candidate = m_slist.song[i];
+        previous = i;
+        ++tries;
+        if (tries > n || isSongSrcAvailable(candidate))
+            break;
+    }
+    co_await play_ssong(m_slist, std::move(candidate), false);
+}
+
+// --- availability ---------------------------------------------------------------------------
+
+QString PlaylistStore::songSrcAvailableKey(const SongEntity_c &song)
+{
+    return u'[' + song.audioToJson().join(QStringLiteral(", ")) + u']';
+}
+
+bool PlaylistStore::isSongSrcAvailable(const SongEntity_c &song) const
+{
+    const auto it = m_songSrcAvailable.constFind(songSrcAvailableKey(song));
+    return it == m_songSrcAvailable.cend() || it->isAvailable;
+}
+
+bool PlaylistStore::slistSrcIsAvailable() const
+{
+    return m_slist.songAvailable && slistSrcAvailableHasTrue();
+}
+
+bool PlaylistStore::slistSrcAvailableHasTrue() const
+{
+    for (qsizetype i = m_slist.song.size() - 1; i >= 0; --i)
+        if (isSongSrcAvailable(m_slist.song[i]))
+            return true;
+    return false;
+}
+
+void PlaylistStore::songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
+                                                 std::optional<qint64> succNum)
+{
+    const auto it = m_songSrcAvailable.constFind(songSrcAvailableKey(song));
+    if (it != m_songSrcAvailable.cend()) {
+        if (faildNum)
+            *faildNum += it->faildNum;
+        if (succNum)
+            *succNum += it->succNum;
+    }
+    songSrcAvailableSetItem(song, faildNum, succNum);
+}
+
+void PlaylistStore::songSrcAvailableSetItem(const SongEntity_c &song, std::optional<qint64> faildNum,
+                                            std::optional<qint64> succNum)
+{
+    SongSrcAvailableValue_c &value = m_songSrcAvailable[songSrcAvailableKey(song)];
+    if (faildNum)
+        value.faildNum = std::max<qint64>(0, *faildNum);
+    if (succNum)
+        value.succNum = std::max<qint64>(0, *succNum);
+    value.flushIsAvailable();
+}
+
+// --- sources --------------------------------------------------------------------------------
+
+QCoro::Task<Resolution> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
+{
+    const QString key = QStringLiteral("{'proxyBili':false}") + source.toString();
+    const auto cached = songSrcCache.constFind(key);
+    const double nowSeconds = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (cached != songSrcCache.cend() && double(cached->deadline) - nowSeconds > 60)
+        co_return Resolution{*cached, true};
+    switch (source.info.type) {
+    case MySrcType_e::Local:
+    case MySrcType_e::LocalCache:
+    case MySrcType_e::LocalCacheId:
+    case MySrcType_e::Asset:
+    case MySrcType_e::Undefined:
+    case MySrcType_e::UrlLink:
+    case MySrcType_e::Webdav:
+    case MySrcType_e::MyLink:
+    case MySrcType_e::MyCos:
+        co_return Resolution{std::nullopt, true};
+    case MySrcType_e::MyId:
+    case MySrcType_e::Bili:
+        break;
+    }
+    // Music-cloud files (an id of 73 characters) and Bilibili items need their service's play
+    // addresses, which this build does not fetch: they cannot be opened.
+    if (source.info.type == MySrcType_e::Bili || source.src.size() == 73)
+        mylog().severe(MyLogItem(QStringLiteral("mediaSrcToUrl error"),
+                                 QStringList{QStringLiteral("歌曲加载失败"), MyAudioPlayer_c::maskForLog(source.toString())}));
+    co_return Resolution{std::nullopt, false};
+}
+
+QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playlist, QString src)
+{
+    Q_UNUSED(playlist);
+    Q_UNUSED(src);
+    co_return false;
+}
+
+// --- files handed to the program ------------------------------------------------------------
+
 QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
 {
     mylog().info(MyLogItem(QStringLiteral("playShareList"), paths));
-    co_return false;
+    PlaylistEntity_c list;
+    list.pid = PlaylistEntity_c::tempLocalPid;
+    list.access = 200;
+    list.state = 200;
+    list.type = 101;
+    list.songAvailable = true;
+
+    const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
+                                                               : MySrcFileOps_c::getTempDirectory();
+    const MyLocalFileConfig_c config = m_localSongsConfig;
+    QPointer<PlaylistStore> self(this);
+    for (const QString &path : paths) {
+        // The filter reads the file's size, so it runs on the worker with the tag reader.
+        QFuture<std::optional<SongEntity_c>> reading = QtConcurrent::run([config, path, cacheBase] {
+            return config.isAllow(path) ? MyLocalSongInfo_c::loadLocalSongInfo(QStringList{path, cacheBase}, true)
+                                        : std::optional<SongEntity_c>();
+        });
+        const std::optional<SongEntity_c> song = co_await reading;
+        if (!self)
+            co_return false;
+        if (song)
+            list.addSong(*song);
+    }
+    if (list.song.isEmpty())
+        co_return false;
+    myDetach(play_ssong(list, list.song.first(), false), QStringLiteral("play_ssong"), mylog());
+    co_return true;
 }
 
 void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
@@ -73,14 +738,73 @@ void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
         myDetach(playShareList(paths), QStringLiteral("playShareList"), mylog());
 }
 
-void PlaylistStore::prev_click()
+// --- playlists ------------------------------------------------------------------------------
+
+QCoro::Task<QList<qint64>> PlaylistStore::localDB_getListPids()
 {
-    mylog().info(MyLogItem(QStringLiteral("prev_click"), QStringList{QStringLiteral("no play queue yet")}));
+    const QList<qint64> ids{kIdLocalPlaylistPids};
+    const QList<std::optional<QString>> values = co_await GlobalStore::database_s()->singletion->getValues(ids);
+    QList<qint64> pids;
+    const ordered_json json = values.value(0) ? parseJsonOrDiscard(*values.value(0)) : ordered_json();
+    if (!json.is_array())
+        co_return pids;
+    for (const ordered_json &item : json) {
+        if (item.is_number_integer()) {
+            pids << item.get<qint64>();
+        } else if (item.is_string()) {
+            bool ok = false;
+            const qint64 v = fromStd(item.get<std::string>()).toLongLong(&ok);
+            if (ok)
+                pids << v;
+        }
+    }
+    co_return pids;
 }
 
-void PlaylistStore::next_click(bool userAction, bool ignoreDisableResetSong)
+QCoro::Task<QList<PlaylistEntity_c>> PlaylistStore::localDB_getList()
 {
-    mylog().info(MyLogItem(QStringLiteral("next_click"),
-                           QStringList{QStringLiteral("no play queue yet"), userAction ? QStringLiteral("user") : QStringLiteral("auto"),
-                                       ignoreDisableResetSong ? QStringLiteral("ignoreDisableResetSong") : QString()}));
+    QPointer<PlaylistStore> self(this);
+    const QList<qint64> pids = co_await localDB_getListPids();
+    QList<PlaylistEntity_c> lists;
+    if (!pids.isEmpty()) {
+        const QList<std::optional<PlaylistEntityDB>> rows = co_await GlobalStore::database_s()->playlist->gets(pids);
+        for (const std::optional<PlaylistEntityDB> &row : rows)
+            if (row && row->data())
+                lists << *row->data();
+    }
+    if (self)
+        m_listsLocal = lists;
+    co_return lists;
+}
+
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_song(PlaylistEntity_c &playlist)
+{
+    const qint64 pid = playlist.pid;
+    DataBaseStore *db = GlobalStore::database_s();
+    if (pid >= PlaylistEntity_c::servicePidMin || (pid >= 200 && pid <= 299)) {
+        if (playlist.state != 200) {
+            MyPopup::showSWinToast(QStringLiteral("不允许访问该歌单内容"));
+            co_return std::nullopt;
+        }
+        const QList<qint64> ids{pid};
+        const QList<std::optional<SongEntityDB>> rows = co_await db->song->gets(ids);
+        std::optional<SongEntityDB> row = rows.value(0);
+        if (!row || !row->data())
+            co_return std::nullopt;
+        const QList<SongEntity_c> songs = *row->data();
+        row->info.addUseData();
+        myDetach(db->song->sets(QList<SongEntityDB>{*row}), QStringLiteral("count a use of the songs"), mylog());
+        playlist.setSongs(songs);
+        co_return songs;
+    }
+    if (pid == PlaylistEntity_c::historyPid) {
+        const QList<HistorySongEntityDB> rows = co_await db->historySong->anyId(MySortOrder_e::Desc);
+        QList<SongEntity_c> songs;
+        for (const HistorySongEntityDB &row : rows)
+            if (row.data())
+                songs << *row.data();
+        co_return songs;
+    }
+    // The local library (101) is loaded by its own scan; other pids have no songs here.
+    co_return std::nullopt;
 }

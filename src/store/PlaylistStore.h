@@ -1,54 +1,249 @@
 #pragma once
 
+#include "MyAudioQuality.h"
+#include "MyLocalFileConfig.h"
+#include "MyLogger.h"
 #include "MyStore.h"
 #include "PlaylistEntity.h"
 #include "SongEntity.h"
 
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
-// The play queue: the current playlist and song, play modes, next and previous.
+class MyAudioPlayer_c;
+
+// Play modes, in index order. Stored codes: Order "1", Rand "2", Only "3".
+enum class MyPlayModel_e { Order, Only, Rand };
+struct MyPlayModel_c {
+    static QString toStored(MyPlayModel_e mode);
+    // 1 Order, 2 Rand, 3 Only; any other code gives nothing.
+    static std::optional<MyPlayModel_e> fromStored(qint64 code);
+    // "MyPlayModel_e.Order" …
+    static QString toString(MyPlayModel_e mode);
+};
+
+// The play queue: the current playlist (`slist`) and song (`ssong`), the play mode and the
+// playback-order settings, stepping to the next and previous song, the availability counters of
+// the queue's songs, and files handed to the program (command line, second start, drop).
+//
+// Settings rows (values as text):
+//   1120000 play mode ("1" Order, "2" Rand, "3" Only)      1100004 preferred quality (code)
+//   1100005 local-file filter (JSON)                      1120003 really random ("true"/"false")
+//   1100002 current playlist (JSON without songs)         1120001 current song (JSON)
+//   1100009 scroll song lists to the current song         1100010 previous restarts after 10 s
+//   1100012 scan the local library at start               1100013 skip songs that fail
+//   1100014 song-list positions (JSON object, pid -> int) 1100015 position-memory kind (1, 2, 3)
+//   1100016 ids of the local playlists (JSON list)
+// and song-list row 110 of the song collection: a copy of the queue's songs.
+//
+// Song changes. Every change of the current song (set_ssong) takes a new generation number. What
+// follows a change and finishes later (the lyric lookup, the history row, the saved current song,
+// the song-list position) carries the generation of its song and is dropped when a newer change
+// came first, so after quick skips nothing of an earlier song becomes current. A later play
+// request (play_ssong) also supersedes an earlier one still stopping the player.
+//
+// Availability: each song of the queue has a counter of failed and successful plays, keyed by the
+// text of its audio-source list; a song whose failures exceed its successes by 3 or more is
+// stepped over by next and previous. Making a new queue current forgets every counter.
 class PlaylistStore : public MyStore {
     Q_OBJECT
+    Q_PROPERTY(int playModel READ playModelInt NOTIFY updated)
+    Q_PROPERTY(bool isReallyRand READ isReallyRand NOTIFY updated)
+    Q_PROPERTY(int useAudioQuality READ useAudioQualityCode NOTIFY updated)
+    Q_PROPERTY(int songlistScrollType READ songlistScrollTypeInt NOTIFY updated)
+    Q_PROPERTY(bool doScrollToSSong READ doScrollToSSong NOTIFY updated)
+    Q_PROPERTY(bool doRestartOnPrev READ doRestartOnPrev NOTIFY updated)
+    Q_PROPERTY(bool doAutoNextWhenPlayFaild READ doAutoNextWhenPlayFaild NOTIFY updated)
+    Q_PROPERTY(bool doAutoScanLocalSongsWhenStartApp READ doAutoScanLocalSongsWhenStartApp NOTIFY updated)
+    Q_PROPERTY(QString ssongName READ ssongName NOTIFY ssongChanged)
+    Q_PROPERTY(QString ssongArtist READ ssongArtist NOTIFY ssongChanged)
 
 public:
-    using MyStore::MyStore;
+    explicit PlaylistStore(QObject *parent = nullptr);
+    ~PlaylistStore() override;
 
+    static PlaylistStore *to();
+    static const MyLogger &mylog();
+
+    // Settings rows.
+    static constexpr qint64 kIdCreatedPids = 1100000;
+    static constexpr qint64 kIdSlist = 1100002;
+    static constexpr qint64 kIdUseAudioQuality = 1100004;
+    static constexpr qint64 kIdLocalSongsConfig = 1100005;
+    static constexpr qint64 kIdDoScrollToSSong = 1100009;
+    static constexpr qint64 kIdDoRestartOnPrev = 1100010;
+    static constexpr qint64 kIdDoAutoScanLocalSongs = 1100012;
+    static constexpr qint64 kIdDoAutoNextWhenPlayFaild = 1100013;
+    static constexpr qint64 kIdSonglistScrollPostion = 1100014;
+    static constexpr qint64 kIdSonglistScrollType = 1100015;
+    static constexpr qint64 kIdLocalPlaylistPids = 1100016;
+    static constexpr qint64 kIdPlayModel = 1120000;
+    static constexpr qint64 kIdSsong = 1120001;
+    static constexpr qint64 kIdIsReallyRand = 1120003;
+    // Failures minus successes from which a song is stepped over.
+    static constexpr qint64 unavailableAfter = 3;
+
+    // Restores the settings, then hands the command-line files to playShareList or, without
+    // any, makes the last playlist and song current again (loaded, not playing). Notifies once.
     QCoro::Task<> initDo() override;
-    // Installs the audio store's completion callback (the next song after a completed one), and
-    // on close replaces it by one that does nothing.
+    // Installs the audio store's completion callback (next song, not a user action) and the
+    // player's hooks into the queue (current song id, source resolution); onClose replaces the
+    // callback by one that does nothing.
     void onInit() override;
     void onClose() override;
 
-    // The play queue and its current song.
+    // --- state --------------------------------------------------------------------------------
     const PlaylistEntity_c &slist() const { return m_slist; }
     const SongEntity_c &ssong() const { return m_ssong; }
-    // A song that fails to play is skipped (setting 1100013).
+    QString ssongName() const { return m_ssong.name; }
+    QString ssongArtist() const { return m_ssong.artist; }
+    MyPlayModel_e playModel() const { return m_playModel; }
+    int playModelInt() const { return int(m_playModel); }
+    // The song that was current before the last accepted step forward.
+    const std::optional<SongEntity_c> &lastSsong() const { return m_lastSsong; }
+    bool isReallyRand() const { return m_isReallyRand; }
+    MyAudioQuality_e useAudioQuality() const { return m_useAudioQuality; }
+    int useAudioQualityCode() const { return MyAudioQuality_c::toCode(m_useAudioQuality); }
+    SonglistAutoScrollType_e songlistScrollType() const { return m_songlistScrollType; }
+    int songlistScrollTypeInt() const { return int(m_songlistScrollType); }
+    const QMap<QString, qint64> &songlistScrollPostion() const { return m_songlistScrollPostion; }
+    bool doScrollToSSong() const { return m_doScrollToSSong; }
+    bool doRestartOnPrev() const { return m_doRestartOnPrev; }
     bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
-
-    // Calls of the audio store after a failed or completed song; virtual (as next_click below)
-    // so that the audio store's tests can stand in for the play queue.
-    // Adds to the song's failed and successful play counts.
-    virtual void songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
-                                              std::optional<qint64> succNum);
-    // Reports one listen of the playlist with the played source's text to the maker's service.
-    virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString src);
-
+    bool doAutoScanLocalSongsWhenStartApp() const { return m_doAutoScanLocalSongsWhenStartApp; }
+    const MyLocalFileConfig_c &localSongsConfig() const { return m_localSongsConfig; }
+    const QList<PlaylistEntity_c> &lists_local() const { return m_listsLocal; }
+    const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
     // Whether the start-up handed command-line arguments over; set once by initDo. Reading it
     // before that is an error.
     bool hasInitIntent() const;
 
-    // Builds a temporary playlist of the given files and plays it; false when none is playable.
+    // --- settings (each notifies, then writes its row without waiting) ------------------------
+    void setUseAudioQuality(MyAudioQuality_e quality);
+    void setSonglistScrollType(SonglistAutoScrollType_e type);
+    Q_INVOKABLE void setIsReallyRand(bool on);
+    Q_INVOKABLE void setDoScrollToSSong(bool on);
+    Q_INVOKABLE void setDoRestartOnPrev(bool on);
+    // Nothing toggles the flag.
+    void setDoAutoNextWhenPlayFaild(std::optional<bool> on = std::nullopt);
+    Q_INVOKABLE void setDoAutoScanLocalSongsWhenStartApp(bool on);
+    // Row 1100014 holds the map as JSON; an empty map removes the row.
+    void saveSonglistScrollPostion();
+    // Replaces the map (the settings page empties it when the memory kind changes) and saves it.
+    void setSonglistScrollPostion(QMap<QString, qint64> positions);
+    // Cycles Order -> Rand -> Only -> Order; notifies and writes row 1120000. No message.
+    Q_INVOKABLE void changePlayModel();
+
+    // --- playing ------------------------------------------------------------------------------
+    // Stops the player without a fade, makes the song current (set_ssong) and, when one of its
+    // sources opened, starts playing. False when the song could not be made current, or when a
+    // later play request took over while the player was stopping.
+    QCoro::Task<bool> play_ssong(PlaylistEntity_c playlist, SongEntity_c song, bool shuffle,
+                                 bool isMustResetSlist = false);
+    // Makes the playlist (when new) and the song current, saves the queue, and opens the song's
+    // sources in the player. True when a source opened. A song without audio sources counts a
+    // failure, moves on to the next song (queued, not a user action) and gives false.
+    QCoro::Task<bool> set_ssong(PlaylistEntity_c playlist, SongEntity_c song, bool shuffle,
+                                bool isMustResetSlist = false);
+    // A copy of the playlist becomes the queue (shuffled once in Rand mode when really-random is
+    // off and shuffle is set); every availability counter is forgotten.
+    void set_slist(const PlaylistEntity_c &playlist, bool shuffle);
+
+    // Steps forward by the play mode and plays (not waited for). userAction: a person asked, or
+    // the audio store skips a failed song; false when a song simply ended (repeat-one then plays
+    // it again). ignoreDisableResetSong passes the 1 s guard against rapid changes.
+    Q_INVOKABLE virtual void next_click(bool userAction, bool ignoreDisableResetSong = false);
+    // Steps back by the play mode and plays (not waited for).
+    Q_INVOKABLE void prev_click();
+    // The same, waited for.
+    QCoro::Task<> nextClick(bool userAction, bool ignoreDisableResetSong = false);
+    QCoro::Task<> prevClick();
+
+    // Position of the current song in the queue by sid, the first match; -1 when absent.
+    int getSsongIndex() const;
+    // Starts the 1 s guard unless it runs.
+    void createDisableResetSongTimer();
+    bool disableResetSongRunning() const { return m_disableResetSongTimer != nullptr; }
+    // False while the queue does not hold its songs; else slistSrcAvailableHasTrue.
+    bool slistSrcIsAvailable() const;
+    // Whether any song of the queue has no counter or an available one.
+    bool slistSrcAvailableHasTrue() const;
+    // The counter key of a song: "[" + the text forms of its audio sources joined by ", " + "]".
+    static QString songSrcAvailableKey(const SongEntity_c &song);
+    bool isSongSrcAvailable(const SongEntity_c &song) const;
+    // Adds to the song's counts (an absent amount leaves that count).
+    virtual void songSrcAvailableShiftItemNum(const SongEntity_c &song, std::optional<qint64> faildNum,
+                                              std::optional<qint64> succNum);
+    // Sets the song's counts (below 0 becomes 0; an absent amount leaves that count, or 0 for a
+    // new counter), then recomputes availability.
+    void songSrcAvailableSetItem(const SongEntity_c &song, std::optional<qint64> faildNum,
+                                 std::optional<qint64> succNum);
+
+    // The playable addresses of a source: (entry, true) play from the entry; (none, true) the
+    // source plays as it is; (none, false) it cannot be played now. Sources of Bilibili and of
+    // the music cloud are not resolved yet and give (none, false).
+    QCoro::Task<std::pair<std::optional<SongSrcCacheValue_c>, bool>> mediaSrcToUrl(SongAudioSrc_c source);
+    // The cache of resolved addresses, by cache key ("{'proxyBili':false}" + source text).
+    QHash<QString, SongSrcCacheValue_c> songSrcCache;
+
+    // Reports one listen of a playlist to the maker's service (not sent by this build: false).
+    virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString src);
+
+    // --- files handed to the program ----------------------------------------------------------
+    // Builds a temporary playlist (pid 103) of the files the local-file filter accepts, in the
+    // given order, with their tags read on a worker, and starts playing the first (not waited
+    // for). False when no file gives a song.
     QCoro::Task<bool> playShareList(QStringList paths);
-    // Moves to the previous / next song by the play mode and plays it. userAction: a user asked
-    // (in repeat-one mode only a user action moves on). ignoreDisableResetSong bypasses the guard
-    // against rapid song changes. Until the play queue exists they only log.
-    void prev_click();
-    virtual void next_click(bool userAction, bool ignoreDisableResetSong = false);
     // Files dropped on the window, in drop order; not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
+
+    // --- playlists ----------------------------------------------------------------------------
+    // The local playlists' ids (row 1100016); empty when the row is missing or not a list.
+    QCoro::Task<QList<qint64>> localDB_getListPids();
+    // The local playlists' records in the order of their ids (missing rows skipped); becomes
+    // lists_local.
+    QCoro::Task<QList<PlaylistEntity_c>> localDB_getList();
+    // The songs of a playlist from this machine's cache (the service's half comes with the
+    // playlist loads): the song row of a playlist of the service or a local playlist (not for
+    // one whose state is not 200: toast "不允许访问该歌单内容"), attached to the playlist; the
+    // history's songs, not attached; none for any other pid. `playlist` is awaited at once by
+    // its caller, who keeps it alive.
+    QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c &playlist);
+
+    // --- test seams ---------------------------------------------------------------------------
+    // The random draws of Rand mode and of the shuffle: uniform over [0, bound). A seeded
+    // generator by default; tests seed it or put a scripted source in its place.
+    void setRandomSeed(quint32 seed) { m_random.seed(seed); }
+    std::function<quint32(quint32 bound)> randomSource;
+    quint32 randomBelow(quint32 bound) { return randomSource ? randomSource(bound) : m_random.bounded(bound); }
+    // Length of the guard against rapid changes (1000 ms).
+    int disableResetSongMs = 1000;
+    // The player the queue drives: the audio store's; none before the audio store exists.
+    MyAudioPlayer_c *player() const;
+
+    // Shuffles in place: Fisher–Yates, every order equally likely.
+    template <typename T>
+    void shuffle(QList<T> &list)
+    {
+        for (qsizetype i = list.size() - 1; i > 0; --i)
+            list.swapItemsAt(i, qsizetype(randomBelow(quint32(i + 1))));
+    }
+
+signals:
+    // The current song was set (also to the same song again).
+    void ssongChanged();
+    void slistChanged();
+    // A song change was completed: a source opened and the follow-up steps were scheduled
+    // (generation of the change).
+    void songOpened(quint64 generation);
 
 protected:
     PlaylistEntity_c m_slist;
@@ -56,5 +251,41 @@ protected:
     bool m_doAutoNextWhenPlayFaild = true;
 
 private:
+    enum class StepKind { Next, Prev };
+    // The working mode of a step: Rand counts as Order when really-random is off.
+    MyPlayModel_e workingMode() const;
+    // The position of the next / previous candidate after `from` (none: the current song).
+    int stepFrom(StepKind kind, std::optional<int> from) const;
+    bool isCurrentGeneration(quint64 generation) const { return generation == m_songGeneration; }
+    // The steps after a song opened, each only while its generation is current.
+    QCoro::Task<> historyStep(SongEntity_c song, quint64 generation);
+    void lyricStep(SongEntity_c song, SongAudioSrc_c source, SongAudioSrc_c playable, quint64 generation);
+    // The signed-in user's id; -1 when nobody is signed in.
+    qint64 signedInUserId() const;
+    void writeSetting(qint64 id, const QString &value);
+    // A setter's common steps after the field changed: notify, then write the row (not waited for).
+    void setStored(qint64 id, const QString &text);
+    void setStoredFlag(bool &field, bool on, qint64 id);
+    void removeSetting(qint64 id);
+    // Applies the restored rows (step by step as the start-up restore orders them).
+    QCoro::Task<> restoreLastQueue(std::optional<QString> slistText, std::optional<QString> ssongText);
+
     std::optional<bool> m_hasInitIntent;
+    MyPlayModel_e m_playModel = MyPlayModel_e::Order;
+    std::optional<SongEntity_c> m_lastSsong;
+    bool m_isReallyRand = true;
+    MyAudioQuality_e m_useAudioQuality = MyAudioQuality_e::Upper;
+    SonglistAutoScrollType_e m_songlistScrollType = SonglistAutoScrollType_e::None;
+    QMap<QString, qint64> m_songlistScrollPostion;
+    bool m_doScrollToSSong = false;
+    bool m_doRestartOnPrev = false;
+    bool m_doAutoScanLocalSongsWhenStartApp = false;
+    MyLocalFileConfig_c m_localSongsConfig;
+    QList<PlaylistEntity_c> m_listsLocal;
+    QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
+
+    QPointer<QTimer> m_disableResetSongTimer;
+    QRandomGenerator m_random;
+    quint64 m_songGeneration = 0;
+    quint64 m_playRequest = 0;
 };
