@@ -5,10 +5,13 @@
 #include "MyTask.h"
 
 #include <QCoroSignal>
+#include <QDateTime>
+#include <QTimer>
 #include <QMetaObject>
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -228,6 +231,9 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
             m_active = true;
         break;
     }
+    case MPV_EVENT_SEEK:
+        m_heardPos = -1;
+        break;
     case MPV_EVENT_FILE_LOADED:
         m_lastLoaded = m_lastStarted;
         setBuffering();
@@ -281,10 +287,16 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
         }
         break;
     case P_TimePos:
-        if (has && m_active)
+        if (has && m_active) {
+            if (number() < m_durationSec - 0.005) {
+                m_heardPos = number();
+                m_heardAtMs = QDateTime::currentMSecsSinceEpoch();
+            }
             emit positionChanged(qRound64(number() * 1000));
+        }
         break;
     case P_Duration:
+        m_durationSec = has ? number() : 0;
         if (has && m_active)
             emit durationChanged(qRound64(number() * 1000));
         break;
@@ -311,7 +323,7 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     case P_EofReached:
         if (has && flag() && m_active && m_lastLoaded == m_expectEntry && !m_completedSent && !m_errorSent) {
             m_completedSent = true;
-            emit completed();
+            sendCompletedAfterDrain();
         }
         break;
     case P_Playlist:
@@ -323,6 +335,26 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     case P_SecondarySubText:
         break;
     }
+}
+
+void MyMpvEngine_c::sendCompletedAfterDrain()
+{
+    // time-pos follows what the output has played until the decoder ends; the rest of the
+    // file still sounds for (end - last heard) at the playback rate. Opening the next song
+    // earlier would drop it.
+    qint64 waitMs = 0;
+    if (m_heardPos >= 0 && m_rate > 0) {
+        const double left = (m_durationSec - m_heardPos) / m_rate * 1000;
+        waitMs = std::clamp<qint64>(qRound64(left) - (QDateTime::currentMSecsSinceEpoch() - m_heardAtMs), 0, 1000);
+    }
+    if (waitMs == 0) {
+        emit completed();
+        return;
+    }
+    QTimer::singleShot(waitMs, this, [this, serial = m_openSerial] {
+        if (serial == m_openSerial && m_completedSent && !m_errorSent)
+            emit completed();
+    });
 }
 
 void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const QString &text)
@@ -463,6 +495,7 @@ QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
     m_active = false;
     m_completedSent = false;
     m_errorSent = false;
+    m_heardPos = -1;
     setBuffering();
     // The argument lists are built outside the co_await expressions (GCC 12 miscompiles braced
     // lists there).

@@ -99,6 +99,13 @@ private:
     bool m_filtersDroppedInLoad = false;   // the user's filters broke the load under way
     bool m_retried = false;                // that load has been tried again once
 
+    // The latest position heard before the end: with gapless audio libmpv reaches the end of the
+    // file while the sound server still holds its last fraction of a second.
+    double m_heardPos = -1;
+    qint64 m_heardAtMs = 0;
+    double m_durationSec = 0;
+    void sendCompletedAfterDrain();
+
     QString m_userFilters;
     double m_rate = 1;
     double m_pitch = 1;

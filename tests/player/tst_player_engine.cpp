@@ -203,6 +203,35 @@ private slots:
         QVERIFY2(!af.contains(QLatin1String("equalizer")) && af.contains(QLatin1String("scaletempo")), qPrintable(af));
     }
 
+    // A queue opens the next song the moment one completes: the end of the song still in the
+    // sound server's buffer must be heard, whatever the gapless setting.
+    void songEndHeardWhenNextOpensAtOnce_data()
+    {
+        QTest::addColumn<QString>("gapless");
+        QTest::addRow("weak") << QStringLiteral("weak");
+        QTest::addRow("yes") << QStringLiteral("yes");
+        QTest::addRow("no") << QStringLiteral("no");
+    }
+    void songEndHeardWhenNextOpensAtOnce()
+    {
+        QFETCH(QString, gapless);
+        makePlayer();
+        QCoro::waitFor(player->setMKPlayerProperty(QStringLiteral("gapless-audio"), gapless));
+        player->onPlayerComplete = [this] {
+            ++completes;
+            QCoro::connect(player->openMedia(localMedia(fixture(QStringLiteral("silence.wav")))), player.get(),
+                           [this](bool) { player->doPlay(); });
+        };
+        MySoundRecorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
+        QTest::qWait(200);
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QTest::qWait(800);
+        const MyHeard heard = rec.stop();
+        QVERIFY2(heard.seconds > 3.93, qPrintable(QString::number(heard.seconds)));
+    }
+
     void pauseThenQuickResumeKeepsPlaying()
     {
         makePlayer();
