@@ -4,12 +4,27 @@
 # A Qt Test executable registered with CTest. Each test runs with HOME and the XDG folders in a
 # fresh temporary folder (tests/support/run-isolated.sh), never the user's own.
 set(TESSELO_TEST_WRAPPER ${CMAKE_SOURCE_DIR}/tests/support/run-isolated.sh)
+
+# Tests are built without optimisation or debug information and share one precompiled header:
+# most of their build time is spent reading the same Qt and QCoro headers again.
+set(TESSELO_TEST_CXXFLAGS -O0 -g0)
+add_library(tesselo_test_pch STATIC ${CMAKE_SOURCE_DIR}/tests/support/pch/pch.cpp)
+# Only Qt Core's definitions: a test whose target lacks a definition the header was built with
+# could not use it. The other modules lend their include folders alone.
+target_link_libraries(tesselo_test_pch PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+foreach(dep Qt6::Network Qt6::Sql Qt6::Qml QCoro6::Network)
+  target_include_directories(tesselo_test_pch SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
+target_compile_options(tesselo_test_pch PRIVATE ${TESSELO_TEST_CXXFLAGS})
+target_precompile_headers(tesselo_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/pch/test_pch.h)
 function(tesselo_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;WRAP;ENV;FUNCTIONS" ${ARGN})
   qt_add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_options(${name} PRIVATE ${TESSELO_TEST_CXXFLAGS})
+  target_precompile_headers(${name} REUSE_FROM tesselo_test_pch)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
   endif()

@@ -1,0 +1,1 @@
+int tesselo_test_pch_anchor = 0;
