@@ -10,7 +10,6 @@
 #include "SrcStore.h"
 
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -122,12 +121,6 @@ AudioStore::AudioStore(MyAudioPlayer_c *player, QObject *parent)
 }
 
 AudioStore *AudioStore::to() { return MyStoreRegistry::find<AudioStore>(); }
-
-QString AudioStore::anime4kFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/lorimel/anime4k/")
-           + QStringLiteral("windows");
-}
 
 // --- settings rows --------------------------------------------------------------------------
 
@@ -478,8 +471,10 @@ QCoro::Task<> AudioStore::setMVAnime4KMode(QString mode, bool saveMode)
         if (!self)
             co_return;
     }
+    // The shader folder SrcStore prepares at start.
+    const QString folder = MySrcFileOps_c::getShaderOptionDirectory();
     co_await m_player->setMKPlayerProperty(QStringLiteral("glsl-shaders"),
-                                           MyMpvProperty_Anime4K_e::toProperty(mode, m_enableMVAnime4K, anime4kFolder()));
+                                           MyMpvProperty_Anime4K_e::toProperty(mode, m_enableMVAnime4K, folder));
 }
 
 void AudioStore::setDoPlayAfterLoadComplete(bool on) { setStored(m_doPlayAfterLoadComplete, on, kIdPlayAfterLoadComplete, flagText(on)); }

@@ -241,8 +241,6 @@ public:
     Q_INVOKABLE void setMpvProperty_gaplessAudio(const QString &value);
     Q_INVOKABLE void setIsShowLyricBtn(bool on);
 
-    // The folder the Anime4K shader files are copied to at start.
-    static QString anime4kFolder();
     // The store's logger, named after the class.
     static const MyLogger &mylog();
 

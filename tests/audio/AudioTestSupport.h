@@ -8,8 +8,11 @@
 #include "GlobalStore.h"
 #include "MyFakeAudioEngine.h"
 #include "PlaylistStore.h"
+#include "SrcStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 // The fake engine, also recording the engine properties it is given.
@@ -111,3 +114,31 @@ public:
     }
     void store(qint64 id, const QString &value) const { dbWait(db->singletion->setValue(id, value)); }
 };
+
+// The shader folder as SrcStore prepares it at start, holding a file for every shader name in
+// both its "low" and "high" folders (as a user who supplies the shaders fills it).
+inline bool placeShaderFiles()
+{
+    SrcStore().ensureInitSrc();
+    for (const QString &level : {QStringLiteral("low/"), QStringLiteral("high/")}) {
+        for (const QString &name : SrcStore::shaderFileNames()) {
+            QFile file(SrcStore::getShaderDirectory() + level + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write("// shader\n") < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The entries of a shader list (joined by `separator`) that name no existing file; the empty
+// list counts as one missing entry.
+inline QStringList missingShaderFiles(const QString &list, QChar separator)
+{
+    if (list.isEmpty())
+        return {QStringLiteral("(empty list)")};
+    QStringList missing;
+    for (const QString &path : list.split(separator))
+        if (!QFileInfo(path).isFile())
+            missing << path;
+    return missing;
+}

@@ -142,14 +142,18 @@ private slots:
         QTRY_COMPARE(mpv()->propertyString(property), value);
     }
 
-    // The shader list reaches libmpv as separate paths (libmpv reads a list back joined by ",").
+    // The shader list reaches libmpv as separate paths (libmpv reads a list back joined by ","),
+    // each a file in the folder SrcStore prepared.
     void shadersReachLibmpv()
     {
+        QVERIFY(placeShaderFiles());
         startStore();
         run.audio->setEnableMVAnime4K(true);
         dbWait(run.audio->setMVAnime4KMode(QStringLiteral("high4")));
-        const QString expected = MyMpvProperty_Anime4K_e::toProperty(QStringLiteral("high4"), true, AudioStore::anime4kFolder());
-        QTRY_COMPARE(mpv()->propertyString(QStringLiteral("glsl-shaders")), QString(expected).replace(u';', u','));
+        QTRY_VERIFY(!mpv()->propertyString(QStringLiteral("glsl-shaders")).isEmpty());
+        const QString shaders = mpv()->propertyString(QStringLiteral("glsl-shaders"));
+        QCOMPARE(missingShaderFiles(shaders, u','), QStringList());
+        QCOMPARE(shaders.split(u',').size(), MyMpvProperty_Anime4K_e::toContent(QStringLiteral("high4")).split(u':').size());
         run.audio->setEnableMVAnime4K(false);
         QTRY_COMPARE(mpv()->propertyString(QStringLiteral("glsl-shaders")), QString());
     }

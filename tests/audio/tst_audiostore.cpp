@@ -76,7 +76,7 @@ const QList<SettingCase> &settingCases()
          [](A &a) { return text(qint64(a.autoFullScreen())); }, "0", {}},
         {"Anime4K", [](A &a) { a.setEnableMVAnime4K(true); }, A::kIdMVAnime4K, "true",
          [](A &a) { return text(a.enableMVAnime4K()); }, "true",
-         "glsl-shaders=" + MyMpvProperty_Anime4K_e::toProperty(QStringLiteral("low4"), true, AudioStore::anime4kFolder())},
+         "glsl-shaders=" + MyMpvProperty_Anime4K_e::toProperty(QStringLiteral("low4"), true, SrcStore::getShaderOptionDirectory())},
         {"Anime4K mode", [](A &a) { wait(a.setMVAnime4KMode(QStringLiteral("high2"))); }, A::kIdMVAnime4KMode, "high2",
          [](A &a) { return a.mvAnime4KMode(); }, "high2", "glsl-shaders="},
         {"Bilibili videos", [](A &a) { a.setEnableAutoBiliMV(true); }, A::kIdAutoBiliMV, "true",
@@ -231,14 +231,19 @@ private slots:
         QCOMPARE(run.audio->mvAnime4KMode(), QStringLiteral("low4"));
     }
 
+    // The engine is given the stored mode's shaders, each a file in the folder SrcStore prepared.
     void shadersFollowTheStoredMode()
     {
+        QVERIFY(placeShaderFiles());
         run.open();
         run.store(AudioStore::kIdMVAnime4K, QStringLiteral("true"));
         run.store(AudioStore::kIdMVAnime4KMode, QStringLiteral("high2"));
         wait(run.audio->initDo());
-        QTRY_COMPARE(run.engine->properties.value(QStringLiteral("glsl-shaders")),
-                     MyMpvProperty_Anime4K_e::toProperty(QStringLiteral("high2"), true, AudioStore::anime4kFolder()));
+        QTRY_VERIFY(run.engine->properties.contains(QStringLiteral("glsl-shaders")));
+        const QString shaders = run.engine->properties.value(QStringLiteral("glsl-shaders"));
+        QCOMPARE(missingShaderFiles(shaders, u';'), QStringList());
+        QCOMPARE(shaders.split(u';').size(), MyMpvProperty_Anime4K_e::toContent(QStringLiteral("high2")).split(u':').size());
+        QVERIFY2(shaders.contains(QLatin1String("/high/")) && !shaders.contains(QLatin1String("/low/")), qPrintable(shaders));
         QCOMPARE(run.stored(AudioStore::kIdMVAnime4K), std::optional<QString>(QStringLiteral("true")));
         QCOMPARE(run.stored(AudioStore::kIdMVAnime4KMode), std::optional<QString>(QStringLiteral("high2")));
         wait(run.audio->setMVAnime4KMode(QStringLiteral("no")));
