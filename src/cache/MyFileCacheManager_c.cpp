@@ -35,6 +35,30 @@ MySrc_c<MySrcInfo_c> readRowSrc(const QString &text)
     return MySrc_c<MySrcInfo_c>::fromString(text);
 }
 
+// The program's folder of the cache base, the only place a LocalCache row may name: a base the
+// user chose may hold the user's own files beside it.
+QString programDirOf(const QString &baseDir) { return baseDir + u'/' + MySrcFileOps_c::programDirName; }
+
+// Whether a LocalCache row's path lies inside the program's folder by its written path and, when
+// it exists, by its real location (every link resolved) inside the real base's program folder,
+// so that neither ".." nor a link in the cache (or a program folder that is itself a link) leads
+// a lookup elsewhere.
+bool isLocalCacheReadable(const QString &baseDir, const QString &path)
+{
+    if (!MySrcFileOps_c::isPathInside(programDirOf(baseDir), path))
+        return false;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty())
+        return true;   // missing: nothing to read anyway
+    const QString realBase = QFileInfo(baseDir).canonicalFilePath();
+    return !realBase.isEmpty() && MySrcFileOps_c::isPathInside(programDirOf(realBase), real);
+}
+
+void logOutsideRow(const QString &what, const QString &path)
+{
+    mylog().severe(MyLogItem(what, QStringList{QStringLiteral("outside the cache folder"), path}));
+}
+
 // Writes one use of id; a detached copy of the environment keeps it independent of the manager.
 QCoro::Task<> writeUse(std::shared_ptr<const MyFileCacheEnv_c> env, qint64 flag, qint64 id, QString srcText)
 {
@@ -124,6 +148,10 @@ QCoro::Task<std::optional<QStringList>> MyFileCacheManager_c::getCacheFilelist(q
         const QFileInfo fi(src.src);
         if (src.src.isEmpty())
             co_return std::nullopt;
+        if (src.info.type == MySrcType_e::LocalCache && !isLocalCacheReadable(base(), src.src)) {
+            logOutsideRow(QStringLiteral("getCacheFilelist"), src.src);
+            co_return std::nullopt;
+        }
         if (fi.isDir())
             co_return counted(plainFiles(src.src));
         if (fi.isFile())
@@ -198,8 +226,7 @@ QCoro::Task<> MyFileCacheManager_c::subCache(qint64 cutoffMs) const
     const QString baseDir = base();
     const QList<FileCacheEntityDB> rows = co_await m_env->rows()->findByFlagUsedBefore(m_flag, cutoffMs);
     // Each target is checked by its written path here and, with the real location of its
-    // folder, against the real cache base when it is deleted.
-    const QString programDir = baseDir + u'/' + MySrcFileOps_c::programDirName;
+    // folder, against the real cache base when it is deleted (a link is removed, not followed).
     QStringList targets;
     for (const FileCacheEntityDB &row : rows) {
         if (!row.info.data)
@@ -208,10 +235,10 @@ QCoro::Task<> MyFileCacheManager_c::subCache(qint64 cutoffMs) const
         if (src.src.isEmpty())
             continue;
         if (src.info.type == MySrcType_e::LocalCache) {
-            if (MySrcFileOps_c::isPathInside(programDir, src.src))
+            if (MySrcFileOps_c::isPathInside(programDirOf(baseDir), src.src))
                 targets << src.src;
             else
-                mylog().severe(MyLogItem(QStringLiteral("文件删除失败"), QStringList{QStringLiteral("outside the cache folder"), src.src}));
+                logOutsideRow(QStringLiteral("文件删除失败"), src.src);
         } else if (src.info.type == MySrcType_e::LocalCacheId || src.info.type == MySrcType_e::Undefined) {
             if (const std::optional<QString> folder = getTempFilePath(src.src))
                 targets << *folder;

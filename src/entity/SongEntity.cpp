@@ -1,6 +1,7 @@
 #include "SongEntity.h"
 
 #include "MyEntityJson.h"
+#include "MyGlobalUtil_c.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -60,21 +61,6 @@ QStringList srcTexts(const QList<MySrc_c<Info>> &list)
     for (const auto &s : list)
         out << s.toString();
     return out;
-}
-
-// The last path component ("/" or "\" separated); trailing separators stay with it.
-QString lastPathComponent(const QString &p)
-{
-    const auto isSep = [](QChar c) { return c == u'/' || c == u'\\'; };
-    qsizetype end = p.size() - 1;
-    while (end >= 0 && isSep(p[end]))
-        --end;
-    if (end < 0)
-        return QString();
-    qsizetype start = end;
-    while (start > 0 && !isSep(p[start - 1]))
-        --start;
-    return p.mid(start);
 }
 
 } // namespace
@@ -291,8 +277,8 @@ MySrcType_e SongEntity_c::getAudioSrcType(qsizetype index) const
 QString SongEntity_c::getAudioSrcName(const SongAudioSrc_c &src)
 {
     if (src.info.type == MySrcType_e::Webdav)
-        return lastPathComponent(WebdavSrc_c::fromString(src.src).info.path);
-    return lastPathComponent(src.src);
+        return getFileName(WebdavSrc_c::fromString(src.src).info.path);
+    return getFileName(src.src);
 }
 
 bool SongEntity_c::isAudioSrcEmpty() const

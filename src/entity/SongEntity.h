@@ -91,8 +91,8 @@ struct SongEntity_c {
     SongAudioSrc_c getAudioSrc() const;
     std::optional<SongAudioSrc_c> tryGetAudioSrc(qsizetype index = 0) const;
     MySrcType_e getAudioSrcType(qsizetype index) const;
-    // The file name (last path component, extension kept) of the value, or of the inner path of a
-    // Webdav source.
+    // The file name (getFileName: the last path segment without trailing separators, extension
+    // kept) of the value, or of the inner path of a Webdav source.
     static QString getAudioSrcName(const SongAudioSrc_c &src);
     bool isAudioSrcEmpty() const;
     // Whether a source of this kind can be downloaded to a file: Webdav, MyId, UrlLink, MyLink, MyCos.

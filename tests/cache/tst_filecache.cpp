@@ -188,26 +188,40 @@ private slots:
     void lookupByRowKind_data()
     {
         QTest::addColumn<QString>("data");
-        QTest::addColumn<int>("files");   // -1: nothing
-        QTest::addRow("cache id") << srcText(MySrcType_e::LocalCacheId, "11") << 1;
-        QTest::addRow("no info part: a cache id") << QStringLiteral("11") << 1;
-        QTest::addRow("user's downloaded file") << srcText(MySrcType_e::Local, "@user/Downloads/lorimel/music/B - C.mp3") << 1;
-        QTest::addRow("user's folder") << srcText(MySrcType_e::Local, "@user/Music") << 1;
-        QTest::addRow("missing file") << srcText(MySrcType_e::Local, "@user/none.mp3") << -1;
-        QTest::addRow("network kind") << srcText(MySrcType_e::UrlLink, "http://h/a.mp3") << -1;
-        QTest::addRow("asset") << srcText(MySrcType_e::Asset, "a.mp3") << -1;
-        QTest::addRow("cache id leaving the folder") << srcText(MySrcType_e::LocalCacheId, "../../../user/Music") << -1;
-        QTest::addRow("no folder yet") << srcText(MySrcType_e::LocalCacheId, "12") << -1;
+        QTest::addColumn<int>("files");      // -1: nothing
+        QTest::addColumn<bool>("refused");   // logged as pointing outside the cache
+        QTest::addRow("cache id") << srcText(MySrcType_e::LocalCacheId, "11") << 1 << false;
+        QTest::addRow("no info part: a cache id") << QStringLiteral("11") << 1 << false;
+        QTest::addRow("user's downloaded file") << srcText(MySrcType_e::Local, "@user/Downloads/lorimel/music/B - C.mp3") << 1 << false;
+        QTest::addRow("user's folder") << srcText(MySrcType_e::Local, "@user/Music") << 1 << false;
+        QTest::addRow("missing file") << srcText(MySrcType_e::Local, "@user/none.mp3") << -1 << false;
+        QTest::addRow("network kind") << srcText(MySrcType_e::UrlLink, "http://h/a.mp3") << -1 << false;
+        QTest::addRow("asset") << srcText(MySrcType_e::Asset, "a.mp3") << -1 << false;
+        QTest::addRow("cache id leaving the folder") << srcText(MySrcType_e::LocalCacheId, "../../../user/Music") << -1 << false;
+        QTest::addRow("no folder yet") << srcText(MySrcType_e::LocalCacheId, "12") << -1 << false;
+        QTest::addRow("cache file") << srcText(MySrcType_e::LocalCache, "@cache/audio/11/audio_HQ") << 1 << false;
+        QTest::addRow("cache folder") << srcText(MySrcType_e::LocalCache, "@cache/audio/11") << 1 << false;
+        QTest::addRow("missing cache file") << srcText(MySrcType_e::LocalCache, "@cache/none") << -1 << false;
+        // Rows of the cache's own kind that point elsewhere are read as missing.
+        QTest::addRow("cache file by a relative path") << srcText(MySrcType_e::LocalCache, "../../etc/passwd") << -1 << true;
+        QTest::addRow("cache file outside the cache") << srcText(MySrcType_e::LocalCache, "@user/Music/a.mp3") << -1 << true;
+        QTest::addRow("cache folder leaving by ..") << srcText(MySrcType_e::LocalCache, "@cache/../../user/Music") << -1 << true;
+        QTest::addRow("link in the cache to a user's file") << srcText(MySrcType_e::LocalCache, "@cache/link.mp3") << -1 << true;
     }
     void lookupByRowKind()
     {
         QFETCH(QString, data);
         QFETCH(int, files);
+        QFETCH(bool, refused);
         plantUserFiles();
         cachedFolder(11);
-        putRow(5, data.replace(QLatin1String("@user"), m_root + QStringLiteral("/user")), T - 5);
+        QVERIFY(QFile::link(m_root + QStringLiteral("/user/Music/a.mp3"), m_base + QStringLiteral("/lorimel/link.mp3")));
+        data.replace(QLatin1String("@user"), m_root + QStringLiteral("/user"));
+        putRow(5, data.replace(QLatin1String("@cache"), m_base + QStringLiteral("/lorimel")), T - 5);
+        SevereLog log;
         const std::optional<QStringList> found = waitOrThrow(audio().getCacheFilelist(5));
         QCOMPARE(found ? int(found->size()) : -1, files);
+        QCOMPARE(log.prefixes().contains(QStringLiteral("getCacheFilelist")), refused);
         QCOMPARE(row(5)->info.useNum, files >= 0 ? 2 : 1);   // only a successful lookup counts a use
         QCOMPARE(waitOrThrow(audio().getCacheFilelist(6)), std::nullopt);   // no row
     }

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -240,6 +241,8 @@ private slots:
         }
         rawExec(folder.file(), QStringLiteral("INSERT INTO \"SingletionDB\" (id, createdTime, changeTime, useTime, useNum, "
                                               "syncTime, data) VALUES (1, 'soon', 1.7e12, X'00', 'many', '42', X'C3A9')"));
+        // A collection's own column of the wrong kind, in an envelope that is fine.
+        rawExec(folder.file(), QStringLiteral("INSERT INTO \"FileCacheDB\" (id, useNum, data, flag) VALUES (7, 3, 'x', 'audio')"));
         const qint64 before = MyEntityDBBase::now();
         LogCapture log;
         auto db = folder.openHere();
@@ -254,6 +257,20 @@ private slots:
         QCOMPARE(rows[1]->info.data, std::optional<QString>(QStringLiteral("good")));
         QVERIFY(log.contains(QStringLiteral("malformed row")));
         QCOMPARE(db->singletion.findAllSync().size(), 2);
+
+        // Logged as the envelope's bad values are: the same logger and entry, naming the row.
+        const auto flagLogged = [&log] {
+            return std::ranges::any_of(log.lines(), [](const QString &line) {
+                return line.startsWith(QStringLiteral("MyDBTable ")) && line.contains(QStringLiteral("malformed row"))
+                       && line.contains(QStringLiteral("FileCacheDB")) && line.contains(QStringLiteral("\"7\""));
+            });
+        };
+        QVERIFY(!flagLogged());
+        const std::optional<FileCacheEntityDB> cached = db->fileCache.getsSync({7}).value(0);
+        QVERIFY(cached);
+        QCOMPARE(cached->flag, 0);
+        QCOMPARE(cached->info.useNum, 3);
+        QVERIFY(flagLogged());
     }
 
     void songHashPathIndex()

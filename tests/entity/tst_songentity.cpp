@@ -224,7 +224,7 @@ private slots:
         QVERIFY(s.isAudioSrcEmpty());
         QCOMPARE(SongEntity_c().getAudioSrc(), SongAudioSrc_c());
         QCOMPARE(SongEntity_c::getAudioSrcName(src(MySrcType_e::Local, u"C:\\music\\a.b.mp3"_s)), u"a.b.mp3"_s);
-        QCOMPARE(SongEntity_c::getAudioSrcName(src(MySrcType_e::Local, u"/a/b/"_s)), u"b/"_s);
+        QCOMPARE(SongEntity_c::getAudioSrcName(src(MySrcType_e::Local, u"/a/b/"_s)), u"b"_s);
 
         const QList<MySrcType_e> downloadable{MySrcType_e::Webdav, MySrcType_e::MyId, MySrcType_e::UrlLink,
                                               MySrcType_e::MyLink, MySrcType_e::MyCos};

@@ -63,9 +63,13 @@ MyEntityDBBase MyDBTable::readEnvelope(const MyDBStatement &s, const MyDBCollect
     if (!s.isNull(6))
         init.data = s.text(6);
     if (malformed)
-        mylog().warning(MyLogItem(QStringLiteral("malformed row"),
-                                  QStringList{QLatin1String(c.name), QString::number(s.int64(0))}));
+        logMalformedRow(c, s.int64(0));
     return MyEntityDBBase(std::move(init));
+}
+
+void MyDBTable::logMalformedRow(const MyDBCollection &c, qint64 id)
+{
+    mylog().warning(MyLogItem(QStringLiteral("malformed row"), QStringList{QLatin1String(c.name), QString::number(id)}));
 }
 
 void MyDBTable::bindEnvelope(MyDBStatement &s, qint64 id, const MyEntityDBBase &info)

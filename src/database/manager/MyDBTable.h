@@ -21,6 +21,9 @@ QString selectSql(const MyDBCollection &c, const QString &tail);
 // Reads the envelope of the current result row (columns 1 to 6). A value of the wrong kind (a
 // file written by another tool, say) is logged and read as absent; it never fails the read.
 MyEntityDBBase readEnvelope(const MyDBStatement &s, const MyDBCollection &c);
+// Logs that row id of the collection held a value of the wrong kind (one warning, "malformed
+// row"); for a collection's own columns, whose reader keeps the default in its place.
+void logMalformedRow(const MyDBCollection &c, qint64 id);
 // Binds id and envelope to the insert statement (values 0 to 6).
 void bindEnvelope(MyDBStatement &s, qint64 id, const MyEntityDBBase &info);
 

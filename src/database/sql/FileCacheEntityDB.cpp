@@ -1,6 +1,7 @@
 #include "FileCacheEntityDB.h"
 
 #include "MyDBStatement.h"
+#include "MyDBTable.h"
 #include "MyDataBase_c.h"
 
 const MyDBCollection &FileCacheEntityDB::collection()
@@ -39,4 +40,6 @@ void FileCacheEntityDB::readExtra(const MyDBStatement &s, int first)
 {
     bool malformed = false;
     flag = s.lenientInt(first, malformed).value_or(0);
+    if (malformed)
+        MyDBTable::logMalformedRow(collection(), s.int64(0));
 }
