@@ -31,7 +31,10 @@ MuiscWarpMiddleware_c::Hooks MuiscWarpMiddleware_c::defaultHooks()
         .setIsHideMax = [](bool) {},
         .setShowSimpleLyric = [](bool) {},
         .currentIndex = [] { return 0; },
-        .autoFullScreen = [] { return int(OnlyHFullScreen); },
+        .autoFullScreen = [] {
+            return int(MyStoreRegistry::has<AudioStore>() ? toAutoFullScreen(GlobalStore::audio_s()->autoFullScreen())
+                                                          : OnlyHFullScreen);
+        },
         .immersion = [] {
             return MyStoreRegistry::has<SettingStore>() && GlobalStore::setting_s()->immersionModel();
         },
@@ -40,6 +43,17 @@ MuiscWarpMiddleware_c::Hooks MuiscWarpMiddleware_c::defaultHooks()
                                                       : MyIconShowType_e::Photo;
         },
     };
+}
+
+MuiscWarpMiddleware_c::AutoFullScreen MuiscWarpMiddleware_c::toAutoFullScreen(MyAutoFullScreen_e setting)
+{
+    switch (setting) {
+    case MyAutoFullScreen_e::Never: return Never;
+    case MyAutoFullScreen_e::AwalyWhenFullScreen: return AwalyWhenFullScreen;
+    case MyAutoFullScreen_e::OnlyHFullScreen: return OnlyHFullScreen;
+    case MyAutoFullScreen_e::OnlyVFullScreen: return OnlyVFullScreen;
+    }
+    return OnlyHFullScreen;
 }
 
 MuiscWarpMiddleware_c::Hooks &MuiscWarpMiddleware_c::hooks()

@@ -39,15 +39,16 @@ public:
         std::function<void(bool)> setIsHideMax;         // MusicWarp::setIsHideMax(column layout)
         std::function<void(bool)> setShowSimpleLyric;   // MusicPage::showSimpleLyric
         std::function<int()> currentIndex;              // MusicWarp's current tab
-        std::function<int()> autoFullScreen;            // AudioStore's MyAutoFullScreen_e, stored code 1..4
+        std::function<int()> autoFullScreen;            // AudioStore's setting as AutoFullScreen
         std::function<bool()> immersion;                // SettingStore's immersion mode
         std::function<MyIconShowType_e()> iconShowType; // AudioStore's cover-area kind
     };
     static Hooks &hooks();
     static Hooks defaultHooks();
 
-    // MyAutoFullScreen_e by its stored code.
+    // MyAutoFullScreen_e by its stored code (the store's enumeration counts from 0).
     enum AutoFullScreen { Never = 1, AwalyWhenFullScreen = 2, OnlyHFullScreen = 3, OnlyVFullScreen = 4 };
+    static AutoFullScreen toAutoFullScreen(MyAutoFullScreen_e setting);
     // Whether a change to `type` opens the full-screen video page (when that page is not on top).
     static bool shouldOpenFullScreenVideo(MyIconShowType_e type, bool landscape, int tabIndex,
                                           int autoFullScreen, bool immersion);

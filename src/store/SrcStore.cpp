@@ -5,6 +5,7 @@
 #include "MyAudioPlayer.h"
 #include "MySrcImage.h"
 #include "MyTask.h"
+#include "MyUrl_e.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,8 @@ void SrcStore::onInit()
     _localTemp = getTempDirectory();
     MySrcImage_c::Hooks hooks = MySrcImage_c::hooks();
     hooks.imageCacheFolder = [this] { return fileCacheManagers.image().getCacheDirPath(); };
+    // Read at each resolution, so a picture follows a change of the service address.
+    hooks.servicePrefix = [] { return MyUrl_e::myUrl_prefix; };
     MySrcImage_c::setHooks(std::move(hooks));
 }
 

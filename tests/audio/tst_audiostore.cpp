@@ -2,6 +2,7 @@
 // restart, stored values are restored through their ranges, the player's events reach the play
 // queue (failure skipping, completed songs), the remembered position, the equaliser and presets.
 #include "AudioTestSupport.h"
+#include "MuiscWarpMiddleware.h"
 #include "MyMpvProperty.h"
 #include "MyPopup.h"
 
@@ -217,6 +218,41 @@ private slots:
         };
         QCOMPARE(fields.value(field)(), restored);
         QCOMPARE(run.stored(id), std::optional<QString>(storedAfter));
+    }
+
+    // The now-playing guard decides on full-screen video by the user's stored choice, and follows
+    // a change of it: which window shape opens the video while immersion mode is on.
+    void fullScreenGuardFollowsTheSetting_data()
+    {
+        using W = MuiscWarpMiddleware_c;
+        QTest::addColumn<QString>("stored");   // row 1130018; empty: no row
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("portrait");
+        QTest::addRow("no row: landscape") << "" << int(W::OnlyHFullScreen) << true << false;
+        QTest::addRow("1 never") << "1" << int(W::Never) << false << false;
+        QTest::addRow("2 any immersion") << "2" << int(W::AwalyWhenFullScreen) << true << true;
+        QTest::addRow("3 landscape") << "3" << int(W::OnlyHFullScreen) << true << false;
+        QTest::addRow("4 portrait") << "4" << int(W::OnlyVFullScreen) << false << true;
+    }
+    void fullScreenGuardFollowsTheSetting()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, code);
+        QFETCH(bool, landscape);
+        QFETCH(bool, portrait);
+        using W = MuiscWarpMiddleware_c;
+        run.open();
+        if (!stored.isEmpty())
+            run.store(AudioStore::kIdAutoFullScreen, stored);
+        wait(run.audio->initDo());
+        const int read = W::hooks().autoFullScreen();
+        QCOMPARE(read, code);
+        QCOMPARE(W::shouldOpenFullScreenVideo(MyIconShowType_e::Video, true, 0, read, true), landscape);
+        QCOMPARE(W::shouldOpenFullScreenVideo(MyIconShowType_e::Video, false, 2, read, true), portrait);
+
+        run.audio->setAutoFullScreen(MyAutoFullScreen_e::Never);
+        QCOMPARE(W::hooks().autoFullScreen(), int(W::Never));
     }
 
     // A first start sets "hwdec" to "auto-safe" and stores it; nothing else touches the engine.

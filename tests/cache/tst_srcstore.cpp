@@ -7,6 +7,7 @@
 #include "GlobalStore.h"
 #include "MyAudioPlayer.h"
 #include "MySrcImage.h"
+#include "MyUrl_e.h"
 #include "SrcStore.h"
 
 #include <QSignalSpy>
@@ -182,6 +183,31 @@ private slots:
         SrcStore *s = start();
         const MySrcImage_c cover(QStringLiteral("k1"), MySrcInfo_c{MySrcType_e::LocalCacheId});
         QCOMPARE(cover.toUri(), QUrl::fromLocalFile(QDir::cleanPath(s->fileCacheManagers.image().getCacheDirPath() + QStringLiteral("/k1"))));
+    }
+
+    // Picture addresses relative to the maker's service resolve against the service address of
+    // the moment.
+    void relativePictureOnService_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("kind");
+        QTest::addRow("api source link") << "/api/src/image/1.png" << int(MySrcType_e::UrlLink);
+        QTest::addRow("image path") << "/src/image/a.jpg" << int(MySrcType_e::MyLink);
+        QTest::addRow("dot image path") << "./src/image/a.jpg" << int(MySrcType_e::MyId);
+    }
+    void relativePictureOnService()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, kind);
+        start();
+        const MySrcImage_c picture(value, MySrcInfo_c{MySrcType_e(kind)});
+        QCOMPARE(picture.toUri(), QUrl(MyUrl_e::myUrl_prefix + value));
+        QCOMPARE(picture.toUri()->host(), QUrl(MyUrl_e::myUrl_prefix).host());
+
+        const QString before = MyUrl_e::myUrl_prefix;
+        MyUrl_e::myUrl_prefix = QStringLiteral("http://127.0.0.1:8123/");
+        QCOMPARE(picture.toUri(), QUrl(QStringLiteral("http://127.0.0.1:8123/") + value));
+        MyUrl_e::myUrl_prefix = before;
     }
 };
 

@@ -592,6 +592,25 @@ private slots:
         QCOMPARE(run.current(), u"one"_s);
     }
 
+    // What the window's drop area hands over: its local files, in drop order, become the queue;
+    // addresses that are no local file are skipped.
+    void droppedFilesBecomeTheQueue()
+    {
+        QTemporaryDir dir;
+        const QString one = dir.filePath(u"one.wav"_s), two = dir.filePath(u"two.wav"_s);
+        QVERIFY(makeWav(one, 3));
+        QVERIFY(makeWav(two, 3));
+
+        queue().playDroppedUrls({QUrl(u"https://127.0.0.1:9/one.wav"_s)});
+        QueueRun::settle(100);
+        QVERIFY(run.engine->opened.isEmpty());
+
+        queue().playDroppedUrls({QUrl::fromLocalFile(two), QUrl(u"https://127.0.0.1:9/x.mp3"_s), QUrl::fromLocalFile(one)});
+        QTRY_COMPARE(run.current(), u"two"_s);
+        QCOMPARE(songNames(queue().slist()), (QStringList{u"two"_s, u"one"_s}));
+        QCOMPARE(run.engine->opened, QStringList{QUrl::fromLocalFile(two).toString()});
+    }
+
     // --- a long random run --------------------------------------------------------------------
 
     // Thousands of steps, failures, completions, mode changes and new queues in random order:

@@ -2,6 +2,7 @@
 #include "MsgStore.h"
 #include "MyPopup.h"
 #include "MyRouteQml.h"
+#include "MyViewStr.h"
 #include "PlaylistStore.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
@@ -210,6 +211,14 @@ private slots:
         startRoute("/home/user");
         QTRY_VERIFY(!busy() && depth() == 2);
         QCOMPARE(topPage()->property("currentIndex").toInt(), 0);
+        // The home tab's label is the translated text, and follows the locale.
+        QObject *label = topPage()->findChild<QObject *>(QStringLiteral("tabLabel"));
+        QVERIFY(label);
+        MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("en_US")));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Home"));
+        MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("主页"));
+        MyViewStr_c::instance()->setLocale(std::nullopt);
         startRoute("/home/music");
         QTRY_VERIFY(!busy() && depth() == 3);
         QCOMPARE(topPage()->property("currentIndex").toInt(), 1);

@@ -12,8 +12,9 @@ Page {
         return tabs
     }
     Label {
+        objectName: "tabLabel"
         anchors.centerIn: parent
-        text: tabs.currentIndex === 0 ? "首页" : "音乐"
+        text: tabs.currentIndex === 0 ? MyViewStr.texts.tabs_home : "音乐"
         font.pixelSize: 24
     }
 }
