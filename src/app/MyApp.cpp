@@ -34,6 +34,7 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QLocale>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -368,6 +369,13 @@ void MyApp::bindMprisStatus()
     };
     connect(player, &MyAudioPlayer_c::stateChanged, mpris, follow);
     follow();
+
+    const auto followVolume = [player, mpris] { mpris->setVolume01(player->volume01()); };
+    connect(player, &MyAudioPlayer_c::volumeChanged, mpris, followVolume);
+    followVolume();
+    // A client's volume is the user's choice, kept like the volume slider's.
+    connect(mpris, &MyMprisService::volumeRequested, player, &MyAudioPlayer_c::setVolumeClick);
+    mpris->setPositionReader([player = QPointer<MyAudioPlayer_c>(player)] { return player ? player->currentMs() : 0; });
 }
 
 void MyApp::initDesktopSystemTray()

@@ -78,7 +78,8 @@ private:
     void onSecondStart(const QStringList &args);
     // Every desktop route of a media action (keys, MPRIS, tray) ends in the stores here.
     void onMediaAction(MyMediaAction_e action);
-    // MPRIS clients see the player's state as it changes.
+    // MPRIS clients see the player's state and volume as they change and read its position; a
+    // client's volume goes to the player.
     void bindMprisStatus();
     void showErrorScreen(std::exception_ptr error);
     void startRootView();

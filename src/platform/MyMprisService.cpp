@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 QString statusText(MyMprisStatus_e status)
@@ -82,13 +84,32 @@ void MyMprisService::setPlaybackStatus(MyMprisStatus_e status)
     if (m_status == status)
         return;
     m_status = status;
+    announce(QStringLiteral("PlaybackStatus"), statusText(status));
+}
+
+void MyMprisService::setVolume01(double volume01)
+{
+    const double v = std::clamp(volume01, 0.0, 1.0);
+    if (m_volume01 == v)
+        return;
+    m_volume01 = v;
+    announce(QStringLiteral("Volume"), v);
+}
+
+void MyMprisService::requestVolume01(double volume01)
+{
+    // NaN compares false both ways and would pass clamp unchanged.
+    emit volumeRequested(volume01 > 0 ? std::min(volume01, 1.0) : 0.0);
+}
+
+void MyMprisService::announce(const QString &property, const QVariant &value)
+{
     if (!m_registered)
         return;
     // QtDBus does not announce adaptor properties by itself.
     QDBusMessage signal = QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal << QStringLiteral("org.mpris.MediaPlayer2.Player")
-           << QVariantMap{{QStringLiteral("PlaybackStatus"), statusText(status)}} << QStringList();
+    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << QVariantMap{{property, value}} << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }
 

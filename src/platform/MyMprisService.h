@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QDBusConnection;
 
 // What MPRIS clients are told about playback.
@@ -15,7 +17,8 @@ enum class MyMprisStatus_e { Stopped, Playing, Paused };
 // The MPRIS2 player "org.mpris.MediaPlayer2.Tesselo" at /org/mpris/MediaPlayer2: how Linux
 // desktops (GNOME, KDE) and clients such as playerctl hand media keys to a player. Its six
 // transport methods become the program's media actions; it offers no track list, no seeking
-// and no metadata.
+// and no metadata. The program tells it the player's status and volume and how to read the
+// position; a client's volume change comes back as volumeRequested.
 class MyMprisService : public QObject {
     Q_OBJECT
 
@@ -36,11 +39,30 @@ public:
     // Changes the status and tells the clients (PropertiesChanged).
     void setPlaybackStatus(MyMprisStatus_e status);
 
+    // The player's volume, 0..1; a change is told to the clients (PropertiesChanged).
+    double volume01() const { return m_volume01; }
+    void setVolume01(double volume01);
+    // A client set Volume: the value clamped to 0..1 (a negative one is 0). The volume itself
+    // changes only when the program calls setVolume01.
+    void requestVolume01(double volume01);
+
+    // Reads the player's position in milliseconds when a client asks for Position (clients read
+    // it on demand; it is never announced). Without a reader the position is 0.
+    void setPositionReader(std::function<qint64()> positionMs) { m_positionMs = std::move(positionMs); }
+    qint64 positionUs() const { return m_positionMs ? m_positionMs() * 1000 : 0; }
+
     MyHotKeyActions *actions() const { return m_actions; }
 
+signals:
+    void volumeRequested(double volume01);
+
 private:
+    void announce(const QString &property, const QVariant &value);
+
     MyHotKeyActions *m_actions;
     MyMprisStatus_e m_status = MyMprisStatus_e::Stopped;
+    double m_volume01 = 1.0;
+    std::function<qint64()> m_positionMs;
     bool m_registered = false;
 };
 
@@ -75,7 +97,7 @@ class MyMprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ rate)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
@@ -94,7 +116,9 @@ public:
     // Only the normal rate exists (MinimumRate = MaximumRate = 1): other values have no effect.
     void setRate(double) {}
     QVariantMap metadata() const { return {}; }
-    qlonglong position() const { return 0; }
+    double volume() const { return m_service->volume01(); }
+    void setVolume(double volume01) { m_service->requestVolume01(volume01); }
+    qlonglong position() const { return m_service->positionUs(); }
     bool yes() const { return true; }
     bool no() const { return false; }
 

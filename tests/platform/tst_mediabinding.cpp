@@ -1,14 +1,17 @@
 // The media keys end to end: a real client (playerctl) and real key presses (xdotool) reach the
-// program's player through the start-up's bindings, and MPRIS clients see the player's state.
+// program's player and play queue through the start-up's bindings, and MPRIS clients see the
+// player's state, volume and position.
 // Runs on an X server of its own, a private session bus and a PulseAudio null sink.
 #include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
+#include "PlaylistStore.h"
 #include "RunProcess.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QTest>
 #include <QUrl>
@@ -17,7 +20,26 @@ namespace {
 
 RunResult playerctl(const QString &command)
 {
-    return runProcess(QStringLiteral("playerctl"), {QStringLiteral("--player=Tesselo"), command});
+    return runProcess(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=Tesselo")} + command.split(u' '));
+}
+
+// A queue of local files, song i being "s<i>" at `paths[i]`.
+PlaylistEntity_c localList(const QStringList &paths)
+{
+    PlaylistEntity_c list;
+    list.pid = 1000001;
+    list.name = QStringLiteral("keys");
+    list.state = 200;
+    list.access = 200;
+    list.type = 101;
+    QList<SongEntity_c> songs;
+    for (int i = 0; i < paths.size(); ++i) {
+        SongAudioSrc_c source(paths[i]);
+        source.info.type = MySrcType_e::Local;
+        songs << SongEntity_c{.sid = i + 1, .name = QStringLiteral("s%1").arg(i), .type = 101, .audio = {source}};
+    }
+    list.setSongs(songs);
+    return list;
 }
 
 } // namespace
@@ -28,6 +50,7 @@ class TestMediaBinding : public QObject {
     QQmlApplicationEngine m_engine;
     MyApp *m_app = nullptr;
     MyAudioPlayer_c *m_player = nullptr;
+    QString m_song;   // a 60 s tone
 
     bool stays(MyAudioState_e state)
     {
@@ -41,9 +64,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
             || qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs with-pulse.sh, a session bus and an X display");
-        const QString song = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/long.wav");
+        m_song = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/long.wav");
         QCOMPARE(runProcess(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                      "sine=frequency=440:duration=60", song}, 60000).code, 0);
+                                                      "sine=frequency=440:duration=60", m_song}, 60000).code, 0);
 
         // The stores and the once-only initialisation, as the program starts them.
         m_app = new MyApp(&m_engine, this);
@@ -54,7 +77,7 @@ private slots:
         m_player = GlobalStore::audio_s()->player();
         m_player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
         MyEngineMedia_c media;
-        media.address = QUrl::fromLocalFile(song).toString();
+        media.address = QUrl::fromLocalFile(m_song).toString();
         media.isLocal = true;
         QVERIFY(QCoro::waitFor(m_player->openMedia(media)));
         m_player->doPlay();
@@ -62,6 +85,31 @@ private slots:
         // Paused at 0 ms the player reports Stop: let the song get going first.
         QTRY_VERIFY_WITH_TIMEOUT(m_player->currentMs() > 0, 10000);
         QCOMPARE(playerctl(QStringLiteral("status")).out.trimmed(), QByteArray("Playing"));
+    }
+
+    // A client's volume is the player's, both ways.
+    void volumeBothWays()
+    {
+        QCOMPARE(playerctl(QStringLiteral("volume 0.4")).code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_player->volume01() - 0.4) < 1e-9, 5000);
+        QCOMPARE(playerctl(QStringLiteral("volume")).out.trimmed(), QByteArray("0.400000"));
+        QCoro::waitFor(m_player->setVolume(0.7));
+        QCOMPARE(playerctl(QStringLiteral("volume")).out.trimmed(), QByteArray("0.700000"));
+        QCoro::waitFor(m_player->setVolume(1));
+    }
+
+    void positionOfPlayingFile()
+    {
+        QTest::qWait(1200);   // past the first second, so that a position in the wrong unit cannot pass
+        const qint64 beforeMs = m_player->currentMs();
+        const RunResult r = playerctl(QStringLiteral("position"));
+        const qint64 afterMs = m_player->currentMs();
+        QCOMPARE(r.code, 0);
+        bool ok = false;
+        const double seconds = r.out.trimmed().toDouble(&ok);
+        QVERIFY2(ok, r.out.constData());
+        QVERIFY2(beforeMs > 1000 && seconds >= beforeMs / 1000.0 - 0.01 && seconds <= afterMs / 1000.0 + 0.01,
+                 qPrintable(QStringLiteral("%1 s, player at %2..%3 ms").arg(seconds).arg(beforeMs).arg(afterMs)));
     }
 
     // The pause key and MPRIS Pause pause, and pausing again never resumes.
@@ -95,6 +143,46 @@ private slots:
         QCOMPARE(runProcess(QStringLiteral("xdotool"), {"key", "XF86AudioStop"}).code, 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_player->state() != MyAudioState_e::Play, 5000);
         QVERIFY(playerctl(QStringLiteral("status")).out.trimmed() != QByteArray("Playing"));
+    }
+
+    // Previous and Next step the queue as the user's buttons do: in single-song loop a user's
+    // Next goes on to the next song, where the end of a song would repeat it.
+    void stepKeysStepTheQueue_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        const QString playerctl = QStringLiteral("playerctl");
+        const QString xdotool = QStringLiteral("xdotool");
+        QTest::addRow("MPRIS Next") << playerctl << QStringList{"--player=Tesselo", "next"} << 0 << 1;
+        QTest::addRow("MPRIS Previous") << playerctl << QStringList{"--player=Tesselo", "previous"} << 1 << 0;
+        QTest::addRow("next key") << xdotool << QStringList{"key", "XF86AudioNext"} << 1 << 2;
+        QTest::addRow("previous key wraps") << xdotool << QStringList{"key", "XF86AudioPrev"} << 0 << 2;
+    }
+    void stepKeysStepTheQueue()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        PlaylistStore *queue = GlobalStore::playlist_s();
+        queue->disableResetSongMs = 0;   // the guard against rapid steps is not under test
+        for (int i = 0; i < 3 && queue->playModel() != MyPlayModel_e::Only; ++i)
+            queue->changePlayModel();
+        QCOMPARE(queue->playModel(), MyPlayModel_e::Only);
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            paths << qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/s%1.wav").arg(i);
+            QVERIFY(QFile::exists(paths.last()) || QFile::copy(m_song, paths.last()));
+        }
+        const PlaylistEntity_c list = localList(paths);
+        QVERIFY(QCoro::waitFor(queue->play_ssong(list, list.song[from], false)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state(), MyAudioState_e::Play, 10000);
+
+        QCOMPARE(runProcess(program, args).code, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, list.song[to].name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state(), MyAudioState_e::Play, 10000);
     }
 
     void cleanupTestCase()

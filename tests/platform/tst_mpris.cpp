@@ -15,6 +15,24 @@ RunResult playerctl(const QStringList &args)
     return runProcess(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=Tesselo")} + args);
 }
 
+// "playerctl --follow <property>": prints the property, then each announced change, a line each.
+struct Follower {
+    QProcess process;
+    QByteArray lines;
+
+    explicit Follower(const QString &property)
+    {
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { lines += process.readAllStandardOutput(); });
+        process.start(QStringLiteral("playerctl"), {QStringLiteral("--player=Tesselo"), QStringLiteral("--follow"), property});
+        process.waitForStarted();
+    }
+    ~Follower()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
 } // namespace
 
 class TestMpris : public QObject {
@@ -84,22 +102,69 @@ private slots:
             QVERIFY2(r.out.contains(property.toUtf8()), qPrintable(property + " in " + QString::fromUtf8(r.out)));
     }
 
-    // Clients that follow the player hear about status changes (QtDBus does not send these).
+    // A client's volume reaches the program clamped to 0..1; the volume itself changes only when
+    // the program reports it.
+    void clientSetsVolume_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<double>("requested");
+        QTest::addRow("within range") << "0.4" << 0.4;
+        QTest::addRow("negative is silence") << "-0.5" << 0.0;
+        QTest::addRow("above full") << "1.7" << 1.0;
+    }
+    void clientSetsVolume()
+    {
+        QFETCH(QString, sent);
+        QFETCH(double, requested);
+        QSignalSpy spy(m_service, &MyMprisService::volumeRequested);
+        const RunResult r = runProcess(QStringLiteral("gdbus"),
+                          {"call", "--session", "--dest", MyMprisService::serviceName, "--object-path",
+                           MyMprisService::objectPath, "--method", "org.freedesktop.DBus.Properties.Set",
+                           "org.mpris.MediaPlayer2.Player", "Volume", "<" + sent + ">"});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY(spy.count() == 1 || spy.wait(5000));
+        QCOMPARE(spy.constFirst().constFirst().toDouble(), requested);
+        QCOMPARE(m_service->volume01(), 1.0);
+    }
+
+    // Position is read from the player when asked, in microseconds. (playerctl shows 0 while the
+    // status is Stopped, whatever the player says: the bus is asked directly here.)
+    void positionIsRead()
+    {
+        const auto position = [] {
+            return runProcess(QStringLiteral("gdbus"),
+                              {"call", "--session", "--dest", MyMprisService::serviceName, "--object-path",
+                               MyMprisService::objectPath, "--method", "org.freedesktop.DBus.Properties.Get",
+                               "org.mpris.MediaPlayer2.Player", "Position"}).out.trimmed();
+        };
+        qint64 positionMs = 12345;
+        m_service->setPositionReader([&positionMs] { return positionMs; });
+        QCOMPARE(position(), QByteArray("(<int64 12345000>,)"));
+        positionMs = 61000;
+        QCOMPARE(position(), QByteArray("(<int64 61000000>,)"));
+        m_service->setPositionReader({});
+        QCOMPARE(position(), QByteArray("(<int64 0>,)"));
+    }
+
+    // Clients that follow the player hear about status and volume changes (QtDBus does not send
+    // these).
     void statusChangesAreAnnounced()
     {
-        QProcess follow;
-        QByteArray lines;
-        connect(&follow, &QProcess::readyReadStandardOutput, this, [&] { lines += follow.readAllStandardOutput(); });
-        follow.start(QStringLiteral("playerctl"), {"--player=Tesselo", "--follow", "status"});
-        QVERIFY(follow.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(lines, QByteArray("Stopped\n"), 10000);
+        Follower follow(QStringLiteral("status"));
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Stopped\n"), 10000);
         m_service->setPlaybackStatus(MyMprisStatus_e::Playing);
-        QTRY_COMPARE_WITH_TIMEOUT(lines, QByteArray("Stopped\nPlaying\n"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Stopped\nPlaying\n"), 10000);
         m_service->setPlaybackStatus(MyMprisStatus_e::Paused);
-        QTRY_COMPARE_WITH_TIMEOUT(lines, QByteArray("Stopped\nPlaying\nPaused\n"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Stopped\nPlaying\nPaused\n"), 10000);
         QCOMPARE(playerctl({"status"}).out.trimmed(), QByteArray("Paused"));
-        follow.kill();
-        QSignalSpy(&follow, &QProcess::finished).wait(5000);
+    }
+    void volumeChangesAreAnnounced()
+    {
+        Follower follow(QStringLiteral("volume"));
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("1.000000\n"), 10000);
+        m_service->setVolume01(0.25);
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("1.000000\n0.250000\n"), 10000);
+        QCOMPARE(playerctl({"volume"}).out.trimmed(), QByteArray("0.250000"));
     }
 
     void nameIsTakenOnce()
