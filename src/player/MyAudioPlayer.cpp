@@ -136,7 +136,7 @@ void MyAudioPlayer_c::connectEngine()
     });
     connect(e, &MyAudioEngine_i::logMessage, this, &MyAudioPlayer_c::onEngineLog);
     connect(e, &MyAudioEngine_i::errorOccurred, this, [this](const QString &text) {
-        mylog().severe(MyLogItem(QStringLiteral("播放事件监听出现错误"), QStringList{text}));
+        mylog().severe(MyLogItem(QStringLiteral("播放事件监听出现错误"), QStringList{maskForLog(text)}));
         _onPlayError(env.currentSongId ? env.currentSongId() : QString());
     });
 }
@@ -192,9 +192,11 @@ void MyAudioPlayer_c::onEngineBuffered(qint64 bufferedMs)
 
 void MyAudioPlayer_c::onEngineLog(const QString &prefix, const QString &level, const QString &text)
 {
+    // libmpv names the addresses it opens, signed queries and all.
+    const QString masked = maskForLog(text);
     if (onPlayerLog)
-        onPlayerLog(u'[' + level + QStringLiteral("] ") + text);
-    mylog().info(MyLogItem(QStringLiteral("PlayerLog ") + prefix, QStringList{level, text}));
+        onPlayerLog(u'[' + level + QStringLiteral("] ") + masked);
+    mylog().info(MyLogItem(QStringLiteral("PlayerLog ") + prefix, QStringList{level, masked}));
     if (level != QLatin1String("info"))
         return;
     static const QRegularExpression fpsPattern(QStringLiteral("Video --vid=[\\s\\S]*?(\\d+\\.\\d*)fps"));
@@ -215,9 +217,28 @@ void MyAudioPlayer_c::onEngineLog(const QString &prefix, const QString &level, c
 void MyAudioPlayer_c::_onPlaying()
 {
     setIsLoading(false);
+    estimateQuality();
     startCacheStore();
     if (onPlaying)
         onPlaying();
+}
+
+void MyAudioPlayer_c::estimateQuality()
+{
+    // Only a local file's size is the size of what plays: a network source may be resolved to
+    // another quality than the one its record describes.
+    if (m_quality != MyAudioQuality_e::Undefined || !audioSrc || !mySrcTypeIsLocal(audioSrc->info.type)
+        || audioSrc->info.size <= 0)
+        return;
+    const qint64 durationMs = m_durationMs > 0 ? m_durationMs : audioSrc->info.duration;
+    if (durationMs <= 0)
+        return;
+    const double kbps = double(audioSrc->info.size) * 8 / 1024 / (double(durationMs) / 1000);
+    setQuality(MyAudioQuality_c::fromBitrateKbps(kbps));
+    if (!m_bitrate) {
+        m_bitrate = kbps * 1024;
+        emit bitrateChanged();
+    }
 }
 
 void MyAudioPlayer_c::_onPlayerCompleteDo()

@@ -249,7 +249,8 @@ public:
     static QString realText(double v);
     // Whether a text parses (tolerantly) as a URI with a scheme; the parsed address.
     static std::optional<QUrl> tryParseFullUri(const QString &text);
-    // A text for the log: the query of every http(s) address (signatures, tokens) is masked.
+    // A text for the log: in every http(s) and dav(s) address inside it, the query (signatures,
+    // tokens) becomes "?***" and a user name or password before the host becomes "***@".
     static QString maskForLog(const QString &text);
 
     // --- sources --------------------------------------------------------------------------
@@ -303,6 +304,8 @@ protected:
     void setQuality(MyAudioQuality_e quality);
     void setDurationMs(qint64 ms);
     void _onPlaying();
+    // A local source that records no quality is rated by its mean bitrate (size over duration).
+    void estimateQuality();
     void _onPlayerCompleteDo();
     // The failure path of the current song (when songId is the play queue's current song).
     void _onPlayError(const QString &songId);

@@ -73,10 +73,26 @@ std::optional<QUrl> MyAudioPlayer_c::tryParseFullUri(const QString &text)
 
 QString MyAudioPlayer_c::maskForLog(const QString &text)
 {
-    static const QRegularExpression query(QStringLiteral("(https?://[^\\s?#\"]*)\\?[^\\s#\"]*"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    return out.replace(query, QStringLiteral("\\1?***"));
+    // An address ends at white space or a double quote (the JSON of a source); the user info
+    // cannot hold a "/", so an "@" further on belongs to the path or the query.
+    static const QRegularExpression address(
+        QStringLiteral("((?:https?|davs?)://)(?:[^\\s/?#@\"]*@)?([^\\s?#\"]*)(\\?[^\\s#\"]*)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += m.captured(1);
+        if (m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2) + m.capturedLength(3))
+            out += QStringLiteral("***@");
+        out += m.captured(2);
+        if (m.capturedLength(3) > 0)
+            out += QStringLiteral("?***");
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 qint64 MyAudioPlayer_c::cacheIdOf(const SongAudioSrc_c &source) const
@@ -195,7 +211,7 @@ QCoro::Task<bool> MyAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, OnRe
         QStringList parts;
         if (!basic)
             parts << QStringLiteral("MyAudioPlayer._resetAudioSource - err - 1");
-        parts << info.text << maskForLog(source.toString());
+        parts << maskForLog(info.text) << maskForLog(source.toString());
         mylog().severe(MyLogItem(QStringLiteral("音乐播放失败"), parts));
         co_return false;
     }

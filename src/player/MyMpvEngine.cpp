@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTimer>
 #include <QMetaObject>
+#include <QUrl>
 
 #include <mpv/client.h>
 
@@ -405,7 +406,10 @@ void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
     if (id == H_OnLoad) {
         // Headers go only with the address they were given for; anything else loads bare.
         const QString url = propertyString(QStringLiteral("stream-open-filename"));
-        const bool ours = !m_media.address.isEmpty() && url == m_media.address;
+        // libmpv names a local file given as a file:// address by its path here.
+        const bool ours = !url.isEmpty() && !m_media.address.isEmpty()
+                          && (url == m_media.address
+                              || (m_media.isLocal && url == QUrl(m_media.address).toLocalFile()));
         QStringList headers;
         if (ours)
             for (auto it = m_media.headers.cbegin(); it != m_media.headers.cend(); ++it)

@@ -1,6 +1,7 @@
 // The player facade over its real engines, on generated media, with sound going to a PulseAudio
 // null sink (tests/support/with-pulse.sh) that the tests record and measure with sox.
 #include "MyAudioPlayer.h"
+#include "MyLogger.h"
 #include "MyMpvEngine.h"
 #include "MySoundRecorder.h"
 
@@ -43,6 +44,16 @@ class TestPlayerEngine : public QObject {
         player->onPlayError = [this] { ++errors; };
     }
     MyMpvEngine_c *mpv() const { return qobject_cast<MyMpvEngine_c *>(player->engine()); }
+    static QByteArray logFiles()
+    {
+        QByteArray all;
+        for (const QString &path : {MyLogger::infoLogFile(), MyLogger::errLogFile()}) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
+        }
+        return all;
+    }
 
 private slots:
     void initTestCase()
@@ -54,7 +65,9 @@ private slots:
         make.start(QStringLiteral("sh"), {qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/support/make-media-fixtures.sh"), m_fx});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
+        MyLogger::initDo();   // the log files of the temporary documents folder
     }
+    void cleanupTestCase() { MyLogger::closeFiles(); }
     void cleanup()
     {
         player.reset();
@@ -258,8 +271,12 @@ private slots:
         const quint16 port = http.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
         makePlayer();
+        QStringList console;
+        player->onPlayerLog = [&](const QString &line) { console << line; };
         MyEngineMedia_c m;
-        m.address = QStringLiteral("http://127.0.0.1:%1/missing.mp3").arg(port);
+        // libmpv names the address it failed on; the user info and the signature stay out of
+        // the logs.
+        m.address = QStringLiteral("http://me:PASSWORD@127.0.0.1:%1/missing.mp3?sig=SECRET").arg(port);
         QCoro::waitFor(player->openMedia(m));
         player->doPlay();
         QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 8000);
@@ -269,6 +286,60 @@ private slots:
         QVERIFY(!player->isLoading());
         QVERIFY(!player->hasTimerDoPlay());
         QVERIFY(player->state() != MyAudioState_e::Play);
+        const QByteArray logs = logFiles();
+        QVERIFY(!logs.contains("SECRET"));
+        QVERIFY(!logs.contains("PASSWORD"));
+        QVERIFY(logs.contains(QStringLiteral("http://***@127.0.0.1:%1/missing.mp3?***").arg(port).toUtf8()));
+        const QString lines = console.join(u'\n');
+        QVERIFY2(!lines.contains(QLatin1String("SECRET")) && !lines.contains(QLatin1String("PASSWORD")), qPrintable(lines));
+    }
+
+    // A playlist from the network may name local files; the demuxer must not open them. The
+    // same playlist read from a local file may follow them (the control: the playlist plays).
+    // The segment is an MP3, as the HLS demuxer refuses segments whose format does not match
+    // their file extension.
+    void networkPlaylistCannotOpenLocalFiles_data()
+    {
+        QTest::addColumn<bool>("overNetwork");
+        QTest::addRow("over the network") << true;
+        QTest::addRow("from a local file") << false;
+    }
+    void networkPlaylistCannotOpenLocalFiles()
+    {
+        QFETCH(bool, overNetwork);
+        const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                    "#EXTINF:3.0,\n" + QUrl::fromLocalFile(fixture(QStringLiteral("song.mp3"))).toEncoded()
+                                    + "\n#EXT-X-ENDLIST\n";
+        QHttpServer http;
+        http.route(QStringLiteral("/list.m3u8"), [&] { return QHttpServerResponse("application/vnd.apple.mpegurl", playlist); });
+        const quint16 port = http.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        MyEngineMedia_c m;
+        if (overNetwork) {
+            m.address = QStringLiteral("http://127.0.0.1:%1/list.m3u8").arg(port);
+        } else {
+            QFile f(fixture(QStringLiteral("list.m3u8")));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(playlist);
+            f.close();
+            m = localMedia(f.fileName());
+        }
+        makePlayer();
+        MySoundRecorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
+        QTest::qWait(200);
+        QCoro::waitFor(player->openMedia(m));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes + errors, 1, 10000);
+        QTest::qWait(300);
+        const MyHeard heard = rec.stop();
+        if (overNetwork) {
+            QCOMPARE(completes, 0);
+            QVERIFY2(heard.rms < 0.005, qPrintable(QString::number(heard.rms)));
+        } else {
+            QCOMPARE(errors, 0);
+            QVERIFY2(qAbs(heard.frequency - 440) < 15, qPrintable(QString::number(heard.frequency)));
+            QVERIFY2(qAbs(heard.seconds - 3) < 0.3, qPrintable(QString::number(heard.seconds)));
+        }
     }
 
     // Per-media headers reach exactly the media they were given for.

@@ -329,6 +329,53 @@ private slots:
         QCOMPARE(errors, 1);
     }
 
+    // A local file that records no quality is rated by size over duration when it starts
+    // playing. Sizes are kilobits per second × 128 bytes × 10 s.
+    void qualityEstimatedFromSize_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("recordedMs");
+        QTest::addColumn<qint64>("engineMs");
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<double>("bitrate");   // 0: stays empty
+        const int local = int(MySrcType_e::Local), undefined = int(MyAudioQuality_e::Undefined);
+        QTest::addRow("1411 kbit/s is Hifi") << local << qint64(1411 * 1280) << qint64(-1) << qint64(10000) << undefined << int(MyAudioQuality_e::Hifi) << 1411.0 * 1024;
+        QTest::addRow("321 kbit/s is SQ, cache file") << int(MySrcType_e::LocalCache) << qint64(321 * 1280) << qint64(-1) << qint64(10000) << undefined << int(MyAudioQuality_e::SQ) << 321.0 * 1024;
+        QTest::addRow("320 kbit/s is HQ, recorded duration") << local << qint64(320 * 1280) << qint64(10000) << qint64(0) << undefined << int(MyAudioQuality_e::HQ) << 320.0 * 1024;
+        QTest::addRow("128 kbit/s is Standard") << local << qint64(128 * 1280) << qint64(-1) << qint64(10000) << undefined << int(MyAudioQuality_e::Standard) << 128.0 * 1024;
+        QTest::addRow("recorded quality kept") << local << qint64(1411 * 1280) << qint64(-1) << qint64(10000) << int(MyAudioQuality_e::HQ) << int(MyAudioQuality_e::HQ) << 0.0;
+        QTest::addRow("network source not rated") << int(MySrcType_e::UrlLink) << qint64(1411 * 1280) << qint64(-1) << qint64(10000) << undefined << undefined << 0.0;
+        QTest::addRow("size unknown") << local << qint64(-1) << qint64(-1) << qint64(10000) << undefined << undefined << 0.0;
+        QTest::addRow("duration unknown") << local << qint64(1411 * 1280) << qint64(-1) << qint64(0) << undefined << undefined << 0.0;
+    }
+    void qualityEstimatedFromSize()
+    {
+        QFETCH(int, type);
+        QFETCH(qint64, size);
+        QFETCH(qint64, recordedMs);
+        QFETCH(qint64, engineMs);
+        QFETCH(int, recorded);
+        QFETCH(int, expected);
+        QFETCH(double, bitrate);
+        const bool isLink = type == int(MySrcType_e::UrlLink);
+        SongAudioSrc_c s = src(MySrcType_e(type), isLink ? QStringLiteral("http://127.0.0.1:9/a.flac") : path(QStringLiteral("cache/z/audio")));
+        if (!isLink)
+            touch(s.src);
+        s.info.size = size;
+        s.info.duration = recordedMs;
+        s.info.quality = MyAudioQuality_e(recorded);
+        QVERIFY(open({s}));
+        fake->emitDuration(engineMs);
+        fake->emitPlaying(true);
+        QCOMPARE(int(player->quality()), expected);
+        if (bitrate > 0)
+            QCOMPARE(player->bitrate().value(), bitrate);
+        else
+            QVERIFY(!player->bitrate());
+    }
+
     void maskForLog_data()
     {
         QTest::addColumn<QString>("in");
@@ -336,6 +383,10 @@ private slots:
         QTest::addRow("signed address") << "https://cdn.test/a.m4s?deadline=1&sig=abc" << "https://cdn.test/a.m4s?***";
         QTest::addRow("inside a source text") << "{\"type\":\"bili\"}http://x.test/p?token=t1 and more" << "{\"type\":\"bili\"}http://x.test/p?*** and more";
         QTest::addRow("no query") << "/music/a.mp3" << "/music/a.mp3";
+        QTest::addRow("user info") << "Opening http://me:pw@h.test/a.mp3 failed" << "Opening http://***@h.test/a.mp3 failed";
+        QTest::addRow("webdav, both") << "davs://me:pw@h.test/d/a.flac?t=1" << "davs://***@h.test/d/a.flac?***";
+        QTest::addRow("an @ in the path is no user info") << "https://h.test/@me/a.mp3" << "https://h.test/@me/a.mp3";
+        QTest::addRow("several, upper case") << "HTTP://a.test/x?k=1 -> https://b.test/y?k=2" << "HTTP://a.test/x?*** -> https://b.test/y?***";
     }
     void maskForLog()
     {
