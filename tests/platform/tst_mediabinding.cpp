@@ -100,7 +100,9 @@ private slots:
 
     void positionOfPlayingFile()
     {
-        QTest::qWait(1200);   // past the first second, so that a position in the wrong unit cannot pass
+        // Past the first second, so that a position in the wrong unit cannot pass. A new stream on
+        // the null sink may wait a moment before it plays, so wait for the position itself.
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->currentMs() > 1100, 10000);
         const qint64 beforeMs = m_player->currentMs();
         const RunResult r = playerctl(QStringLiteral("position"));
         const qint64 afterMs = m_player->currentMs();
