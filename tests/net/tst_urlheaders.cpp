@@ -1,12 +1,14 @@
 // The service address settings, the header sets of other hosts, WebDAV authorisation and the
 // masking of secrets in log texts.
 
+#include "MyGlobalUtil_c.h"
 #include "MyLogger.h"
 #include "MyNetHeaders_c.h"
 #include "MyNetLogMask.h"
 #include "MyNet_c.h"
 #include "MyUrl_e.h"
 
+#include <QCoroTask>
 #include <QTest>
 
 namespace {
@@ -38,6 +40,8 @@ private slots:
     {
         qunsetenv("TESSELO_SERVICE_URL");   // the built-in address is under test
         useRows();
+        // The client description carries the device information read at start.
+        QCoro::waitFor(MyGlobalUtil_c::initDeviceInfo());
     }
     void init()
     {
@@ -136,6 +140,7 @@ private slots:
         QCOMPARE(h.value(QStringLiteral("Host")), QStringLiteral("api.mine"));
         QCOMPARE(h.value(QStringLiteral("Referer")), h.value(QStringLiteral("Origin")));
         QCOMPARE(h.value(QStringLiteral("User-Agent")), MyNet_c::getUserAgentStr());
+        QVERIFY(h.value(QStringLiteral("User-Agent")).contains(QLatin1String("\"name\":\"TesseloMusic\"")));
         h = MyNetHeaders_c::getMySrcHeaders(QStringLiteral("https://src.host:8443/a.mp3"));
         QCOMPARE(h.value(QStringLiteral("Host")), QStringLiteral("src.host:8443"));
         QCOMPARE(h.value(QStringLiteral("Referer")), MyNetHeaders_c::srcReferer);
