@@ -92,14 +92,28 @@ int setStringList(mpv_handle *h, const char *name, const QStringList &items)
 
 MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
     : MyAudioEngine_i(parent)
+    , m_initialVolume01(volume01)
     , m_rate(rate)
 {
+}
+
+bool MyMpvEngine_c::ensureHandle()
+{
+    if (m_h)
+        return true;
+    if (m_handleFailed)
+        return false;
+    const double volume01 = m_initialVolume01;
     // libmpv refuses to start unless numbers are formatted the C way.
     if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
         std::setlocale(LC_NUMERIC, "C");
     m_h = mpv_create();
-    if (!m_h)
-        throw MyException(QStringLiteral("libmpv: mpv_create failed"));
+    if (!m_h) {
+        m_handleFailed = true;
+        mylog().severe(MyLogItem(QStringLiteral("libmpv"), QStringList{QStringLiteral("mpv_create failed"),
+                                                                         QString::fromUtf8(mpv_error_string(MPV_ERROR_UNINITIALIZED))}));
+        return false;
+    }
     mpv_set_option_string(m_h, "vid", "no");
     const char *const initial[][2] = {
         {"idle", "yes"}, {"pause", "yes"}, {"keep-open", "yes"}, {"audio-display", "no"},
@@ -114,7 +128,10 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
     if (int rc = mpv_initialize(m_h); rc < 0) {
         mpv_terminate_destroy(m_h);
         m_h = nullptr;
-        throw MyException(QStringLiteral("libmpv: mpv_initialize failed: ") + QString::fromUtf8(mpv_error_string(rc)));
+        m_handleFailed = true;
+        mylog().severe(MyLogItem(QStringLiteral("libmpv"), QStringList{QStringLiteral("mpv_initialize failed"),
+                                                                         QString::fromUtf8(mpv_error_string(rc))}));
+        return false;
     }
 
     const struct { PropId id; const char *name; mpv_format format; } observed[] = {
@@ -150,8 +167,9 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
     for (const auto &kv : after)
         mpv_set_property_string(m_h, kv[0], kv[1]);
     mpv_set_property_string(m_h, "volume", volume.toUtf8().constData());
-    mpv_set_property_string(m_h, "speed", fmt8(m_pitch).toUtf8().constData());
+    mpv_set_property_string(m_h, "speed", fmt8(m_pitchCorrection ? m_pitch : m_rate * m_pitch).toUtf8().constData());
     mpv_set_property_string(m_h, "af", audioFilters().toUtf8().constData());
+    return true;
 }
 
 MyMpvEngine_c::~MyMpvEngine_c() { dispose(); }
@@ -439,7 +457,7 @@ bool MyMpvEngine_c::isReadyPlay() const
 
 QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
 {
-    if (!m_h)
+    if (!ensureHandle())
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = ++m_nextReply;
     const QByteArray n = name.toUtf8();
@@ -463,7 +481,7 @@ QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
 
 QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
 {
-    if (!m_h)
+    if (!ensureHandle())
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = ++m_nextReply;
     QList<QByteArray> bytes;
@@ -544,7 +562,7 @@ QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
 QCoro::Task<> MyMpvEngine_c::play()
 {
     // Playing is announced at once; libmpv's own report follows.
-    if (!m_playing && m_h) {
+    if (!m_playing && ensureHandle()) {
         m_playing = true;
         emit playingChanged(true);
     }
@@ -563,6 +581,10 @@ QCoro::Task<> MyMpvEngine_c::seek(qint64 positionMs)
 
 QCoro::Task<> MyMpvEngine_c::setVolume(double volume01)
 {
+    if (!m_h && !m_handleFailed) {
+        m_initialVolume01 = volume01;   // applied when libmpv starts
+        co_return;
+    }
     co_await setAsync(QStringLiteral("volume"), QString::number(volume01 * 100));
 }
 
@@ -571,6 +593,8 @@ QCoro::Task<> MyMpvEngine_c::setRatePitch(double rate, double pitch, bool pitchC
     m_rate = rate;
     m_pitch = pitch;
     m_pitchCorrection = pitchCorrection;
+    if (!m_h && !m_handleFailed)
+        co_return;   // applied when libmpv starts
     QPointer<MyMpvEngine_c> self(this);
     co_await setAsync(QStringLiteral("audio-pitch-correction"), QStringLiteral("no"));
     if (!self)
@@ -584,6 +608,8 @@ QCoro::Task<> MyMpvEngine_c::setRatePitch(double rate, double pitch, bool pitchC
 QCoro::Task<> MyMpvEngine_c::setUserAudioFilters(QString filters)
 {
     m_userFilters = filters;
+    if (!m_h && !m_handleFailed)
+        co_return;   // applied when libmpv starts
     co_await applyAudioFilters();
 }
 
@@ -605,7 +631,7 @@ QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)
     } else if (name == QLatin1String("glsl-shaders")) {
         // The program writes shader lists joined by ";"; the text form of a path list would
         // split on ":" here, so the list is set item by item.
-        if (!m_h)
+        if (!ensureHandle())
             co_return;
         const int rc = setStringList(m_h, "glsl-shaders", value.split(u';', Qt::SkipEmptyParts));
         if (rc < 0)
@@ -618,7 +644,7 @@ QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)
 
 std::optional<int> MyMpvEngine_c::command(const QString &text)
 {
-    if (!m_h)
+    if (!ensureHandle())
         return std::nullopt;
     return mpv_command_string(m_h, text.toUtf8().constData());
 }

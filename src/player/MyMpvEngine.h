@@ -79,7 +79,12 @@ private:
     QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr);
     QCoro::Task<> applyAudioFilters();
 
+    // libmpv is loaded and its handle made on first use, not at construction: loading the
+    // library and its dependencies takes longer than drawing the first frame.
+    bool ensureHandle();
     mpv_handle *m_h = nullptr;
+    double m_initialVolume01 = 1;
+    bool m_handleFailed = false;
     std::atomic<bool> m_drainPosted{false};
     quint64 m_nextReply = 100;
     QHash<quint64, QPointer<MyMpvReply>> m_pending;
