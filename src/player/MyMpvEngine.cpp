@@ -202,9 +202,9 @@ QString MyMpvEngine_c::composeAudioFilters(const QString &userFilters, double ra
     return parts.join(u',');
 }
 
-QString MyMpvEngine_c::propertyString(const QString &name) const
+QString MyMpvEngine_c::propertyString(const QString &name)
 {
-    if (!m_h)
+    if (!ensureHandle())
         return {};
     char *value = mpv_get_property_string(m_h, name.toUtf8().constData());
     const QString out = value ? QString::fromUtf8(value) : QString();
@@ -365,6 +365,10 @@ void MyMpvEngine_c::sendCompletedAfterDrain()
     if (m_heardPos >= 0 && m_rate > 0) {
         const double left = (m_durationSec - m_heardPos) / m_rate * 1000;
         waitMs = std::clamp<qint64>(qRound64(left) - (QDateTime::currentMSecsSinceEpoch() - m_heardAtMs), 0, 1000);
+        // The last position may have reached us late on a busy machine; a little silence
+        // between two songs is better than a clipped end.
+        if (waitMs > 0)
+            waitMs += 100;
     }
     if (waitMs == 0) {
         emit completed();

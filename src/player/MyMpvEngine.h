@@ -55,7 +55,7 @@ public:
                                        bool pitchCorrection);
     QString audioFilters() const { return composeAudioFilters(m_userFilters, m_rate, m_pitch, m_pitchCorrection); }
     // A property read back as text (tests and the console); empty when unavailable.
-    QString propertyString(const QString &name) const;
+    QString propertyString(const QString &name);   // starts libmpv if it has not started
 
 private:
     enum PropId : quint64 {

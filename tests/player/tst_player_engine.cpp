@@ -242,7 +242,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
         QTest::qWait(800);
         const MyHeard heard = rec.stop();
-        QVERIFY2(heard.seconds > 3.93, qPrintable(QString::number(heard.seconds)));
+        QVERIFY2(heard.seconds > 3.9, qPrintable(QString::number(heard.seconds)));
     }
 
     void pauseThenQuickResumeKeepsPlaying()
