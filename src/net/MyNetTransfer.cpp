@@ -23,7 +23,7 @@ struct DeleteLater {
 // The phases of one exchange; each has its own quiet-time limit.
 enum class Phase { Connect, Send, Receive };
 
-struct HopSpec {
+struct HopPlan {
     QByteArray method;
     QUrl url;
     MyHeaderMap headers;
@@ -112,39 +112,39 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
            && effectivePort(a) == effectivePort(b);
 }
 
-QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
+QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
 {
     HopResult out;
-    QNetworkRequest request(spec.url);
+    QNetworkRequest request(plan.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Cookies are the callers' business: nothing is stored or added behind their back.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    for (auto it = spec.headers.cbegin(); it != spec.headers.cend(); ++it) {
+    for (auto it = plan.headers.cbegin(); it != plan.headers.cend(); ++it) {
         QByteArray value = it.value().toUtf8();
         if (value.isNull())
             value = QByteArray("");   // a null value would drop the header; "JwtUser" goes out even when empty
         request.setRawHeader(it.key().toLatin1(), value);
     }
-    if (!spec.contentType.isEmpty())
-        request.setRawHeader("Content-Type", spec.contentType.toUtf8());
+    if (!plan.contentType.isEmpty())
+        request.setRawHeader("Content-Type", plan.contentType.toUtf8());
 
-    const qint64 bodySize = spec.device ? (spec.device->isSequential() ? -1 : spec.device->size()) : spec.body.size();
+    const qint64 bodySize = plan.device ? (plan.device->isSequential() ? -1 : plan.device->size()) : plan.body.size();
     const bool hasBody = bodySize != 0;
     QNetworkReply *raw = nullptr;
-    if (spec.device)
-        raw = nam->sendCustomRequest(request, spec.method, spec.device.get());
-    else if (spec.method == "GET" && spec.body.isEmpty())
+    if (plan.device)
+        raw = nam->sendCustomRequest(request, plan.method, plan.device.get());
+    else if (plan.method == "GET" && plan.body.isEmpty())
         raw = nam->get(request);
     else
-        raw = nam->sendCustomRequest(request, spec.method, spec.body);
+        raw = nam->sendCustomRequest(request, plan.method, plan.body);
     // Deleted later, never inside one of its own signals (the coroutine resumes in finished()).
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
 
     auto st = std::make_shared<HopState>();
     auto *timer = new QTimer(raw);
     timer->setSingleShot(true);
-    const MyNetOptions_c opt = spec.options;
+    const MyNetOptions_c opt = plan.options;
     auto enter = [st, timer, opt](Phase p) {
         st->phase = p;
         timer->start(p == Phase::Connect ? opt.connectTimeout : p == Phase::Send ? opt.sendTimeout : opt.receiveTimeout);
@@ -171,7 +171,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
     });
     QObject::connect(raw, &QNetworkReply::requestSent, raw, connected);
     QObject::connect(raw, &QNetworkReply::encrypted, raw, connected);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [st, enter, onSend = spec.onSend](qint64 sent, qint64 total) {
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [st, enter, onSend = plan.onSend](qint64 sent, qint64 total) {
         if (onSend && (sent > 0 || total > 0))
             onSend(sent, total);
         if (st->phase == Phase::Receive)
@@ -181,7 +181,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
         else if (sent > 0)
             enter(Phase::Send);   // each piece sent restarts the send limit
     });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, sink = spec.sink] {
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         // Unbuffered: a full disk shows at the write that meets it, not at some later flush.
@@ -190,20 +190,20 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
             raw->abort();
         }
     });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [st, raw, enter, sink = spec.sink] {
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [st, raw, enter, sink = plan.sink] {
         enter(Phase::Receive);   // each piece received restarts the receive limit
         if (!sink || !st->status2xx || !sink->isOpen())
             return;
         if (!drainToSink(*st, raw, *sink))
             raw->abort();
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [st, onReceive = spec.onReceive](qint64 received, qint64 total) {
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [st, onReceive = plan.onReceive](qint64 received, qint64 total) {
         if (onReceive && st->status2xx)
             onReceive(received, total);
     });
     QMetaObject::Connection cancelConnection;
-    if (spec.token)
-        cancelConnection = QObject::connect(spec.token.get(), &MyCancelToken_c::cancelled, raw, [st, raw] {
+    if (plan.token)
+        cancelConnection = QObject::connect(plan.token.get(), &MyCancelToken_c::cancelled, raw, [st, raw] {
             st->cancelled = true;
             raw->abort();
         });
@@ -216,8 +216,8 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
     // Bytes that arrived with the end of the answer, after the last readyRead.
-    if (spec.sink && st->status2xx && spec.sink->isOpen() && st->sinkError.isEmpty())
-        drainToSink(*st, raw, *spec.sink);
+    if (plan.sink && st->status2xx && plan.sink->isOpen() && st->sinkError.isEmpty())
+        drainToSink(*st, raw, *plan.sink);
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
     for (const auto &pair : raw->rawHeaderPairs())
@@ -240,13 +240,13 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopSpec spec)
     } else if (raw->error() != QNetworkReply::NoError) {
         // Qt's text may quote the whole address, signed query included.
         QString text = raw->errorString();
-        const QString masked = MyNetLogMask::url(spec.url);
-        for (const QString &form : {spec.url.toString(), spec.url.toDisplayString(), QString::fromLatin1(spec.url.toEncoded())})
+        const QString masked = MyNetLogMask::url(plan.url);
+        for (const QString &form : {plan.url.toString(), plan.url.toDisplayString(), QString::fromLatin1(plan.url.toEncoded())})
             text.replace(form, masked);
         out.error = MyNetError_c(kindOf(raw->error()), text);
     } else if (out.status == 0) {
         out.error = MyNetError_c(MyNetErrorKind_e::BadResponse, QStringLiteral("an answer without a status"));
-    } else if (!spec.sink) {
+    } else if (!plan.sink) {
         out.body = raw->readAll();
     } else if (const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
                length.isValid() && raw->rawHeader("Content-Encoding").isEmpty() && length.toLongLong() != st->written) {
@@ -274,21 +274,21 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
     if (rq.cancelToken && rq.cancelToken->isCancelled())
         co_return fail(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
 
-    HopSpec spec{rq.method, rq.url, rq.headers, rq.body, rq.bodyDevice, rq.contentType, rq.options,
+    HopPlan plan{rq.method, rq.url, rq.headers, rq.body, rq.bodyDevice, rq.contentType, rq.options,
                  rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr};
     if (!rq.downloadPath.isEmpty()) {
         const QString folder = QFileInfo(rq.downloadPath).absolutePath();
         if (!QDir().mkpath(folder))
             co_return fail(MyNetErrorKind_e::Other, QStringLiteral("cannot create the folder %1").arg(folder));
-        spec.sink = std::make_shared<QSaveFile>(rq.downloadPath);
+        plan.sink = std::make_shared<QSaveFile>(rq.downloadPath);
     }
-    auto abandon = [&spec] {
-        if (spec.sink && spec.sink->isOpen())
-            spec.sink->cancelWriting();
+    auto abandon = [&plan] {
+        if (plan.sink && plan.sink->isOpen())
+            plan.sink->cancelWriting();
     };
 
     for (int redirects = 0;;) {
-        HopResult hop = co_await oneHop(nam, spec);
+        HopResult hop = co_await oneHop(nam, plan);
         if (hop.error) {
             abandon();
             co_return MyNetOutcome_c{nullptr, std::move(hop.error)};
@@ -299,38 +299,38 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
                 co_return fail(MyNetErrorKind_e::TooManyRedirects,
                                QStringLiteral("more than %1 redirects").arg(rq.options.maxRedirects));
             }
-            const QUrl next = spec.url.resolved(QUrl(hop.location));
-            if (!isHttp(next) || (spec.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https"))) {
+            const QUrl next = plan.url.resolved(QUrl(hop.location));
+            if (!isHttp(next) || (plan.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https"))) {
                 abandon();
                 co_return fail(MyNetErrorKind_e::Other, QStringLiteral("redirect to an address that is not allowed"));
             }
-            if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && spec.method != "GET" && spec.method != "HEAD")) {
-                spec.method = "GET";
-                spec.body.clear();
-                spec.device.reset();
-                spec.contentType.clear();
-            } else if (spec.device && (spec.device->isSequential() || !spec.device->reset())) {
+            if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && plan.method != "GET" && plan.method != "HEAD")) {
+                plan.method = "GET";
+                plan.body.clear();
+                plan.device.reset();
+                plan.contentType.clear();
+            } else if (plan.device && (plan.device->isSequential() || !plan.device->reset())) {
                 abandon();
                 co_return fail(MyNetErrorKind_e::Other, QStringLiteral("the body cannot be sent again after a redirect"));
             }
-            if (!sameOrigin(spec.url, next)) {
+            if (!sameOrigin(plan.url, next)) {
                 for (const char *name : {"JwtUser", "Cookie", "Authorization", "Proxy-Authorization", "Host"})
-                    myHeaderRemove(spec.headers, QLatin1String(name));
+                    myHeaderRemove(plan.headers, QLatin1String(name));
             }
-            spec.url = next;
+            plan.url = next;
             continue;
         }
-        if (spec.sink) {
-            if (!spec.sink->isOpen() && !spec.sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (plan.sink) {
+            if (!plan.sink->isOpen() && !plan.sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 co_return fail(MyNetErrorKind_e::Other,
-                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, spec.sink->errorString()));
-            if (!spec.sink->commit())
+                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, plan.sink->errorString()));
+            if (!plan.sink->commit())
                 co_return fail(MyNetErrorKind_e::Other,
-                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, spec.sink->errorString()));
+                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, plan.sink->errorString()));
         }
         auto resp = std::make_shared<MyNetResponse_c>();
         resp->statusCode = hop.status;
-        resp->uri = spec.url;
+        resp->uri = plan.url;
         resp->headers = std::move(hop.headers);
         resp->body = std::move(hop.body);
         resp->responseType = rq.responseType;
