@@ -17,6 +17,7 @@
 #include "MyPopup.h"
 #include "MyRoute.h"
 #include "MyRouteQml.h"
+#include "MyViewSetup.h"
 #include "MyViewStr.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
@@ -186,6 +187,7 @@ void MyApp::startRootView()
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
     myRegisterRouteQml();
+    myInstallViewProviders(*m_engine);
     MyMiddleware::installAll();
 
     // The window's own background is transparent; the frame paints it.
