@@ -116,6 +116,8 @@ void UserStore::signOut_todo()
     MyNet_c::to()->signOut_todo();
     if (MyStoreRegistry::has<PlaylistStore>())
         GlobalStore::playlist_s()->signOut_todo();
+    // Signed out before the rows are rewritten: a read that answers at once must already see it.
+    setLogin(false);
     if (MyStoreRegistry::has<DataBaseStore>()) {
         try {
             myDetach(GlobalStore::database_s()->singletion->removes(userInfoId, autoSignInCookieId),
@@ -138,7 +140,6 @@ void UserStore::signOut_todo()
         record.jwt.reset();
         co_await GlobalStore::setSettingValue(userPrivateId, record.toJsonStr());
     }(self), QStringLiteral("forget the stored sign-in"), mylog());
-    setLogin(false);
 }
 
 void UserStore::signOut()

@@ -188,9 +188,10 @@ FakePlaylistService::FakePlaylistService(FakeService *service, QObject *parent)
         const auto pid = queryPid(r);
         if (!pid)
             return fail(4010);
-        if (!lists.contains(*pid))
-            return fail(4011);
-        ++lists[*pid].listen;
+        // Local and temporary playlists of a client are reported too; only the service's own
+        // playlists show the count.
+        if (lists.contains(*pid))
+            ++lists[*pid].listen;
         return ok(true);
     });
     route("GET", "/api/search/list", false, [this](const FakeRequest &r, User *u) {

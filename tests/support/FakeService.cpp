@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -156,9 +157,12 @@ void FakeService::setReachable(bool reachable)
         return;
     m_reachable = reachable;
     for (QTcpServer *server : m_server->servers()) {
-        if (!reachable)
+        if (!reachable) {
             server->close();
-        else if (!server->listen(QHostAddress::LocalHost, m_port))
+            // Open connections go too, or a client would keep using them.
+            for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
+                socket->abort();
+        } else if (!server->listen(QHostAddress::LocalHost, m_port))
             qFatal("the fake service cannot listen on 127.0.0.1 again");
     }
 }

@@ -77,8 +77,8 @@ public:
     void on(const QByteArray &method, const QString &route, Handler handler);
     void on(const QByteArray &method, const QString &route, const FakeReply &reply);
 
-    // Unreachable: the server stops listening, so connections are refused; reachable again: it
-    // listens on the same port.
+    // Unreachable: the server drops its connections and stops listening, so connections are
+    // refused; reachable again: it listens on the same port.
     void setReachable(bool reachable);
     bool reachable() const { return m_reachable; }
 
