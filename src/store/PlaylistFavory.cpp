@@ -75,8 +75,8 @@ QCoro::Task<std::optional<qint64>> PlaylistFavory::pidByCache()
     const std::optional<SingletionEntityDB> &row = rows.value(0);
     if (!row || !row->info.data || row->info.data->isEmpty())
         co_return std::nullopt;
-    myDetach(db()->singletion->addUses(QList<qint64>{PlaylistUserLists::kIdFavoryPid}),
-             QStringLiteral("count the uses of SingletionEntityDB"), mylog());
+    const QList<qint64> ids{PlaylistUserLists::kIdFavoryPid};
+    PlaylistUserLists::cacheRead(QStringLiteral("SingletionDB"), ids, db()->singletion->addUses(ids));
     co_return MyParse_c::tryParseInt(*row->info.data);
 }
 
@@ -125,6 +125,8 @@ QCoro::Task<bool> PlaylistFavory::load_playlist_favory(MyLoadPlain_e loadPlain)
     if (!self || !songs)
         co_return false;
     set_list_favory(std::move(list));
+    mylog().info(MyLogItem(QStringLiteral("load_playlist_favory"), QStringList{QString::number(m_list.pid),
+                                                                               QStringLiteral("%1 songs").arg(m_list.song.size())}));
     co_return true;
 }
 

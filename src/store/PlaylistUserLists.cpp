@@ -119,7 +119,22 @@ template <typename Row, typename Manager>
 void countUses(Manager &manager, QList<qint64> ids)
 {
     if (!ids.isEmpty())
-        detach(manager.addUses(std::move(ids)), QStringLiteral("count the uses of ") + QLatin1String(Row::collection().name));
+        PlaylistUserLists::cacheRead(QLatin1String(Row::collection().name), ids, manager.addUses(ids));
+}
+
+QString planName(MyLoadPlain_e plan)
+{
+    switch (plan) {
+    case MyLoadPlain_e::OnlyCache: return QStringLiteral("OnlyCache");
+    case MyLoadPlain_e::OnlyNet: return QStringLiteral("OnlyNet");
+    case MyLoadPlain_e::NetOrCache: return QStringLiteral("NetOrCache");
+    }
+    return QString();
+}
+
+void logLoaded(const char *load, MyLoadPlain_e plan, const QString &what)
+{
+    mylog().info(MyLogItem(QLatin1String(load), QStringList{planName(plan), what}));
 }
 
 qint64 steadyMs()
@@ -139,6 +154,15 @@ PlaylistUserLists::PlaylistUserLists(PlaylistStore *store)
     , m_listsMy(new MyPlaylistListModel(this))
     , m_listsStar(new MyPlaylistListModel(this))
 {
+}
+
+void PlaylistUserLists::cacheRead(const QString &collection, const QList<qint64> &ids, QCoro::Task<qint64> counting)
+{
+    QStringList what{QStringLiteral("read from the cache"), collection};
+    for (qint64 id : ids)
+        what << QString::number(id);
+    mylog().info(MyLogItem(QStringLiteral("cache"), what));
+    detach(std::move(counting), QStringLiteral("count the uses of ") + collection);
 }
 
 bool PlaylistUserLists::isSignedIn()
@@ -350,6 +374,7 @@ QCoro::Task<bool> PlaylistUserLists::load_playList_create(MyLoadPlain_e loadPlai
         p.isstar = false;
     });
     set_lists_my(std::move(*records));
+    logLoaded("load_playList_create", loadPlain, QStringLiteral("%1 playlists").arg(lists_my().size()));
     co_return true;
 }
 
@@ -416,6 +441,7 @@ QCoro::Task<bool> PlaylistUserLists::load_playlist_star(MyLoadPlain_e loadPlain)
         p.isstar = true;
     set_lists_star(std::move(*records));
     resetSlistStar();
+    logLoaded("load_playlist_star", loadPlain, QStringLiteral("%1 playlists").arg(lists_star().size()));
     co_return true;
 }
 

@@ -48,6 +48,8 @@ class PlaylistUserLists : public QObject {
 public:
     explicit PlaylistUserLists(PlaylistStore *store);
 
+    // A read of cache rows: logged, and one use of each row counted (`counting`, not waited for).
+    static void cacheRead(const QString &collection, const QList<qint64> &ids, QCoro::Task<qint64> counting);
     // Whether a user is signed in, and the signed-in user's id (-1 when nobody is).
     static bool isSignedIn();
     static qint64 signedInUid();

@@ -51,6 +51,8 @@ int main(int argc, char **argv)
     const qint64 other = model.addList(8, QStringLiteral("别人的歌单"), songs(QStringLiteral("C"), 2, service.port()));
     model.users[7].starred << other;
 
+    // The program asks first whether the service works.
+    service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
     model.onRequest = [](const FakeRequest &r) {
         QUrlQuery query = r.query;
         if (query.hasQueryItem(QStringLiteral("passwd"))) {
