@@ -355,6 +355,11 @@ private slots:
         engine.globalObject().setProperty(u"favory"_s, engine.newQObject(&run.favory()));
         QQmlEngine::setObjectOwnership(run.queue.get(), QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(&run.favory(), QQmlEngine::CppOwnership);
+        // The lists are models the views bind to.
+        QCOMPARE(engine.evaluate(u"store.userLists.lists_my.count"_s).toInt(), 2);
+        QCOMPARE(engine.evaluate(u"store.userLists.lists_star.count"_s).toInt(), 1);
+        QCOMPARE(engine.evaluate(u"store.favory.songNum"_s).toInt(), 2);
+        QCOMPARE(engine.evaluate(u"store.localLists.lists_local.count"_s).toInt(), 0);
         const QString song = pl::song(u"q"_s).toString();
         engine.globalObject().setProperty(u"songText"_s, song);
         const QJSValue started = engine.evaluate(u"var answer = 'none'; store.list_favory_addSong(songText).then(function (ok) { answer = ok; });"_s);

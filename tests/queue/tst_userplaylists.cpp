@@ -327,6 +327,15 @@ private slots:
         QCOMPARE(asked[0].query.hasQueryItem(u"passwd"_s), sent);
         if (sent)
             QCOMPARE(asked[0].query.queryItemValue(u"passwd"_s), u"k3y9"_s);
+        // A refused request is logged with its address, the password masked.
+        run.model->lists[pid].passwd = u"changed"_s;
+        LogCapture logs(MyLogLevel::Info);
+        const bool refused = owner != 7 && access == 100;
+        QCOMPARE(dbWait(run.queue->load_playList_song(list, MyLoadPlain_e::OnlyNet)).has_value(), !refused);
+        if (refused)
+            QVERIFY(!logs.lines().filter(u"list/songs"_s).isEmpty());
+        for (const QString &line : logs.lines())
+            QVERIFY2(!line.contains(u"k3y9"_s), qPrintable(line));
     }
 
     // A local playlist (type 101) takes its songs from the database alone.
