@@ -10,9 +10,6 @@
 #include "MyStackTrace.h"
 #include "MyTask.h"
 #include "MyViewStr.h"
-#include "PlaylistFavory.h"
-#include "PlaylistLocalLists.h"
-#include "PlaylistUserLists.h"
 #include "SrcStore.h"
 
 #include <QCoroFuture>
