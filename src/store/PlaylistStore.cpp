@@ -84,6 +84,9 @@ QString MyPlayModel_c::toString(MyPlayModel_e mode)
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
     , m_localSongsConfig({}, {}, MyLocalFileFindType_e::BySoft, 512000)
+    , m_userLists(new PlaylistUserLists(this))
+    , m_favory(new PlaylistFavory(this))
+    , m_localLists(new PlaylistLocalLists(this))
     , m_random(QRandomGenerator::global()->generate())
 {
 }
@@ -142,8 +145,7 @@ bool PlaylistStore::hasInitIntent() const
 
 qint64 PlaylistStore::signedInUserId() const
 {
-    // Nobody can sign in yet: the user record comes with the account store.
-    return -1;
+    return PlaylistUserLists::signedInUid();
 }
 
 void PlaylistStore::writeSetting(qint64 id, const QString &value)
@@ -689,9 +691,7 @@ QCoro::Task<Resolution> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
 
 QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playlist, QString src)
 {
-    Q_UNUSED(playlist);
-    Q_UNUSED(src);
-    co_return false;
+    return m_userLists->post_playlist_addListen(std::move(playlist), std::move(src));
 }
 
 // --- files handed to the program ------------------------------------------------------------
@@ -742,61 +742,25 @@ void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
 
 QCoro::Task<QList<qint64>> PlaylistStore::localDB_getListPids()
 {
-    const QList<qint64> ids{kIdLocalPlaylistPids};
-    const QList<std::optional<QString>> values = co_await GlobalStore::database_s()->singletion->getValues(ids);
-    QList<qint64> pids;
-    const ordered_json json = values.value(0) ? parseJsonOrDiscard(*values.value(0)) : ordered_json();
-    if (!json.is_array())
-        co_return pids;
-    for (const ordered_json &item : json) {
-        if (item.is_number_integer()) {
-            pids << item.get<qint64>();
-        } else if (item.is_string()) {
-            bool ok = false;
-            const qint64 v = fromStd(item.get<std::string>()).toLongLong(&ok);
-            if (ok)
-                pids << v;
-        }
-    }
-    co_return pids;
+    return m_localLists->localDB_getListPids();
 }
 
 QCoro::Task<QList<PlaylistEntity_c>> PlaylistStore::localDB_getList()
 {
-    QPointer<PlaylistStore> self(this);
-    const QList<qint64> pids = co_await localDB_getListPids();
-    QList<PlaylistEntity_c> lists;
-    if (!pids.isEmpty()) {
-        const QList<std::optional<PlaylistEntityDB>> rows = co_await GlobalStore::database_s()->playlist->gets(pids);
-        for (const std::optional<PlaylistEntityDB> &row : rows)
-            if (row && row->data())
-                lists << *row->data();
-    }
-    if (self)
-        m_listsLocal = lists;
-    co_return lists;
+    return m_localLists->localDB_getList();
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_song(PlaylistEntity_c &playlist)
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_song(PlaylistEntity_c &playlist,
+                                                                                  MyLoadPlain_e loadPlain)
 {
     const qint64 pid = playlist.pid;
+    if (pid < 0)
+        co_return std::nullopt;
+    if (playlist.type == 101)
+        loadPlain = MyLoadPlain_e::OnlyCache;
     DataBaseStore *db = GlobalStore::database_s();
-    if (pid >= PlaylistEntity_c::servicePidMin || (pid >= 200 && pid <= 299)) {
-        if (playlist.state != 200) {
-            MyPopup::showSWinToast(QStringLiteral("不允许访问该歌单内容"));
-            co_return std::nullopt;
-        }
-        const QList<qint64> ids{pid};
-        const QList<std::optional<SongEntityDB>> rows = co_await db->song->gets(ids);
-        std::optional<SongEntityDB> row = rows.value(0);
-        if (!row || !row->data())
-            co_return std::nullopt;
-        const QList<SongEntity_c> songs = *row->data();
-        row->info.addUseData();
-        myDetach(db->song->sets(QList<SongEntityDB>{*row}), QStringLiteral("count a use of the songs"), mylog());
-        playlist.setSongs(songs);
-        co_return songs;
-    }
+    if (pid >= PlaylistEntity_c::servicePidMin || (pid >= 200 && pid <= 299))
+        co_return co_await m_userLists->load_playList_song(playlist, loadPlain);
     if (pid == PlaylistEntity_c::historyPid) {
         const QList<HistorySongEntityDB> rows = co_await db->historySong->anyId(MySortOrder_e::Desc);
         QList<SongEntity_c> songs;
@@ -807,4 +771,11 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
     }
     // The local library (101) is loaded by its own scan; other pids have no songs here.
     co_return std::nullopt;
+}
+
+void PlaylistStore::updateSlist(const std::function<void(PlaylistEntity_c &)> &change)
+{
+    change(m_slist);
+    emit slistChanged();
+    update();
 }

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "MyAudioQuality.h"
+#include "MyInputPattern_c.h"
+#include "MyLoadPlain_c.h"
 #include "MyLocalFileConfig.h"
 #include "MyLogger.h"
 #include "MyStore.h"
 #include "PlaylistEntity.h"
+#include "PlaylistFavory.h"
+#include "PlaylistLocalLists.h"
+#include "PlaylistUserLists.h"
 #include "SongEntity.h"
 
+#include <QCoroQmlTask>
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -44,6 +50,12 @@ struct MyPlayModel_c {
 //   1100016 ids of the local playlists (JSON list)
 // and song-list row 110 of the song collection: a copy of the queue's songs.
 //
+// The user's playlists are subjects of their own, each owned by the store: the created and
+// starred playlists of the service, their loads, changes, listen reports and search
+// (PlaylistUserLists, userLists()), the favourites (PlaylistFavory, favory()) and the local
+// playlists (PlaylistLocalLists, localLists()). QML reaches them as the properties userLists,
+// favory and localLists, whose lists are list models.
+//
 // Song changes. Every change of the current song (set_ssong) takes a new generation number. What
 // follows a change and finishes later (the lyric lookup, the history row, the saved current song,
 // the song-list position) carries the generation of its song and is dropped when a newer change
@@ -65,6 +77,9 @@ class PlaylistStore : public MyStore {
     Q_PROPERTY(bool doAutoScanLocalSongsWhenStartApp READ doAutoScanLocalSongsWhenStartApp NOTIFY updated)
     Q_PROPERTY(QString ssongName READ ssongName NOTIFY ssongChanged)
     Q_PROPERTY(QString ssongArtist READ ssongArtist NOTIFY ssongChanged)
+    Q_PROPERTY(PlaylistUserLists *userLists READ userLists CONSTANT)
+    Q_PROPERTY(PlaylistFavory *favory READ favory CONSTANT)
+    Q_PROPERTY(PlaylistLocalLists *localLists READ localLists CONSTANT)
 
 public:
     explicit PlaylistStore(QObject *parent = nullptr);
@@ -120,7 +135,7 @@ public:
     bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
     bool doAutoScanLocalSongsWhenStartApp() const { return m_doAutoScanLocalSongsWhenStartApp; }
     const MyLocalFileConfig_c &localSongsConfig() const { return m_localSongsConfig; }
-    const QList<PlaylistEntity_c> &lists_local() const { return m_listsLocal; }
+    const QList<PlaylistEntity_c> &lists_local() const { return m_localLists->lists_local(); }
     const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
     // Whether the start-up handed command-line arguments over; set once by initDo. Reading it
     // before that is an error.
@@ -194,7 +209,9 @@ public:
     // The cache of resolved addresses, by cache key ("{'proxyBili':false}" + source text).
     QHash<QString, SongSrcCacheValue_c> songSrcCache;
 
-    // Reports one listen of a playlist to the maker's service (not sent by this build: false).
+    // Reports one listen of a playlist to the maker's service (PlaylistUserLists): at most one
+    // report per 60 s, for a pid above 0 with someone signed in; a success counts one listen of
+    // the current playlist when it is that playlist.
     virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString src);
 
     // --- files handed to the program ----------------------------------------------------------
@@ -211,12 +228,65 @@ public:
     // The local playlists' records in the order of their ids (missing rows skipped); becomes
     // lists_local.
     QCoro::Task<QList<PlaylistEntity_c>> localDB_getList();
-    // The songs of a playlist from this machine's cache (the service's half comes with the
-    // playlist loads): the song row of a playlist of the service or a local playlist (not for
-    // one whose state is not 200: toast "不允许访问该歌单内容"), attached to the playlist; the
-    // history's songs, not attached; none for any other pid. `playlist` is awaited at once by
-    // its caller, who keeps it alive.
-    QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c &playlist);
+    // The songs of a playlist by the plan: of a playlist of the service or a local playlist (not
+    // for one whose state is not 200: toast "不允许访问该歌单内容"), attached to the playlist
+    // (PlaylistUserLists::load_playList_song; a playlist of type 101 only from the cache); the
+    // history's songs, not attached; none for a pid below 0 and any other pid. `playlist` is
+    // awaited at once by its caller, who keeps it alive.
+    QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c &playlist,
+                                                                       MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+
+    // --- the user's playlists -----------------------------------------------------------------
+    PlaylistUserLists *userLists() const { return m_userLists; }
+    PlaylistFavory *favory() const { return m_favory; }
+    PlaylistLocalLists *localLists() const { return m_localLists; }
+    // Awaited by the user store after every sign-in (isInitApp: the sign-in at start-up), and
+    // called after a sign-out (PlaylistUserLists).
+    QCoro::Task<> signIn_todo(bool isInitApp) { return m_userLists->signIn_todo(isInitApp); }
+    void signOut_todo() { m_userLists->signOut_todo(); }
+    Q_INVOKABLE bool isStarPlaylist(qint64 pid) const { return m_userLists->isStarPlaylist(pid); }
+    // The favourite button (PlaylistFavory): a song record as a map or JSON text, or nothing for
+    // the current song; the promise gives the result (false when it was refused or not sent).
+    Q_INVOKABLE QCoro::QmlTask list_favory_addSong(const QVariant &song = {}) { return m_favory->list_favory_addSong(song); }
+    Q_INVOKABLE QCoro::QmlTask list_favory_removeSong(const QVariant &song = {}) { return m_favory->list_favory_removeSong(song); }
+    // Changes the current playlist's header in place (marks, counts) and notifies its watchers.
+    void updateSlist(const std::function<void(PlaylistEntity_c &)> &change);
+
+    // The input rules of the playlist and song editors, each made once on first use. Lengths
+    // count UTF-16 code units; "^…$" rules match up to the very end of the text.
+    static const MyInputPattern_c &reg_playlist_name()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(1, 50);
+        return p;
+    }
+    static const MyInputPattern_c &reg_playlist_depict()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(0, 255);
+        return p;
+    }
+    static const MyInputPattern_c &reg_playlist_passwd()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::expression(QStringLiteral("^[0-9a-zA-Z]{4,10}$"));
+        return p;
+    }
+    static const MyInputPattern_c &reg_song_name()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(1, 1000);
+        return p;
+    }
+    static const MyInputPattern_c &reg_song_artist()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(0, 1000);
+        return p;
+    }
+    // A Bilibili BV id (the two letters in any case and ten letters or digits), AV id or AU id
+    // anywhere in a text.
+    static const MyInputPattern_c &reg_song_src_AvidBvidAuid()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::expression(
+            QStringLiteral("((BV|bv|Bv|bV)[\\da-zA-Z]{10})|((AV|av|Av|aV)\\d+)|((AU|au|Au|aU)\\d+)"));
+        return p;
+    }
 
     // --- test seams ---------------------------------------------------------------------------
     // The random draws of Rand mode and of the shuffle: uniform over [0, bound). A seeded
@@ -281,7 +351,9 @@ private:
     bool m_doRestartOnPrev = false;
     bool m_doAutoScanLocalSongsWhenStartApp = false;
     MyLocalFileConfig_c m_localSongsConfig;
-    QList<PlaylistEntity_c> m_listsLocal;
+    PlaylistUserLists *m_userLists;
+    PlaylistFavory *m_favory;
+    PlaylistLocalLists *m_localLists;
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
 
     QPointer<QTimer> m_disableResetSongTimer;
