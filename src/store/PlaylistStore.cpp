@@ -5,15 +5,18 @@
 #include "GlobalStore.h"
 #include "LyricStore.h"
 #include "MyAudioPlayer.h"
-#include "MyLocalSongInfo.h"
+#include "MyHandedFiles.h"
 #include "MyPopup.h"
+#include "MyShareIntake.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 #include "MyViewStr.h"
 #include "SrcStore.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 namespace {
@@ -349,6 +352,12 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
         throw MyException(QStringLiteral("play_ssong without a player"));
     const quint64 request = ++m_playRequest;
     QPointer<PlaylistStore> self(this);
+    if (m_changingSong++ == 0)
+        emit changingSongChanged();
+    const auto changed = qScopeGuard([self] {
+        if (self && --self->m_changingSong == 0)
+            emit self->changingSongChanged();
+    });
     QPointer<MyAudioPlayer_c> guardPlayer(p);
     co_await p->stop(false);
     if (!self || !guardPlayer || request != m_playRequest)
@@ -371,16 +380,8 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
         writeSetting(kIdSlist, playlist.toJsonStr_noSong());
         const qint64 pid = playlist.pid;
         if (pid != PlaylistEntity_c::localSongsPid && pid != PlaylistEntity_c::historyPid
-            && pid != PlaylistEntity_c::servicePidMin) {
-            try {
-                myDetach(GlobalStore::database_s()->song->sets(
-                             SongEntityDB::fromCreate(playlist.song, PlaylistEntity_c::currentSongsRowId)),
-                         QStringLiteral("save the queue"), mylog());
-            } catch (...) {
-                const MyErrorInfo info = myErrorInfo(std::current_exception());
-                mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
-            }
-        }
+            && pid != PlaylistEntity_c::servicePidMin)
+            saveQueueSongs(playlist.song);
         set_slist(playlist, shuffle);
     }
 
@@ -696,46 +697,148 @@ QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playli
 
 // --- files handed to the program ------------------------------------------------------------
 
+namespace {
+
+// The handed files checked one after the other up to the first that plays.
+struct FirstShared {
+    QList<MyHandedFile_c> checked;   // in order; the last one plays when firstIndex is set
+    qsizetype firstIndex = -1;
+};
+
+void reportSkipped(const QList<MyHandedFile_c> &skipped, const MyLocalFileConfig_c &config)
+{
+    for (const MyHandedFile_c &file : skipped)
+        PlaylistStore::mylog().info(MyLogItem(QStringLiteral("skipped a handed file"), QStringList{file.arg, file.why}));
+    const QString toast = MyHandedFiles_c::skippedToast(skipped, config);
+    if (!toast.isEmpty())
+        MyPopup::showSWinToast(toast);
+}
+
+} // namespace
+
 QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
 {
     mylog().info(MyLogItem(QStringLiteral("playShareList"), paths));
+    QPointer<PlaylistStore> self(this);
+    const quint64 ticket = m_shareTickets++;
+    while (m_shareServing != ticket) {
+        co_await qCoro(this, &PlaylistStore::shareTurnPassed);
+        if (!self)
+            co_return false;
+    }
+    bool turnPassed = false;
+    const auto passTurn = [&turnPassed, self] {
+        if (!std::exchange(turnPassed, true) && self)
+            self->passShareTurn();
+    };
+    const auto passOnFailure = qScopeGuard(passTurn);
+
+    const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
+                                                               : MySrcFileOps_c::getTempDirectory();
+    const MyLocalFileConfig_c config = m_localSongsConfig;
+    // A named future: GCC 12 destroys a temporary inside co_await twice.
+    QFuture<FirstShared> finding = QtConcurrent::run([paths, config, cacheBase] {
+        FirstShared found;
+        for (qsizetype i = 0; i < paths.size() && found.firstIndex < 0; ++i) {
+            found.checked << MyHandedFiles_c::check(paths[i], config, cacheBase);
+            if (found.checked.last().song)
+                found.firstIndex = i;
+        }
+        return found;
+    });
+    const FirstShared pick = co_await finding;
+    if (!self)
+        co_return false;
+    QList<MyHandedFile_c> skipped;
+    for (const MyHandedFile_c &file : pick.checked)
+        if (!file.song)
+            skipped << file;
+    if (pick.firstIndex < 0) {
+        passTurn();
+        reportSkipped(skipped, config);
+        co_return false;
+    }
+
     PlaylistEntity_c list;
     list.pid = PlaylistEntity_c::tempLocalPid;
     list.access = 200;
     list.state = 200;
     list.type = 101;
     list.songAvailable = true;
+    list.addSong(*pick.checked.last().song);
+    const SongEntity_c first = list.song.first();
+    QCoro::Task<bool> playing = play_ssong(list, first, false);
+    passTurn();
 
-    const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
-                                                               : MySrcFileOps_c::getTempDirectory();
-    const MyLocalFileConfig_c config = m_localSongsConfig;
-    QPointer<PlaylistStore> self(this);
-    for (const QString &path : paths) {
-        // The filter reads the file's size, so it runs on the worker with the tag reader.
-        QFuture<std::optional<SongEntity_c>> reading = QtConcurrent::run([config, path, cacheBase] {
-            return config.isAllow(path) ? MyLocalSongInfo_c::loadLocalSongInfo(QStringList{path, cacheBase}, true)
-                                        : std::optional<SongEntity_c>();
+    QList<MyHandedFile_c> others;
+    if (const QStringList rest = paths.mid(pick.firstIndex + 1); !rest.isEmpty()) {
+        QFuture<MyHandedFile_c> checking = QtConcurrent::mapped(rest, [config, cacheBase](const QString &arg) {
+            return MyHandedFiles_c::check(arg, config, cacheBase);
         });
-        const std::optional<SongEntity_c> song = co_await reading;
-        if (!self)
-            co_return false;
-        if (song)
-            list.addSong(*song);
+        co_await qCoro(checking).waitForFinished();
+        others = checking.results();
     }
-    if (list.song.isEmpty())
-        co_return false;
-    myDetach(play_ssong(list, list.song.first(), false), QStringLiteral("play_ssong"), mylog());
+    try {
+        co_await std::move(playing);
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("play_ssong"), QStringList{info.text, info.trace}));
+    }
+    if (!self)
+        co_return true;
+    QList<SongEntity_c> songs;
+    for (const MyHandedFile_c &file : std::as_const(others)) {
+        if (file.song)
+            songs << *file.song;
+        else
+            skipped << file;
+    }
+    if (!songs.isEmpty())
+        extendShareQueue(first, songs);
+    reportSkipped(skipped, config);
     co_return true;
+}
+
+void PlaylistStore::saveQueueSongs(const QList<SongEntity_c> &songs)
+{
+    try {
+        myDetach(GlobalStore::database_s()->song->sets(SongEntityDB::fromCreate(songs, PlaylistEntity_c::currentSongsRowId)),
+                 QStringLiteral("save the queue"), mylog());
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
+    }
+}
+
+void PlaylistStore::passShareTurn()
+{
+    ++m_shareServing;
+    emit shareTurnPassed();
+}
+
+void PlaylistStore::extendShareQueue(const SongEntity_c &first, const QList<SongEntity_c> &songs)
+{
+    if (m_slist.pid != PlaylistEntity_c::tempLocalPid || m_slist.song.size() != 1 || !(m_slist.song.first() == first)) {
+        mylog().info(MyLogItem(QStringLiteral("handed files not added"),
+                               QStringList{QStringLiteral("another queue took their place")}));
+        return;
+    }
+    PlaylistEntity_c list = m_slist;
+    for (const SongEntity_c &song : songs)
+        list.addSong(song);
+    m_slist = std::move(list);
+    writeSetting(kIdSlist, m_slist.toJsonStr_noSong());
+    saveQueueSongs(m_slist.song);
+    emit slistChanged();
+    update();
 }
 
 void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
 {
     QStringList paths;
     for (const QUrl &url : urls)
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    if (!paths.isEmpty())
-        myDetach(playShareList(paths), QStringLiteral("playShareList"), mylog());
+        paths << url.toString(QUrl::FullyEncoded);
+    MyShareIntake::instance().receive(paths);
 }
 
 // --- playlists ------------------------------------------------------------------------------
