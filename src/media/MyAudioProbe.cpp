@@ -60,6 +60,13 @@ std::optional<QString> MyAudioProbe_c::probe(const QString &path)
     if (const int rc = avformat_open_input(&opened, name.constData(), nullptr, nullptr); rc < 0)
         return QStringLiteral("not a media file (%1)").arg(avText(rc));
     std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+    // Raw formats accept almost anything at a low score: a text file passes as AMR, random bytes
+    // as MP3 by their extension alone. A song is recognised by its contents at least as surely as
+    // by an extension.
+    if (format->probe_score < AVPROBE_SCORE_EXTENSION)
+        return QStringLiteral("not recognised as audio (taken for %1 with score %2 of 100)")
+            .arg(QString::fromUtf8(format->iformat ? format->iformat->name : "nothing"))
+            .arg(format->probe_score);
 
     int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0) {

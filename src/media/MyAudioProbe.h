@@ -5,7 +5,7 @@
 #include <optional>
 
 // Whether a file holds sound the player can decode: FFmpeg (the decoders libmpv plays with)
-// opens it, finds an audio stream and decodes its first frames. A random-bytes ".mp3", a text
+// recognises its format by its contents, finds an audio stream and decodes its first frames. A random-bytes ".mp3", a text
 // file named ".flac" or a picture fail; a real song passes after reading a few kilobytes.
 //
 // Safe on any thread; every call opens the file on its own.

@@ -16,7 +16,7 @@ std::optional<QString> MyHandedFiles_c::localPath(const QString &arg)
     // Only texts that start like an address are read as one: "a:b.mp3" stays a file name.
     if (!arg.contains(QLatin1String("://")))
         return arg;
-    const QUrl url(arg, QUrl::StrictMode);
+    const QUrl url(arg, QUrl::TolerantMode);
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;
     return url.toLocalFile();

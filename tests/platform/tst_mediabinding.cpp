@@ -187,21 +187,15 @@ private slots:
         QCoro::waitFor(m_player->setVolume(0.8));
         QTRY_COMPARE_WITH_TIMEOUT(playerctl(QStringLiteral("volume")).out.trimmed(), QByteArray("0.800000"), 5000);
         m_player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Awaly; };
-        QByteArray seen;
-        QProcess follow;
-        connect(&follow, &QProcess::readyReadStandardOutput, this, [&] { seen += follow.readAllStandardOutput(); });
-        follow.start(QStringLiteral("playerctl"), {"--player=tesselo", "--follow", "volume"});
-        QVERIFY(follow.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(seen, QByteArray("0.800000\n"), 10000);
+        PlayerctlFollower follow(QStringLiteral("volume"));
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("0.800000\n"), 10000);
         QSignalSpy volume(m_player, &MyAudioPlayer_c::volumeChanged);
         QCoro::waitFor(m_player->pause());
         QCoro::waitFor(m_player->resume());
         QVERIFY(volume.count() >= 4);   // the fades stepped the engine's volume
         QTest::qWait(500);
-        follow.kill();
-        follow.waitForFinished();
         m_player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
-        QCOMPARE(seen, QByteArray("0.800000\n"));
+        QCOMPARE(follow.lines, QByteArray("0.800000\n"));
         QCoro::waitFor(m_player->setVolume(1));
     }
 
@@ -263,21 +257,15 @@ private slots:
         QVERIFY(QCoro::waitFor(queue->play_ssong(list, list.song[0], false)));
         QTRY_COMPARE_WITH_TIMEOUT(playerctl(QStringLiteral("status")).out.trimmed(), QByteArray("Playing"), 10000);
 
-        QByteArray seen;
-        QProcess follow;
-        connect(&follow, &QProcess::readyReadStandardOutput, this, [&] { seen += follow.readAllStandardOutput(); });
-        follow.start(QStringLiteral("playerctl"), {"--player=tesselo", "--follow", "status"});
-        QVERIFY(follow.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(seen, QByteArray("Playing\n"), 10000);
+        PlayerctlFollower follow(QStringLiteral("status"));
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Playing\n"), 10000);
         QCOMPARE(playerctl(QStringLiteral("next")).code, 0);
         QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, QStringLiteral("s1"), 10000);
         // s1 ends by itself and s0 follows.
         QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, QStringLiteral("s0"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_player->state(), MyAudioState_e::Play, 10000);
         QTest::qWait(MyMprisBinding::settleMs + 200);
-        follow.kill();
-        follow.waitForFinished();
-        QCOMPARE(seen, QByteArray("Playing\n"));
+        QCOMPARE(follow.lines, QByteArray("Playing\n"));
     }
 
     // Previous and Next step the queue as the user's buttons do: in single-song loop a user's

@@ -15,24 +15,6 @@ RunResult playerctl(const QStringList &args)
     return runProcess(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=tesselo")} + args);
 }
 
-// "playerctl --follow <property>": prints the property, then each announced change, a line each.
-struct Follower {
-    QProcess process;
-    QByteArray lines;
-
-    explicit Follower(const QString &property)
-    {
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { lines += process.readAllStandardOutput(); });
-        process.start(QStringLiteral("playerctl"), {QStringLiteral("--player=tesselo"), QStringLiteral("--follow"), property});
-        process.waitForStarted();
-    }
-    ~Follower()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-};
-
 } // namespace
 
 class TestMpris : public QObject {
@@ -150,7 +132,7 @@ private slots:
     // these).
     void statusChangesAreAnnounced()
     {
-        Follower follow(QStringLiteral("status"));
+        PlayerctlFollower follow(QStringLiteral("status"));
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Stopped\n"), 10000);
         m_service->setPlaybackStatus(MyMprisStatus_e::Playing);
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Stopped\nPlaying\n"), 10000);
@@ -160,7 +142,7 @@ private slots:
     }
     void volumeChangesAreAnnounced()
     {
-        Follower follow(QStringLiteral("volume"));
+        PlayerctlFollower follow(QStringLiteral("volume"));
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("1.000000\n"), 10000);
         m_service->setVolume01(0.25);
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("1.000000\n0.250000\n"), 10000);
@@ -215,7 +197,7 @@ private slots:
 
     void loopAndShuffleAreAnnounced()
     {
-        Follower follow(QStringLiteral("loop"));
+        PlayerctlFollower follow(QStringLiteral("loop"));
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Playlist\n"), 10000);
         m_service->setLoopStatus(QStringLiteral("Track"));
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Playlist\nTrack\n"), 10000);
