@@ -325,7 +325,7 @@ void MyApp::showErrorScreen(std::exception_ptr error)
         m_errorTrace.clear();
     } catch (...) {
     }
-    MyLogger::_instance().severe(MyLogItem(QStringLiteral("start-up failed"), QStringList{info.text, info.trace}));
+    MyLogger::_instance().severe(MyLogItem(QStringLiteral("start-up failed"), QStringList{m_errorText, m_errorTrace}));
     if (m_window) {
         m_window->hide();
         m_window->deleteLater();
