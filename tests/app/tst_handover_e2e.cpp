@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -37,13 +38,28 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A settings row of the program's database, read beside the running program (read-only, so
+// nothing of the program's own start is disturbed); nothing while there is no such row yet.
 std::optional<QString> storedRow(qint64 id)
 {
-    if (!QFile::exists(databaseFile()))
-        return std::nullopt;
-    auto db = MyDataBase_c::openHere(databaseFile());
-    const auto rows = db->singletion.getsSync({id});
-    return rows.value(0) ? rows.value(0)->info.data : std::nullopt;
+    sqlite3 *db = nullptr;
+    std::optional<QString> value;
+    if (QFile::exists(databaseFile())
+        && sqlite3_open_v2(QFile::encodeName(databaseFile()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        const QByteArray sql = QByteArray("SELECT data FROM \"") + SingletionEntityDB::collection().name + "\" WHERE id = ?";
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, id);
+            if (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+                value = QString::fromUtf8(text ? text : "");
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
 }
 
 // The entries of the program's info log with this prefix: their message parts, in order.
