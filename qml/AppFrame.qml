@@ -25,7 +25,7 @@ Item {
     readonly property bool shown: Window.window !== null
     Binding { target: MyScreen; property: "windowWidth"; value: frame.windowWidth; when: frame.shown }
     Binding { target: MyScreen; property: "windowHeight"; value: frame.windowHeight; when: frame.shown }
-    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScale > 0 ? ThemeStore.windowScale : 1; when: frame.shown }
+    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScan > 0 ? ThemeStore.windowScan : 1; when: frame.shown }
 
     onWindowWidthChanged: MyRoute.setWindowSize(windowWidth, windowHeight)
     onWindowHeightChanged: MyRoute.setWindowSize(windowWidth, windowHeight)

@@ -28,6 +28,18 @@ void writeRow(qint64 id, const QString &value)
 
 } // namespace
 
+std::optional<MyAnimatedLevel_e> MyAnimatedLevel_c::fromCode(qint64 code)
+{
+    switch (code) {
+    case -1: return MyAnimatedLevel_e::Undefined;
+    case 10: return MyAnimatedLevel_e::Disable;
+    case 20: return MyAnimatedLevel_e::Low;
+    case 30: return MyAnimatedLevel_e::Medium;
+    case 40: return MyAnimatedLevel_e::Height;
+    default: return std::nullopt;
+    }
+}
+
 QCoro::Task<> SettingStore::initDo()
 {
     baseInitDo(false);

@@ -6,8 +6,15 @@
 
 // What a tap on the cover icon does (stored 1 and 2).
 enum class MyAudioIconClickEvent_e { ToMusicWarp = 1, PlayOrPause = 2 };
-// How much animation the user wants, from none to all.
-enum class MyAnimatedLevel_e { None, Low, Medium, Height };
+// How much animation the user wants. Levels compare by their codes, which are also what the
+// settings row holds: Undefined -1 < Disable 10 < Low 20 < Medium 30 < Height 40. A view that needs
+// a level animates when isUseAnimated(level) (QML: SettingStore.isUseAnimated(code)).
+enum class MyAnimatedLevel_e : int { Undefined = -1, Disable = 10, Low = 20, Medium = 30, Height = 40 };
+struct MyAnimatedLevel_c {
+    static int weight(MyAnimatedLevel_e level) { return int(level); }
+    // The level of a stored code; nothing for any other number.
+    static std::optional<MyAnimatedLevel_e> fromCode(qint64 code);
+};
 
 // The interface and behaviour settings.
 class SettingStore : public MyStore {
@@ -19,6 +26,7 @@ class SettingStore : public MyStore {
     Q_PROPERTY(bool autoStartPlay READ autoStartPlay NOTIFY updated)
     Q_PROPERTY(bool autoIntoMusicWarp READ autoIntoMusicWarp NOTIFY updated)
     Q_PROPERTY(bool offlineInitApp READ offlineInitApp NOTIFY updated)
+    Q_PROPERTY(int useAnimatedLevel READ useAnimatedLevelCode NOTIFY updated)
 
 public:
     using MyStore::MyStore;
@@ -37,7 +45,15 @@ public:
     bool enableIconRotate() const { return m_enableIconRotate; }
     bool enableIconWave() const { return m_enableIconWave; }
     bool isWakelock() const { return m_isWakelock; }
-    bool isUseAnimated(MyAnimatedLevel_e level) const { return int(m_animatedLevel) >= int(level); }
+    MyAnimatedLevel_e useAnimatedLevel() const { return m_animatedLevel; }
+    int useAnimatedLevelCode() const { return int(m_animatedLevel); }
+    // The configured level is at or above `level`.
+    bool isUseAnimated(MyAnimatedLevel_e level) const
+    {
+        return MyAnimatedLevel_c::weight(m_animatedLevel) - MyAnimatedLevel_c::weight(level) >= 0;
+    }
+    // The same with a level's code (-1, 10, 20, 30, 40).
+    Q_INVOKABLE bool isUseAnimated(int levelCode) const { return int(m_animatedLevel) - levelCode >= 0; }
 
     // Restores the interface and behaviour settings; a missing first-start row marks the first
     // start (and is written at once, so the next start is an ordinary one).

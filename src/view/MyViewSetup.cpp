@@ -2,10 +2,23 @@
 
 #include "MyImageLoader.h"
 #include "MyImageProvider.h"
+#include "MyShadowImageProvider.h"
 #include "MySvgProvider.h"
 #include "SrcStore.h"
 
 #include <QQmlEngine>
+
+namespace {
+
+void addProvider(QQmlEngine &engine, QLatin1StringView id, QQmlImageProviderBase *provider)
+{
+    if (engine.imageProvider(QString(id)))
+        delete provider;
+    else
+        engine.addImageProvider(QString(id), provider);
+}
+
+} // namespace
 
 void myInstallViewProviders(QQmlEngine &engine)
 {
@@ -22,6 +35,7 @@ void myInstallViewProviders(QQmlEngine &engine)
                 QCoro::connect(l->clearDisk(), l, [] {});
         };
     }
-    engine.addImageProvider(MyImageProvider::name, new MyImageProvider());
-    engine.addImageProvider(MySvgProvider::name, new MySvgProvider());
+    addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
+    addProvider(engine, MyImageProvider::name, new MyImageProvider());
+    addProvider(engine, MySvgProvider::name, new MySvgProvider());
 }
