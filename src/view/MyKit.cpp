@@ -4,6 +4,7 @@
 #include "MyLogger.h"
 #include "MyMarkdownHtml.h"
 #include "MyNetLogMask.h"
+#include "SettingStore.h"
 
 #include <QDesktopServices>
 
@@ -41,6 +42,12 @@ QColor MyKit::colourOf(const QJSValue &set, const QString &name)
             return QColor::fromString(text);
     }
     return {};
+}
+
+int MyKit::compareTo(int a, int b) const
+{
+    const auto level = [](int code) { return MyAnimatedLevel_c::fromCode(code).value_or(MyAnimatedLevel_e::Undefined); };
+    return MyAnimatedLevel_c::compareTo(level(a), level(b));
 }
 
 double MyKit::btnWidth(double size, bool shadow, bool hasIcon, const QString &label, double iconGap) const

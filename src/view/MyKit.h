@@ -16,7 +16,14 @@ class MyKit : public QObject {
     QML_SINGLETON
 
 public:
+    // The animation levels by their codes (SettingStore.useAnimatedLevel).
+    enum AnimatedLevel { Undefined = -1, Disable = 10, Low = 20, Medium = 30, Height = 40 };
+    Q_ENUM(AnimatedLevel)
+
     explicit MyKit(QObject *parent = nullptr) : QObject(parent) {}
+
+    // MyAnimatedLevel_c::compareTo of two level codes (an unknown code counts as Undefined).
+    Q_INVOKABLE int compareTo(int a, int b) const;
 
     Q_INVOKABLE double btnWidth(double size, bool shadow, bool hasIcon, const QString &label, double iconGap) const;
     Q_INVOKABLE QColor btnContentColor(bool selected, bool shadow, bool hasTap, const QJSValue &theme,

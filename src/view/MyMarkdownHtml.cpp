@@ -38,6 +38,7 @@ QString myMarkdownToHtml(const QString &markdown, const MyMarkdownStyle_c &style
             fragments.append(it.fragment());
         for (const QTextFragment &fragment : fragments) {
             QTextCharFormat cf = fragment.charFormat();
+            cf.clearProperty(QTextFormat::FontSizeAdjustment);   // headings' relative sizes
             if (heading >= 1 && heading <= 6) {
                 cf.setProperty(QTextFormat::FontPixelSize, int(style.headingPx[size_t(heading - 1)]));
                 cf.setFontWeight(QFont::Bold);

@@ -4,6 +4,7 @@
 #include "MyImageProvider.h"
 #include "MyShadowImageProvider.h"
 #include "MySvgProvider.h"
+#include "GlobalStore.h"
 #include "SrcStore.h"
 
 #include <QQmlEngine>
@@ -23,10 +24,11 @@ void addProvider(QQmlEngine &engine, QLatin1StringView id, QQmlImageProviderBase
 void myInstallViewProviders(QQmlEngine &engine)
 {
     MyImageLoader *loader = MyImageLoader::instance();
-    if (SrcStore *src = SrcStore::to()) {
+    if (MyStoreRegistry::has<SrcStore>()) {
+        SrcStore *src = SrcStore::to();
         loader->env().diskCacheFolder = [] {
-            const SrcStore *store = SrcStore::to();
-            return store ? store->getCacheBasePath() + MyImageLoader::diskCacheDirName : QString();
+            return MyStoreRegistry::has<SrcStore>() ? SrcStore::to()->getCacheBasePath() + MyImageLoader::diskCacheDirName
+                                                    : QString();
         };
         // Cleaning the network pictures empties the memory cache and the disk cache of fetched
         // pictures (not waited for).
