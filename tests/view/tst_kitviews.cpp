@@ -190,7 +190,7 @@ private slots:
         // A row without icons has no lead slot: its title starts right after the 10-unit gap.
         QCOMPARE(item(u"rowLead"_s, item(u"row7"_s))->width(), 0.0);
         QCOMPARE(item(u"rowContent"_s, item(u"row7"_s))->x(), 5.0);
-        eval(u"MyKitTheme.listIconColored = Qt.binding(() => false)"_s);
+        eval(u"MyKitTheme.listIconColored = Qt.binding(() => ThemeStore.enableListLeadSvgColorFun)"_s);
     }
 
     // A tap on an on/off row and a tap on its switch each flip the value once.

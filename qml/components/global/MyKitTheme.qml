@@ -23,12 +23,12 @@ QtObject {
     id: kit
 
     readonly property var theme: ThemeStore.mytheme
-    readonly property var custom: _read("customTheme") || null
+    readonly property var custom: ThemeStore.customTheme || null
     readonly property bool isNight: ThemeStore.isNight
-    readonly property var dimColor: _read("imageForegroundColor") || null
-    readonly property bool nightImageDimming: _read("enableNightImageForegroundColor") === true
-    readonly property bool hasBackgroundImg: !!_read("getBackgroundImg")
-    property bool listIconColored: _read("enableListLeadSvgColor") === true
+    readonly property var dimColor: ThemeStore.imageForegroundColor || null
+    readonly property bool nightImageDimming: ThemeStore.enableNightImageForegroundColor
+    readonly property bool hasBackgroundImg: ThemeStore.backgroundImg !== ""
+    property bool listIconColored: ThemeStore.enableListLeadSvgColorFun
     readonly property int animatedLevel: SettingStore.useAnimatedLevel
 
     property var localImagePicker: null
@@ -43,11 +43,5 @@ QtObject {
     function colorOr(name, fallback) {
         const c = customColor(name)
         return c === null ? fallback : c
-    }
-
-    // A store field that may be a property or a method (and may not exist yet).
-    function _read(name) {
-        const v = ThemeStore[name]
-        return typeof v === "function" ? v.call(ThemeStore) : v
     }
 }
