@@ -5,7 +5,7 @@ import Tesselo.View
 
 // What the kit's views read of the theme and the settings, in one place:
 //   theme            — the active theme record (ThemeStore.mytheme)
-//   custom           — the custom colour set of the active side, or null
+//   custom           — the custom colour set of the active side, or null (follows the store)
 //   isNight          — a night theme is active
 //   dimColor         — the night dimming colour laid over pictures, or null
 //   nightImageDimming— the night-dimming setting (MySvgImage's default)
@@ -23,7 +23,7 @@ QtObject {
     id: kit
 
     readonly property var theme: ThemeStore.mytheme
-    readonly property var custom: ThemeStore.customTheme || null
+    property var custom: ThemeStore.customTheme || null
     readonly property bool isNight: ThemeStore.isNight
     readonly property var dimColor: ThemeStore.imageForegroundColor || null
     readonly property bool nightImageDimming: ThemeStore.enableNightImageForegroundColor
