@@ -31,7 +31,9 @@ public:
     // to (none for no circle and radius 0).
     Q_INVOKABLE QString providerUrl(const QString &srcText, int autoKind = Undefined, const QColor &dim = QColor(),
                                     bool circle = false, double radius = 0, double boxWidth = 0, double boxHeight = 0) const;
-    // The fallback picture.
+    // The fallback picture, as an asset name ("images/gravatar.png") and as a plain address.
+    Q_PROPERTY(QString fallbackAsset READ fallbackAssetName CONSTANT)
+    QString fallbackAssetName() const { return fallbackAsset; }
     Q_INVOKABLE QString fallbackUrl() const;
     // Drops the reference's decoded pictures from the memory cache.
     Q_INVOKABLE void evict(const QString &srcText, int autoKind = Undefined) const;

@@ -119,12 +119,16 @@ Item {
                                          root.editorKey === "" && root.fit === Image.PreserveAspectCrop ? height : 0)
     }
     Image {
-        // No loader: the fallback picture (unless the page shows its own error view).
+        // No loader: the fallback picture (unless the page shows its own error view), in the
+        // same frame and dimming as a picture.
         objectName: "fallback"
         anchors.fill: picture
         visible: !root.hasLoader && root.errorComponent === null
         fillMode: Image.PreserveAspectCrop
-        source: visible ? MyImageKit.fallbackUrl() : ""
+        sourceSize: picture.sourceSize
+        source: !visible || width <= 0 || height <= 0 ? ""
+                : MyImageKit.providerUrl(MyImageKit.sourceText(MyImageKit.Asset, MyImageKit.fallbackAsset), MyImageKit.Undefined,
+                                         root._dim, root.circle, root._innerRadius, width, height)
     }
     Loader {
         anchors.fill: picture
