@@ -398,8 +398,10 @@ void MyApp::onMediaAction(MyMediaAction_e action)
 void MyApp::bindMprisStatus()
 {
     MyMprisService *mpris = m_hotKeys->mpris();
-    if (!m_mprisBinding)
+    if (!m_mprisBinding) {
         m_mprisBinding = new MyMprisBinding(GlobalStore::audio_s()->player(), GlobalStore::playlist_s(), mpris, this);
+        m_mprisBinding->cacheBase = [] { return GlobalStore::src_s()->getCacheBasePath(); };
+    }
     // Quit as the close button's quit does: the stores close and every write reaches the disk.
     connect(mpris, &MyMprisService::quitRequested, this, [] { GlobalStore::closeApp(); });
 }

@@ -607,7 +607,10 @@ QCoro::Task<> MyAudioPlayer_c::setCurrent(qint64 positionMs, bool checkEnd, bool
         pos = 0;
     else if (checkEnd && m_durationMs - pos < 5000)
         pos = std::max<qint64>(m_durationMs - 5000, 0);
+    QPointer<MyAudioPlayer_c> self(this);
     co_await m_engine->seek(pos);
+    if (self)
+        emit seeked(pos);
 }
 
 QCoro::Task<> MyAudioPlayer_c::setCurrentPercent(double fraction, bool checkEnd)

@@ -299,6 +299,8 @@ signals:
     void tracksChanged();
     // A play failure of the current song was handled (after onPlayError).
     void playErrorHandled();
+    // setCurrent moved the position to positionMs (every seek of the program's).
+    void seeked(qint64 positionMs);
 
 protected:
     void setState(MyAudioState_e state);
