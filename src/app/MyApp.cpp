@@ -1,4 +1,5 @@
 #include "MyApp.h"
+#include "MyAudioViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -191,6 +192,7 @@ void MyApp::startRootView()
     exposeStore<OverlayStore>("OverlayStore");
     exposeStore<MsgStore>("MsgStore");
     exposeStore<PluginsStore>("PluginsStore");
+    myInstallAudioViews(GlobalStore::audio_s());
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
     myRegisterRouteQml();

@@ -149,6 +149,10 @@ void MyVideoItem::setCtrl(MyVideoCtrl_c *ctrl)
             followKeepAwake();
         });
         connect(m_ctrl, &MyVideoCtrl_c::hasPictureChanged, this, &MyVideoItem::followKeepAwake);
+        // An item made with its parent never saw its window arrive (no override runs in the base
+        // constructor).
+        if (m_watchedWindow != window())
+            watchWindow(window());
         followShown();
     }
     update();
@@ -176,13 +180,18 @@ void MyVideoItem::setKeepScreenOn(bool on)
 void MyVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickFramebufferObject::itemChange(change, value);
-    if (change == ItemSceneChange) {
-        disconnect(m_windowConnection);
-        if (value.window)
-            m_windowConnection = connect(value.window, &QWindow::visibilityChanged, this, &MyVideoItem::followShown);
-    }
+    if (change == ItemSceneChange)
+        watchWindow(value.window);
     if (change == ItemSceneChange || change == ItemVisibleHasChanged)
         followShown();
+}
+
+void MyVideoItem::watchWindow(QQuickWindow *w)
+{
+    disconnect(m_windowConnection);
+    m_watchedWindow = w;
+    if (w)
+        m_windowConnection = connect(w, &QWindow::visibilityChanged, this, &MyVideoItem::followShown);
 }
 
 bool MyVideoItem::isShown() const

@@ -72,5 +72,7 @@ private:
     QColor m_fillColor = Qt::black;
     bool m_keepScreenOn = false;
     bool m_drawing = false;
+    void watchWindow(QQuickWindow *w);
     QMetaObject::Connection m_windowConnection;
+    QPointer<QQuickWindow> m_watchedWindow;
 };
