@@ -170,6 +170,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_player->state(), MyAudioState_e::Play, 10000);
         m_window->setWindowStates(Qt::WindowMinimized);
         QTRY_COMPARE(m_window->visibility(), QWindow::Minimized);
+        // The view gives its render context up (one last frame), so libmpv decodes no picture.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->drawing(), 10000);
         QTest::qWait(500);
         QCOMPARE(framesOver(3000), 0);
         QCOMPARE(m_player->state(), MyAudioState_e::Play);
