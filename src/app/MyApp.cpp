@@ -1,4 +1,5 @@
 #include "MyApp.h"
+#include "MyAudioViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -191,6 +192,7 @@ void MyApp::startRootView()
     exposeStore<OverlayStore>("OverlayStore");
     exposeStore<MsgStore>("MsgStore");
     exposeStore<PluginsStore>("PluginsStore");
+    myInstallAudioViews(GlobalStore::audio_s());
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
     myRegisterRouteQml();
@@ -398,8 +400,10 @@ void MyApp::onMediaAction(MyMediaAction_e action)
 void MyApp::bindMprisStatus()
 {
     MyMprisService *mpris = m_hotKeys->mpris();
-    if (!m_mprisBinding)
+    if (!m_mprisBinding) {
         m_mprisBinding = new MyMprisBinding(GlobalStore::audio_s()->player(), GlobalStore::playlist_s(), mpris, this);
+        m_mprisBinding->cacheBase = [] { return GlobalStore::src_s()->getCacheBasePath(); };
+    }
     // Quit as the close button's quit does: the stores close and every write reaches the disk.
     connect(mpris, &MyMprisService::quitRequested, this, [] { GlobalStore::closeApp(); });
 }

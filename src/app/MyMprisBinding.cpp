@@ -1,6 +1,11 @@
 #include "MyMprisBinding.h"
 
 #include "MyAudioPlayer.h"
+#include "MySrcFileOps_c.h"
+#include "MyTask.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 MyMprisStatus_e myMprisStatus(MyAudioState_e state, bool changing, bool userStopped, MyMprisStatus_e told)
 {
@@ -33,6 +38,47 @@ MyPlayModel_e myModeForShuffle(bool on, MyPlayModel_e now)
     if (on)
         return MyPlayModel_e::Rand;
     return now == MyPlayModel_e::Rand ? MyPlayModel_e::Order : now;
+}
+
+QString myMprisArtUrl(const MySrc_c<MySrcInfo_c> &icon, const QString &cacheBase)
+{
+    if (icon.src.isEmpty())
+        return {};
+    QString path;
+    switch (icon.info.type) {
+    case MySrcType_e::Local:
+    case MySrcType_e::LocalCache: path = icon.src; break;
+    case MySrcType_e::LocalCacheId:
+        if (!cacheBase.isEmpty())
+            path = MySrcFileOps_c::cGetTempFilePath(icon.src, cacheBase);
+        break;
+    case MySrcType_e::UrlLink: {
+        // Other kinds of links go to hosts that want the program's headers.
+        const QUrl url(icon.src, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()
+            && url.userInfo().isEmpty() && !url.hasQuery())
+            return url.toString(QUrl::FullyEncoded);
+        return {};
+    }
+    default: return {};
+    }
+    const QFileInfo file(path);
+    return !path.isEmpty() && file.isFile() ? QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                                            : QString();
+}
+
+MyMprisTrack_c myMprisTrack(const SongEntity_c &song, quint64 trackNo, qint64 durationMs, const QString &cacheBase)
+{
+    MyMprisTrack_c track;
+    track.trackId = QStringLiteral("/org/tesselo/track/%1").arg(trackNo);
+    track.title = song.name;
+    if (!song.artist.isEmpty())
+        track.artists = QStringList{song.artist};
+    track.album = song.info.album;
+    track.lengthUs = std::max<qint64>(durationMs, 0) * 1000;
+    track.artUrl = myMprisArtUrl(song.icon, cacheBase);
+    return track;
 }
 
 MyMprisBinding::MyMprisBinding(MyAudioPlayer_c *player, PlaylistStore *queue, MyMprisService *mpris, QObject *parent)
@@ -74,9 +120,22 @@ MyMprisBinding::MyMprisBinding(MyAudioPlayer_c *player, PlaylistStore *queue, My
     });
     mpris->setPositionReader([player = QPointer<MyAudioPlayer_c>(player)] { return player ? player->currentMs() : 0; });
 
+    connect(queue, &PlaylistStore::ssongChanged, this, [this] {
+        ++m_trackNo;
+        followTrack();
+    });
+    connect(player, &MyAudioPlayer_c::durationChanged, this, &MyMprisBinding::followTrack);
+    connect(player, &MyAudioPlayer_c::stateChanged, this, &MyMprisBinding::followTrack);
+    connect(player, &MyAudioPlayer_c::seeked, mpris, [mpris](qint64 positionMs) { mpris->seeked(positionMs * 1000); });
+    connect(mpris, &MyMprisService::seekRequested, player, [player](qint64 positionUs) {
+        // A loaded song seeks in every state (libmpv reads a paused song at 0 ms as stopped).
+        myDetach(player->setCurrent(positionUs / 1000, false, true), QStringLiteral("MPRIS seek"), MyAudioPlayer_c::mylog());
+    });
+
     follow();
     followVolume();
     followMode();
+    followTrack();
 }
 
 bool MyMprisBinding::changing() const
@@ -137,6 +196,24 @@ void MyMprisBinding::followMode()
         return;
     m_mpris->setLoopStatus(myMprisLoopStatus(m_queue->playModel()));
     m_mpris->setShuffle(myMprisShuffle(m_queue->playModel()));
+}
+
+void MyMprisBinding::followTrack()
+{
+    if (!m_queue || !m_player)
+        return;
+    const SongEntity_c &song = m_queue->ssong();
+    if (song.sid < 0 && song.name.isEmpty()) {
+        m_mpris->setTrack({});
+        m_mpris->setCanSeek(false);
+        return;
+    }
+    if (m_trackNo == 0)
+        m_trackNo = 1;
+    // The player's duration counts once it has opened this song's media.
+    const qint64 durationMs = m_player->audioSrc && !m_queue->isChangingSong() ? m_player->durationMs() : 0;
+    m_mpris->setTrack(myMprisTrack(song, m_trackNo, durationMs, cacheBase ? cacheBase() : QString()));
+    m_mpris->setCanSeek(durationMs > 0);
 }
 
 void MyMprisBinding::setMode(MyPlayModel_e mode)

@@ -112,6 +112,69 @@ void MyMprisService::setShuffle(bool on)
     announce(QStringLiteral("Shuffle"), on);
 }
 
+QVariantMap MyMprisTrack_c::toMetadata() const
+{
+    if (trackId.isEmpty())
+        return {};
+    QVariantMap map{{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId))},
+                    {QStringLiteral("xesam:title"), title},
+                    {QStringLiteral("xesam:artist"), artists}};   // "as", never a plain string
+    if (!album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), album);
+    if (lengthUs > 0)
+        map.insert(QStringLiteral("mpris:length"), lengthUs);
+    if (!artUrl.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), artUrl);
+    return map;
+}
+
+void MyMprisService::setTrack(const MyMprisTrack_c &track)
+{
+    if (m_track == track)
+        return;
+    m_track = track;
+    announce(QStringLiteral("Metadata"), track.toMetadata());
+}
+
+void MyMprisService::setCanSeek(bool on)
+{
+    if (m_canSeek == on)
+        return;
+    m_canSeek = on;
+    announce(QStringLiteral("CanSeek"), on);
+}
+
+void MyMprisService::seeked(qint64 positionUs)
+{
+    if (!m_registered)
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                                     QStringLiteral("Seeked"));
+    signal << qlonglong(positionUs);
+    QDBusConnection::sessionBus().send(signal);
+}
+
+void MyMprisService::requestSeek(qint64 offsetUs)
+{
+    if (!m_canSeek)
+        return;
+    const qint64 target = positionUs() + offsetUs;
+    if (m_track.lengthUs > 0 && target > m_track.lengthUs) {
+        m_actions->trigger(MyMediaAction_e::Next);
+        return;
+    }
+    emit seekRequested(std::max<qint64>(target, 0));
+}
+
+void MyMprisService::requestSetPosition(const QString &trackId, qint64 positionUs)
+{
+    if (!m_canSeek || trackId.isEmpty() || trackId != m_track.trackId)
+        return;   // a stale trackid: the client speaks of a song no longer playing
+    if (positionUs < 0 || positionUs > m_track.lengthUs)
+        return;
+    emit seekRequested(positionUs);
+}
+
 void MyMprisService::requestVolume01(double volume01)
 {
     // NaN compares false both ways and would pass clamp unchanged.

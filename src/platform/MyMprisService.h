@@ -14,13 +14,35 @@ class QDBusConnection;
 // What MPRIS clients are told about playback.
 enum class MyMprisStatus_e { Stopped, Playing, Paused };
 
+// The song MPRIS clients are shown (Metadata). trackId is a D-Bus object path, new for every song;
+// artUrl is a file:// address of a cover on disk or an http(s) address that needs no header, or
+// empty.
+struct MyMprisTrack_c {
+    QString trackId;
+    QString title;
+    QStringList artists;
+    QString album;
+    qint64 lengthUs = 0;
+    QString artUrl;
+    bool operator==(const MyMprisTrack_c &) const = default;
+    QVariantMap toMetadata() const;   // empty without a trackId (no song)
+};
+
 // The MPRIS2 player "org.mpris.MediaPlayer2.tesselo" (lowercase, as desktop players name theirs:
 // "playerctl -p tesselo") at /org/mpris/MediaPlayer2: how Linux desktops (GNOME, KDE) and clients
-// such as playerctl hand media keys to a player. Its six transport methods become the program's
-// media actions, Quit becomes quitRequested; it offers no track list, no seeking and no
-// metadata. The program tells it the player's status, volume, loop status and shuffle and how to
-// read the position; a client's changes of volume, loop status and shuffle come back as
-// requests, which take effect when the program reports the new value.
+// such as playerctl hand media keys to a player and show the playing song. Its six transport
+// methods become the program's media actions, Quit becomes quitRequested; it offers no track list.
+// The program tells it the player's status, volume, loop status, shuffle, the song (Metadata),
+// whether it can seek and how to read the position; a client's changes of volume, loop status and
+// shuffle and its seeks come back as requests, which take effect when the program acts on them.
+// Every change is announced with PropertiesChanged (QtDBus sends none for adaptor properties).
+//
+// Seeking (only while CanSeek: a song with a duration is loaded):
+//   Seek(offset)            to position + offset; before 0: the start; past the song's end: the
+//                           next song (Next)
+//   SetPosition(id, pos)    to pos when id is the current trackid and 0 <= pos <= length; a stale
+//                           trackid or a position outside the song changes nothing
+// The program reports every seek it makes, the clients' and its own, with seeked() (Seeked).
 class MyMprisService : public QObject {
     Q_OBJECT
 
@@ -63,7 +85,21 @@ public:
 
     MyHotKeyActions *actions() const { return m_actions; }
 
+    const MyMprisTrack_c &track() const { return m_track; }
+    // Changes the song shown and tells the clients.
+    void setTrack(const MyMprisTrack_c &track);
+    bool canSeek() const { return m_canSeek; }
+    void setCanSeek(bool on);
+    // The program moved the position (any seek, its own too): Seeked for the clients.
+    void seeked(qint64 positionUs);
+
+    // A client's Seek and SetPosition, as described above.
+    void requestSeek(qint64 offsetUs);
+    void requestSetPosition(const QString &trackId, qint64 positionUs);
+
 signals:
+    // A client asked to move to this position (within the song).
+    void seekRequested(qint64 positionUs);
     void volumeRequested(double volume01);
     // A client set LoopStatus ("None", "Track" or "Playlist") or Shuffle.
     void loopStatusRequested(const QString &status);
@@ -81,6 +117,8 @@ private:
     bool m_shuffle = false;
     std::function<qint64()> m_positionMs;
     bool m_registered = false;
+    MyMprisTrack_c m_track;
+    bool m_canSeek = false;
 };
 
 // org.mpris.MediaPlayer2
@@ -130,7 +168,7 @@ class MyMprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanGoPrevious READ yes)
     Q_PROPERTY(bool CanPlay READ yes)
     Q_PROPERTY(bool CanPause READ yes)
-    Q_PROPERTY(bool CanSeek READ no)
+    Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ yes)
 
 public:
@@ -140,7 +178,7 @@ public:
     double rate() const { return 1.0; }
     // Only the normal rate exists (MinimumRate = MaximumRate = 1): other values have no effect.
     void setRate(double) {}
-    QVariantMap metadata() const { return {}; }
+    QVariantMap metadata() const { return m_service->track().toMetadata(); }
     double volume() const { return m_service->volume01(); }
     void setVolume(double volume01) { m_service->requestVolume01(volume01); }
     QString loopStatus() const { return m_service->loopStatus(); }
@@ -150,6 +188,7 @@ public:
     qlonglong position() const { return m_service->positionUs(); }
     bool yes() const { return true; }
     bool no() const { return false; }
+    bool canSeek() const { return m_service->canSeek(); }
 
 public slots:
     void Next();
@@ -158,9 +197,12 @@ public slots:
     void PlayPause();
     void Stop();
     void Play();
-    // CanSeek is false and no URI scheme is supported: these do nothing.
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath &, qlonglong) {}
+    void Seek(qlonglong offsetUs) { m_service->requestSeek(offsetUs); }
+    void SetPosition(const QDBusObjectPath &trackId, qlonglong positionUs)
+    {
+        m_service->requestSetPosition(trackId.path(), positionUs);
+    }
+    // No URI scheme is supported: this does nothing.
     void OpenUri(const QString &) {}
 
 signals:

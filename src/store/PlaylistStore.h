@@ -87,6 +87,11 @@ public:
 
     static PlaylistStore *to();
     static const MyLogger &mylog();
+    // The embedded cover of a local audio file (for ".flac" the first picture block with data,
+    // else the first ID3 picture with data), written into the image cache below cacheBase under
+    // the source's cover id; that cover's reference, or none when the file is missing, has no
+    // picture or cannot be read. Reads and writes on a worker.
+    static QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> loadLocalSongIcon(QString cacheBase, SongAudioSrc_c source);
 
     // Settings rows.
     static constexpr qint64 kIdCreatedPids = 1100000;
