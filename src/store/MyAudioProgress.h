@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include "MyLyricStyle.h" // MyDirection_e: which way a bar fills, codes 1..4
 
-// Which way a progress bar fills.
-enum class MyDirection_e { LeftToRight, RightToLeft, TopToBottom, BottomToTop };
+#include <QtGlobal>
 
 // What the progress and song-info views show of the player, as pure functions.
 //
