@@ -83,7 +83,7 @@ QString MyPlayModel_c::toString(MyPlayModel_e mode)
 
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
-    , m_localSongsConfig({}, {}, MyLocalFileFindType_e::BySoft, 512000)
+    , m_localLibrary(new PlaylistLocalLibrary(this))
     , m_random(QRandomGenerator::global()->generate())
 {
 }
@@ -195,7 +195,7 @@ QCoro::Task<> PlaylistStore::initDo()
             try {
                 MyLocalFileConfig_c config = MyLocalFileConfig_c::fromJson(json);
                 config.setFileEXT(MyLocalFileConfig_c::defaultFileEXT());
-                m_localSongsConfig = std::move(config);
+                m_localLibrary->setLocalSongsConfig(std::move(config));
             } catch (...) {
                 const MyErrorInfo info = myErrorInfo(std::current_exception());
                 mylog().severe(MyLogItem(QStringLiteral("Json 解析失败"), QStringList{info.text, *text}));
@@ -218,9 +218,10 @@ QCoro::Task<> PlaylistStore::initDo()
         m_doScrollToSSong = true;
     if (isText(value(kIdDoRestartOnPrev), "true"))
         m_doRestartOnPrev = true;
-    // The start-up scan itself belongs to the local library, which starts it from this flag.
-    if (isText(value(kIdDoAutoScanLocalSongs), "true"))
+    if (isText(value(kIdDoAutoScanLocalSongs), "true")) {
         m_doAutoScanLocalSongsWhenStartApp = true;
+        m_localLibrary->scheduleStartupScan();
+    }
     if (isText(value(kIdDoAutoNextWhenPlayFaild), "false"))
         m_doAutoNextWhenPlayFaild = false;
     if (const auto text = value(kIdSonglistScrollPostion)) {
@@ -708,7 +709,7 @@ QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
 
     const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
                                                                : MySrcFileOps_c::getTempDirectory();
-    const MyLocalFileConfig_c config = m_localSongsConfig;
+    const MyLocalFileConfig_c config = localSongsConfig();
     QPointer<PlaylistStore> self(this);
     for (const QString &path : paths) {
         // The filter reads the file's size, so it runs on the worker with the tag reader.
@@ -805,6 +806,7 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
                 songs << *row.data();
         co_return songs;
     }
-    // The local library (101) is loaded by its own scan; other pids have no songs here.
+    if (pid == PlaylistEntity_c::localSongsPid)
+        co_return co_await m_localLibrary->loadForPlaylist(playlist);
     co_return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "MyLogger.h"
 #include "MyStore.h"
 #include "PlaylistEntity.h"
+#include "PlaylistLocalLibrary.h"
 #include "SongEntity.h"
 
 #include <QHash>
@@ -65,6 +66,7 @@ class PlaylistStore : public MyStore {
     Q_PROPERTY(bool doAutoScanLocalSongsWhenStartApp READ doAutoScanLocalSongsWhenStartApp NOTIFY updated)
     Q_PROPERTY(QString ssongName READ ssongName NOTIFY ssongChanged)
     Q_PROPERTY(QString ssongArtist READ ssongArtist NOTIFY ssongChanged)
+    Q_PROPERTY(PlaylistLocalLibrary *localLibrary READ localLibrary CONSTANT)
 
 public:
     explicit PlaylistStore(QObject *parent = nullptr);
@@ -119,7 +121,9 @@ public:
     bool doRestartOnPrev() const { return m_doRestartOnPrev; }
     bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
     bool doAutoScanLocalSongsWhenStartApp() const { return m_doAutoScanLocalSongsWhenStartApp; }
-    const MyLocalFileConfig_c &localSongsConfig() const { return m_localSongsConfig; }
+    const MyLocalFileConfig_c &localSongsConfig() const { return m_localLibrary->localSongsConfig(); }
+    // The local library: its songs, scan configuration, categories, scans and digests.
+    PlaylistLocalLibrary *localLibrary() const { return m_localLibrary; }
     const QList<PlaylistEntity_c> &lists_local() const { return m_listsLocal; }
     const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
     // Whether the start-up handed command-line arguments over; set once by initDo. Reading it
@@ -280,7 +284,7 @@ private:
     bool m_doScrollToSSong = false;
     bool m_doRestartOnPrev = false;
     bool m_doAutoScanLocalSongsWhenStartApp = false;
-    MyLocalFileConfig_c m_localSongsConfig;
+    PlaylistLocalLibrary *m_localLibrary;
     QList<PlaylistEntity_c> m_listsLocal;
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
 
