@@ -419,8 +419,11 @@ void MyLocalScan_c::Shared::flushLocked()
     if (pending.isEmpty())
         return;
     MyLocalScan_c *target = owner;
-    QMetaObject::invokeMethod(
-        target, [target, batch = std::move(pending)]() mutable { target->deliver(std::move(batch)); },
-        Qt::QueuedConnection);
+    for (qsizetype from = 0; from < pending.size(); from += batchSize) {
+        QList<MyLocalScanFound_c> batch = pending.mid(from, batchSize);
+        QMetaObject::invokeMethod(
+            target, [target, batch = std::move(batch)]() mutable { target->deliver(std::move(batch)); },
+            Qt::QueuedConnection);
+    }
     pending = {};
 }

@@ -10,6 +10,7 @@
 #include "MyViewStr.h"
 #include "PlaylistStore.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -168,6 +169,39 @@ private slots:
         QCOMPARE(dbWait(run.db->localSong->findAll()).size(), rootScanFinds.size());
         QVERIFY(log.contains(u"文件读取错误"_s));   // the name in GBK
         QVERIFY(!lib().isLoadingLocalSongs());
+    }
+
+    // Songs reach the library in the walk's order (names sorted, depth first), in batches, even
+    // when the first files take the longest to read.
+    void songsArriveInWalkOrderInBatches()
+    {
+        lib().scanBatchSize = 3;
+        lib().scanReader = [](const QStringList &pathAndBase) {
+            if (pathAndBase[0].endsWith(u"/d.mp3"_s) || pathAndBase[0].endsWith(u"/a.MP3"_s))
+                QThread::msleep(150);
+            return MyLocalSongInfo_c::loadLocalSongInfo(pathAndBase, true);
+        };
+        QAbstractItemModel *model = lib().songsModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QStringList arrived;
+        int batches = 0;
+        connect(model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+            ++batches;
+            for (int row = first; row <= last; ++row)
+                arrived << model->index(row, 0).data(PlaylistLocalSongsModel::PathRole).toString();
+        });
+        QVERIFY(run.scan());
+        const QStringList walkOrder{u"Downloads/d.mp3"_s,        u"Music/a.MP3"_s,     u"Music/b.FLAC"_s,
+                                    u"Music/broken.mp3"_s,       u"Music/deep/er/.hidden.mp3"_s,
+                                    u"Music/exact.mp3"_s,        u"Music/tagged.mp3"_s, u"Music/two.flac"_s};
+        QStringList expected;
+        for (const QString &r : walkOrder)
+            expected << at(r);
+        QCOMPARE(arrived, expected);
+        QVERIFY2(batches >= 3 && batches < expected.size(), qPrintable(QString::number(batches)));
+        // After the scan the library is in its configured order (names).
+        QCOMPARE(model->rowCount(), expected.size());
+        QCOMPARE(model->index(0, 0).data(PlaylistLocalSongsModel::NameRole).toString(), u".hidden"_s);
     }
 
     void categories()
