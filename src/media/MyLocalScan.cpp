@@ -2,6 +2,7 @@
 
 #include "MyGlobalUtil_c.h"
 #include "MyLocalSongInfo.h"
+#include "MySrcFileOps_c.h"
 #include "MyStackTrace.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -74,6 +76,13 @@ struct MyLocalScan_c::Shared {
     qint64 nextSeq = 0;        // the next accepted file's place in walk order
     qint64 deliveredSeq = 0;   // every place below it has been handed on
     std::map<qint64, std::optional<MyLocalScanFound_c>> done;
+    // Accepted files not yet handed to a reader: they go in chunks, each one task.
+    struct Accepted {
+        QString path;
+        QString folder;
+    };
+    QList<Accepted> chunk;
+    qsizetype chunkSize = 16;
     QList<MyLocalScanFound_c> pending;
     QElapsedTimer sinceFlush;
     Summary summary;
@@ -81,7 +90,7 @@ struct MyLocalScan_c::Shared {
     int batchMs = 100;
     qint64 maxInFlight = 64;
 
-    std::unique_ptr<QThreadPool> pool;
+    int runningTasks = 0;      // reader tasks started and not yet completed
     std::unique_ptr<QThread> walker;
 
     // --- walker thread ---
@@ -92,11 +101,13 @@ struct MyLocalScan_c::Shared {
     std::vector<DirEntry> list(const QString &path, const QByteArray &native);
     void considerFile(const QString &folder, const QByteArray &folderNative, const QByteArray &name);
     void dispatch(const QString &path, const QString &folder);
+    void submitChunk();
     bool isIgnoredBelow(const QString &path) const;
 
-    // --- any thread, under the mutex ---
+    // --- reader threads ---
 
-    void complete(qint64 seq, std::optional<MyLocalScanFound_c> found);
+    std::optional<MyLocalScanFound_c> read(const Accepted &file, qint64 sid, qint64 now) const;
+    void complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found);
     void flushLocked();
 };
 
@@ -111,9 +122,7 @@ MyLocalScan_c::MyLocalScan_c(MyLocalScanPlan_c plan, Reader reader, QObject *par
     , m_shared(std::make_unique<Shared>())
 {
     m_shared->plan = std::move(plan);
-    m_shared->reader = reader ? std::move(reader) : Reader([](const QStringList &pathAndBase) {
-        return MyLocalSongInfo_c::loadLocalSongInfo(pathAndBase, true);
-    });
+    m_shared->reader = reader ? std::move(reader) : Reader(&MyLocalScan_c::readSong);
     m_shared->owner = this;
 }
 
@@ -126,8 +135,10 @@ MyLocalScan_c::~MyLocalScan_c()
     }
     if (m_shared->walker)
         m_shared->walker->wait();
-    if (m_shared->pool)
-        m_shared->pool->waitForDone();
+    // The readers run on the shared pool: wait for this scan's tasks only.
+    QMutexLocker lock(&m_shared->mutex);
+    while (m_shared->runningTasks > 0)
+        m_shared->changed.wait(&m_shared->mutex);
 }
 
 void MyLocalScan_c::start()
@@ -138,10 +149,9 @@ void MyLocalScan_c::start()
     Shared &s = *m_shared;
     s.batchSize = std::max(1, batchSize);
     s.batchMs = std::max(0, batchMs);
-    s.pool = std::make_unique<QThreadPool>();
-    const int threads = readerThreads > 0 ? readerThreads : std::max(1, QThread::idealThreadCount());
-    s.pool->setMaxThreadCount(threads);
-    s.maxInFlight = qint64(threads) * 16;
+    s.chunkSize = std::max(1, filesPerTask);
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    s.maxInFlight = qint64(threads) * 64;
     for (const QString &p : std::as_const(s.plan.ignorePaths))
         if (!p.isEmpty())
             s.ignored.insert(cleanAbsolute(p));
@@ -153,8 +163,8 @@ void MyLocalScan_c::cancel() { m_shared->cancelled = true; }
 
 void MyLocalScan_c::deliver(QList<MyLocalScanFound_c> songs)
 {
-    if (!songs.isEmpty())
-        emit batchFound(std::move(songs));
+    if (!songs.isEmpty() && onBatch)
+        onBatch(std::move(songs));
 }
 
 void MyLocalScan_c::finish(Summary summary)
@@ -175,21 +185,66 @@ bool MyLocalScan_c::isSameOrInside(const QString &folder, const QString &path)
     return p.startsWith(f) && (f.endsWith(u'/') || p.at(f.size()) == u'/');
 }
 
+namespace {
+
+// The song of a file from its status and what was read of its tags.
+SongEntity_c songOf(const QFileInfo &status, const MyLocalSongTags_c &tags)
+{
+    SongAudioSrc_c audio(status.absoluteFilePath());
+    audio.info.type = MySrcType_e::Local;
+    audio.info.size = status.size();
+    const QString title = tags.title.isEmpty() ? getFileName(audio.src, true) : tags.title;
+    SongEntity_c song{.sid = MyLocalSongInfo_c::readSid, .name = title, .artist = tags.artist,
+                      .type = MyLocalSongInfo_c::localSongType};
+    song.info.name = title;
+    song.info.artist = tags.artist;
+    song.info.album = tags.album;
+    song.info.listen_num = 0;
+    song.info.created_time = 0;
+    song.info.lasted_time = status.metadataChangeTime().toMSecsSinceEpoch();
+    song.audio = {audio};
+    return song;
+}
+
+// Whether the file holds exactly these bytes.
+bool holds(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+} // namespace
+
 std::optional<SongEntity_c> MyLocalScan_c::songFromFileName(const QString &path)
 {
     const QFileInfo status(path);
     if (path.isEmpty() || !status.isFile())
         return std::nullopt;
-    SongAudioSrc_c audio(status.absoluteFilePath());
-    audio.info.type = MySrcType_e::Local;
-    audio.info.size = status.size();
-    const QString name = getFileName(audio.src, true);
-    SongEntity_c song{.sid = MyLocalSongInfo_c::readSid, .name = name, .type = MyLocalSongInfo_c::localSongType};
-    song.info.name = name;
-    song.info.listen_num = 0;
-    song.info.created_time = 0;
-    song.info.lasted_time = status.metadataChangeTime().toMSecsSinceEpoch();
-    song.audio = {audio};
+    return songOf(status, MyLocalSongTags_c());
+}
+
+std::optional<SongEntity_c> MyLocalScan_c::readSong(const QStringList &pathAndBase)
+{
+    const QString path = pathAndBase.value(0);
+    const QString cacheBasePath = pathAndBase.value(1);
+    const QFileInfo status(path);
+    if (path.isEmpty() || !status.isFile())
+        return std::nullopt;
+    MyLocalSongTags_c tags;
+    try {
+        MyLocalSongInfo_c::readTags(path, tags);
+    } catch (...) {
+        // The fields read before the failure stay; the title falls back to the file name.
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("文件读取错误"), QStringList{info.text, path}));
+    }
+    SongEntity_c song = songOf(status, tags);
+    if (!tags.cover.isEmpty()) {
+        song.icon = MySrcFileOps_c::getAudioIconLocalCacheId(song.audio.first());
+        // A rescan finds the same cover in the cache: writing it again would only cost the disk.
+        if (!holds(MySrcFileOps_c::cGetTempFilePath(song.icon.src, cacheBasePath), tags.cover))
+            MySrcFileOps_c::writeTemp(tags.cover, song.icon.src, cacheBasePath, true);
+    }
     return song;
 }
 
@@ -222,6 +277,7 @@ void MyLocalScan_c::Shared::walk()
             break;
         walkTop(cleanAbsolute(entry), true);
     }
+    submitChunk();
 
     QMutexLocker lock(&mutex);
     while (deliveredSeq < nextSeq)
@@ -357,43 +413,78 @@ void MyLocalScan_c::Shared::considerFile(const QString &folder, const QByteArray
 
 void MyLocalScan_c::Shared::dispatch(const QString &path, const QString &folder)
 {
-    qint64 seq = 0;
+    chunk.append(Accepted{path, folder});
+    if (chunk.size() >= chunkSize)
+        submitChunk();
+}
+
+// Gives the chunk its places in walk order and its songs' ids (none that the library or an
+// earlier song of this scan has), then starts one task that reads its files in order.
+void MyLocalScan_c::Shared::submitChunk()
+{
+    if (chunk.isEmpty())
+        return;
+    qint64 first = 0;
     {
         QMutexLocker lock(&mutex);
-        while (nextSeq - deliveredSeq >= maxInFlight && !cancelled)
+        while (nextSeq - deliveredSeq + chunk.size() > maxInFlight && !cancelled)
             changed.wait(&mutex);
         if (cancelled)
             return;
-        seq = nextSeq++;
+        first = nextSeq;
+        nextSeq += chunk.size();
+        ++runningTasks;
     }
-    pool->start([this, seq, path, folder] {
-        std::optional<MyLocalScanFound_c> found;
-        if (!cancelled) {
-            const QString base = plan.cacheBasePath;
-            try {
-                std::optional<SongEntity_c> song = reader(QStringList{path, base});
-                if (song)
-                    found = MyLocalScanFound_c{std::move(*song), folder};
-                else
-                    mylog().severe(MyLogItem(QStringLiteral("文件读取错误"),
-                                             QStringList{QStringLiteral("cannot read the file's status"), path}));
-            } catch (...) {
-                const MyErrorInfo info = myErrorInfo(std::current_exception());
-                mylog().severe(MyLogItem(QStringLiteral("文件读取错误"), QStringList{info.text, path}));
-                if (std::optional<SongEntity_c> song = MyLocalScan_c::songFromFileName(path))
-                    found = MyLocalScanFound_c{std::move(*song), folder};
-            }
-        }
-        complete(seq, std::move(found));
+    QList<qint64> sids;
+    sids.reserve(chunk.size());
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        qint64 sid = 0;
+        do
+            sid = QRandomGenerator::global()->bounded(100000000);
+        while (plan.takenSids.contains(sid));
+        plan.takenSids.insert(sid);
+        sids << sid;
+    }
+    QThreadPool::globalInstance()->start([this, first, files = std::move(chunk), sids = std::move(sids)] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::vector<std::optional<MyLocalScanFound_c>> found;
+        found.reserve(size_t(files.size()));
+        for (qsizetype i = 0; i < files.size(); ++i)
+            found.push_back(cancelled ? std::nullopt : read(files[i], sids[i], now));
+        complete(first, std::move(found));
     });
+    chunk = {};
+}
+
+std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &file, qint64 sid, qint64 now) const
+{
+    std::optional<SongEntity_c> song;
+    try {
+        song = reader(QStringList{file.path, plan.cacheBasePath});
+        if (!song)
+            mylog().severe(MyLogItem(QStringLiteral("文件读取错误"),
+                                     QStringList{QStringLiteral("cannot read the file's status"), file.path}));
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("文件读取错误"), QStringList{info.text, file.path}));
+        song = MyLocalScan_c::songFromFileName(file.path);
+    }
+    if (!song)
+        return std::nullopt;
+    song->sid = sid;
+    song->info.append_time = now;
+    QString row = song->toString();
+    return MyLocalScanFound_c{std::move(*song), file.folder, std::move(row)};
 }
 
 // --- completion -----------------------------------------------------------------------------
 
-void MyLocalScan_c::Shared::complete(qint64 seq, std::optional<MyLocalScanFound_c> found)
+void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found)
 {
     QMutexLocker lock(&mutex);
-    done.emplace(seq, std::move(found));
+    --runningTasks;
+    for (size_t i = 0; i < found.size(); ++i)
+        done.emplace(first + qint64(i), std::move(found[i]));
     while (!done.empty() && done.begin()->first == deliveredSeq) {
         std::optional<MyLocalScanFound_c> &item = done.begin()->second;
         if (item) {

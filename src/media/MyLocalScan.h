@@ -12,10 +12,13 @@
 #include <memory>
 #include <optional>
 
-// One song a scan found, and the absolute path of the folder that holds its file.
+// One song a scan found, and the absolute path of the folder that holds its file. The song has
+// its id in the library already (the walk gives ids no library song has) and its append time;
+// `row` is its JSON, made on the reader thread for the library's saved rows.
 struct MyLocalScanFound_c {
     SongEntity_c song;
     QString folderPath;
+    QString row;
 };
 
 // What one scan walks and which files it reads.
@@ -27,6 +30,8 @@ struct MyLocalScanPlan_c {
     QStringList entries;
     // Absolute paths that are not read again (the library's files in an incremental scan).
     QSet<QString> seen;
+    // The ids the library's songs have: found songs get others.
+    QSet<qint64> takenSids;
     // Paths kept out with everything below them, matched by whole path components: /m/Music
     // keeps out /m/Music/Live but not /m/Music2. Files and folders alike.
     QStringList ignorePaths;
@@ -39,14 +44,14 @@ struct MyLocalScanPlan_c {
 // A scan of local folders for audio files, run off the GUI thread:
 //
 //   walker thread --accepted files, in walk order--> reader pool (all cores) --songs-->
-//   reorder buffer --batches, in walk order--> batchFound on this object's thread --> finished
+//   reorder buffer --batches, in walk order--> onBatch on this object's thread --> finished
 //
 // The walker lists each folder, sorts its entries by name and goes depth first, never following
 // a symbolic link (a link to a file or a folder gives nothing, so loops cost nothing). Files are
-// read by the tag reader (MyLocalSongInfo_c by default) on a pool of idealThreadCount threads;
-// the walker keeps at most a bounded number of files in flight, so memory does not grow with the
-// size of the tree. Songs reach this object's thread in the order the walker found them, in
-// batches of up to batchSize songs or whatever is ready after batchMs.
+// read by the tag reader (readSong by default) on the shared thread pool (a thread per core), a
+// few files per task; the walker keeps a bounded number of files in flight, so memory does not
+// grow with the size of the tree. Songs reach this object's thread in the order the walker found
+// them, in batches of up to batchSize songs or whatever is ready after batchMs.
 //
 // Bad input never stops a scan:
 // - a folder that cannot be listed is logged ("本地文件列表读取出错") and gives nothing;
@@ -86,15 +91,21 @@ public:
     // Tuning, before start.
     int batchSize = 256;
     int batchMs = 100;
-    int readerThreads = 0;   // 0: one per core
+    int filesPerTask = 16;
 
     // Whether `path` is `folder` or lies below it, by whole path components (both cleaned).
     static bool isSameOrInside(const QString &folder, const QString &path);
+    // The scan's reader: the song of a file as MyLocalSongInfo_c::loadLocalSongInfo makes it
+    // (its tag reader, the same record), from one status read, writing the cover only when the
+    // image cache does not hold the same bytes already. Nothing when the status cannot be read.
+    static std::optional<SongEntity_c> readSong(const QStringList &pathAndBase);
     // The song of a file whose tags could not be read: name from the file name, no tags.
     static std::optional<SongEntity_c> songFromFileName(const QString &path);
 
+    // Takes each batch of found songs, on this object's thread, in walk order.
+    std::function<void(QList<MyLocalScanFound_c> &&songs)> onBatch;
+
 signals:
-    void batchFound(QList<MyLocalScanFound_c> songs);
     void finished();
 
 private:

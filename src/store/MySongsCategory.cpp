@@ -4,8 +4,8 @@
 #include "GlobalStore.h"
 #include "MyJson.h"
 
-#include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent>
 
 MySongsCategory_c::MySongsCategory_c(qint64 id, Splitter splitter)
     : m_id(id)
@@ -39,12 +39,12 @@ void MySongsCategory_c::addSong(qint64 sid, const QString &key)
 {
     file(sid, key);
     if (m_splitter) {
-        QSet<QString> filed{key};
-        for (const QString &part : m_splitter(key)) {
-            if (!part.isEmpty() && !filed.contains(part)) {
-                filed.insert(part);
+        const QStringList parts = m_splitter(key);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString &part = parts[i];
+            // A song has a handful of parts: a look back costs less than a set.
+            if (!part.isEmpty() && part != key && !parts.first(i).contains(part))
                 file(sid, part);
-            }
         }
     }
     if (!m_sidKey.contains(sid))
@@ -78,7 +78,9 @@ bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const Q
     clearLoad();
     if (!text || text->isEmpty())
         return true;
-    const ordered_json json = parseJsonOrDiscard(*text);
+    // A plain (sorted) JSON object: the order of its names plays no part in loading, and an
+    // insertion-ordered one looks every name up linearly, which thousands of songs cannot afford.
+    const nlohmann::json json = nlohmann::json::parse(text->toStdString(), nullptr, false);
     if (!json.is_object()) {
         mylog().severe(MyLogItem(QStringLiteral("Json解析失败"),
                                  QStringList{QStringLiteral("not a JSON object"), *text}));
@@ -101,16 +103,56 @@ bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const Q
     return true;
 }
 
-QString MySongsCategory_c::toText() const
+namespace {
+
+// Appends the text as a JSON string.
+void appendJsonString(QString &out, const QString &text)
 {
-    ordered_json json = ordered_json::object();
-    for (const qint64 sid : m_sidOrder) {
-        const auto it = m_sidKey.constFind(sid);
-        const std::string name = std::to_string(sid);
-        if (it != m_sidKey.cend() && !json.contains(name))
-            json[name] = toStd(*it);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
     }
-    return dumpJson(json);
+    out += u'"';
+}
+
+} // namespace
+
+QString MySongsCategory_c::toText() const { return textOf(m_sidOrder, m_sidKey); }
+
+// Written out by hand, in filing order: thousands of entries, no JSON tree in between.
+QString MySongsCategory_c::textOf(const QList<qint64> &order, const QHash<qint64, QString> &keys)
+{
+    QString out = QStringLiteral("{");
+    QSet<qint64> written;
+    written.reserve(keys.size());
+    for (const qint64 sid : order) {
+        const auto it = keys.constFind(sid);
+        if (it == keys.cend() || written.contains(sid))
+            continue;
+        written.insert(sid);
+        if (out.size() > 1)
+            out += u',';
+        out += u'"' + QString::number(sid) + QLatin1String("\":");
+        appendJsonString(out, *it);
+    }
+    out += u'}';
+    return out;
+}
+
+QFuture<QString> MySongsCategory_c::textOnWorker() const
+{
+    return QtConcurrent::run([order = m_sidOrder, keys = m_sidKey] { return textOf(order, keys); });
 }
 
 QCoro::Task<bool> MySongsCategory_c::loadFloders(QList<SongEntity_c> songs)
@@ -133,8 +175,16 @@ QCoro::Task<> MySongsCategory_c::clear()
 
 QStringList MySongsCategory_c::splitArtists(const QString &key)
 {
-    static const QRegularExpression separators(QStringLiteral("\\/|、|;"));
-    QStringList parts = key.split(separators, Qt::SkipEmptyParts);
+    // The separators "/", "、" and ";" (split by hand: the scan files thousands of songs).
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= key.size(); ++i) {
+        if (i < key.size() && key[i] != u'/' && key[i] != u'、' && key[i] != u';')
+            continue;
+        if (i > from)
+            parts << key.mid(from, i - from);
+        from = i + 1;
+    }
     return parts;
 }
 

@@ -4,6 +4,7 @@
 #include "SongEntity.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -58,8 +59,10 @@ public:
     // logged ("Json解析失败"), with both maps empty, when the text is not a JSON object. No
     // text: empty maps and true. A saved sid that no song has is ignored.
     bool loadFromText(const std::optional<QString> &text, const QList<SongEntity_c> &songs);
-    // The saved map as its row text.
+    // The saved map as its row text; the same made on a worker from a snapshot (the GUI thread
+    // does not spend milliseconds on thousands of entries).
     QString toText() const;
+    QFuture<QString> textOnWorker() const;
 
     // The same with the settings row of the open database.
     QCoro::Task<bool> loadFloders(QList<SongEntity_c> songs);
@@ -74,6 +77,7 @@ public:
 
 private:
     void file(qint64 sid, const QString &key);
+    static QString textOf(const QList<qint64> &order, const QHash<qint64, QString> &keys);
 
     qint64 m_id;
     Splitter m_splitter;

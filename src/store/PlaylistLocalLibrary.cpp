@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -44,15 +43,6 @@ DigestResult digestFile(const QString &path)
 bool hasMd5(const SongEntity_c &song)
 {
     return !song.audio.isEmpty() && song.audio.first().info.hash_md5 && !song.audio.first().info.hash_md5->isEmpty();
-}
-
-qint64 freshSid(const QSet<qint64> &taken)
-{
-    for (;;) {
-        const qint64 sid = QRandomGenerator::global()->bounded(100000000);
-        if (!taken.contains(sid))
-            return sid;
-    }
 }
 
 } // namespace
@@ -84,6 +74,12 @@ const MyLogger &PlaylistLocalLibrary::mylog()
 
 qsizetype PlaylistLocalLibrary::indexOfSid(qint64 sid) const
 {
+    ensureSidIndex();
+    return m_sidIndex.value(sid, -1);
+}
+
+void PlaylistLocalLibrary::ensureSidIndex() const
+{
     if (!m_sidIndexValid) {
         m_sidIndex.clear();
         m_sidIndex.reserve(m_localSongs.song.size());
@@ -91,7 +87,6 @@ qsizetype PlaylistLocalLibrary::indexOfSid(qint64 sid) const
             m_sidIndex.insert(m_localSongs.song[i].sid, i);
         m_sidIndexValid = true;
     }
-    return m_sidIndex.value(sid, -1);
 }
 
 QString PlaylistLocalLibrary::cacheBasePath() const
@@ -109,6 +104,7 @@ void PlaylistLocalLibrary::setLoading(bool on)
 void PlaylistLocalLibrary::setLibrarySongs(std::optional<QList<SongEntity_c>> songs)
 {
     m_model->beginResetModel();
+    m_rowText.clear();
     m_localSongs.setSongs(std::move(songs));
     ++m_revision;
     m_sidIndexValid = false;
@@ -248,6 +244,8 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
         if (!self)
             co_return false;
         co_await saveCategories();
+        if (!self)
+            co_return false;
         *changed = true;
         co_return true;
     } catch (...) {
@@ -319,40 +317,35 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
                 plan.seen.insert(song.audio.first().src);
     }
 
-    m_scanSids.clear();
-    m_scanSids.reserve(m_localSongs.song.size());
+    plan.takenSids.reserve(m_localSongs.song.size());
     for (const SongEntity_c &song : std::as_const(m_localSongs.song))
-        m_scanSids.insert(song.sid);
+        plan.takenSids.insert(song.sid);
 
     QPointer<PlaylistLocalLibrary> self(this);
     auto *scan = new MyLocalScan_c(std::move(plan), scanReader, this);
     scan->batchSize = scanBatchSize;
     scan->batchMs = scanBatchMs;
-    connect(scan, &MyLocalScan_c::batchFound, this,
-            [this, onUpdate](const QList<MyLocalScanFound_c> &found) { addToLocalList(found, onUpdate); });
+    scan->filesPerTask = scanFilesPerTask;
+    scan->onBatch = [this, onUpdate](QList<MyLocalScanFound_c> &&found) { addToLocalList(std::move(found), onUpdate); };
     m_scan = scan;
     emit scanStarted();
     scan->start();
     co_await qCoro(scan, &MyLocalScan_c::finished);
-    if (self) {
-        m_scanSids.clear();
+    if (self)
         scan->deleteLater();
-    }
 }
 
-void PlaylistLocalLibrary::addToLocalList(const QList<MyLocalScanFound_c> &found, OnUpdate onUpdate)
+void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const OnUpdate &onUpdate)
 {
     if (found.isEmpty())
         return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
-    m_localSongs.song.reserve(first + found.size());
-    for (const MyLocalScanFound_c &item : found) {
-        SongEntity_c song = item.song;
-        song.sid = freshSid(m_scanSids);
-        song.info.append_time = now;
-        m_scanSids.insert(song.sid);
+    ensureSidIndex();   // and kept up to date below
+    for (MyLocalScanFound_c &item : found) {
+        // The scan's ids are fresh for the library it was started on.
+        SongEntity_c &song = item.song;
+        m_rowText.insert(song.sid, std::move(item.row));
         localSongsFloders.addSong(song.sid, item.folderPath);
         const QString artist = MySongsCategory_c::withoutSpaces(song.artist);
         if (!artist.isEmpty())
@@ -360,8 +353,7 @@ void PlaylistLocalLibrary::addToLocalList(const QList<MyLocalScanFound_c> &found
         const QString album = MySongsCategory_c::withoutSpaces(song.info.album);
         if (!album.isEmpty())
             localSongsAlbums.addSong(song.sid, album);
-        if (m_sidIndexValid)
-            m_sidIndex.insert(song.sid, m_localSongs.song.size());
+        m_sidIndex.insert(song.sid, m_localSongs.song.size());
         m_localSongs.song << std::move(song);
     }
     m_localSongs.song_num = m_localSongs.song.size();
@@ -373,23 +365,37 @@ void PlaylistLocalLibrary::addToLocalList(const QList<MyLocalScanFound_c> &found
 
 QCoro::Task<> PlaylistLocalLibrary::saveCategories()
 {
+    // The three texts are made on workers; the writes are then queued together, in this order.
     QPointer<PlaylistLocalLibrary> self(this);
-    co_await localSongsFloders.saveSidFloders();
-    if (self)
-        co_await localSongsArtists.saveSidFloders();
-    if (self)
-        co_await localSongsAlbums.saveSidFloders();
+    QFuture<QString> folders = localSongsFloders.textOnWorker();
+    QFuture<QString> artists = localSongsArtists.textOnWorker();
+    QFuture<QString> albums = localSongsAlbums.textOnWorker();
+    const QString foldersText = co_await folders;
+    const QString artistsText = co_await artists;
+    const QString albumsText = co_await albums;
+    if (!self)
+        co_return;
+    SingletionDBManager &rows = *GlobalStore::database_s()->singletion;
+    QCoro::Task<> a = rows.setValue(kIdFloders, foldersText);
+    QCoro::Task<> b = rows.setValue(kIdArtists, artistsText);
+    QCoro::Task<> c = rows.setValue(kIdAlbums, albumsText);
+    co_await std::move(a);
+    co_await std::move(b);
+    co_await std::move(c);
 }
 
 QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
 {
     const QList<SongEntity_c> songs = m_localSongs.song;
-    // The rows' JSON is built on workers; the GUI thread only hands the list over.
-    QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run([songs] {
-        return QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(songs, [](const SongEntity_c &song) {
+    // The rows' JSON is built on workers (a scanned song's was made by its reader); the GUI
+    // thread only hands the lists over.
+    const QHash<qint64, QString> made = std::exchange(m_rowText, {});
+    QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run([songs, made] {
+        return QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(songs, [&made](const SongEntity_c &song) {
             LocalSongEntityDB row;
             row.id = song.sid;
-            row.updateData(song.toString());
+            const auto it = made.constFind(song.sid);
+            row.updateData(it != made.cend() ? *it : song.toString());
             return row;
         });
     });
@@ -466,6 +472,7 @@ QCoro::Task<qsizetype> PlaylistLocalLibrary::calcSongsHash(QList<qint64> sids, S
         if (i < 0 || m_localSongs.song[i].audio.isEmpty())
             return;
         SongAudioSrcInfo_c &info = m_localSongs.song[i].audio.first().info;
+        m_rowText.remove(sid);
         info.hash_md5 = md5;
         info.hash_sha1 = sha1;
         const QModelIndex row = m_model->index(int(i));
@@ -673,6 +680,7 @@ bool PlaylistLocalLibrary::removeFirstSongByAudio(const QList<SongAudioSrc_c> &a
         if (!PlaylistEntity_c::contrastSongAudio(m_localSongs.song[i].audio, audio))
             continue;
         m_model->beginRemoveRows({}, int(i), int(i));
+        m_rowText.remove(m_localSongs.song[i].sid);
         m_localSongs.song.removeAt(i);
         m_localSongs.song_num = m_localSongs.song.size();
         ++m_revision;

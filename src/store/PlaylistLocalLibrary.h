@@ -167,6 +167,7 @@ public:
     MyLocalScan_c::Reader scanReader;
     int scanBatchSize = 256;
     int scanBatchMs = 100;
+    int scanFilesPerTask = 16;
     // Files digested at once (0: one per core).
     int hashParallel = 0;
 
@@ -185,7 +186,7 @@ private:
     QCoro::Task<bool> _load_localSongs(bool reload, bool doScan, bool incrementScan, OnUpdate onUpdate, bool *changed,
                                        bool tryCache);
     QCoro::Task<> walkFolders(QStringList roots, OnUpdate onUpdate, bool incrementScan);
-    void addToLocalList(const QList<MyLocalScanFound_c> &found, OnUpdate onUpdate);
+    void addToLocalList(QList<MyLocalScanFound_c> found, const OnUpdate &onUpdate);
     QCoro::Task<> saveCategories();
     void setLoading(bool on);
     // Replaces every song (none: empty and not loaded) and resets the model.
@@ -203,9 +204,12 @@ private:
     // Bumped by every change of the song list: a sort done on a worker applies only when the
     // list did not change meanwhile.
     quint64 m_revision = 0;
+    void ensureSidIndex() const;
     mutable QHash<qint64, qsizetype> m_sidIndex;
     mutable bool m_sidIndexValid = false;
     // The running scan (destroyed with the library, which cancels it).
     QPointer<MyLocalScan_c> m_scan;
-    QSet<qint64> m_scanSids;
+    // The rows' JSON of songs a scan added, made by the readers, until the next save; a song that
+    // changes loses its entry.
+    QHash<qint64, QString> m_rowText;
 };

@@ -176,6 +176,7 @@ private slots:
     void songsArriveInWalkOrderInBatches()
     {
         lib().scanBatchSize = 3;
+        lib().scanFilesPerTask = 1;
         lib().scanReader = [](const QStringList &pathAndBase) {
             if (pathAndBase[0].endsWith(u"/d.mp3"_s) || pathAndBase[0].endsWith(u"/a.MP3"_s))
                 QThread::msleep(150);
