@@ -571,8 +571,11 @@ QCoro::Task<bool> PlaylistLocalLibrary::loadSongs(LoadLocalSongsType_e type, OnU
             showTip(MyViewStr_e::tip_loadError_localSongs());
             co_return false;
         }
-        setTipString(QString());
-        showTip(QString());
+        // A scan that ended meanwhile keeps its own tip ("扫描完成" …).
+        if (m_tipLoads == 0 && m_tipString == MyViewStr_e::tip_loading_localSongs()) {
+            setTipString(QString());
+            showTip(QString());
+        }
         co_return result;
     }
     case LoadLocalSongsType_e::AutoScan: {
