@@ -10,7 +10,7 @@
 
 LocalSongsPageState::LocalSongsPageState(PlaylistStore *store, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_store(store ? store : (MyStoreRegistry::has<PlaylistStore>() ? GlobalStore::playlist_s() : nullptr))
 {
 }
 

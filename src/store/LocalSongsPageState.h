@@ -44,7 +44,8 @@ public:
     Q_ENUM(ShowType)
     static constexpr qint64 kIdShowType = 1300006;
 
-    explicit LocalSongsPageState(PlaylistStore *store, QObject *parent = nullptr);
+    // Without a store: the registered play queue's (so that a view can make one with no arguments).
+    explicit LocalSongsPageState(PlaylistStore *store = nullptr, QObject *parent = nullptr);
 
     // The view of a stored code; none for an unknown one.
     static std::optional<ShowType> toEnum(qint64 code);

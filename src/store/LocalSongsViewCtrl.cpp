@@ -1,5 +1,6 @@
 #include "LocalSongsViewCtrl.h"
 
+#include "GlobalStore.h"
 #include "MyPopup.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
@@ -37,7 +38,7 @@ QString LocalSongsViewCtrl::DeleteResult::toastText() const
 
 LocalSongsViewCtrl::LocalSongsViewCtrl(PlaylistStore *store, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_store(store ? store : (MyStoreRegistry::has<PlaylistStore>() ? GlobalStore::playlist_s() : nullptr))
 {
 }
 

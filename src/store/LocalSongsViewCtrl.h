@@ -32,7 +32,8 @@ public:
     Q_ENUM(DeleteOne)
 
     // A view over the store's library; `store` is the play queue (for playing).
-    explicit LocalSongsViewCtrl(PlaylistStore *store, QObject *parent = nullptr);
+    // Without a store: the registered play queue's (so that a view can make one with no arguments).
+    explicit LocalSongsViewCtrl(PlaylistStore *store = nullptr, QObject *parent = nullptr);
 
     static const MyLogger &mylog();   // "PlaylistStore"
 

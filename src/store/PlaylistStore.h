@@ -43,7 +43,10 @@ struct MyPlayModel_c {
 //   1100012 scan the local library at start               1100013 skip songs that fail
 //   1100014 song-list positions (JSON object, pid -> int) 1100015 position-memory kind (1, 2, 3)
 //   1100016 ids of the local playlists (JSON list)
-// and song-list row 110 of the song collection: a copy of the queue's songs.
+// and song-list row 110 of the song collection: a copy of the queue's songs. The local library
+// (localLibrary, its own file pair) keeps the scan configuration 1100005, the category rows
+// 1100006 to 1100008 and the local-song collection; the queue restores the configuration and
+// starts the library's start-up scan (1100012).
 //
 // Song changes. Every change of the current song (set_ssong) takes a new generation number. What
 // follows a change and finishes later (the lyric lookup, the history row, the saved current song,
