@@ -143,7 +143,13 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
         if (!self)
             co_return false;
         if (result) {
-            co_await setLocalSongSort(m_config.type, m_config.order, onUpdate);
+            const SortJob sorting = beginSort(m_config.type, m_config.order);
+            if (changed && hashType == SongHashCalcType_e::None) {
+                // The rows do not depend on the order: they are written while the worker sorts.
+                co_await saveLocalSonglist();
+                changed = false;
+            }
+            co_await finishSort(sorting, onUpdate);
             if (!self)
                 co_return false;
             if (hashType != SongHashCalcType_e::None) {
@@ -411,32 +417,42 @@ void PlaylistLocalLibrary::saveLocalSongsConfig()
 
 // --- sort and digests ---------------------------------------------------------------------------
 
-QCoro::Task<> PlaylistLocalLibrary::setLocalSongSort(MyLocalFileSortType_e key, MySortOrder_e order,
-                                                     OnUpdate onUpdate)
+PlaylistLocalLibrary::SortJob PlaylistLocalLibrary::beginSort(MyLocalFileSortType_e key, MySortOrder_e order)
 {
     m_config.type = key;
     m_config.order = order;
     emit configChanged();
     saveLocalSongsConfig();
-
-    QPointer<PlaylistLocalLibrary> self(this);
-    const quint64 revision = m_revision;
-    QFuture<QList<SongEntity_c>> sorting = QtConcurrent::run([songs = m_localSongs.song, key, order]() mutable {
+    QFuture<QList<SongEntity_c>> sorted = QtConcurrent::run([songs = m_localSongs.song, key, order]() mutable {
         MySongSort_c::sortSongs(songs, key, order);
         return songs;
     });
-    QList<SongEntity_c> sorted = co_await sorting;
+    return SortJob{std::move(sorted), m_revision, key, order};
+}
+
+QCoro::Task<> PlaylistLocalLibrary::finishSort(const SortJob &job, OnUpdate onUpdate)
+{
+    QPointer<PlaylistLocalLibrary> self(this);
+    QFuture<QList<SongEntity_c>> future = job.sorted;
+    QList<SongEntity_c> sorted = co_await future;
     if (!self)
         co_return;
     m_model->beginResetModel();
-    if (revision == m_revision)
+    if (job.revision == m_revision)
         m_localSongs.song = std::move(sorted);
     else   // the list changed while the worker sorted: sort what it is now
-        MySongSort_c::sortSongs(m_localSongs.song, key, order);
+        MySongSort_c::sortSongs(m_localSongs.song, job.key, job.order);
     ++m_revision;
     m_sidIndexValid = false;
     m_model->endResetModel();
     notifySongs(onUpdate);
+}
+
+QCoro::Task<> PlaylistLocalLibrary::setLocalSongSort(MyLocalFileSortType_e key, MySortOrder_e order,
+                                                     OnUpdate onUpdate)
+{
+    const SortJob job = beginSort(key, order);
+    co_await finishSort(job, std::move(onUpdate));
 }
 
 QList<qint64> PlaylistLocalLibrary::songsWithoutDigest() const

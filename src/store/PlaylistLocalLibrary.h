@@ -8,6 +8,7 @@
 #include "PlaylistLocalSongsModel.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -70,7 +71,8 @@ public:
     static constexpr double defaultLimitSize = 512000;
 
     // Called with the library's songs whenever they change (nothing after the library was
-    // emptied), so that a view can follow a scan as it grows.
+    // emptied), so that a view can follow a scan as it grows. A callee that keeps the list keeps
+    // a shared copy, which the next change then copies whole: views follow songsModel instead.
     using OnUpdate = std::function<void(const std::optional<QList<SongEntity_c>> &songs)>;
     // Digest progress: the position of the file just done (from 1) and the number to read.
     using OnSuccess = std::function<void(qsizetype position, qsizetype total)>;
@@ -189,6 +191,16 @@ private:
     void addToLocalList(QList<MyLocalScanFound_c> found, const OnUpdate &onUpdate);
     QCoro::Task<> saveCategories();
     void setLoading(bool on);
+    // A sort in two halves: the worker starts sorting a snapshot; the finish applies its order
+    // when the list did not change meanwhile, else sorts the list as it is now.
+    struct SortJob {
+        QFuture<QList<SongEntity_c>> sorted;
+        quint64 revision;
+        MyLocalFileSortType_e key;
+        MySortOrder_e order;
+    };
+    SortJob beginSort(MyLocalFileSortType_e key, MySortOrder_e order);
+    QCoro::Task<> finishSort(const SortJob &job, OnUpdate onUpdate);
     // Replaces every song (none: empty and not loaded) and resets the model.
     void setLibrarySongs(std::optional<QList<SongEntity_c>> songs);
     void notifySongs(const OnUpdate &onUpdate);
