@@ -3,6 +3,7 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyFileDigest.h"
+#include "MyLocalSongInfo.h"
 #include "MySongSort.h"
 #include "MySrcFileOps_c.h"
 #include "MyStackTrace.h"
@@ -453,6 +454,25 @@ QCoro::Task<> PlaylistLocalLibrary::setLocalSongSort(MyLocalFileSortType_e key, 
 {
     const SortJob job = beginSort(key, order);
     co_await finishSort(job, std::move(onUpdate));
+}
+
+std::optional<MySrc_c<MySrcInfo_c>> PlaylistLocalLibrary::loadLocalSongIcon(const QString &cacheBasePath,
+                                                                           const SongAudioSrc_c &audioSrc)
+{
+    try {
+        if (audioSrc.src.isEmpty() || !QFileInfo(audioSrc.src).isFile())
+            return std::nullopt;
+        MyLocalSongTags_c tags;
+        MyLocalSongInfo_c::readTags(audioSrc.src, tags);
+        if (tags.cover.isEmpty())
+            return std::nullopt;
+        MySrc_c<MySrcInfo_c> icon = MySrcFileOps_c::getAudioIconLocalCacheId(audioSrc);
+        if (!MySrcFileOps_c::writeTemp(tags.cover, icon.src, cacheBasePath, true))
+            return std::nullopt;
+        return icon;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 QList<qint64> PlaylistLocalLibrary::songsWithoutDigest() const

@@ -123,6 +123,12 @@ public:
     // onSuccess reports them in list order. A missing file is skipped quietly; a failing one is
     // logged and skipped. Writes the digests into the songs and the table. The number read.
     QCoro::Task<qsizetype> calcSongsHash(QList<qint64> sids, SongHashCalcType_e mode, OnSuccess onSuccess = {});
+    // The cover of a local song whose cached picture went missing: read from the file again
+    // (FLAC picture blocks for ".flac", ID3 APIC frames otherwise), written into the image cache
+    // below cacheBasePath (waited for), and its LocalCacheId reference given. Nothing when the
+    // file is gone, holds no picture, or anything fails. Safe on a worker.
+    static std::optional<MySrc_c<MySrcInfo_c>> loadLocalSongIcon(const QString &cacheBasePath,
+                                                                   const SongAudioSrc_c &audioSrc);
     // The songs whose first audio source has a value and no MD5, in library order.
     QList<qint64> songsWithoutDigest() const;
 

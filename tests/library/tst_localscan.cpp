@@ -155,6 +155,24 @@ private slots:
         }
     }
 
+    // A cover whose cached file went missing is read from the song's file again.
+    void coverMadeAgain()
+    {
+        QVERIFY(run.scan());
+        const QString cache = MySrcFileOps_c::getTempDirectory();
+        const SongEntity_c song = *run.songAt(at(u"Music/two.flac"_s));
+        const QString coverFile = MySrcFileOps_c::cGetTempFilePath(song.icon.src, cache);
+        QVERIFY(QFile::remove(coverFile));
+        const std::optional<MySrc_c<MySrcInfo_c>> icon = PlaylistLocalLibrary::loadLocalSongIcon(cache, song.audio.first());
+        QVERIFY(icon);
+        QCOMPARE(icon->src, song.icon.src);
+        QCOMPARE(readAll(coverFile), media.cover1);
+        QVERIFY(!PlaylistLocalLibrary::loadLocalSongIcon(cache, run.songAt(at(u"Music/a.MP3"_s))->audio.first()));
+        SongAudioSrc_c gone(at(u"Music/gone.mp3"_s));
+        gone.info.type = MySrcType_e::Local;
+        QVERIFY(!PlaylistLocalLibrary::loadLocalSongIcon(cache, gone));
+    }
+
     // The whole result: exactly these files, each once, with distinct ids, saved as rows.
     void rootScanFindsEachFileOnce()
     {
