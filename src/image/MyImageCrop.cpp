@@ -29,14 +29,25 @@ bool hasTransparentPixels(const QImage &image)
     return false;
 }
 
-QImage editFrame(QImage frame, const QRect &cut, double rotationDeg)
+// The rectangle of `frame` as a picture that shares its pixels (valid while `frame` lives): no
+// copy of a large photo before it is encoded. Pictures of fewer than 8 bits a pixel are copied.
+QImage cutView(const QImage &frame, const QRect &cut)
 {
-    if (cut.isValid() && cut != frame.rect())
-        frame = frame.copy(cut);
+    if (frame.depth() < 8)
+        return frame.copy(cut);
+    const uchar *first = frame.constBits() + qsizetype(cut.y()) * frame.bytesPerLine() + qsizetype(cut.x()) * (frame.depth() / 8);
+    QImage view(first, cut.width(), cut.height(), frame.bytesPerLine(), frame.format());
+    view.setColorTable(frame.colorTable());
+    return view;
+}
+
+QImage editFrame(const QImage &frame, const QRect &cut, double rotationDeg)
+{
+    QImage edited = cut.isValid() && cut != frame.rect() ? cutView(frame, cut) : frame;
     const double turns = std::fmod(rotationDeg, 360.0);
     if (turns != 0)
-        frame = frame.transformed(QTransform().rotate(rotationDeg), Qt::SmoothTransformation);
-    return frame;
+        edited = edited.transformed(QTransform().rotate(rotationDeg), Qt::SmoothTransformation);
+    return edited;
 }
 
 std::optional<QByteArray> encodeOne(const QImage &image, const char *format)
@@ -106,6 +117,8 @@ std::optional<MyCropResult_c> MyImageCrop_c::cropNow(const QByteArray &data, con
     }
 
     const int loopCount = reader.loopCount();
+    // The decoded frames stay here while the edited ones (which may share their pixels) are encoded.
+    QList<QImage> decoded;
     QList<MyGifFrame_c> frames;
     for (;;) {
         QImage frame;
@@ -113,7 +126,8 @@ std::optional<MyCropResult_c> MyImageCrop_c::cropNow(const QByteArray &data, con
             break;
         // The delay belongs to the frame just read.
         const int delay = reader.nextImageDelay();
-        frames << MyGifFrame_c{editFrame(std::move(frame), cut, edit.rotationDeg), delay > 0 ? delay : 100};
+        decoded << frame;
+        frames << MyGifFrame_c{editFrame(decoded.constLast(), cut, edit.rotationDeg), delay > 0 ? delay : 100};
         if (!reader.supportsAnimation() || !reader.canRead())
             break;
     }
