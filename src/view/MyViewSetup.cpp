@@ -1,8 +1,10 @@
 #include "MyViewSetup.h"
 
+#include "MyEditImageProvider.h"
+
 #include <QQmlEngine>
 
 void myInstallViewProviders(QQmlEngine &engine)
 {
-    Q_UNUSED(engine);
+    engine.addImageProvider(QString::fromLatin1(MyEditImageProvider::name), new MyEditImageProvider());
 }
