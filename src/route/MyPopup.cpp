@@ -210,3 +210,89 @@ QCoro::QmlTask MyPopup::showSelectColor(const QJSValue &initial, const QJSValue 
     const QColor start = initial.toVariant().value<QColor>();
     return showSelectColor(start, MyHandler_c<QColor>::js(onChange, engineOf(this)), colours, jsText(title));
 }
+
+QCoro::Task<std::optional<int>> MyPopup::showSelectRows(QList<MySelectRow_c> rows, const QString &title, const QString &depict)
+{
+    const auto sheet = myMakeCall<MySelectSheet_c>(std::move(rows));
+    sheet->setTitle(title, depict);
+    const QVariant index = co_await sheet->open(MySheet_c::frameUrl());
+    if (!index.isValid())
+        co_return std::nullopt;
+    co_return index.toInt();
+}
+
+QCoro::QmlTask MyPopup::showSelect(const QJSValue &title, const QJSValue &options)
+{
+    // The caller's rows (or controller) go to the settings list as they are.
+    const auto sheet = myMakeCall<MySheet_c>(QVariant(MySelectSheet_c::contentUrl()));
+    sheet->setTitle(jsText(title), jsText(options.property(QStringLiteral("depict"))));
+    sheet->setContentProperties({{QStringLiteral("controller"), QVariant::fromValue(options.property(QStringLiteral("controller")))},
+                                 {QStringLiteral("data"), QVariant::fromValue(options.property(QStringLiteral("data")))}});
+    return [](std::shared_ptr<MySheet_c> s) -> QCoro::Task<QVariant> {
+        co_await s->open(MySheet_c::frameUrl());
+        co_return QVariant();
+    }(sheet);
+}
+
+QCoro::QmlTask MyPopup::showSimpleSelect(const QJSValue &items, const QJSValue &current, const QJSValue &title,
+                                         const QJSValue &options)
+{
+    QList<MySelectRow_c> rows;
+    QVariantList values;
+    QList<QJSValue> itemList;
+    const int n = items.property(QStringLiteral("length")).toInt();
+    for (int i = 0; i < n; ++i) {
+        const QJSValue item = items.property(quint32(i));
+        rows << MySelectRow_c{jsText(item.property(QStringLiteral("title"))), jsText(item.property(QStringLiteral("infoCross")))};
+        values << item.property(QStringLiteral("value")).toVariant();
+        itemList << item;
+    }
+    rows = MySelectSheet_c::itemRows(rows, values, current.toVariant());
+    QCoro::Task<std::optional<int>> choosing =
+        showSelectRows(std::move(rows), jsText(title), jsText(options.property(QStringLiteral("depict"))));
+    return [](QCoro::Task<std::optional<int>> c, QList<QJSValue> all) -> QCoro::Task<QVariant> {
+        const std::optional<int> index = co_await std::move(c);
+        if (!index)
+            co_return QVariant();
+        co_return QVariant::fromValue(all.value(*index));
+    }(std::move(choosing), itemList);
+}
+
+QCoro::QmlTask MyPopup::showSimpleSelectData(const QJSValue &values, const QJSValue &def, const QJSValue &current,
+                                             const QJSValue &title, const QJSValue &toName, const QJSValue &options)
+{
+    QList<QVariant> list;
+    QList<QJSValue> jsValues;
+    const int n = values.property(QStringLiteral("length")).toInt();
+    for (int i = 0; i < n; ++i) {
+        jsValues << values.property(quint32(i));
+        list << jsValues.last().toVariant();
+    }
+    QJSValue naming = toName;
+    QJSValue crossing = options.property(QStringLiteral("toInfoCross"));
+    // The caller's functions are called in list order, so the index finds the value again.
+    QStringList names;
+    QStringList crosses;
+    for (const QJSValue &v : std::as_const(jsValues)) {
+        names << (naming.isCallable() ? naming.call({v}).toString() : v.toString());
+        crosses << (crossing.isCallable() ? crossing.call({v}).toString() : QString());
+    }
+    // The rule over the positions of the values: the default and the current one found by value.
+    QList<int> positions;
+    for (int i = 0; i < list.size(); ++i)
+        positions << i;
+    const std::function<QString(const int &)> nameAt = [&names](const int &i) { return names.value(i); };
+    std::function<QString(const int &)> crossAt;
+    if (crossing.isCallable())
+        crossAt = [&crosses](const int &i) { return crosses.value(i); };
+    QList<MySelectRow_c> rows = MySelectSheet_c::dataRows<int>(positions, int(list.indexOf(def.toVariant())),
+                                                               int(list.indexOf(current.toVariant())), nameAt, crossAt);
+    QCoro::Task<std::optional<int>> choosing =
+        showSelectRows(std::move(rows), jsText(title), jsText(options.property(QStringLiteral("depict"))));
+    return [](QCoro::Task<std::optional<int>> c, QList<QJSValue> all) -> QCoro::Task<QVariant> {
+        const std::optional<int> index = co_await std::move(c);
+        if (!index)
+            co_return QVariant();
+        co_return QVariant::fromValue(all.value(*index));
+    }(std::move(choosing), jsValues);
+}

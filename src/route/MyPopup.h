@@ -2,6 +2,7 @@
 
 #include "MyAlert.h"
 #include "MyColorSheet.h"
+#include "MySelectSheet.h"
 #include "MySheet.h"
 #include "MySnackBar.h"
 
@@ -55,6 +56,12 @@ struct MySheetOpt {
 //       sizeBuilder: availableHeight => ({height, width}) or null; the content item may declare
 //       `property var sheet` to reach its sheet (sheet.close(result))
 //   MyPopup.bottomSheetAutoSize(h), MyPopup.bottomSheetMaxSize(h) → {height, width (-1: unlimited)}
+//   MyPopup.showSelect(title, {controller, data, depict}).then(...)   // a settings list (rows as
+//       MySettingList takes them); no result
+//   MyPopup.showSimpleSelect(items, current, title, {depict}).then(item => ...)
+//       items: [{title, infoCross, value}]; gives the chosen item, or null when dismissed
+//   MyPopup.showSimpleSelectData(values, def, current, title, v => name, {depict, toInfoCross})
+//       .then(value => ...)   // the chosen value, or null when dismissed
 //   MyPopup.showSelectColor(colour, c => ..., recentColours, title).then(...)
 class MyPopup : public QObject {
     Q_OBJECT
@@ -117,6 +124,30 @@ public:
                                                const QJSValue &options = QJSValue());
     Q_INVOKABLE static QVariantMap bottomSheetAutoSize(double availableHeight);
     Q_INVOKABLE static QVariantMap bottomSheetMaxSize(double availableHeight);
+
+    // Single choice: the index of the tapped row, or nothing when the sheet was dismissed (or
+    // could not show).
+    static QCoro::Task<std::optional<int>> showSelectRows(QList<MySelectRow_c> rows, const QString &title,
+                                                         const QString &depict = {});
+    template <typename T>
+    static QCoro::Task<std::optional<T>> showSimpleSelectData(QList<T> values, T def, T current, QString title,
+                                                              std::function<QString(const T &)> name,
+                                                              QString depict = {},
+                                                              std::function<QString(const T &)> toInfoCross = {})
+    {
+        QList<MySelectRow_c> rows = MySelectSheet_c::dataRows(values, def, current, name, toInfoCross);
+        QCoro::Task<std::optional<int>> choosing = showSelectRows(std::move(rows), title, depict);
+        const std::optional<int> index = co_await std::move(choosing);
+        if (!index)
+            co_return std::nullopt;
+        co_return values.value(*index);
+    }
+    Q_INVOKABLE QCoro::QmlTask showSelect(const QJSValue &title, const QJSValue &options = QJSValue());
+    Q_INVOKABLE QCoro::QmlTask showSimpleSelect(const QJSValue &items, const QJSValue &current, const QJSValue &title,
+                                                const QJSValue &options = QJSValue());
+    Q_INVOKABLE QCoro::QmlTask showSimpleSelectData(const QJSValue &values, const QJSValue &def, const QJSValue &current,
+                                                    const QJSValue &title, const QJSValue &toName,
+                                                    const QJSValue &options = QJSValue());
 
     static QCoro::Task<QVariant> showSelectColor(QColor initial, MyHandler_c<QColor> onChange, QList<QColor> recent,
                                                  const QString &title);

@@ -355,6 +355,49 @@ private slots:
         QVERIFY(!pending->result.isValid());
     }
 
+    void simpleSelectData_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("tap");   // -1: dismissed
+        QTest::addColumn<QVariant>("result");
+        QTest::addRow("current is the default") << 1 << 2 << QVariant(30);
+        QTest::addRow("another current") << 2 << 0 << QVariant(10);
+        QTest::addRow("dismissed") << 0 << -1 << QVariant();
+    }
+    void simpleSelectData()
+    {
+        QFETCH(int, current);
+        QFETCH(int, tap);
+        QFETCH(QVariant, result);
+        const QList<int> values{10, 20, 30};
+        std::optional<int> chosen;
+        bool done = false;
+        [](QList<int> v, int cur, std::optional<int> *out, bool *finished) -> QCoro::Task<> {
+            QCoro::Task<std::optional<int>> choosing = MyPopup::showSimpleSelectData<int>(
+                v, 20, v.at(cur), QStringLiteral("音质"), [](const int &x) { return QString::number(x) + u'k'; },
+                QStringLiteral("说明"), [](const int &x) { return x == 30 ? QStringLiteral("无损") : QString(); });
+            *out = co_await std::move(choosing);
+            *finished = true;
+        }(values, current, &chosen, &done);
+        auto *sheet = topCall<MySelectSheet_c>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), QStringLiteral("音质"));
+        QCOMPARE(sheet->depict(), QStringLiteral("说明"));
+        const QList<MySelectRow_c> rows = sheet->rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).title, QStringLiteral("20k（默认）"));
+        QCOMPARE(rows.at(0).title, QStringLiteral("10k"));
+        QCOMPARE(rows.at(2).infoCross, QStringLiteral("无损"));
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i).checked, i == current);   // the check mark on the current value only
+        if (tap >= 0)
+            QVERIFY(sheet->choose(tap));
+        else
+            QVERIFY(sheet->dismiss());
+        QTRY_VERIFY(done);
+        QCOMPARE(chosen ? QVariant(*chosen) : QVariant(), result);
+    }
+
     // The QML forms: JavaScript handlers get the dialog, a returned promise is awaited, and the
     // caller's then() gets the result.
     void fromJavaScript()
@@ -388,6 +431,29 @@ private slots:
         QVERIFY(nav()->backAction());   // intercepted by the function
         QVERIFY(sheet->isOpen());
         QCOMPARE(MyPopup::instance()->snackBars()->current()->title(), QStringLiteral("标题"));
+        sheet->close();
+
+        ran = engine.evaluate(QStringLiteral(
+            "var item = null; var value = null;"
+            "MyPopup.showSimpleSelect([{title: '列表', value: 1}, {title: '网格', infoCross: '大图', value: 10}], 10, '布局')"
+            "    .then(i => { item = i });"));
+        QVERIFY2(!ran.isError(), qPrintable(ran.toString()));
+        auto *select = topCall<MySelectSheet_c>();
+        QVERIFY(select);
+        QCOMPARE(select->rows().at(1), (MySelectRow_c{QStringLiteral("网格"), QStringLiteral("大图"), true}));
+        QVERIFY(!select->rows().at(0).checked);
+        select->choose(0);
+        QTRY_COMPARE(engine.globalObject().property("item").property("title").toString(), QStringLiteral("列表"));
+
+        ran = engine.evaluate(QStringLiteral(
+            "MyPopup.showSimpleSelectData(['a', 'b'], 'b', 'b', '选择', v => v.toUpperCase(), {})"
+            "    .then(v => { value = v });"));
+        QVERIFY2(!ran.isError(), qPrintable(ran.toString()));
+        select = topCall<MySelectSheet_c>();
+        QCOMPARE(select->rows().at(1), (MySelectRow_c{QStringLiteral("B（默认）"), QString(), true}));
+        QCOMPARE(select->rows().at(0).title, QStringLiteral("A"));
+        select->choose(1);
+        QTRY_COMPARE(engine.globalObject().property("value").toString(), QStringLiteral("b"));
     }
 };
 
