@@ -214,7 +214,7 @@ QCoro::QmlTask MyPopup::showSelectColor(const QJSValue &initial, const QJSValue 
 QCoro::Task<std::optional<int>> MyPopup::showSelectRows(QList<MySelectRow_c> rows, const QString &title, const QString &depict)
 {
     const auto sheet = myMakeCall<MySelectSheet_c>(std::move(rows));
-    sheet->setTitle(title, depict);
+    sheet->setTitle(title, depict, false);
     const QVariant index = co_await sheet->open(MySheet_c::frameUrl());
     if (!index.isValid())
         co_return std::nullopt;
@@ -225,7 +225,7 @@ QCoro::QmlTask MyPopup::showSelect(const QJSValue &title, const QJSValue &option
 {
     // The caller's rows (or controller) go to the settings list as they are.
     const auto sheet = myMakeCall<MySheet_c>(QVariant(MySelectSheet_c::contentUrl()));
-    sheet->setTitle(jsText(title), jsText(options.property(QStringLiteral("depict"))));
+    sheet->setTitle(jsText(title), jsText(options.property(QStringLiteral("depict"))), false);
     sheet->setContentProperties({{QStringLiteral("controller"), QVariant::fromValue(options.property(QStringLiteral("controller")))},
                                  {QStringLiteral("data"), QVariant::fromValue(options.property(QStringLiteral("data")))}});
     return [](std::shared_ptr<MySheet_c> s) -> QCoro::Task<QVariant> {

@@ -52,9 +52,9 @@ QVariantMap MySheet_c::layout(double availableHeight) const
             {QStringLiteral("bottomMargin"), column ? 0.0 : nav->unit(30)}};
 }
 
-void MySheet_c::setTitle(QString title, QString depict)
+void MySheet_c::setTitle(QString title, QString depict, bool inFrame)
 {
-    m_hasTitle = true;
+    m_hasTitle = inFrame;
     m_title = std::move(title);
     m_depict = std::move(depict);
 }

@@ -45,7 +45,9 @@ public:
     // For the view: {height, width (-1 unlimited), column, radius, roundBottom, bottomMargin}.
     Q_INVOKABLE QVariantMap layout(double availableHeight) const;
 
-    void setTitle(QString title, QString depict);
+    // The title and description; the frame draws them above the content unless `inFrame` is false
+    // (a content that shows them itself, as the settings-list block does).
+    void setTitle(QString title, QString depict, bool inFrame = true);
     void setContentProperties(QVariantMap properties) { m_contentProperties = std::move(properties); }
     void setSizeBuilder(MySheetSizeBuilder builder) { m_sizeBuilder = std::move(builder); }
     // A QML function (height → {height, width} or nothing) as the size builder.

@@ -106,3 +106,13 @@ TextInputPageArg_c *MyPageArgs::textInput(const QJSValue &options)
     QJSEngine::setObjectOwnership(arg, QJSEngine::JavaScriptOwnership);
     return arg;
 }
+
+TextInputPageArg_c *MyPageArgs::textInputOf(const QVariant &arguments)
+{
+    TextInputPageArg_c *arg = TextInputPageArg_c::fromArguments(arguments);
+    if (arg != arguments.value<QObject *>())
+        QJSEngine::setObjectOwnership(arg, QJSEngine::JavaScriptOwnership);
+    else
+        QJSEngine::setObjectOwnership(arg, QJSEngine::CppOwnership);
+    return arg;
+}

@@ -90,6 +90,9 @@ public:
     static MyPageArgs *instance();
     // {title, tip, text, onConfirm, onConfirmAsync, minLines}; the record belongs to JavaScript.
     Q_INVOKABLE TextInputPageArg_c *textInput(const QJSValue &options);
+    // The page's record: the route's arguments when they are one, else a new record with every
+    // default (belonging to JavaScript).
+    Q_INVOKABLE TextInputPageArg_c *textInputOf(const QVariant &arguments);
 
 private:
     using QObject::QObject;

@@ -130,3 +130,11 @@ QCoro::QmlTask MyImagePicker_c::uploadImage(const QVariant &bytes)
         co_return textOrNull(co_await uploadImage(std::move(b)));
     }(bytes.toByteArray());
 }
+
+EditImagePageArg_c *MyImagePicker_c::editImageArgOf(const QVariant &arguments)
+{
+    EditImagePageArg_c *arg = EditImagePageArg_c::fromArguments(arguments);
+    QJSEngine::setObjectOwnership(arg, arg == arguments.value<QObject *>() ? QJSEngine::CppOwnership
+                                                                          : QJSEngine::JavaScriptOwnership);
+    return arg;
+}

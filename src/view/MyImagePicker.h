@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class EditImagePageArg_c;
 class QQmlEngine;
 class QJSEngine;
 
@@ -49,6 +50,9 @@ public:
 
     Q_INVOKABLE QCoro::QmlTask localImagePicker(const QJSValue &options);
     Q_INVOKABLE QCoro::QmlTask uploadImage(const QVariant &bytes);
+    // The crop page's record: the route's arguments when they are one, else a record without a
+    // picture (belonging to JavaScript).
+    Q_INVOKABLE EditImagePageArg_c *editImageArgOf(const QVariant &arguments);
 
     static QUrl sheetContentUrl();
 
