@@ -93,6 +93,11 @@ public:
     // The page's record: the route's arguments when they are one, else a new record with every
     // default (belonging to JavaScript).
     Q_INVOKABLE TextInputPageArg_c *textInputOf(const QVariant &arguments);
+    // TextInputPageArg_c::layout for QML.
+    Q_INVOKABLE QVariantMap textInputLayout(bool wide, double heightUnits) const
+    {
+        return TextInputPageArg_c::layout(wide, heightUnits);
+    }
 
 private:
     using QObject::QObject;

@@ -50,7 +50,10 @@ QCoro::Task<std::optional<MySrcImage_c>> MyImagePicker_c::localImagePicker(MyIma
     MySheetOpt sheet{.depict = opt.depict, .contentProperties = {{QStringLiteral("showBili"), false}}};
     QCoro::Task<QVariant> choosing = MyPopup::showBottomSheet(sheetContentUrl(), opt.title, std::move(sheet));
     const QVariant chosen = co_await std::move(choosing);
-    const QString path = chosen.toString();
+    // The file dialog gives an address ("file:///…"); a plain path is taken as it is.
+    QString path = chosen.typeId() == QMetaType::QUrl ? chosen.toUrl().toLocalFile() : chosen.toString();
+    if (path.startsWith(QStringLiteral("file:")))
+        path = QUrl(path).toLocalFile();
     if (path.isEmpty())
         co_return std::nullopt;
 
