@@ -11,6 +11,7 @@ MyAlert_c::MyAlert_c(QString title, MyAlertOpt opt, QObject *parent)
         m_opt.textConfirm = MyViewStr_e::btn_dialog_defaultConfirm();
     if (m_opt.textCancel.isEmpty())
         m_opt.textCancel = MyViewStr_e::btn_dialog_defalutCancle();
+    setDismissible(m_opt.dismissible);
 }
 
 QCoro::Task<> MyAlert_c::press(MyHandler_c<MyAlert_c *> async, MyHandler_c<MyAlert_c *> plain)

@@ -17,6 +17,7 @@ struct MyAlertOpt {
     MyHandler_c<MyAlert_c *> onCancleAsync;
     QString textConfirm;  // empty: "确定" (btn_dialog_defaultConfirm)
     QString textCancel;   // empty: "取消" (btn_dialog_defalutCancle)
+    bool dismissible = true;   // false: a tap outside and the back action leave it open
 };
 
 // The alert dialog: a title, a content (a view or a text), a cancel and a confirm button. Each

@@ -142,6 +142,8 @@ QCoro::QmlTask MyPopup::showGetAlert(const QJSValue &title, const QJSValue &opti
                    .onCancleAsync = handler("onCancleAsync"),
                    .textConfirm = jsText(options.property(QStringLiteral("textConfirm"))),
                    .textCancel = jsText(options.property(QStringLiteral("textCancel")))};
+    const QJSValue dismissible = options.property(QStringLiteral("dismissible"));
+    opt.dismissible = dismissible.isUndefined() || dismissible.toBool();
     return showGetAlert(jsText(title), std::move(opt));
 }
 

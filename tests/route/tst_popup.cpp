@@ -239,6 +239,19 @@ private slots:
         QCOMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting"));
     }
 
+    // A dialog that must be answered (the first start's agreement): a tap outside and the back
+    // action leave it open.
+    void alertThatMustBeAnswered()
+    {
+        auto pending = startTask(MyPopup::showGetAlert(QStringLiteral("用户协议和隐私政策"), {.dismissible = false}));
+        MyAlert_c *alert = topCall<MyAlert_c>();
+        QVERIFY(!alert->dismiss());
+        QVERIFY(nav()->backAction());
+        QCOMPARE(nav()->depth(), 1);
+        alert->confirm();
+        QTRY_VERIFY(pending->done);
+    }
+
     void nothingWithoutAnOverlay()
     {
         nav()->detachOverlay(&m_overlay);
