@@ -1,5 +1,8 @@
+#include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MsgStore.h"
+#include "MyViewSetup.h"
+#include "OverlayStore.h"
 #include "MyPopup.h"
 #include "MyRouteQml.h"
 #include "MyViewStr.h"
@@ -20,6 +23,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TesseloPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
 
@@ -50,6 +54,7 @@ class TestAppFrame : public QObject {
     {
         auto view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        myInstallViewProviders(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(960, 540);
         view->setSource(QUrl(QStringLiteral("qrc:/Tesselo/AppFrame.qml")));
@@ -72,6 +77,8 @@ private slots:
         exposeStore(new ThemeStore(), "ThemeStore");
         exposeStore(new PlaylistStore(), "PlaylistStore");
         exposeStore(new MsgStore(), "MsgStore");
+        exposeStore(new OverlayStore(), "OverlayStore");
+        exposeStore(new AudioStore(), "AudioStore");
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
