@@ -16,6 +16,8 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -50,6 +52,8 @@ struct Decoded {
 
 Decoded decode(const QByteArray &bytes, QSize requested)
 {
+    if (bytes.isEmpty())
+        return {{}, QStringLiteral("an empty file")};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -161,10 +165,62 @@ QString MyImageLoader::diskFileOf(const QString &address) const
            + QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-QString MyImageLoader::memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim) const
+QString MyImageLoader::memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim,
+                                 const MyImageClip_c &clip) const
 {
     return plan.address + u'\n' + fileState + u'\n' + QString::number(requested.width()) + u'x'
-           + QString::number(requested.height()) + u'\n' + hexArgb(dim);
+           + QString::number(requested.height()) + u'\n' + hexArgb(dim) + u'\n' + clip.toText();
+}
+
+QString MyImageClip_c::toText() const
+{
+    if (isNone())
+        return QStringLiteral("-");
+    const QString size = QString::number(box.width()) + u'x' + QString::number(box.height());
+    return circle ? u'c' + size : u'r' + QString::number(radius) + u':' + size;
+}
+
+MyImageClip_c MyImageClip_c::fromText(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(?:c|r([0-9.]+):)([0-9.]+)x([0-9.]+)$"));
+    const QRegularExpressionMatch m = form.match(text);
+    MyImageClip_c clip;
+    if (!m.hasMatch())
+        return clip;
+    clip.circle = text.startsWith(u'c');
+    clip.radius = m.captured(1).toDouble();
+    clip.box = QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble());
+    return clip;
+}
+
+QImage MyImageLoader::clipped(QImage image, const MyImageClip_c &clip)
+{
+    if (clip.isNone() || image.isNull())
+        return image;
+    // Crop the middle to the box's aspect.
+    const double boxAspect = clip.box.width() / clip.box.height();
+    QRect keep = image.rect();
+    if (double(image.width()) / image.height() > boxAspect)
+        keep.setWidth(qMax(1, qRound(image.height() * boxAspect)));
+    else
+        keep.setHeight(qMax(1, qRound(image.width() / boxAspect)));
+    keep.moveCenter(image.rect().center());
+    QImage out(keep.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    if (clip.circle) {
+        const double d = qMin(out.width(), out.height());
+        shape.addEllipse(QRectF((out.width() - d) / 2, (out.height() - d) / 2, d, d));
+    } else {
+        const double r = clip.radius * out.width() / clip.box.width();
+        shape.addRoundedRect(QRectF(out.rect()), r, r);
+    }
+    p.setClipPath(shape);
+    p.drawImage(QPoint(0, 0), image, keep);
+    p.end();
+    return out;
 }
 
 void MyImageLoader::evict(const QString &addressIn)
@@ -216,23 +272,19 @@ void MyImageLoader::logFailure(const QString &address, const QString &error) con
 
 QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHeaderMap headers,
                                                                  std::optional<MyImageWebdavClient_c> client,
-                                                                 std::shared_ptr<MyCancelToken_c> cancel)
+                                                                 std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk)
 {
     Fetched out;
-    out.fromNetwork = true;
     const QString address = url.toString(QUrl::FullyEncoded);
 
-    // The disk cache first.
+    // The disk cache first; its file is read by the decoding worker.
     const QString diskFile = diskFileOf(address);
-    if (!diskFile.isEmpty() && QFileInfo::exists(diskFile)) {
-        QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run(readWhole, diskFile);
-        std::pair<QByteArray, QString> read = co_await reading;
-        if (read.second.isEmpty() && !read.first.isEmpty()) {
-            out.bytes = std::move(read.first);
-            out.fromNetwork = false;
-            co_return out;
-        }
+    if (!skipDisk && !diskFile.isEmpty() && QFileInfo::exists(diskFile)) {
+        out.path = diskFile;
+        out.fromDisk = true;
+        co_return out;
     }
+    out.fromNetwork = true;
 
     // One time limit for the whole request, redirects and a second attempt included.
     auto limit = std::make_shared<MyCancelToken_c>();
@@ -311,23 +363,20 @@ QCoro::Task<MyImageLoader::Prepared> MyImageLoader::prepare(MyImagePlan_c plan)
     co_return out;
 }
 
-QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel)
+QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel,
+                                                          bool skipDisk)
 {
     Fetched out;
     switch (prepared.plan.route) {
     case MyImageRoute_e::Network: {
         const QUrl url(prepared.plan.address);
-        Fetched fetched = co_await fetchNetwork(url, prepared.plan.headers, prepared.client, cancel);
+        Fetched fetched = co_await fetchNetwork(url, prepared.plan.headers, prepared.client, cancel, skipDisk);
         co_return fetched;
     }
     case MyImageRoute_e::File:
-    case MyImageRoute_e::Asset: {
-        QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run(readWhole, prepared.plan.address);
-        std::pair<QByteArray, QString> read = co_await reading;
-        out.bytes = std::move(read.first);
-        out.error = std::move(read.second);
+    case MyImageRoute_e::Asset:
+        out.path = prepared.plan.address;
         co_return out;
-    }
     case MyImageRoute_e::None:
     case MyImageRoute_e::Webdav:
         break;
@@ -337,7 +386,7 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetch(Prepared prepared, std:
 }
 
 QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize requested, QColor dim,
-                                                 std::shared_ptr<MyCancelToken_c> cancel)
+                                                 std::shared_ptr<MyCancelToken_c> cancel, MyImageClip_c clip)
 {
     MyImageResult_c result;
     QPointer<MyImageLoader> self(this);
@@ -363,33 +412,50 @@ QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize req
         }
         fileState = QString::number(info.size()) + u'@' + QString::number(info.lastModified().toMSecsSinceEpoch());
     }
-    const QString key = memoryKey(plan, fileState, requested, dim);
+    const QString key = memoryKey(plan, fileState, requested, dim, clip);
     if (const QImage *hit = m_memory.object(key)) {
         result.image = *hit;
         co_return result;
     }
 
-    const Fetched fetched = co_await fetch(prepared, cancel);
-    if (!self || fetched.empty || (cancel && cancel->isCancelled())) {
-        result.empty = true;
-        co_return result;
-    }
-    if (!fetched.error.isEmpty()) {
-        result.error = fetched.error;
-        logFailure(plan.address, result.error);
-        co_return result;
-    }
-    const QByteArray bytes = fetched.bytes;
-    // Named futures: a temporary in a co_await expression is destroyed twice by GCC 12.
-    QFuture<Decoded> decoding = QtConcurrent::run([bytes, requested, dim] {
-        Decoded d = decode(bytes, requested);
-        d.image = dimmed(std::move(d.image), dim);
-        return d;
-    });
-    Decoded decoded = co_await decoding;
-    if (!self) {
-        result.empty = true;
-        co_return result;
+    Fetched fetched;
+    Decoded decoded;
+    // A disk cache file that does not decode is dropped and the picture fetched again.
+    for (bool skipDisk : {false, true}) {
+        fetched = co_await fetch(prepared, cancel, skipDisk);
+        if (!self || fetched.empty || (cancel && cancel->isCancelled())) {
+            result.empty = true;
+            co_return result;
+        }
+        if (!fetched.error.isEmpty()) {
+            result.error = fetched.error;
+            logFailure(plan.address, result.error);
+            co_return result;
+        }
+        // One worker reads (when it is a file) and decodes. Named futures: a temporary in a
+        // co_await expression is destroyed twice by GCC 12.
+        QFuture<Decoded> decoding = QtConcurrent::run([bytes = fetched.bytes, path = fetched.path, requested, dim, clip] {
+            Decoded d;
+            if (!path.isEmpty()) {
+                const auto [read, error] = readWhole(path);
+                if (!error.isEmpty())
+                    return Decoded{{}, error};
+                d = decode(read, requested);
+            } else {
+                d = decode(bytes, requested);
+            }
+            d.image = dimmed(clipped(std::move(d.image), clip), dim);
+            return d;
+        });
+        decoded = co_await decoding;
+        if (!self) {
+            result.empty = true;
+            co_return result;
+        }
+        if (decoded.error.isEmpty() || !fetched.fromDisk)
+            break;
+        mylog().warning(MyLogItem(QStringLiteral("网络图片缓存文件损坏"), QStringList{fetched.path, decoded.error}));
+        QFile::remove(fetched.path);
     }
     if (!decoded.error.isEmpty()) {
         result.error = decoded.error;
@@ -397,7 +463,7 @@ QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize req
         co_return result;
     }
     if (fetched.fromNetwork)
-        writeDisk(plan.address, bytes);
+        writeDisk(plan.address, fetched.bytes);
     m_memory.insert(key, new QImage(decoded.image), qMax<qsizetype>(1, decoded.image.sizeInBytes()));
     result.image = std::move(decoded.image);
     co_return result;
@@ -412,9 +478,15 @@ QCoro::Task<std::optional<QByteArray>> MyImageLoader::loadBytes(MyImagePlan_c pl
     const Fetched fetched = co_await fetch(prepared, cancel);
     if (!self || fetched.empty)
         co_return std::nullopt;
-    if (!fetched.error.isEmpty()) {
-        logFailure(prepared.plan.address, fetched.error);
+    QString error = fetched.error;
+    QByteArray bytes = fetched.bytes;
+    if (error.isEmpty() && !fetched.path.isEmpty()) {
+        QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run(readWhole, fetched.path);
+        std::tie(bytes, error) = co_await reading;
+    }
+    if (!error.isEmpty()) {
+        logFailure(prepared.plan.address, error);
         co_return std::nullopt;
     }
-    co_return fetched.bytes;
+    co_return bytes;
 }
