@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ExitAppBtnClickEventType_e)

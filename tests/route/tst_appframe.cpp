@@ -37,6 +37,11 @@ class TestAppFrame : public QObject {
 
     QQuickItem *root() { return m_view->rootObject(); }
     QQuickItem *item(const char *name) { return root()->findChild<QQuickItem *>(QString::fromUtf8(name)); }
+    // An item of the toast and loading overlay (other views have items of the same names).
+    QQuickItem *toastItem(const char *name)
+    {
+        return item("toastLayer")->findChild<QQuickItem *>(QString::fromUtf8(name));
+    }
     QObject *stack() { return root()->findChild<QObject *>(QStringLiteral("routeStack")); }
     int depth() { return stack()->property("depth").toInt(); }
     QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
@@ -98,8 +103,8 @@ private slots:
 
     void toastShowsAndGoes()
     {
-        QQuickItem *toast = item("toast");
-        QQuickItem *text = item("toastText");
+        QQuickItem *toast = toastItem("toast");
+        QQuickItem *text = toastItem("toastText");
         QVERIFY(toast && text);
         QVERIFY(!toast->isVisible());
         MyPopup::showSWinToast(QStringLiteral("已添加到歌单"));
@@ -119,11 +124,11 @@ private slots:
 
     void loadingShowsUntilClosedOrReplaced()
     {
-        QQuickItem *loading = item("loading");
-        QQuickItem *toast = item("toast");
+        QQuickItem *loading = toastItem("loading");
+        QQuickItem *toast = toastItem("toast");
         MyPopup::showEasyLoading(QStringLiteral("正在加载"));
         QTRY_VERIFY(loading->isVisible() && loading->opacity() == 1.0);
-        QCOMPARE(item("loadingText")->property("text").toString(), QStringLiteral("正在加载"));
+        QCOMPARE(toastItem("loadingText")->property("text").toString(), QStringLiteral("正在加载"));
         QTest::qWait(MyPopup::toastMs + 300);   // no time limit of its own
         QVERIFY(loading->isVisible());
 
@@ -149,10 +154,10 @@ private slots:
 
     void successShowsForTwoSeconds()
     {
-        QQuickItem *success = item("success");
+        QQuickItem *success = toastItem("success");
         MyPopup::showEasySuccess(QStringLiteral("保存成功"));
         QTRY_VERIFY(success->isVisible());
-        QCOMPARE(item("successText")->property("text").toString(), QStringLiteral("保存成功"));
+        QCOMPARE(toastItem("successText")->property("text").toString(), QStringLiteral("保存成功"));
         QTRY_VERIFY_WITH_TIMEOUT(!success->isVisible(), MyPopup::successMs + 2000);
     }
 
