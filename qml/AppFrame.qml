@@ -8,8 +8,8 @@ import Tesselo.Pages
 // The application frame: the theme's window padding around one StackView of pages (the tab frame
 // at its bottom), the overlay above it (the overlay store's entries such as the message list, then
 // the popups, the snack bars, the toasts and the loading indicator), and the file-drop target over
-// the whole window. Esc and the mouse's back button are the window's back action
-// (MyRoute.backAction): the top popup or page closes unless it intercepts.
+// the whole window. (Esc and the mouse's back button, the window's back action, are the window
+// frame's: MyWindowBase.)
 //
 // The stack follows MyRoute: every page the navigator opens is pushed here and every page it closes
 // is popped; when the frame is built again it replays the navigator's entries.
@@ -168,16 +168,6 @@ Item {
         function onPagePopped(id) { frame.popPage(id) }
     }
 
-    // The window's back action: Esc or the mouse's back button.
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        onTapped: MyRoute.backAction()
-    }
-    Shortcut {
-        sequences: [StandardKey.Cancel]
-        context: Qt.WindowShortcut
-        onActivated: MyRoute.backAction()
-    }
 
     DropArea {
         id: dropArea

@@ -18,6 +18,7 @@ struct MyAlertOpt {
     QString textConfirm;  // empty: "确定" (btn_dialog_defaultConfirm)
     QString textCancel;   // empty: "取消" (btn_dialog_defalutCancle)
     bool dismissible = true;   // false: a tap outside and the back action leave it open
+    bool showConfirm = true;   // false: the dialog offers its cancel button alone
 };
 
 // The alert dialog: a title, a content (a view or a text), a cancel and a confirm button. Each
@@ -31,6 +32,7 @@ class MyAlert_c : public MyPopupCall_c {
     Q_PROPERTY(QVariant content READ content CONSTANT)
     Q_PROPERTY(QString textConfirm READ textConfirm CONSTANT)
     Q_PROPERTY(QString textCancel READ textCancel CONSTANT)
+    Q_PROPERTY(bool showConfirm READ showConfirm CONSTANT)
 
 public:
     MyAlert_c(QString title, MyAlertOpt opt, QObject *parent = nullptr);
@@ -40,6 +42,7 @@ public:
     QVariant content() const { return m_opt.content; }
     QString textConfirm() const { return m_opt.textConfirm; }
     QString textCancel() const { return m_opt.textCancel; }
+    bool showConfirm() const { return m_opt.showConfirm; }
 
     QCoro::Task<> confirmTask();
     QCoro::Task<> cancelTask();

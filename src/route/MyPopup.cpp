@@ -144,6 +144,8 @@ QCoro::QmlTask MyPopup::showGetAlert(const QJSValue &title, const QJSValue &opti
                    .textCancel = jsText(options.property(QStringLiteral("textCancel")))};
     const QJSValue dismissible = options.property(QStringLiteral("dismissible"));
     opt.dismissible = dismissible.isUndefined() || dismissible.toBool();
+    const QJSValue showConfirm = options.property(QStringLiteral("showConfirm"));
+    opt.showConfirm = showConfirm.isUndefined() || showConfirm.toBool();
     return showGetAlert(jsText(title), std::move(opt));
 }
 

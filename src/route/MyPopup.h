@@ -49,7 +49,7 @@ struct MySheetOpt {
 // QML (options are plain objects; every member may be left out):
 //   MyPopup.showSnackBar(title, content, {button: {text, svgName, onTap}, duration, icon}) → handle
 //   MyPopup.showGetAlert(title, {content, contentStr, onConfirm, onConfirmAsync, onCancel,
-//                                onCancleAsync, textConfirm, textCancel, dismissible})
+//                                onCancleAsync, textConfirm, textCancel, dismissible, showConfirm})
 //       .then(result => ...)
 //       handlers get the dialog: dlg => work().then(() => dlg.close(true))
 //   MyPopup.showBottomSheetBase(component, enableDismissible, sizeBuilder).then(...)

@@ -15,10 +15,12 @@
 #include "TextInputPageArg.h"
 #include "ThemeStore.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -34,12 +36,13 @@ Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
 class TestPageKitViews : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_view = nullptr;
     ThemeStore *m_theme = nullptr;
     std::shared_ptr<FakeMiddleware> m_warpGuard = std::make_shared<FakeMiddleware>();
     MyNavigator_c *nav() { return MyNavigator_c::instance(); }
 
-    QQuickItem *root() { return m_view->rootObject(); }
+    QQuickItem *root() { return m_view->findChild<QQuickItem *>(QStringLiteral("appFrame")); }
     // Every item below `item` in the scene (views loaded by a Loader have no QObject parent).
     static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
     {
@@ -60,11 +63,21 @@ class TestPageKitViews : public QObject {
         return all.isEmpty() ? nullptr : all.constLast();
     }
     QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-    void click(QQuickItem *item) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item)); }
-    void clickAt(QPoint p) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, p); }
+    void click(QQuickItem *item) { QTest::mouseClick(m_view, Qt::LeftButton, {}, centreOf(item)); }
+    void clickAt(QPoint p) { QTest::mouseClick(m_view, Qt::LeftButton, {}, p); }
+    // Esc, the window's back action (a window shortcut: the window must be the active one).
+    void pressEsc()
+    {
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        QTest::keyClick(m_view, Qt::Key_Escape);
+    }
+    // Evaluates JavaScript with the application frame's imports (the context of an object made by
+    // AppFrame.qml).
     QVariant eval(const QString &js)
     {
-        QQmlExpression expression(qmlContext(root()), root(), js);
+        QObject *inside = root()->findChild<QObject *>(QStringLiteral("routeStack"));
+        QQmlExpression expression(qmlContext(inside), inside, js);
         const QVariant value = expression.evaluate();
         if (expression.hasError())
             qWarning() << expression.error().toString();
@@ -75,9 +88,11 @@ class TestPageKitViews : public QObject {
         QObject *stack = root()->findChild<QObject *>(QStringLiteral("routeStack"));
         return !stack->property("busy").toBool();
     }
+    // The window's size; the frame's page area is what lies below the title bar.
     void resize(int w, int h)
     {
         m_view->resize(w, h);
+        QTRY_COMPARE(int(m_view->contentItem()->width()), w);
         QTRY_COMPARE(int(root()->width()), w);
     }
     // Screenshots of the window in the light and the night theme, when asked for.
@@ -107,6 +122,7 @@ private slots:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
         MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
+        expose(new GlobalStore(), "GlobalStore");
         expose(new SettingStore(), "SettingStore");
         m_theme = new ThemeStore();
         expose(m_theme, "ThemeStore");
@@ -117,17 +133,27 @@ private slots:
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        myInstallViewProviders(*m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(540, 960);
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Tesselo/AppFrame.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready,
-                 qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().constFirst().toString()));
-        m_view->show();
+        // The window frame (title bar, back action) around the application frame, as Main.qml has it.
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        myInstallViewProviders(*m_engine);
+        m_engine->loadData(R"(import QtQuick
+import QtQuick.Window
+import Tesselo
+import Tesselo.Components
+Window {
+    width: 540; height: 960; visible: true
+    flags: Qt.Window | Qt.FramelessWindowHint
+    MyWindowBase {
+        anchors.fill: parent
+        AppFrame { objectName: "appFrame"; anchors.fill: parent }
+    }
+})");
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_view);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view));
         QTRY_VERIFY(nav()->hasOverlay());
     }
     void cleanup()
@@ -136,7 +162,7 @@ private slots:
         QTRY_VERIFY(settled());
         resize(540, 960);
     }
-    void cleanupTestCase() { m_view.reset(); }
+    void cleanupTestCase() { m_engine.reset(); }
 
     void pageFrameInNarrowAndWideWindows_data()
     {
@@ -183,7 +209,7 @@ private slots:
         eval(QStringLiteral("MyPopup.showGetAlert('提示', {contentStr: '内容'})"));
         QTRY_VERIFY(find("alertConfirm"));
         QVERIFY(find("alertConfirm")->findChild<QObject *>()); // built
-        clickAt(QPoint(5, 5));
+        clickAt(QPoint(m_view->width() / 5, m_view->height() * 9 / 10));   // outside the box
         QTRY_COMPARE(nav()->depth(), 0);
     }
 
@@ -210,7 +236,7 @@ private slots:
             QCOMPARE(box->width(), std::min(layer->width(), 0.9 * nav()->viewWidth()));
         QCOMPARE(find("sheetTitle")->property("text").toString(), QStringLiteral("选择音质"));
         shot(QStringLiteral("sheet-") + QString::fromLatin1(QTest::currentDataTag()));
-        QTest::keyClick(m_view.get(), Qt::Key_Escape);   // the back action closes it
+        pressEsc();   // the back action closes it
         QTRY_COMPARE(nav()->depth(), 0);
     }
 
@@ -218,8 +244,8 @@ private slots:
     {
         eval(QStringLiteral("MyPopup.showBottomSheet(null, '必须选择', {enableDismissible: false})"));
         QTRY_VERIFY(find("sheetBox"));
-        clickAt(QPoint(5, 5));
-        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        clickAt(QPoint(m_view->width() / 5, m_view->height() / 4));   // on the barrier
+        pressEsc();
         QTest::qWait(300);
         QCOMPARE(nav()->depth(), 1);
     }
@@ -277,12 +303,12 @@ private slots:
             // The input takes the focus 200 ms after the page is built.
             QTRY_VERIFY(m_view->activeFocusItem() && m_view->activeFocusItem()->inherits("QQuickTextEdit"));
             for (const char c : {'a', 'b', 'c'})
-                QTest::keyClick(m_view.get(), c);
+                QTest::keyClick(m_view, c);
             click(find("textInputConfirm"));
             QTRY_VERIFY(page->done);
             QVERIFY2(page->result.toString().endsWith(QStringLiteral("abc")), qPrintable(page->result.toString()));
         } else if (leave == "esc") {
-            QTest::keyClick(m_view.get(), Qt::Key_Escape);
+            pressEsc();
             QTRY_VERIFY(page->done);
             QVERIFY(!page->result.isValid());
         } else {

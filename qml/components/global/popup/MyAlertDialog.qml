@@ -48,17 +48,24 @@ Item {
                 wrapMode: Text.Wrap
             }
 
-            Loader {
+            // The caller's content view, made as a child of the dialog (so it is found among the
+            // window's objects by its name).
+            Item {
                 id: custom
+                readonly property bool active: !!dialog.call.content
                 anchors.horizontalCenter: parent.horizontalCenter
-                active: !!dialog.call.content
                 visible: active
+                width: childrenRect.width
+                height: childrenRect.height
                 Component.onCompleted: {
                     const c = dialog.call.content
-                    if (c && typeof c === "object" && c.createObject !== undefined)
-                        sourceComponent = c
-                    else if (c)
-                        source = c
+                    if (!c)
+                        return
+                    const component = typeof c === "object" && c.createObject !== undefined ? c : Qt.createComponent(c)
+                    if (component.status === Component.Error)
+                        console.warn("alert content did not load:", component.errorString())
+                    else
+                        component.createObject(custom)
                 }
             }
 
@@ -99,6 +106,7 @@ Item {
                     }
                 }
                 Item {
+                    visible: dialog.call.showConfirm
                     width: confirmBtn.width + 2 * MyScreen.u(20)
                     height: confirmBtn.height + 2 * MyScreen.u(20)
                     MyBtn {
