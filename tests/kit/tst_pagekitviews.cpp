@@ -93,7 +93,10 @@ class TestPageKitViews : public QObject {
     {
         m_view->resize(w, h);
         QTRY_COMPARE(int(m_view->contentItem()->width()), w);
+        QTRY_COMPARE(int(m_view->contentItem()->height()), h);
         QTRY_COMPARE(int(root()->width()), w);
+        QTRY_COMPARE(qRound(root()->mapToScene(QPointF(0, root()->height())).y()), h);   // the frame fills the rest
+        QTest::qWait(50);   // bindings that follow the size
     }
     // Screenshots of the window in the light and the night theme, when asked for.
     void shot(const QString &name)
@@ -328,6 +331,7 @@ Window {
         auto page = startRoute(EditImagePageArg_c::route(), QVariant::fromValue<QObject *>(&arg));
         QTRY_VERIFY(settled() && find("cropFrame") && find("cropFrame")->isVisible());
         shot(QStringLiteral("crop-page"));
+        QTRY_VERIFY(find("editImageConfirm")->isVisible());
         click(find("editImageConfirm"));
         QTRY_VERIFY_WITH_TIMEOUT(page->done, 10000);
         const QImage result = QImage::fromData(page->result.toByteArray());
