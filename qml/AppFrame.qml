@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tesselo.App
 import Tesselo.Stores
+import Tesselo.View
 import Tesselo.Components
 import Tesselo.Pages
 
@@ -204,6 +205,8 @@ Item {
     }
 
     Component.onCompleted: {
+        // The image view's "更换" bar picks a picture through the page kit's picker.
+        MyKitTheme.localImagePicker = ratio => MyImagePicker.localImagePicker(ratio ? { widthHeightRatio: ratio } : {})
         MyRoute.setWindowSize(windowWidth, windowHeight)
         MyRoute.setViewSize(stack.width, stack.height)
         resync()

@@ -1,5 +1,6 @@
 #include "AudioStore.h"
 #include "EditImagePageArg.h"
+#include "MyImagePicker.h"
 #include "GlobalStore.h"
 #include "ImageFixtures.h"
 #include "MsgStore.h"
@@ -337,6 +338,18 @@ Window {
         const QImage result = QImage::fromData(page->result.toByteArray());
         QCOMPARE(result.width(), result.height());   // the square frame of the ratio 1
         QVERIFY2(result.width() >= 295 && result.width() <= 300, qPrintable(QString::number(result.width())));
+    }
+
+    // The image view's "更换" bar reaches the picker: its sheet offers "本地图片" only (no Bilibili
+    // plug-in), and leaving it gives nothing.
+    void imageViewReachesThePicker()
+    {
+        eval(QStringLiteral("MyKitTheme.localImagePicker(1.0).then(t => MyPopup.showSWinToast('picked ' + (t ? t : 'nothing')))"));
+        QTRY_VERIFY(find("pickLocalImage") && find("pickLocalImage")->isVisible());
+        QVERIFY(!find("pickBiliImage")->isVisible());
+        QCOMPARE(topCall<MySheet_c>()->title(), QStringLiteral("选择图片"));
+        pressEsc();
+        QTRY_COMPARE(MyPopup::instance()->text(), QStringLiteral("picked nothing"));
     }
 
     void messageList()
