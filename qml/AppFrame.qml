@@ -10,7 +10,7 @@ import Tesselo.Pages
 // the file-drop target over the whole window.
 //
 // The stack follows MyRoute: every page the navigator opens is pushed here and every page it closes
-// is popped; when the frame is built again (a theme rebuild) it replays the navigator's entries.
+// is popped; when the frame is built again it replays the navigator's entries.
 Item {
     id: frame
 
@@ -25,10 +25,10 @@ Item {
     readonly property bool shown: Window.window !== null
     Binding { target: MyScreen; property: "windowWidth"; value: frame.windowWidth; when: frame.shown }
     Binding { target: MyScreen; property: "windowHeight"; value: frame.windowHeight; when: frame.shown }
-    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScale > 0 ? ThemeStore.windowScale : 1; when: frame.shown }
+    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScan > 0 ? ThemeStore.windowScan : 1; when: frame.shown }
 
-    onWindowWidthChanged: MyRoute.setWindowSize(windowWidth, windowHeight)
-    onWindowHeightChanged: MyRoute.setWindowSize(windowWidth, windowHeight)
+    onWindowWidthChanged: { MyRoute.setWindowSize(windowWidth, windowHeight); ThemeStore.setViewWindowSize(windowWidth, windowHeight) }
+    onWindowHeightChanged: { MyRoute.setWindowSize(windowWidth, windowHeight); ThemeStore.setViewWindowSize(windowWidth, windowHeight) }
 
     StackView {
         id: stack

@@ -320,7 +320,9 @@ QCoro::Task<bool> GlobalStore::initSongIntent()
 
 void GlobalStore::rebuildApp()
 {
-    emit global_s()->rebuildRequested();
+    // A notification: views bound to the stores follow it; nothing is reloaded.
+    if (MyStoreRegistry::has<GlobalStore>())
+        emit global_s()->rebuildRequested();
 }
 
 void GlobalStore::closeApp()

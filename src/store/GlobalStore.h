@@ -133,6 +133,8 @@ public:
     Q_INVOKABLE void setDrawerOpen(bool open);
 
     static QCoro::Task<bool> initSongIntent();
+    // Announces a change that the whole interface shows (theme, scale, margins, animation level):
+    // rebuildRequested. Views follow through their bindings; pages, scroll positions and edits stay.
     static void rebuildApp();
     // Ends the process with exit code 0 once the writes already started are on disk.
     Q_INVOKABLE static void closeApp();

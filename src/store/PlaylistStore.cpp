@@ -1,4 +1,5 @@
 #include "PlaylistStore.h"
+#include "ThemeStore.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -418,7 +419,9 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
         m_songlistScrollPostion.insert(QString::number(playlist.pid), song.sid);
         saveSonglistScrollPostion();
     }
-    // The now-playing background follows the song once the theme store draws one.
+    // The now-playing background follows the song.
+    if (MyStoreRegistry::has<ThemeStore>())
+        myDetach(GlobalStore::theme_s()->flushMusicWarpBackground(), QStringLiteral("flushMusicWarpBackground"), mylog());
     myDetach(historyStep(song, generation), QStringLiteral("history"), mylog());
     emit songOpened(generation);
     co_return true;

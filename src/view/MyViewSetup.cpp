@@ -1,8 +1,11 @@
 #include "MyViewSetup.h"
 
+#include "MyShadowImageProvider.h"
+
 #include <QQmlEngine>
 
 void myInstallViewProviders(QQmlEngine &engine)
 {
-    Q_UNUSED(engine);
+    if (!engine.imageProvider(QString::fromLatin1(MyShadowImageProvider::providerId)))
+        engine.addImageProvider(QString::fromLatin1(MyShadowImageProvider::providerId), new MyShadowImageProvider());
 }

@@ -14,7 +14,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#80000000"
+        color: ThemeStore.mytheme.dialogBarrierColor
         MouseArea { anchors.fill: parent }   // modal: nothing below takes input
     }
 
@@ -24,7 +24,7 @@ Item {
         width: dialog.width * 0.7 + 48
         height: column.implicitHeight + 48
         radius: 12
-        color: "white"
+        color: ThemeStore.mytheme.dialogBackgroundColor
 
         ColumnLayout {
             id: column
@@ -37,6 +37,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 18
                 font.bold: true
+                color: ThemeStore.mytheme.textMainColor
                 text: "用户协议和隐私政策"
             }
             ScrollView {
@@ -47,7 +48,7 @@ Item {
                     id: terms
                     width: parent.width
                     wrapMode: Text.Wrap
-                    color: "#666666"
+                    color: ThemeStore.mytheme.textCrossColor
                     text: "• 欢迎您使用Tesselo！我们非常重视您的个人信息和隐私保护，我们将通过隐私政策来帮助您了解我们收集、使用、存储、共享和保护个人信息的情况，以及您的权利。\n"
                         + "• 在使用Tesselo之前，请仔细阅读《用户协议》和《隐私政策》\n"
                         + "• 我们即将向您申请以下权限以帮助我们向您提供服务：\n"
@@ -58,12 +59,12 @@ Item {
             }
             Label {
                 text: "《用户协议》"
-                color: "#66CCFF"
+                color: ThemeStore.mytheme.primaryColor
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SettingStore.openAgreement() }
             }
             Label {
                 text: "《隐私政策》"
-                color: "#66CCFF"
+                color: ThemeStore.mytheme.primaryColor
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SettingStore.openPrivacyPolicy() }
             }
             RowLayout {

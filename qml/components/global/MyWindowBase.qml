@@ -22,7 +22,7 @@ Item {
     readonly property bool shown: Window.window !== null
     Binding { target: MyScreen; property: "windowWidth"; value: base.width; when: base.shown }
     Binding { target: MyScreen; property: "windowHeight"; value: base.height; when: base.shown }
-    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScale > 0 ? ThemeStore.windowScale : 1; when: base.shown }
+    Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScan > 0 ? ThemeStore.windowScan : 1; when: base.shown }
 
     Rectangle {
         anchors.fill: parent
