@@ -22,15 +22,7 @@ QString MyListLayoutType_c::toDepict(MyListLayoutType_e type)
 
 int MyListLayoutType_c::toCode(MyListLayoutType_e type)
 {
-    switch (type) {
-    case MyListLayoutType_e::Auto:
-        return 1;
-    case MyListLayoutType_e::ListBox:
-        return 10;
-    case MyListLayoutType_e::GridBox:
-        return 20;
-    }
-    return 10;
+    return int(type);
 }
 
 std::optional<MyListLayoutType_e> MyListLayoutType_c::toEnum(qint64 code)

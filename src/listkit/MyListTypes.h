@@ -9,9 +9,9 @@
 // The value types of the list kit: the layout choice, the state of a control of the list frame and
 // of an event, and the scroll events a list can report its first shown row on.
 
-// The layout of a list. Stored (settings row of the user's default) as the codes 1, 10, 20.
+// The layout of a list; each value is its stored code (the settings row of the user's default).
 // The views only ask whether the settled value is GridBox; Auto settled as such behaves as the list.
-enum class MyListLayoutType_e { Auto, ListBox, GridBox };
+enum class MyListLayoutType_e { Auto = 1, ListBox = 10, GridBox = 20 };
 
 struct MyListLayoutType_c {
     static QString toName(MyListLayoutType_e type);     // "自动", "列表布局", "网格布局"
