@@ -1,11 +1,43 @@
 #include "MyViewSetup.h"
 
+#include "MyImageLoader.h"
+#include "MyImageProvider.h"
 #include "MyShadowImageProvider.h"
+#include "MySvgProvider.h"
+#include "GlobalStore.h"
+#include "SrcStore.h"
 
 #include <QQmlEngine>
 
+namespace {
+
+void addProvider(QQmlEngine &engine, QLatin1StringView id, QQmlImageProviderBase *provider)
+{
+    if (engine.imageProvider(QString(id)))
+        delete provider;
+    else
+        engine.addImageProvider(QString(id), provider);
+}
+
+} // namespace
+
 void myInstallViewProviders(QQmlEngine &engine)
 {
-    if (!engine.imageProvider(QString::fromLatin1(MyShadowImageProvider::providerId)))
-        engine.addImageProvider(QString::fromLatin1(MyShadowImageProvider::providerId), new MyShadowImageProvider());
+    MyImageLoader *loader = MyImageLoader::instance();
+    if (MyStoreRegistry::has<SrcStore>()) {
+        SrcStore *src = SrcStore::to();
+        loader->env().diskCacheFolder = [] {
+            return MyStoreRegistry::has<SrcStore>() ? SrcStore::to()->getCacheBasePath() + MyImageLoader::diskCacheDirName
+                                                    : QString();
+        };
+        // Cleaning the network pictures empties the memory cache and the disk cache of fetched
+        // pictures (not waited for).
+        src->fileCacheManagers.env().clearNetworkImageCache = [] {
+            if (MyImageLoader *l = MyImageLoader::instance())
+                QCoro::connect(l->clearDisk(), l, [] {});
+        };
+    }
+    addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
+    addProvider(engine, MyImageProvider::name, new MyImageProvider());
+    addProvider(engine, MySvgProvider::name, new MySvgProvider());
 }
