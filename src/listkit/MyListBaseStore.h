@@ -129,7 +129,9 @@ public:
     // Checks: indexes into the list, in the order they were checked, each at most once.
     const QList<int> &checkIndexList() const { return m_checkIndexList; }
     int checkedCount() const { return int(m_checkIndexList.size()); }
-    bool isChecked(int index) const;
+    Q_INVOKABLE bool isChecked(int index) const;
+    // The row's item as QML reads it (the model's "item").
+    Q_INVOKABLE QVariant itemAt(int index) const { return index >= 0 && index < count() ? itemData(index, MyListModel::ItemRole) : QVariant(); }
     // Replaces the checks (indexes outside the list are kept but show nowhere).
     void setCheckIndexList(QList<int> checks, bool doUpdate = true);
     // The kit's default check: removes the index when present, appends it otherwise.

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 const MyLogger &mylog()
@@ -391,7 +393,7 @@ QCoro::Task<> MyListCtrlBase::onScrollToDownDo()
         co_await m_store->scrollToIndex(m_store->count());
 }
 
-void MyListCtrlBase::checkAllTap()
+void MyListCtrlBase::tapCheckAll()
 {
     if (!m_store || m_store->busy())
         return;
@@ -401,7 +403,7 @@ void MyListCtrlBase::checkAllTap()
         m_store->checkAll();
 }
 
-void MyListCtrlBase::positionTap()
+void MyListCtrlBase::tapPosition()
 {
     if (use_onPositionTap.acts() && use_onPositionTap.fun)
         use_onPositionTap.fun();
@@ -423,6 +425,13 @@ QList<int> MyListCtrlBase::jumpTargets(qsizetype n)
         targets.append(int(target));
     }
     return targets;
+}
+
+int MyListCtrlBase::gridColumns(double widthUnits)
+{
+    if (!(widthUnits > 0))
+        return 1;
+    return std::max(1, int(std::ceil(widthUnits / 650.0 - 1e-9)));
 }
 
 MyListCtrlBase::MenuFn MyListCtrlBase::defOnMenuTap()

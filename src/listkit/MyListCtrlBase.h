@@ -131,23 +131,23 @@ public:
     QCoro::Task<> onScrollToTopDo();
     QCoro::Task<> onScrollToDownDo();
     // The check-all control (locked): all checked → none; otherwise all.
-    Q_INVOKABLE void checkAllTap();
+    Q_INVOKABLE void tapCheckAll();
     // The focus control's own action.
-    Q_INVOKABLE void positionTap();
+    Q_INVOKABLE void tapPosition();
     // The same actions for QML buttons: each a task with .then().
-    Q_INVOKABLE QCoro::QmlTask editOpenTap() { return onEditOpenDo(); }
-    Q_INVOKABLE QCoro::QmlTask editSaveTap() { return onEditSaveDo(); }
-    Q_INVOKABLE QCoro::QmlTask editCancelTap() { return onEditCancleDo(); }
-    Q_INVOKABLE QCoro::QmlTask addTap() { return onAddTapDo(); }
-    Q_INVOKABLE QCoro::QmlTask removeTap() { return onRemoveTapDo(); }
-    Q_INVOKABLE void scrollToTopTap() { onScrollToTopDo(); }
-    Q_INVOKABLE void scrollToDownTap() { onScrollToDownDo(); }
+    Q_INVOKABLE QCoro::QmlTask tapEditOpen() { return onEditOpenDo(); }
+    Q_INVOKABLE QCoro::QmlTask tapEditSave() { return onEditSaveDo(); }
+    Q_INVOKABLE QCoro::QmlTask tapEditCancel() { return onEditCancleDo(); }
+    Q_INVOKABLE QCoro::QmlTask tapAdd() { return onAddTapDo(); }
+    Q_INVOKABLE QCoro::QmlTask tapRemove() { return onRemoveTapDo(); }
+    Q_INVOKABLE void tapScrollToTop() { onScrollToTopDo(); }
+    Q_INVOKABLE void tapScrollToDown() { onScrollToDownDo(); }
 
     // ---- the "更多" menu
     // Builds the rows, asks the menu hook and, when it gives rows, puts them in the store's
     // menuController and opens the sheet "更多". Gives whether the menu opened.
     QCoro::Task<bool> onMenuTapDo();
-    Q_INVOKABLE QCoro::QmlTask menuTap() { return onMenuTapDo(); }
+    Q_INVOKABLE QCoro::QmlTask tapMenu() { return onMenuTapDo(); }
     // The rows the kit offers, fresh: add and remove, then the normal or the editing rows.
     MenuRows buildMenuRows();
     MenuRows buildMenuListBase_union();
@@ -159,6 +159,11 @@ public:
     // The jump strip's targets for n items: none up to 100; step = (n ÷ 600) × 100 + 100 (whole
     // parts), 5 buttons below 1800 items, else n ÷ step; targets step × i, stopping before n.
     static QList<int> jumpTargets(qsizetype n);
+    // Columns of the grid layout over a width of `widthUnits` design units: the width ÷ 650,
+    // rounded up (at least one); with 50 units between cells a cell is at most 600 units wide
+    // whenever the width is a whole number of cells.
+    static int gridColumns(double widthUnits);
+    Q_INVOKABLE int gridColumnsFor(double widthUnits) const { return gridColumns(widthUnits); }
     // The removal question: `title` (or "确认删除?") + "（n）"; one line per tip, numbered from 1.
     static QString removeQuestionTitle(const std::optional<QString> &title, qsizetype checked);
     static QString removeQuestionText(const QStringList &tips);

@@ -1,6 +1,7 @@
 #include "MyViewSetup.h"
 
 #include "MyImageLoader.h"
+#include "MyListQmlUi.h"
 #include "MyImageProvider.h"
 #include "MyShadowImageProvider.h"
 #include "MySvgProvider.h"
@@ -40,4 +41,5 @@ void myInstallViewProviders(QQmlEngine &engine)
     addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
     addProvider(engine, MyImageProvider::name, new MyImageProvider());
     addProvider(engine, MySvgProvider::name, new MySvgProvider());
+    myListKitSetup();
 }

@@ -200,9 +200,9 @@ private slots:
         f.ctrl.itemTap(1);
         f.ctrl.itemTap(3);
         QCOMPARE(f.ctrl.countText(), QStringLiteral("2/4"));
-        f.ctrl.checkAllTap();
+        f.ctrl.tapCheckAll();
         QVERIFY(f.ctrl.allChecked());
-        f.ctrl.checkAllTap();
+        f.ctrl.tapCheckAll();
         QCOMPARE(f.store.checkedCount(), 0);
         // In edit mode a long press opens nothing again and keeps the backup.
         f.ctrl.dragItem(0, 4);
@@ -390,7 +390,7 @@ private slots:
         QVERIFY(f.ctrl.saving());
         f.ctrl.itemTap(2);
         f.ctrl.itemCheck(3);
-        f.ctrl.checkAllTap();
+        f.ctrl.tapCheckAll();
         QVERIFY(!f.ctrl.dragItem(0, 6));
         QVERIFY(!runTask(f.ctrl.onRemoveTapDo()));
         QVERIFY(!runTask(f.ctrl.onEditCancleDo()));

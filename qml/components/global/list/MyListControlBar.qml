@@ -1,0 +1,167 @@
+import QtQuick
+import Tesselo.Stores
+import Tesselo.View
+import Tesselo.Components
+
+// The control bar of a full list: scroll to top, the focus control, the count tag, the list's own
+// controls (`content`), the edit group (edit open; in edit mode save, cancel, add, remove and check
+// all) and the menu, 120 units high. Controls follow their hook's state: Hide leaves one out,
+// Disable shows it without action.
+Item {
+    id: bar
+    objectName: "myListBar"
+
+    property var ctrl: null
+    readonly property var store: ctrl ? ctrl.store : null
+    property Component content: null
+
+    readonly property real u: MyScreen.factor
+    readonly property bool editing: store ? store.isEditing : false
+    readonly property real btn: 100 * u
+
+    function shown(state) { return state !== MyListCtrlBtnState.Hide }
+    function acts(state) { return state === MyListCtrlBtnState.Show }
+
+    implicitHeight: 120 * u
+
+    Row {
+        id: left
+        x: 30 * bar.u
+        height: parent.height
+        spacing: 10 * bar.u
+        MyListIconBtn {
+            objectName: "btnScrollToTop"
+            anchors.verticalCenter: parent.verticalCenter
+            size: bar.btn
+            svgImg: "up"
+            onTapped: bar.ctrl.tapScrollToTop()
+        }
+        MyListIconBtn {
+            objectName: "btnFocus"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.ctrl && bar.shown(bar.ctrl.positionTapState)
+            hasTap: bar.ctrl && bar.acts(bar.ctrl.positionTapState)
+            size: bar.btn
+            svgImg: "focus"
+            onTapped: bar.ctrl.tapPosition()
+        }
+        MyListTag {
+            objectName: "countTag"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.ctrl && bar.ctrl.showBtnTipCount
+            text: bar.ctrl ? bar.ctrl.countText : ""
+        }
+    }
+
+    Loader {
+        id: middle
+        objectName: "barContent"
+        anchors.left: left.right
+        anchors.leftMargin: 10 * bar.u
+        anchors.right: right.left
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: bar.content
+    }
+
+    Row {
+        id: right
+        anchors.right: parent.right
+        anchors.rightMargin: 50 * bar.u   // 30 of padding and a 20-unit gap after the menu
+        height: parent.height
+        spacing: 10 * bar.u
+
+        // The edit group: it fades in over 300 ms when the animation level reaches Medium.
+        Row {
+            id: normalGroup
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !bar.editing
+            opacity: 1
+            spacing: 10 * bar.u
+            MyListIconBtn {
+                objectName: "btnEditOpen"
+                visible: bar.ctrl && bar.shown(bar.ctrl.editOpenState)
+                hasTap: bar.ctrl && bar.acts(bar.ctrl.editOpenState) && !bar.store.busy
+                size: bar.btn
+                svgImg: "multi"
+                onTapped: bar.ctrl.tapEditOpen()
+            }
+            onVisibleChanged: if (visible) fadeIn.restartFor(normalGroup)
+        }
+        Row {
+            id: editGroup
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.editing
+            spacing: 10 * bar.u
+            MyListIconBtn {
+                objectName: "btnSave"
+                visible: bar.ctrl && bar.shown(bar.ctrl.editSaveState)
+                hasTap: bar.ctrl && bar.acts(bar.ctrl.editSaveState)
+                busy: bar.ctrl && bar.ctrl.saving
+                shadow: bar.store && bar.store.isChange
+                selected: bar.store && bar.store.isChange
+                size: bar.btn
+                svgName: "right"
+                onTapped: bar.ctrl.tapEditSave()
+            }
+            MyListIconBtn {
+                objectName: "btnCancel"
+                visible: bar.ctrl && bar.shown(bar.ctrl.editCancelState)
+                hasTap: bar.ctrl && bar.acts(bar.ctrl.editCancelState)
+                shadow: bar.store && bar.store.isChange
+                selected: bar.store && bar.store.isChange
+                size: bar.btn
+                svgName: "cancel"
+                onTapped: bar.ctrl.tapEditCancel()
+            }
+            MyListIconBtn {
+                objectName: "btnAdd"
+                visible: bar.ctrl && bar.shown(bar.ctrl.addTapState)
+                hasTap: bar.ctrl && bar.acts(bar.ctrl.addTapState)
+                size: bar.btn
+                svgName: "addtion"
+                onTapped: bar.ctrl.tapAdd()
+            }
+            MyListIconBtn {
+                objectName: "btnRemove"
+                visible: bar.ctrl && bar.shown(bar.ctrl.removeDoState)
+                hasTap: bar.ctrl && bar.acts(bar.ctrl.removeDoState)
+                size: bar.btn
+                svgName: "subtract"
+                onTapped: bar.ctrl.tapRemove()
+            }
+            MyListIconBtn {
+                objectName: "btnCheckAll"
+                visible: bar.ctrl && bar.ctrl.enableCheck
+                size: bar.btn
+                svgName: bar.ctrl && bar.ctrl.allChecked ? "checkRect_l" : "checkRect_d"
+                onTapped: bar.ctrl.tapCheckAll()
+            }
+            onVisibleChanged: if (visible) fadeIn.restartFor(editGroup)
+        }
+
+        MyListIconBtn {
+            objectName: "btnMenu"
+            anchors.verticalCenter: parent.verticalCenter
+            size: bar.btn
+            svgName: "menu"
+            iconRotation: bar.editing ? 90 : 0
+            onTapped: bar.ctrl.tapMenu()
+        }
+    }
+
+    // A 300-ms fade in of the group that appears (no fade out).
+    NumberAnimation {
+        id: fadeIn
+        property: "opacity"
+        from: 0; to: 1; duration: 300
+        function restartFor(item) {
+            if (!MyListEnv.isUseAnimated()) {
+                item.opacity = 1
+                return
+            }
+            stop()
+            target = item
+            start()
+        }
+    }
+}
