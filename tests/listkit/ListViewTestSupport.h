@@ -69,7 +69,9 @@ Item {
 })").arg(size.width()).arg(size.height()).arg(body)
                             .arg(design.isEmpty() ? size.width() : design.width()).arg(design.isEmpty() ? size.height() : design.height());
     auto *component = new QQmlComponent(view.engine(), &view);
-    component->setData(qml.toUtf8(), QUrl(QStringLiteral("file:///listscene.qml")));
+    // Placed beside the test's own QML files (SongListScene.qml), so the scene finds them.
+    const QString here = qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/listkit/listscene.qml");
+    component->setData(qml.toUtf8(), QUrl::fromLocalFile(here));
     QObject *root = component->create(view.rootContext());
     if (!root) {
         qWarning().noquote() << component->errorString();
@@ -78,7 +80,8 @@ Item {
     view.setContent(component->url(), component, root);
     view.resize(size);
     view.show();
-    return QTest::qWaitForWindowExposed(&view);
+    view.requestActivate();
+    return QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowActive(&view);
 }
 
 // Items by object name in the visual tree (delegates of views have no QObject parent to search).

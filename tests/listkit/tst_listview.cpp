@@ -4,6 +4,8 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
+#include "MyDirListCtrl.h"
+
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
@@ -266,6 +268,174 @@ private slots:
             if (qFuzzyCompare(cell->y() + 1, cells.constFirst()->y() + 1))
                 ++inFirstRow;
         QCOMPARE(inFirstRow, columns);
+    }
+
+    // The same small list built as a C++ controller and in QML alone: a tap plays (marks) the song,
+    // the playing row is marked, and removing two checked rows asks, then removes them.
+    void exampleListBothWays_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addRow("C++ controller") << QStringLiteral(R"(
+    MyListWidget {
+        id: list
+        anchors.fill: parent
+        controller: ExampleSongsCtrl { id: ctrl; store: songs }
+        itemInfo: Component { Text { property var item; objectName: "info"; text: item.name; font.pixelSize: 20 } }
+    }
+    function playing() { return ctrl.playingSid }
+    function shownNames() { const out = []; for (let i = 0; i < songs.count; ++i) out.push(songs.itemAt(i).name); return out.join(",") }
+)");
+        QTest::addRow("QML only") << QStringLiteral(R"(
+    property int playingSid: -1
+    MyListStore { id: jsStore; items: [1,2,3,4,5,6,7,8].map(n => ({sid: n, name: "歌曲 " + n})) }
+    MyListWidget {
+        id: list
+        anchors.fill: parent
+        store: jsStore
+        itemInfo: Component { Text { property var item; objectName: "info"; text: item.name; font.pixelSize: 20 } }
+        selected: (item, index) => item.sid === scene.playingSid
+        onItemTap: (item, index) => { scene.playingSid = item.sid; jsStore.update() }
+        onRemoveDoItemTip: (item, index) => item.name
+        onRemoveDo: indexes => { jsStore.remove(indexes); return Promise.resolve(true) }
+        onPositionTap: () => jsStore.scrollTo(0, false)
+    }
+    function playing() { return scene.playingSid }
+    function shownNames() { return jsStore.items.map(i => i.name).join(",") }
+)");
+    }
+    void exampleListBothWays()
+    {
+        QFETCH(QString, body);
+        MySongListStore songs(exampleSongs(8));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showListScene(view, body, {{QStringLiteral("songs"), QVariant::fromValue<QObject *>(&songs)}}));
+        QTRY_COMPARE(shownRows(view).size(), 8);
+        QVERIFY(findItem(view, QStringLiteral("btnFocus"))->isVisible());
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(shownRows(view).at(2)));
+        QTRY_COMPARE(evalIn(view, QStringLiteral("scene.playing()")).toInt(), 3);
+        QTRY_VERIFY(shownRows(view).at(2)->property("selected").toBool());
+        QVERIFY(!shownRows(view).at(1)->property("selected").toBool());
+
+        evalIn(view, QStringLiteral("list.ctrl.store.editOpen()"));
+        QTRY_VERIFY(findItem(view, QStringLiteral("btnRemove"))->isVisible());
+        QVERIFY(!shownRows(view).at(2)->property("selected").toBool());   // no mark in edit mode
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(shownRows(view).at(4)));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(shownRows(view).at(0)));
+        QTRY_COMPARE(findItem(view, QStringLiteral("countTag"))->property("text").toString(), QStringLiteral("2/8"));
+        QTRY_VERIFY(centerOf(findItem(view, QStringLiteral("btnRemove"))).x() < view.width());   // the bar laid out
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("btnRemove"))));
+        QTRY_VERIFY(findItem(view, QStringLiteral("myListAlert")));
+        QCOMPARE(findItem(view, QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("确认删除?（2）"));
+        QCOMPARE(findItem(view, QStringLiteral("alertText"))->property("text").toString(), QStringLiteral("1. 歌曲 5\n2. 歌曲 1\n"));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("alertConfirm"))));
+        QTRY_VERIFY(!findItem(view, QStringLiteral("myListAlert")));
+        QTRY_COMPARE(evalIn(view, QStringLiteral("scene.shownNames()")).toString(),
+                     QStringLiteral("歌曲 2,歌曲 3,歌曲 4,歌曲 6,歌曲 7,歌曲 8"));
+        QTRY_COMPARE(shownRows(view).size(), 6);
+        QVERIFY(evalIn(view, QStringLiteral("list.ctrl.store.isChange")).toBool());
+    }
+
+    // The folder list: a tap enters a folder, Esc goes back up first.
+    void folderListGoesUpBeforeLeaving()
+    {
+        QList<MyDirEntity_c> inner;
+        for (int i = 0; i < 3; ++i) {
+            MyDirEntity_c file(QStringLiteral("/music/a/%1.mp3").arg(i), QStringLiteral("%1.mp3").arg(i), MyDirType_e::File);
+            file.setSong(exampleSongs(1, i).constFirst());
+            inner.append(file);
+        }
+        MyDirEntity_c folder(QStringLiteral("/music/a/"), QStringLiteral("a"), MyDirType_e::Dir);
+        folder.setChildren(inner);
+        MyDirEntity_c root(QStringLiteral("/music/"), QStringLiteral("music"), MyDirType_e::Dir);
+        root.setChildren(QList<MyDirEntity_c>{folder, MyDirEntity_c(QStringLiteral("/music/b.txt"), QStringLiteral("b.txt"), MyDirType_e::File)});
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showListScene(view, QStringLiteral(R"(
+    MyDirListStore { id: dirStore }
+    MyDirList { id: list; anchors.fill: parent; store: dirStore; Component.onCompleted: ctrl.initRoot(treeRoot) }
+)"), {{QStringLiteral("treeRoot"), QVariant::fromValue(root)}}));
+        QTRY_COMPARE(shownRows(view).size(), 2);
+        QCOMPARE(findItem(view, QStringLiteral("dirCount"))->property("text").toString(), QStringLiteral("2"));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(shownRows(view).at(0)));
+        QTRY_COMPARE(shownRows(view).size(), 3);
+        QTRY_COMPARE(findItem(view, QStringLiteral("dirCount"))->property("text").toString(), QStringLiteral("3"));
+        QVERIFY(!evalIn(view, QStringLiteral("list.ctrl.isFolderRoot")).toBool());
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QTRY_COMPARE(shownRows(view).size(), 2);
+        QVERIFY(evalIn(view, QStringLiteral("list.ctrl.isFolderRoot")).toBool());
+        // In edit mode the bar shows no folder-up button, count or path.
+        evalIn(view, QStringLiteral("dirStore.editOpen()"));
+        QTRY_VERIFY(!findItem(view, QStringLiteral("dirBar"))->isVisible());
+    }
+
+    // A list of 10,000 songs that has stopped scrolling draws no frame.
+    void stillAtRest()
+    {
+        MySongListStore songs(exampleSongs(10000));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showListScene(view, QStringLiteral(R"(
+    MyListWidget {
+        id: list
+        anchors.fill: parent
+        controller: ExampleSongsCtrl { store: songs }
+        itemInfo: Component { Text { property var item; text: item.name + " · " + item.artist; font.pixelSize: 20 } }
+    }
+)"), {{QStringLiteral("songs"), QVariant::fromValue<QObject *>(&songs)}}));
+        QTRY_VERIFY(!shownRows(view).isEmpty());
+        auto *flick = qvariant_cast<QObject *>(evalIn(view, QStringLiteral("list.body.flick")));
+        QVERIFY(flick);
+        flick->setProperty("contentY", 40000);
+        QMetaObject::invokeMethod(flick, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -4000));
+        QTRY_VERIFY_WITH_TIMEOUT(!flick->property("moving").toBool(), 15000);
+        QTest::qWait(800);   // the frame that shows the rest position
+        int frames = 0;
+        connect(&view, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTest::qWait(2000);
+        QCOMPARE(frames, 0);
+    }
+
+    // The test scene of 10,000 songs in list and grid layout and in edit mode with checks, in a
+    // light and a night theme; saved to TESSELO_SHOTS_DIR when it is set.
+    void sceneShots_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addRow("light") << int(MyThemeIndex_e::tesseloLight);
+        QTest::addRow("night") << int(MyThemeIndex_e::tesseloNight);
+    }
+    void sceneShots()
+    {
+        QFETCH(int, theme);
+        m_env.theme->setIndex(MyThemeIndex_e(theme));
+        const QString name = MyThemeIndex_c::name(MyThemeIndex_e(theme));
+        const QString dir = qEnvironmentVariable("TESSELO_SHOTS_DIR");
+        for (const bool grid : {false, true}) {
+            MySongListStore::Options options;
+            options.layoutType = MyListLayoutArg_c::of(grid ? MyListLayoutType_e::GridBox : MyListLayoutType_e::ListBox);
+            MySongListStore songs(exampleSongs(10000), options);
+            ExampleSongsCtrl ctrl(&songs);
+            ctrl.init();
+            ctrl.setPlayingSid(3);
+            QQuickView view(m_env.engine, nullptr);
+            QVERIFY(showListScene(view, QStringLiteral("SongListScene { anchors.fill: parent; songCtrl: cppCtrl }"),
+                                  {{QStringLiteral("cppCtrl"), QVariant::fromValue<QObject *>(&ctrl)}}));
+            const QString cell = grid ? QStringLiteral("myGridCell") : QStringLiteral("myListRow");
+            QTRY_VERIFY(shownRows(view, cell).size() >= 4);
+            QCOMPARE(findItem(view, QStringLiteral("countTag"))->property("text").toString(), QStringLiteral("10000"));
+            QTest::qWait(300);
+            auto save = [&](const QString &what) {
+                const QImage shot = view.grabWindow();
+                QVERIFY(!shot.isNull());
+                if (!dir.isEmpty())
+                    shot.save(QDir(dir).filePath(QStringLiteral("list-kit-%1-%2.png").arg(what, name)));
+            };
+            save(grid ? QStringLiteral("grid") : QStringLiteral("list"));
+            songs.editOpen();
+            for (int i : {1, 2, 4})
+                ctrl.itemCheck(i);
+            QTRY_COMPARE(findItem(view, QStringLiteral("countTag"))->property("text").toString(), QStringLiteral("3/10000"));
+            QTest::qWait(1500);
+            save(grid ? QStringLiteral("grid-edit") : QStringLiteral("edit"));
+        }
+        m_env.theme->setIndex(MyThemeIndex_e::tesseloLight);
     }
 
     void menuHookGivingNoneOpensNothing()

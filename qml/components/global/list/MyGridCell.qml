@@ -53,8 +53,11 @@ Item {
                 id: square
                 width: parent.width
                 height: width
+                // The leading view takes the square's size.
                 MyListSlot {
                     anchors.centerIn: parent
+                    fitWidth: square.width
+                    fitHeight: square.height
                     sourceComponent: cell.base.itemLeading
                     rowItem: cell.item; rowIndex: cell.index; rowSelected: cell.selected; rowChecked: cell.checked
                     rowEditing: cell.editing; rowGrid: true

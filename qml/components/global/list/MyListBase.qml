@@ -58,9 +58,9 @@ Item {
 
     implicitHeight: shrinkWrap && flick ? flick.contentHeight + flick.topMargin + flick.bottomMargin : 0
 
+    // The bodies size themselves to the list (the loader takes their size).
     Loader {
         id: body
-        anchors.fill: parent
         sourceComponent: listBase.mode === "shimmer" ? shimmerBody : listBase.mode === "empty" ? emptyBody
                        : listBase.mode === "grid" ? gridBody : listBase.mode === "list" ? listBody : null
     }
@@ -179,10 +179,14 @@ Item {
             cacheBuffer: Math.max(0, MyListEnv.viewHeight)
             boundsBehavior: Flickable.DragAndOvershootBounds
             interactive: !listBase.shrinkWrap
+            // The side padding is the view's place, not margins, and the width never goes below
+            // zero: a view that was ever narrower than nothing (or had side margins) settles its
+            // horizontal position by an animation of seconds once it gets its width.
+            x: listBase.padSide
+            width: Math.max(0, listBase.width - 2 * listBase.padSide)
+            height: listBase.height
             topMargin: listBase.header ? 0 : listBase.padEnd
             bottomMargin: listBase.padEnd
-            leftMargin: listBase.padSide
-            rightMargin: listBase.padSide
             header: listBase.header ? headerBlock : null
             delegate: MyListRow { base: listBase }
         }
@@ -191,7 +195,7 @@ Item {
     Component {
         id: headerBlock
         Item {
-            width: ListView.view ? ListView.view.width - 2 * listBase.padSide : 0
+            width: ListView.view ? ListView.view.width : 0
             height: headerLoader.height + listBase.padEnd
             Loader {
                 id: headerLoader
@@ -227,6 +231,8 @@ Item {
         id: emptyBody
         Flickable {
             objectName: "mylist-empty"
+            width: listBase.width
+            height: listBase.height
             boundsBehavior: Flickable.DragAndOvershootBounds
             interactive: !listBase.shrinkWrap
             topMargin: listBase.padEnd
@@ -236,7 +242,7 @@ Item {
             Column {
                 id: emptyColumn
                 x: listBase.padSide
-                width: parent.width - 2 * listBase.padSide
+                width: Math.max(0, parent.width - 2 * listBase.padSide)
                 Loader {
                     objectName: "emptyHeader"
                     width: parent.width
@@ -271,6 +277,8 @@ Item {
         id: shimmerBody
         Flickable {
             objectName: "mylist-loading"
+            width: listBase.width
+            height: listBase.height
             boundsBehavior: Flickable.DragAndOvershootBounds
             interactive: !listBase.shrinkWrap
             topMargin: listBase.padEnd
@@ -280,7 +288,7 @@ Item {
             Column {
                 id: shimmerColumn
                 x: listBase.padSide
-                width: parent.width - 2 * listBase.padSide
+                width: Math.max(0, parent.width - 2 * listBase.padSide)
                 Loader {
                     width: parent.width
                     sourceComponent: listBase.header

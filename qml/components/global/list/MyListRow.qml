@@ -23,7 +23,7 @@ Item {
     readonly property real u: MyScreen.factor
     readonly property bool animated: MyListEnv.isUseAnimated()
 
-    width: ListView.view ? ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin : implicitWidth
+    width: ListView.view ? ListView.view.width : implicitWidth
     height: fixed ? base.rowHeight : content.implicitHeight + topPad + bottomPad
     opacity: base.dragFrom === index ? 0 : 1
 

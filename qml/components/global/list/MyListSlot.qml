@@ -9,6 +9,7 @@ import QtQuick
 //   checked   the row is checked
 //   editing   the list is in edit mode
 //   grid      the row is a grid cell
+// With fitWidth/fitHeight set (the square of a grid cell), the built view takes that size.
 Loader {
     id: slot
     property var rowItem
@@ -17,6 +18,8 @@ Loader {
     property bool rowChecked: false
     property bool rowEditing: false
     property bool rowGrid: false
+    property real fitWidth: -1
+    property real fitHeight: -1
 
     active: sourceComponent !== null
     visible: active
@@ -30,5 +33,9 @@ Loader {
         bind("checked", () => slot.rowChecked)
         bind("editing", () => slot.rowEditing)
         bind("grid", () => slot.rowGrid)
+        if (slot.fitWidth >= 0)
+            built.width = Qt.binding(() => slot.fitWidth)
+        if (slot.fitHeight >= 0)
+            built.height = Qt.binding(() => slot.fitHeight)
     }
 }
