@@ -95,6 +95,23 @@ private slots:
         QCOMPARE(ui.menusClosed, 1);
     }
 
+    void gridColumns_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("1900") << 1900.0 << 3;
+        QTest::addRow("1950") << 1950.0 << 3;
+        QTest::addRow("1951") << 1951.0 << 4;
+        QTest::addRow("narrower than a cell") << 300.0 << 1;
+        QTest::addRow("no width") << 0.0 << 1;
+    }
+    void gridColumns()
+    {
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        QCOMPARE(MyListCtrlBase::gridColumns(width), columns);
+    }
+
     // The menu's rows by hook state and edit mode.
     void menuRows_data()
     {

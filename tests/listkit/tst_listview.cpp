@@ -193,7 +193,7 @@ private slots:
         QList<QQuickItem *> handles;
         collectItems(rows.at(0), QStringLiteral("rowHandle"), handles);
         QCOMPARE(handles.size(), 1);
-        QTRY_VERIFY(handles.at(0)->x() > 0);   // laid out
+        QTRY_VERIFY(handles.at(0)->mapToScene(QPointF(0, 0)).x() > view.width() / 2);   // laid out
         QPoint at = centerOf(handles.at(0));
         const int target = centerOf(rows.at(3)).y();
         QTest::mousePress(&view, Qt::LeftButton, {}, at);
@@ -220,7 +220,7 @@ private slots:
         QTRY_VERIFY(findItem(view, QStringLiteral("rowHandle"))->isVisible());
         QQuickItem *handle = nullptr;
         for (QQuickItem *h : findItems(view, QStringLiteral("rowHandle")))
-            if (h->parentItem()->parentItem()->property("index").toInt() == 1)
+            if (h->parentItem()->parentItem()->parentItem()->property("index").toInt() == 1)
                 handle = h;
         QVERIFY(handle);
         handle->forceActiveFocus();
@@ -428,6 +428,15 @@ private slots:
                     shot.save(QDir(dir).filePath(QStringLiteral("list-kit-%1-%2.png").arg(what, name)));
             };
             save(grid ? QStringLiteral("grid") : QStringLiteral("list"));
+            if (!grid) {
+                // The "更多" menu with its jump strip.
+                QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("btnMenu"))));
+                QTRY_VERIFY(findItem(view, QStringLiteral("jump_8500")));
+                QTest::qWait(300);
+                save(QStringLiteral("menu"));
+                MyNavigator_c::instance()->reset();
+                QTRY_VERIFY(!findItem(view, QStringLiteral("myListMenu")));
+            }
             songs.editOpen();
             for (int i : {1, 2, 4})
                 ctrl.itemCheck(i);

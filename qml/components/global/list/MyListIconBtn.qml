@@ -45,31 +45,33 @@ Item {
         Behavior on rotation { enabled: MyListEnv.isUseAnimated(); NumberAnimation { duration: 200 } }
     }
 
-    // Busy: a turning arc, only while busy.
-    Item {
+    // Busy: a turning arc, made only while busy.
+    Loader {
         anchors.centerIn: parent
-        width: btn.size * 0.5
-        height: width
-        visible: btn.busy
-        Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            color: "transparent"
-            border.width: Math.max(2, width / 8)
-            border.color: "#66CCFF"
-            opacity: 0.35
-        }
-        Rectangle {
-            width: parent.width / 4
+        active: btn.busy
+        sourceComponent: Item {
+            width: btn.size * 0.5
             height: width
-            radius: width / 2
-            color: "#66CCFF"
-            x: parent.width / 2 - width / 2
-            y: 0
-        }
-        RotationAnimation on rotation {
-            running: btn.busy && btn.visible
-            from: 0; to: 360; duration: 900; loops: Animation.Infinite
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border.width: Math.max(2, width / 8)
+                border.color: "#66CCFF"
+                opacity: 0.35
+            }
+            Rectangle {
+                width: parent.width / 4
+                height: width
+                radius: width / 2
+                color: "#66CCFF"
+                x: parent.width / 2 - width / 2
+                y: 0
+            }
+            RotationAnimation on rotation {
+                running: btn.visible
+                from: 0; to: 360; duration: 900; loops: Animation.Infinite
+            }
         }
     }
 

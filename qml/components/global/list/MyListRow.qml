@@ -33,7 +33,10 @@ Item {
     Behavior on topPad { enabled: row.animated; NumberAnimation { duration: 200 } }
     Behavior on leftPad { enabled: row.animated; NumberAnimation { duration: 200 } }
 
-    function focusHandle() { handle.forceActiveFocus() }
+    function focusHandle() {
+        if (handle.item)
+            handle.item.forceActiveFocus()
+    }
 
     MyBoxDecoration {
         anchors.fill: parent
@@ -80,55 +83,61 @@ Item {
             sourceComponent: row.base.itemActions
             rowItem: row.item; rowIndex: row.index; rowSelected: row.selected; rowChecked: row.checked; rowEditing: row.editing
         }
-        MyListIconBtn {
+        // The check box and the drag handle exist only while they show (edit mode).
+        Loader {
             id: check
-            objectName: "rowCheck"
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.ctrl.showCheck
-            width: visible ? implicitWidth : 0
-            size: row.base.simpleBtnSize
-            svgName: row.checked ? "checkRect_l" : "checkRect_d"
-            onTapped: row.ctrl.itemCheck(row.index)
+            active: row.ctrl.showCheck
+            visible: active
+            sourceComponent: MyListIconBtn {
+                objectName: "rowCheck"
+                size: row.base.simpleBtnSize
+                svgName: row.checked ? "checkRect_l" : "checkRect_d"
+                onTapped: row.ctrl.itemCheck(row.index)
+            }
         }
         // The drag handle (dragged through the list's handle column; moved by keys when focused).
-        Item {
+        Loader {
             id: handle
-            objectName: "rowHandle"
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.ctrl.showDrag
-            width: visible ? row.base.simpleBtnSize : 0
-            height: row.base.simpleBtnSize
-            activeFocusOnTab: visible
-            Accessible.role: Accessible.Button
-            Accessible.name: "拖动排序"
-            Rectangle {
-                anchors.fill: parent
-                radius: width / 6
-                color: "transparent"
-                border.width: handle.activeFocus ? 2 : 0
-                border.color: ThemeStore.mytheme.primaryColor
-            }
-            Image {
-                anchors.centerIn: parent
-                width: parent.width * 0.56
-                height: width
-                sourceSize: Qt.size(width, height)
-                source: MyImageKit.svgUrl("sort", ThemeStore.mytheme.btnContentColor)
-            }
-            // The four moves of the reorderable list by keys: up, down, to the start, to the end.
-            // The keys are the handle's even where a move cannot go (the list would move its
-            // current row instead).
-            Keys.onPressed: event => {
-                const n = row.base.listStore.count
-                let to = -1
-                if (event.key === Qt.Key_Up) to = row.index > 0 ? row.index - 1 : -1
-                else if (event.key === Qt.Key_Down) to = row.index < n - 1 ? row.index + 2 : -1
-                else if (event.key === Qt.Key_Home) to = row.index > 0 ? 0 : -1
-                else if (event.key === Qt.Key_End) to = row.index < n - 1 ? n : -1
-                else return
-                event.accepted = true
-                if (to >= 0)
-                    row.base.keyMove(row.index, to)
+            active: row.ctrl.showDrag
+            visible: active
+            sourceComponent: Item {
+                objectName: "rowHandle"
+                width: row.base.simpleBtnSize
+                height: row.base.simpleBtnSize
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "拖动排序"
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 6
+                    color: "transparent"
+                    border.width: parent.activeFocus ? 2 : 0
+                    border.color: ThemeStore.mytheme.primaryColor
+                }
+                Image {
+                    anchors.centerIn: parent
+                    width: parent.width * 0.56
+                    height: width
+                    sourceSize: Qt.size(width, height)
+                    source: MyImageKit.svgUrl("sort", ThemeStore.mytheme.btnContentColor)
+                }
+                // The four moves of the reorderable list by keys: up, down, to the start, to the
+                // end. The keys are the handle's even where a move cannot go (the list would move
+                // its current row instead).
+                Keys.onPressed: event => {
+                    const n = row.base.listStore.count
+                    let to = -1
+                    if (event.key === Qt.Key_Up) to = row.index > 0 ? row.index - 1 : -1
+                    else if (event.key === Qt.Key_Down) to = row.index < n - 1 ? row.index + 2 : -1
+                    else if (event.key === Qt.Key_Home) to = row.index > 0 ? 0 : -1
+                    else if (event.key === Qt.Key_End) to = row.index < n - 1 ? n : -1
+                    else return
+                    event.accepted = true
+                    if (to >= 0)
+                        row.base.keyMove(row.index, to)
+                }
             }
         }
     }
