@@ -30,11 +30,14 @@ bool MyImageKit::hasLoader(const QString &srcText, int autoKind) const
     return myImagePlan(parse(srcText), kindArg(autoKind)).route != MyImageRoute_e::None;
 }
 
-QString MyImageKit::providerUrl(const QString &srcText, int autoKind, const QColor &dim) const
+QString MyImageKit::providerUrl(const QString &srcText, int autoKind, const QColor &dim, bool circle, double radius,
+                                double boxWidth, double boxHeight) const
 {
     if (!hasLoader(srcText, autoKind))
         return {};
-    return QStringLiteral("image://") + MyImageProvider::name + u'/' + MyImageProvider::idFor(srcText, kindArg(autoKind), dim);
+    const MyImageClip_c clip{circle, radius, QSizeF(qRound(boxWidth), qRound(boxHeight))};
+    return QStringLiteral("image://") + MyImageProvider::name + u'/'
+           + MyImageProvider::idFor(srcText, kindArg(autoKind), dim.alpha() == 0 ? QColor() : dim, clip);
 }
 
 QString MyImageKit::fallbackUrl() const { return QStringLiteral("qrc:/") + fallbackAsset; }
@@ -53,5 +56,6 @@ QString MyImageKit::svgUrl(const QString &name, const QColor &tint) const
 QString MyImageKit::svgImageUrl(const QString &name, const QColor &dim) const
 {
     return QStringLiteral("image://") + MySvgProvider::name + u'/'
-           + MySvgProvider::idFor(QStringLiteral("svg/img/") + name + QStringLiteral(".svg"), QColor(), dim);
+           + MySvgProvider::idFor(QStringLiteral("svg/img/") + name + QStringLiteral(".svg"), QColor(),
+                                  dim.alpha() == 0 ? QColor() : dim);
 }

@@ -27,8 +27,10 @@ public:
     // always have one: their connection is looked up when loading.
     Q_INVOKABLE bool hasLoader(const QString &srcText, int autoKind = Undefined) const;
     // "image://myimg/…" for the reference, "" without a loader. dim: the night dimming colour
-    // (invalid: none).
-    Q_INVOKABLE QString providerUrl(const QString &srcText, int autoKind = Undefined, const QColor &dim = QColor()) const;
+    // (transparent: none); circle, radius, boxWidth, boxHeight: the frame's shape the picture is cut
+    // to (none for no circle and radius 0).
+    Q_INVOKABLE QString providerUrl(const QString &srcText, int autoKind = Undefined, const QColor &dim = QColor(),
+                                    bool circle = false, double radius = 0, double boxWidth = 0, double boxHeight = 0) const;
     // The fallback picture.
     Q_INVOKABLE QString fallbackUrl() const;
     // Drops the reference's decoded pictures from the memory cache.
@@ -36,7 +38,7 @@ public:
 
     // "image://mysvg/…" of the tinted icon "svg/<name>.svg".
     Q_INVOKABLE QString svgUrl(const QString &name, const QColor &tint) const;
-    // "image://mysvg/…" of the picture "svg/img/<name>.svg", dimmed when dim is valid.
+    // "image://mysvg/…" of the picture "svg/img/<name>.svg", dimmed unless dim is transparent.
     Q_INVOKABLE QString svgImageUrl(const QString &name, const QColor &dim = QColor()) const;
 
     static inline const QString fallbackAsset = QStringLiteral("images/gravatar.png");

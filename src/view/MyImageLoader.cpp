@@ -16,6 +16,8 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -161,10 +163,62 @@ QString MyImageLoader::diskFileOf(const QString &address) const
            + QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-QString MyImageLoader::memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim) const
+QString MyImageLoader::memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim,
+                                 const MyImageClip_c &clip) const
 {
     return plan.address + u'\n' + fileState + u'\n' + QString::number(requested.width()) + u'x'
-           + QString::number(requested.height()) + u'\n' + hexArgb(dim);
+           + QString::number(requested.height()) + u'\n' + hexArgb(dim) + u'\n' + clip.toText();
+}
+
+QString MyImageClip_c::toText() const
+{
+    if (isNone())
+        return QStringLiteral("-");
+    const QString size = QString::number(box.width()) + u'x' + QString::number(box.height());
+    return circle ? u'c' + size : u'r' + QString::number(radius) + u':' + size;
+}
+
+MyImageClip_c MyImageClip_c::fromText(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(?:c|r([0-9.]+):)([0-9.]+)x([0-9.]+)$"));
+    const QRegularExpressionMatch m = form.match(text);
+    MyImageClip_c clip;
+    if (!m.hasMatch())
+        return clip;
+    clip.circle = text.startsWith(u'c');
+    clip.radius = m.captured(1).toDouble();
+    clip.box = QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble());
+    return clip;
+}
+
+QImage MyImageLoader::clipped(QImage image, const MyImageClip_c &clip)
+{
+    if (clip.isNone() || image.isNull())
+        return image;
+    // Crop the middle to the box's aspect.
+    const double boxAspect = clip.box.width() / clip.box.height();
+    QRect keep = image.rect();
+    if (double(image.width()) / image.height() > boxAspect)
+        keep.setWidth(qMax(1, qRound(image.height() * boxAspect)));
+    else
+        keep.setHeight(qMax(1, qRound(image.width() / boxAspect)));
+    keep.moveCenter(image.rect().center());
+    QImage out(keep.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    if (clip.circle) {
+        const double d = qMin(out.width(), out.height());
+        shape.addEllipse(QRectF((out.width() - d) / 2, (out.height() - d) / 2, d, d));
+    } else {
+        const double r = clip.radius * out.width() / clip.box.width();
+        shape.addRoundedRect(QRectF(out.rect()), r, r);
+    }
+    p.setClipPath(shape);
+    p.drawImage(QPoint(0, 0), image, keep);
+    p.end();
+    return out;
 }
 
 void MyImageLoader::evict(const QString &addressIn)
@@ -337,7 +391,7 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetch(Prepared prepared, std:
 }
 
 QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize requested, QColor dim,
-                                                 std::shared_ptr<MyCancelToken_c> cancel)
+                                                 std::shared_ptr<MyCancelToken_c> cancel, MyImageClip_c clip)
 {
     MyImageResult_c result;
     QPointer<MyImageLoader> self(this);
@@ -363,7 +417,7 @@ QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize req
         }
         fileState = QString::number(info.size()) + u'@' + QString::number(info.lastModified().toMSecsSinceEpoch());
     }
-    const QString key = memoryKey(plan, fileState, requested, dim);
+    const QString key = memoryKey(plan, fileState, requested, dim, clip);
     if (const QImage *hit = m_memory.object(key)) {
         result.image = *hit;
         co_return result;
@@ -381,9 +435,9 @@ QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize req
     }
     const QByteArray bytes = fetched.bytes;
     // Named futures: a temporary in a co_await expression is destroyed twice by GCC 12.
-    QFuture<Decoded> decoding = QtConcurrent::run([bytes, requested, dim] {
+    QFuture<Decoded> decoding = QtConcurrent::run([bytes, requested, dim, clip] {
         Decoded d = decode(bytes, requested);
-        d.image = dimmed(std::move(d.image), dim);
+        d.image = dimmed(clipped(std::move(d.image), clip), dim);
         return d;
     });
     Decoded decoded = co_await decoding;

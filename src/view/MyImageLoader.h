@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QSize>
+#include <QSizeF>
 
 #include <chrono>
 #include <functional>
@@ -32,6 +33,22 @@ struct MyImageWebdavClient_c {
     // Digest credentials: the first request goes out without them and the server's challenge
     // is answered.
     static MyImageWebdavClient_c digest(QString baseUrl, QString user, QString password);
+};
+
+// The shape a picture is cut to for its box, so that a rounded or circular frame needs no clipping
+// layer: the picture is cropped to the box's aspect (centred, as a covering fit shows it) and
+// everything outside the rounded rectangle or the inscribed circle becomes transparent. Lengths
+// are the box's, in logical pixels.
+struct MyImageClip_c {
+    bool circle = false;
+    double radius = 0;
+    QSizeF box;
+
+    bool isNone() const { return (!circle && radius <= 0) || box.isEmpty(); }
+    // "-", "c<w>x<h>" or "r<radius>:<w>x<h>".
+    QString toText() const;
+    static MyImageClip_c fromText(const QString &text);
+    bool operator==(const MyImageClip_c &) const = default;
 };
 
 // What a load gives: the picture, or an empty box (a WebDAV reference without a connection, a
@@ -87,8 +104,9 @@ public:
     // Loads the plan's picture. requested: the size to cover (invalid: the picture's own);
     // dim: laid over the painted pixels (source-atop) when valid. Cancelling ends the load with
     // an empty result.
+    // clip: the frame's shape (applied before the dimming).
     QCoro::Task<MyImageResult_c> load(MyImagePlan_c plan, QSize requested = {}, QColor dim = {},
-                                      std::shared_ptr<MyCancelToken_c> cancel = nullptr);
+                                      std::shared_ptr<MyCancelToken_c> cancel = nullptr, MyImageClip_c clip = {});
     // The undecoded bytes (the image editor needs them), through the same caches and sources.
     QCoro::Task<std::optional<QByteArray>> loadBytes(MyImagePlan_c plan, std::shared_ptr<MyCancelToken_c> cancel = nullptr);
 
@@ -109,6 +127,8 @@ public:
     static QImage scaledToCover(const QImage &image, QSize requested);
     // The colour laid over the painted pixels only (source-atop).
     static QImage dimmed(QImage image, const QColor &dim);
+    // The picture cut to the clip's shape.
+    static QImage clipped(QImage image, const MyImageClip_c &clip);
 
 private:
     struct Fetched {
@@ -127,7 +147,8 @@ private:
     QCoro::Task<Fetched> fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel);
     QCoro::Task<Fetched> fetchNetwork(QUrl url, MyHeaderMap headers, std::optional<MyImageWebdavClient_c> client,
                                       std::shared_ptr<MyCancelToken_c> cancel);
-    QString memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim) const;
+    QString memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim,
+                      const MyImageClip_c &clip) const;
     void writeDisk(const QString &address, const QByteArray &bytes);
     void logFailure(const QString &address, const QString &error) const;
 

@@ -15,11 +15,12 @@ namespace {
 // finished(), so the result is guarded. A cancelled request still ends with finished().
 class MyImageResponse : public QQuickImageResponse {
 public:
-    MyImageResponse(MyImageLoader *loader, MyImagePlan_c plan, QSize requested, QColor dim)
+    MyImageResponse(MyImageLoader *loader, MyImagePlan_c plan, QSize requested, QColor dim, MyImageClip_c clip)
         : m_loader(loader)
         , m_plan(std::move(plan))
         , m_requested(requested)
         , m_dim(dim)
+        , m_clip(clip)
     {
     }
 
@@ -30,7 +31,7 @@ public:
             finish({}, {});
             return;
         }
-        QCoro::connect(m_loader->load(m_plan, m_requested, m_dim, m_token), this, [this](const MyImageResult_c &r) {
+        QCoro::connect(m_loader->load(m_plan, m_requested, m_dim, m_token, m_clip), this, [this](const MyImageResult_c &r) {
             finish(r.image, r.error);
         });
     }
@@ -80,6 +81,7 @@ private:
     MyImagePlan_c m_plan;
     QSize m_requested;
     QColor m_dim;
+    MyImageClip_c m_clip;
     std::shared_ptr<MyCancelToken_c> m_token;
     bool m_cancelled = false;
     bool m_done = false;
@@ -101,26 +103,27 @@ QQuickImageResponse *MyImageProvider::requestImageResponse(const QString &id, co
     QString text;
     MySrcType_e autoKind = MySrcType_e::Undefined;
     QColor dim;
+    MyImageClip_c clip;
     MyImagePlan_c plan;
-    if (parseId(id, &text, &autoKind, &dim))
+    if (parseId(id, &text, &autoKind, &dim, &clip))
         plan = myImagePlan(MySrcImage_c::fromMySrc(MySrc_c<MySrcInfo_c>::fromString(text)), autoKind);
-    auto *response = new MyImageResponse(loader, std::move(plan), requestedSize, dim);
+    auto *response = new MyImageResponse(loader, std::move(plan), requestedSize, dim, clip);
     response->moveToThread(loader->thread());
     QMetaObject::invokeMethod(response, &MyImageResponse::start, Qt::QueuedConnection);
     return response;
 }
 
-QString MyImageProvider::idFor(const QString &srcText, MySrcType_e autoKind, const QColor &dim)
+QString MyImageProvider::idFor(const QString &srcText, MySrcType_e autoKind, const QColor &dim, const MyImageClip_c &clip)
 {
     return QString::number(int(autoKind)) + u'/' + (dim.isValid() ? QString::number(dim.rgba(), 16) : QStringLiteral("-"))
-           + u'/'
+           + u'/' + clip.toText() + u'/'
            + QString::fromLatin1(srcText.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-bool MyImageProvider::parseId(const QString &id, QString *srcText, MySrcType_e *autoKind, QColor *dim)
+bool MyImageProvider::parseId(const QString &id, QString *srcText, MySrcType_e *autoKind, QColor *dim, MyImageClip_c *clip)
 {
     const QStringList parts = id.split(u'/');
-    if (parts.size() != 3)
+    if (parts.size() != 4)
         return false;
     bool ok = false;
     const int kind = parts[0].toInt(&ok);
@@ -133,12 +136,13 @@ bool MyImageProvider::parseId(const QString &id, QString *srcText, MySrcType_e *
             return false;
         colour = QColor::fromRgba(argb);
     }
-    const auto decoded = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
+    const auto decoded = QByteArray::fromBase64Encoding(parts[3].toLatin1(),
                                                         QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return false;
     *srcText = QString::fromUtf8(*decoded);
     *autoKind = MySrcType_e(kind);
     *dim = colour;
+    *clip = MyImageClip_c::fromText(parts[2]);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MyImageLoader.h"
 #include "MyImagePlan.h"
 
 #include <QColor>
@@ -21,10 +22,11 @@ public:
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
-    // "<autoKind>/<dim as AARRGGBB or ->/<the reference's text form in Base64url>".
-    static QString idFor(const QString &srcText, MySrcType_e autoKind, const QColor &dim);
-    // The reference, kind and colour of an id; false for an id not made by idFor.
-    static bool parseId(const QString &id, QString *srcText, MySrcType_e *autoKind, QColor *dim);
+    // "<autoKind>/<dim as AARRGGBB or ->/<clip (MyImageClip_c::toText)>/<the reference's text
+    // form in Base64url>".
+    static QString idFor(const QString &srcText, MySrcType_e autoKind, const QColor &dim, const MyImageClip_c &clip = {});
+    // The parts of an id; false for an id not made by idFor.
+    static bool parseId(const QString &id, QString *srcText, MySrcType_e *autoKind, QColor *dim, MyImageClip_c *clip);
 
 private:
     MyImageLoader *m_loader;

@@ -26,9 +26,24 @@ QString myMarkdownToHtml(const QString &markdown, const MyMarkdownStyle_c &style
         const int heading = bf.headingLevel();
         const bool codeBlock = bf.hasProperty(QTextFormat::BlockCodeFence) || bf.nonBreakableLines();
         const bool quote = bf.hasProperty(QTextFormat::BlockQuoteLevel) && bf.intProperty(QTextFormat::BlockQuoteLevel) > 0;
-        if (codeBlock || quote) {
+        // The block's own format draws its list marker.
+        QTextCharFormat marker = block.charFormat();
+        marker.clearProperty(QTextFormat::FontSizeAdjustment);
+        marker.setProperty(QTextFormat::FontPixelSize, int(style.bodyPx));
+        marker.setForeground(style.crossColor);
+        cursor.setPosition(block.position());
+        cursor.setBlockCharFormat(marker);
+        if (codeBlock || quote || heading > 0) {
             QTextBlockFormat f = bf;
-            f.setBackground(style.blockBackground);
+            if (codeBlock || quote)
+                f.setBackground(style.blockBackground);
+            // A heading becomes a paragraph of its own size: rich text views scale <h1>…<h6>
+            // by their own rule whatever size the text inside asks for.
+            if (heading > 0) {
+                f.setHeadingLevel(0);
+                f.setTopMargin(style.bodyPx / 2);
+                f.setBottomMargin(style.bodyPx / 4);
+            }
             cursor.setPosition(block.position());
             cursor.setBlockFormat(f);
         }

@@ -7,6 +7,7 @@
 #include "MySvgProvider.h"
 #include "GlobalStore.h"
 #include "SrcStore.h"
+#include "ThemeStore.h"
 
 #include <QQmlEngine>
 
@@ -38,6 +39,13 @@ void myInstallViewProviders(QQmlEngine &engine)
                 QCoro::connect(l->clearDisk(), l, [] {});
         };
     }
+    // The theme store's palette takes the playing song's cover through the same loader as the
+    // views, whatever its kind.
+    ThemeStore::setCoverLoader([](MySrcImage_c src) -> QCoro::Task<QImage> {
+        const MyImagePlan_c plan = myImagePlan(src);
+        const MyImageResult_c result = co_await MyImageLoader::instance()->load(plan);
+        co_return result.image;
+    });
     addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
     addProvider(engine, MyImageProvider::name, new MyImageProvider());
     addProvider(engine, MySvgProvider::name, new MySvgProvider());

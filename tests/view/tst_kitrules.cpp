@@ -11,7 +11,7 @@
 #include "SettingStore.h"
 
 #include <QAbstractItemModelTester>
-#include <QDesktopServices>
+#include "LinkSink.h"
 #include <QJSEngine>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,15 +47,6 @@ struct TestClock {
 };
 
 } // namespace
-
-// Records which links reached the desktop's opener.
-class LinkSink : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestKitRules : public QObject {
     Q_OBJECT
@@ -205,14 +196,10 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(bool, opens);
-        LinkSink sink;
-        for (const char *scheme : {"http", "https", "mailto", "file", "steam", "javascript"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &sink, "open");
+        LinkSink sink({u"http"_s, u"https"_s, u"mailto"_s, u"file"_s, u"steam"_s, u"javascript"_s});
         MyKit kit;
         QCOMPARE(kit.openLink(link), opens);
         QCOMPARE(sink.opened.size(), opens ? 1 : 0);
-        for (const char *scheme : {"http", "https", "mailto", "file", "steam", "javascript"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
     void animationLevels_data()
