@@ -1,5 +1,6 @@
 #include "MyViewSetup.h"
 
+#include "MyEditImageProvider.h"
 #include "MyImageLoader.h"
 #include "MyListQmlUi.h"
 #include "MyImageProvider.h"
@@ -49,5 +50,6 @@ void myInstallViewProviders(QQmlEngine &engine)
     addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
     addProvider(engine, MyImageProvider::name, new MyImageProvider());
     addProvider(engine, MySvgProvider::name, new MySvgProvider());
+    addProvider(engine, QLatin1StringView(MyEditImageProvider::name), new MyEditImageProvider());
     myListKitSetup();
 }
