@@ -9,30 +9,21 @@ MyDirEntity_c::MyDirEntity_c(QString path, QString name, MyDirType_e type) : d(s
     d->type = type;
 }
 
-QUrl MyDirEntity_c::coverUrlOf(const SongEntity_c &song)
+QString MyDirEntity_c::coverSrcOf(const SongEntity_c &song)
 {
-    const QString src = song.icon.src;
-    if (src.isEmpty())
-        return {};
-    if (src.startsWith(u'/'))
-        return QUrl::fromLocalFile(src);
-    const QUrl url(src);
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("file") || scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return url;
-    return {};
+    return song.icon.src.isEmpty() ? QString() : song.icon.toString();
 }
 
-QUrl MyDirEntity_c::coverUrl() const
+QString MyDirEntity_c::coverSrc() const
 {
-    return d->song ? coverUrlOf(*d->song) : QUrl();
+    return d->song ? coverSrcOf(*d->song) : QString();
 }
 
-QUrl MyDirEntity_c::firstSongCoverUrl() const
+QString MyDirEntity_c::firstSongCoverSrc() const
 {
     if (!d->songs || d->songs->isEmpty())
         return {};
-    return coverUrlOf(d->songs->constFirst());
+    return coverSrcOf(d->songs->constFirst());
 }
 
 QString MyDirEntity_c::countTag() const

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
-#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -29,8 +28,8 @@ class MyDirEntity_c {
     Q_PROPERTY(QString songName READ songName CONSTANT)
     Q_PROPERTY(QString songArtist READ songArtist CONSTANT)
     Q_PROPERTY(bool hasCover READ hasCover CONSTANT)
-    Q_PROPERTY(QUrl coverUrl READ coverUrl CONSTANT)
-    Q_PROPERTY(QUrl firstSongCoverUrl READ firstSongCoverUrl CONSTANT)
+    Q_PROPERTY(QString coverSrc READ coverSrc CONSTANT)
+    Q_PROPERTY(QString firstSongCoverSrc READ firstSongCoverSrc CONSTANT)
     Q_PROPERTY(QString secondLine READ secondLine CONSTANT)
     Q_PROPERTY(QString countTag READ countTag CONSTANT)
     Q_PROPERTY(bool countTagIsMusic READ countTagIsMusic CONSTANT)
@@ -63,9 +62,10 @@ public:
     QString songArtist() const { return d->song ? d->song->artist : QString(); }
     // The song has a cover (its icon's value is not empty).
     bool hasCover() const { return d->song && !d->song->icon.src.isEmpty(); }
-    QUrl coverUrl() const;
-    // A folder's first song's cover, shown over the folder picture.
-    QUrl firstSongCoverUrl() const;
+    // The cover's picture reference (text form) for the image view; "" without one.
+    QString coverSrc() const;
+    // A folder's first song's cover, shown over the folder picture; "" without one.
+    QString firstSongCoverSrc() const;
     // The row's second line: the song's artist, else the entry's path.
     QString secondLine() const { return d->song ? d->song->artist : d->path; }
     // With both songs and children: the song count when it equals the child count (shown with the
@@ -77,9 +77,8 @@ public:
 
     bool operator==(const MyDirEntity_c &other) const { return d == other.d; }
 
-    // The cover of a song as a URL a view can load: an absolute path as a file URL, a file, http
-    // or https link as it is; empty for anything else.
-    static QUrl coverUrlOf(const SongEntity_c &song);
+    // The picture reference of a song's cover (text form); "" when it has none.
+    static QString coverSrcOf(const SongEntity_c &song);
 
 private:
     struct Data {

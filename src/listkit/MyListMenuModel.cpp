@@ -55,6 +55,17 @@ QHash<int, QByteArray> MyListMenuModel::roleNames() const
     };
 }
 
+QVariantMap MyListMenuModel::rowAt(int row) const
+{
+    QVariantMap out;
+    if (row < 0 || row >= m_rows.size())
+        return out;
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        out.insert(QString::fromUtf8(it.value()), data(index(row), it.key()));
+    return out;
+}
+
 void MyListMenuModel::setRows(QList<MyListMenuRow_c> rows)
 {
     const bool countChanges = rows.size() != m_rows.size();

@@ -57,6 +57,8 @@ public:
     // The row with this id, or nullptr.
     const MyListMenuRow_c *find(const QString &id) const;
 
+    // Row `row` as a plain object (the roles by name), for views that build their own rows.
+    Q_INVOKABLE QVariantMap rowAt(int row) const;
     // A tap on row `row`; nothing for a row without tap.
     Q_INVOKABLE void tap(int row);
     // A tap on the jump strip's button `target` of row `row`.

@@ -7,14 +7,14 @@
 #include <QMetaType>
 
 // A song as a row of a song list shows it in QML (the row's "item"): name, artist, album, sid and
-// the cover's URL (empty when the song has none a view can load).
+// the cover's picture reference (text form; "" when the song has none).
 struct MySongListItem_c {
     Q_GADGET
     Q_PROPERTY(qint64 sid READ sid CONSTANT)
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString artist READ artist CONSTANT)
     Q_PROPERTY(QString album READ album CONSTANT)
-    Q_PROPERTY(QUrl coverUrl READ coverUrl CONSTANT)
+    Q_PROPERTY(QString coverSrc READ coverSrc CONSTANT)
 
 public:
     SongEntity_c song;
@@ -23,7 +23,7 @@ public:
     QString name() const { return song.name; }
     QString artist() const { return song.artist; }
     QString album() const { return song.info.album; }
-    QUrl coverUrl() const { return MyDirEntity_c::coverUrlOf(song); }
+    QString coverSrc() const { return MyDirEntity_c::coverSrcOf(song); }
 };
 
 Q_DECLARE_METATYPE(MySongListItem_c)

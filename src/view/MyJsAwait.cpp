@@ -31,7 +31,7 @@ QJSValue myCallJs(const QJSValue &fn, const QJSValueList &args)
     return result;
 }
 
-QCoro::Task<QJSValue> myAwaitJs(QJSEngine *engine, QJSValue value)
+QCoro::Task<QJSValue> myAwaitJsValue(QJSEngine *engine, QJSValue value)
 {
     if (!engine || !value.isObject() || !value.property(QStringLiteral("then")).isCallable())
         co_return value;

@@ -6,10 +6,12 @@
 
 class QJSEngine;
 
-// Awaiting what a QML hook gives: a plain value is the answer at once; a promise, or any object
-// with then() (a task of the navigator), is awaited until it settles. A rejected promise or a
-// thrown JS error fails the task (MyJsError).
-QCoro::Task<QJSValue> myAwaitJs(QJSEngine *engine, QJSValue value);
+// Awaiting what a QML hook of a list gives: a plain value is the answer at once; a promise, or any
+// object with then() (a task of the navigator), is awaited until it settles. Unlike myAwaitJs of
+// the handlers (MyHandler.h), the answer stays a JS value (menu rows keep their functions) and a
+// rejected promise or a thrown JS error fails the task (MyJsError), so the list can tell a hook
+// that failed from one that gave nothing.
+QCoro::Task<QJSValue> myAwaitJsValue(QJSEngine *engine, QJSValue value);
 
 struct MyJsError : std::runtime_error {
     using std::runtime_error::runtime_error;

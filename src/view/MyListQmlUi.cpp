@@ -3,54 +3,56 @@
 #include "GlobalStore.h"
 #include "MyListCtrlBase.h"
 #include "MyListEnv.h"
+#include "MyAlert.h"
+#include "MyPopup.h"
 #include "MyRoute.h"
+#include "MySheet.h"
+#include "MyTask.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
-QUrl MyListQmlUi::alertUrl()
+QUrl MyListQmlUi::menuContentUrl()
 {
-    return QUrl(QStringLiteral("qrc:/Tesselo/Components/global/list/MyListAlert.qml"));
+    return QUrl(QStringLiteral("qrc:/Tesselo/Components/global/list/MyListMenuContent.qml"));
 }
 
-QUrl MyListQmlUi::menuUrl()
+namespace {
+
+// The confirm button's work: the list's action while the dialog stays, then the dialog closes.
+QCoro::Task<> confirmAndClose(std::shared_ptr<bool> confirmed, std::function<QCoro::Task<>()> onConfirm, QPointer<MyAlert_c> dialog)
 {
-    return QUrl(QStringLiteral("qrc:/Tesselo/Components/global/list/MyListMenuSheet.qml"));
+    *confirmed = true;
+    if (onConfirm) {
+        QCoro::Task<> running = onConfirm();
+        co_await std::move(running);
+    }
+    if (dialog)
+        dialog->close(true);
 }
+
+} // namespace
 
 QCoro::Task<bool> MyListQmlUi::askAlert(QString title, QString text, std::function<QCoro::Task<>()> onConfirm)
 {
-    auto *request = new MyListAlertRequest();
-    request->title = title;
-    request->text = text;
-    MyNavigator_c *nav = MyNavigator_c::instance();
-    const QPointer<MyRouteDone> done = nav->openPopup(alertUrl(), {{QStringLiteral("request"), QVariant::fromValue(request)}});
-    if (!done) {
-        request->deleteLater();
-        co_return false;
-    }
-    const int entryId = nav->stack().constLast().id;
-    // Dismissed (back, a tap outside): no.
-    QObject::connect(done.data(), &MyRouteDone::finished, request, [request] { request->answer(false); });
-    if (!request->answered)
-        co_await qCoro(request, &MyListAlertRequest::answeredChanged);
-    const bool confirmed = request->confirmed;
-    if (confirmed && onConfirm) {
-        request->setBusy(true);
-        QCoro::Task<> running = onConfirm();
-        co_await std::move(running);
-        request->setBusy(false);
-    }
-    nav->backFrom(entryId);
-    request->deleteLater();
-    co_return confirmed;
+    auto confirmed = std::make_shared<bool>(false);
+    MyAlertOpt opt;
+    opt.contentStr = text;
+    opt.onConfirmAsync = MyHandler_c<MyAlert_c *>(
+        [confirmed, onConfirm](MyAlert_c *dialog) { return confirmAndClose(confirmed, onConfirm, QPointer<MyAlert_c>(dialog)); });
+    QCoro::Task<QVariant> asking = MyPopup::showGetAlert(title, std::move(opt));
+    co_await std::move(asking);
+    co_return *confirmed;
 }
 
 void MyListQmlUi::showMenu(const QString &title, MyListCtrlBase *list)
 {
-    MyNavigator_c::instance()->openPopup(menuUrl(), {{QStringLiteral("title"), title}, {QStringLiteral("list"), QVariant::fromValue(list)}});
+    const auto sheet = myMakeCall<MySheet_c>(QVariant(menuContentUrl()));
+    sheet->setTitle(title, QString(), false);   // the content's settings block shows it
+    sheet->setContentProperties({{QStringLiteral("list"), QVariant::fromValue(list)}});
+    myDetach([](std::shared_ptr<MySheet_c> s) -> QCoro::Task<> { co_await s->open(MySheet_c::frameUrl()); }(sheet),
+             QStringLiteral("列表菜单"));
 }
 
 void myListKitSetup()

@@ -30,7 +30,7 @@ QCoro::Task<bool> answerOf(QPointer<QObject> owner, QJSValue fn, QJSValueList ar
 {
     QJSEngine *engine = owner ? qjsEngine(owner) : nullptr;
     const QJSValue first = myCallJs(fn, args);
-    const QJSValue answer = co_await myAwaitJs(engine, first);
+    const QJSValue answer = co_await myAwaitJsValue(engine, first);
     if (answer.isUndefined() || answer.isNull())
         co_return noAnswer;
     co_return answer.toBool();
@@ -176,7 +176,7 @@ QCoro::Task<std::optional<MyListCtrlBase::MenuRows>> menuOf(QPointer<QObject> ow
     for (int i = 0; i < rows.size(); ++i)
         array.setProperty(quint32(i), rowToJs(engine, rows.at(i), i));
     const QJSValue first = myCallJs(fn, {array, editing});
-    const QJSValue answer = co_await myAwaitJs(engine, first);
+    const QJSValue answer = co_await myAwaitJsValue(engine, first);
     if (!answer.isArray())
         co_return std::nullopt;
     MyListCtrlBase::MenuRows out;

@@ -117,6 +117,21 @@ inline QVariant evalIn(QQuickView &view, const QString &js)
     return value;
 }
 
+// The visible text item showing exactly `text`, or nullptr.
+inline QQuickItem *findText(QQuickItem *item, const QString &text)
+{
+    if (item->isVisible() && item->inherits("QQuickText") && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findText(child, text))
+            return found;
+    return nullptr;
+}
+inline QQuickItem *findText(QQuickView &view, const QString &text)
+{
+    return findText(view.rootObject(), text);
+}
+
 // The centre of an item in window coordinates.
 inline QPoint centerOf(QQuickItem *item)
 {

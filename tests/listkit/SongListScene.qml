@@ -14,13 +14,9 @@ MyListWidget {
     itemLeading: Component {
         Item {
             property bool grid
-            width: (grid ? 600 : 160) * MyScreen.factor
+            width: MyScreen.u(grid ? 600 : 160)
             height: width
-            Image {
-                anchors.fill: parent
-                sourceSize: Qt.size(width, height)
-                source: MyImageKit.svgImageUrl("songIcon")
-            }
+            MySvgImage { anchors.centerIn: parent; name: "songIcon"; size: parent.width / MyScreen.factor }
         }
     }
     itemInfo: Component {
@@ -46,16 +42,16 @@ MyListWidget {
         }
     }
     itemTags: Component {
-        MyListTag {
+        MyTag {
             property var item
             text: item.sid % 3 === 0 ? "本地" : "flac"
-            fontSize: 28 * MyScreen.factor
         }
     }
     itemActions: Component {
-        MyListIconBtn {
-            svgName: "menu"
-            size: 100 * MyScreen.factor
+        Item {
+            width: menuBtn.width
+            height: menuBtn.height
+            MyBtn { id: menuBtn; shadow: false; svgName: "menu"; size: 100; tap: () => {} }
         }
     }
     header: Component {

@@ -132,12 +132,14 @@ private slots:
 
         QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("btnMenu"))));
         QTRY_VERIFY(findItem(view, QStringLiteral("myListMenu")));
-        QCOMPARE(findItem(view, QStringLiteral("menuTitle"))->property("text").toString(), QStringLiteral("更多"));
-        QTRY_VERIFY(findItem(view, QStringLiteral("menuRow_multi")));
-        QVERIFY(findItem(view, QStringLiteral("menuRow_top")));
-        QVERIFY(findItem(view, QStringLiteral("menuRow_down")));
-        QVERIFY(!findItem(view, QStringLiteral("menuRow_jump")));
-        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("menuRow_multi"))));
+        QTRY_VERIFY(findText(view, QStringLiteral("更多")));
+        QTRY_VERIFY(findText(view, QStringLiteral("多选 | 修改")));
+        QVERIFY(findText(view, QStringLiteral("滚动回顶部")));
+        QVERIFY(findText(view, QStringLiteral("滚动到底部")));
+        QVERIFY(!findText(view, QStringLiteral("滚动到")));
+        QTRY_VERIFY(centerOf(findText(view, QStringLiteral("多选 | 修改"))).y() < view.height());   // slid in
+        QTest::qWait(500);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findText(view, QStringLiteral("多选 | 修改"))));
         QTRY_VERIFY(!findItem(view, QStringLiteral("myListMenu")));
         QTRY_VERIFY(evalIn(view, QStringLiteral("jsStore.isEditing")).toBool());
         QTRY_VERIFY(shown("btnSave"));
@@ -324,11 +326,12 @@ private slots:
         QTRY_COMPARE(findItem(view, QStringLiteral("countTag"))->property("text").toString(), QStringLiteral("2/8"));
         QTRY_VERIFY(centerOf(findItem(view, QStringLiteral("btnRemove"))).x() < view.width());   // the bar laid out
         QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("btnRemove"))));
-        QTRY_VERIFY(findItem(view, QStringLiteral("myListAlert")));
+        QTRY_VERIFY(findItem(view, QStringLiteral("alertDialog")));
         QCOMPARE(findItem(view, QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("确认删除?（2）"));
-        QCOMPARE(findItem(view, QStringLiteral("alertText"))->property("text").toString(), QStringLiteral("1. 歌曲 5\n2. 歌曲 1\n"));
+        QVERIFY(findText(view, QStringLiteral("1. 歌曲 5\n2. 歌曲 1\n")));
+        QTRY_VERIFY(findItem(view, QStringLiteral("alertConfirm"))->height() > 0);
         QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("alertConfirm"))));
-        QTRY_VERIFY(!findItem(view, QStringLiteral("myListAlert")));
+        QTRY_VERIFY(!findItem(view, QStringLiteral("alertDialog")));
         QTRY_COMPARE(evalIn(view, QStringLiteral("scene.shownNames()")).toString(),
                      QStringLiteral("歌曲 2,歌曲 3,歌曲 4,歌曲 6,歌曲 7,歌曲 8"));
         QTRY_COMPARE(shownRows(view).size(), 6);

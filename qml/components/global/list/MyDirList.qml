@@ -50,126 +50,127 @@ MyList {
         Row {
             objectName: "dirBar"
             visible: !(dir.ctrl && dir.ctrl.store && dir.ctrl.store.isEditing)
-            height: 100 * MyScreen.factor
-            MyListIconBtn {
+            height: MyScreen.u(100)
+            MyBtn {
                 objectName: "btnFolderUp"
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: 0
+                shadow: false
+                size: 100
                 svgImg: "folderUp"
-                size: 100 * MyScreen.factor
-                onTapped: dir.ctrl.folderUpTap()
+                tap: () => dir.ctrl.folderUpTap()
             }
-            Item { width: 5 * MyScreen.factor; height: 1 }
-            MyListTag {
+            Item { width: MyScreen.u(5); height: 1 }
+            MyTagContent {
                 id: pathCount
                 objectName: "dirCount"
                 anchors.verticalCenter: parent.verticalCenter
                 text: dir.ctrl && dir.ctrl.store ? dir.ctrl.store.count : ""
             }
-            Item { width: 10 * MyScreen.factor; height: 1 }
-            Text {
+            Item { width: MyScreen.u(10); height: 1 }
+            MyTextCross {
                 objectName: "dirPath"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, (parent.parent ? parent.parent.width : 0) - 115 * MyScreen.factor - pathCount.width - 10 * MyScreen.factor)
+                width: Math.max(0, (parent.parent ? parent.parent.width : 0) - MyScreen.u(115) - pathCount.width - MyScreen.u(10))
                 text: dir.ctrl ? dir.ctrl.folderPath : ""
-                color: ThemeStore.mytheme.textCrossColor
-                font.pixelSize: 34 * MyScreen.factor
+                horizontalAlignment: Text.AlignLeft
+                maxLines: 1
                 elide: Text.ElideRight
-                maximumLineCount: 1
             }
         }
     }
 
+    // The row's picture: s by s units (160 in the list, 600 in the grid), corners c (40 / 50).
     itemLeading: Component {
         Item {
             id: lead
             property var item
             property bool grid
-            readonly property real u: MyScreen.factor
-            readonly property real s: (grid ? 600 : 160) * u
-            readonly property bool songFile: item && !item.isDir && item.hasSong
+            readonly property real s: grid ? 600 : 160
+            readonly property real c: grid ? 50 : 40
+            readonly property bool songFile: !!item && !item.isDir && item.hasSong
+            // A song file in the list layout shows nothing when song lists show no covers.
             readonly property bool none: songFile && !MyListEnv.isShowIconInSongs && !grid
-            width: none ? 0 : s
-            height: none ? 0 : s
+            readonly property bool dropWhenGone: !!dir.ctrl && !!dir.ctrl.store && dir.ctrl.store.count < 30
+            width: none ? 0 : MyScreen.u(s)
+            height: none ? 0 : MyScreen.u(s)
             visible: !none
-            Image {
+
+            // A file: its cover when it is a song with one (covers shown), else a picture.
+            MyImage {
                 anchors.fill: parent
-                visible: !!lead.item && !lead.item.isDir
-                fillMode: Image.PreserveAspectCrop
-                sourceSize: Qt.size(width, height)
-                asynchronous: true
-                source: !lead.item || lead.item.isDir ? ""
-                      : !lead.item.hasSong ? MyImageKit.svgImageUrl("file")
-                      : (MyListEnv.isShowIconInSongs && lead.item.hasCover ? lead.item.coverUrl : MyImageKit.svgImageUrl("songIcon"))
+                visible: !!lead.item && !lead.item.isDir && lead.songFile && MyListEnv.isShowIconInSongs && lead.item.hasCover
+                src: visible ? lead.item.coverSrc : ""
+                borderRadius: lead.c
+                clearMemoryCacheWhenDispose: lead.dropWhenGone
             }
-            Image {
-                anchors.fill: parent
+            MySvgImage {
+                anchors.centerIn: parent
+                visible: !!lead.item && !lead.item.isDir && !(lead.songFile && MyListEnv.isShowIconInSongs && lead.item.hasCover)
+                name: lead.songFile ? "songIcon" : "file"
+                size: lead.s
+                fit: Image.PreserveAspectCrop
+            }
+            // A folder: the folder picture, with its first song's cover over it.
+            MySvgImage {
+                anchors.centerIn: parent
                 visible: !!lead.item && lead.item.isDir
-                fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(width, height)
-                source: lead.item && lead.item.isDir ? MyImageKit.svgImageUrl("folder") : ""
+                name: "folder"
+                size: lead.s
             }
-            Image {
-                visible: !!lead.item && lead.item.isDir && lead.item.firstSongCoverUrl.toString() !== ""
-                x: 0.325 * lead.s
-                y: 0.375 * lead.s
-                width: lead.s / 2
-                height: width
-                fillMode: Image.PreserveAspectCrop
-                sourceSize: Qt.size(width, height)
-                asynchronous: true
-                source: visible ? lead.item.firstSongCoverUrl : ""
+            MyImage {
+                visible: !!lead.item && lead.item.isDir && lead.item.firstSongCoverSrc !== ""
+                x: 0.325 * parent.width
+                y: 0.375 * parent.height
+                width: parent.width / 2
+                height: parent.height / 2
+                src: visible ? lead.item.firstSongCoverSrc : ""
+                borderRadius: lead.s / 10
+                clearMemoryCacheWhenDispose: lead.dropWhenGone
             }
         }
     }
 
+    // The row's two lines: the name; then the count tag, the hash tag and the artist or path.
     itemInfo: Component {
         Item {
             id: info
             property var item
-            readonly property real u: MyScreen.factor
             implicitHeight: col.implicitHeight
             Column {
                 id: col
-                x: 30 * info.u
+                x: MyScreen.u(30)
                 width: info.width - x
-                spacing: 10 * info.u
-                Text {
+                spacing: MyScreen.u(10)
+                MyTextMain {
                     objectName: "dirName"
                     width: parent.width
                     text: info.item ? info.item.name : ""
-                    color: ThemeStore.mytheme.textMainColor
-                    font.pixelSize: 40 * info.u
-                    font.weight: Font.Normal
+                    fontWeight: Font.Normal
+                    horizontalAlignment: Text.AlignLeft
+                    maxLines: 1
                     elide: Text.ElideRight
-                    maximumLineCount: 1
                 }
                 Row {
                     width: parent.width
-                    spacing: 10 * info.u
-                    MyListTag {
+                    MyTag {
                         id: countTag
                         visible: !!info.item && info.item.countTag !== ""
-                        svgImg: info.item && info.item.countTagIsMusic ? "music" : ""
+                        leadSvg: info.item && info.item.countTagIsMusic ? "music" : ""
                         text: info.item ? info.item.countTag : ""
-                        fontSize: 28 * info.u
-                        implicitHeight: 48 * info.u
                     }
-                    MyListTag {
+                    MyTag {
                         id: linkTag
                         visible: !!info.item && info.item.hasLinkTag
-                        svgImg: "link"
-                        fontSize: 28 * info.u
-                        implicitHeight: 48 * info.u
+                        leadSvg: "link"
                     }
-                    Text {
+                    MyTextCross {
                         objectName: "dirSecondLine"
-                        width: parent.width - (countTag.visible ? countTag.width + parent.spacing : 0)
-                               - (linkTag.visible ? linkTag.width + parent.spacing : 0)
+                        width: parent.width - (countTag.visible ? countTag.width : 0) - (linkTag.visible ? linkTag.width : 0)
                         text: info.item ? info.item.secondLine : ""
-                        color: ThemeStore.mytheme.textCrossColor
-                        font.pixelSize: 32 * info.u
+                        horizontalAlignment: Text.AlignLeft
+                        maxLines: 1
                         elide: Text.ElideRight
-                        maximumLineCount: 1
                     }
                 }
             }

@@ -84,13 +84,13 @@ Item {
                             rowItem: cell.item; rowIndex: cell.index; rowSelected: cell.selected; rowChecked: cell.checked
                             rowEditing: cell.editing; rowGrid: true
                         }
-                        MyListIconBtn {
+                        MyBtn {
                             id: check
                             objectName: "cellCheck"
                             visible: cell.ctrl.showCheck
-                            size: cell.base.simpleBtnSize
+                            shadow: false
                             svgName: cell.checked ? "checkRect_l" : "checkRect_d"
-                            onTapped: cell.ctrl.itemCheck(cell.index)
+                            tap: () => cell.ctrl.itemCheck(cell.index)
                         }
                     }
                 }

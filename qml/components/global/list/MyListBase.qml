@@ -36,7 +36,7 @@ Item {
     readonly property bool rowsFixed: ctrl ? ctrl.isFixedSize : true
     readonly property bool shrinkWrap: ctrl ? ctrl.shrinkWrap : false
     readonly property real rowHeight: 220 * u
-    readonly property real simpleBtnSize: 100 * u
+    readonly property real simpleBtnSize: 80 * u   // MyBtn.defSimpleBtnSize
     readonly property real gap: 50 * u
     readonly property bool showMask: !shrinkWrap && MyListEnv.isShowListMask
     readonly property real padSide: 50 * u
@@ -261,14 +261,12 @@ Item {
         id: defaultEmpty
         Item {
             height: 400 * listBase.u
-            Text {
+            MyTextCross {
                 objectName: "emptyText"
                 anchors.centerIn: parent
                 text: MyViewStr.texts.tip_lists_empty
-                color: ThemeStore.mytheme.textCrossColor
-                font.pixelSize: 40 * listBase.u
+                maxLines: 1
                 elide: Text.ElideRight
-                maximumLineCount: 1
             }
         }
     }

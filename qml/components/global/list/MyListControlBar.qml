@@ -17,7 +17,7 @@ Item {
 
     readonly property real u: MyScreen.factor
     readonly property bool editing: store ? store.isEditing : false
-    readonly property real btn: 100 * u
+    readonly property real btn: 100   // design units
 
     function shown(state) { return state !== MyListCtrlBtnState.Hide }
     function acts(state) { return state === MyListCtrlBtnState.Show }
@@ -29,26 +29,27 @@ Item {
         x: 30 * bar.u
         height: parent.height
         spacing: 10 * bar.u
-        MyListIconBtn {
+        MyBtn {
             objectName: "btnScrollToTop"
             anchors.verticalCenter: parent.verticalCenter
+            shadow: false
             size: bar.btn
             svgImg: "up"
-            onTapped: bar.ctrl.tapScrollToTop()
+            tap: () => bar.ctrl.tapScrollToTop()
         }
-        MyListIconBtn {
+        MyBtn {
             objectName: "btnFocus"
             anchors.verticalCenter: parent.verticalCenter
-            visible: bar.ctrl && bar.shown(bar.ctrl.positionTapState)
-            hasTap: bar.ctrl && bar.acts(bar.ctrl.positionTapState)
+            visible: !!bar.ctrl && bar.shown(bar.ctrl.positionTapState)
+            shadow: false
             size: bar.btn
             svgImg: "focus"
-            onTapped: bar.ctrl.tapPosition()
+            tap: bar.ctrl && bar.acts(bar.ctrl.positionTapState) ? () => bar.ctrl.tapPosition() : null
         }
-        MyListTag {
+        MyTagContent {
             objectName: "countTag"
             anchors.verticalCenter: parent.verticalCenter
-            visible: bar.ctrl && bar.ctrl.showBtnTipCount
+            visible: !!bar.ctrl && bar.ctrl.showBtnTipCount
             text: bar.ctrl ? bar.ctrl.countText : ""
         }
     }
@@ -77,13 +78,13 @@ Item {
             visible: !bar.editing
             opacity: 1
             spacing: 10 * bar.u
-            MyListIconBtn {
+            MyBtn {
                 objectName: "btnEditOpen"
-                visible: bar.ctrl && bar.shown(bar.ctrl.editOpenState)
-                hasTap: bar.ctrl && bar.acts(bar.ctrl.editOpenState) && !bar.store.busy
+                visible: !!bar.ctrl && bar.shown(bar.ctrl.editOpenState)
+                shadow: false
                 size: bar.btn
                 svgImg: "multi"
-                onTapped: bar.ctrl.tapEditOpen()
+                tap: bar.ctrl && bar.acts(bar.ctrl.editOpenState) ? () => bar.ctrl.tapEditOpen() : null
             }
             onVisibleChanged: if (visible) fadeIn.restartFor(normalGroup)
         }
@@ -92,60 +93,63 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: bar.editing
             spacing: 10 * bar.u
-            MyListIconBtn {
+            // Save: loading while its action runs; raised and selected once the list changed.
+            MyBtn {
                 objectName: "btnSave"
-                visible: bar.ctrl && bar.shown(bar.ctrl.editSaveState)
-                hasTap: bar.ctrl && bar.acts(bar.ctrl.editSaveState)
-                busy: bar.ctrl && bar.ctrl.saving
-                shadow: bar.store && bar.store.isChange
-                selected: bar.store && bar.store.isChange
+                visible: !!bar.ctrl && bar.shown(bar.ctrl.editSaveState)
+                shadow: !!bar.store && bar.store.isChange
+                selected: !!bar.store && bar.store.isChange
                 size: bar.btn
                 svgName: "right"
-                onTapped: bar.ctrl.tapEditSave()
+                asyncTap: bar.ctrl && bar.acts(bar.ctrl.editSaveState)
+                          ? () => new Promise(done => bar.ctrl.tapEditSave().then(done)) : null
             }
-            MyListIconBtn {
+            MyBtn {
                 objectName: "btnCancel"
-                visible: bar.ctrl && bar.shown(bar.ctrl.editCancelState)
-                hasTap: bar.ctrl && bar.acts(bar.ctrl.editCancelState)
-                shadow: bar.store && bar.store.isChange
-                selected: bar.store && bar.store.isChange
+                visible: !!bar.ctrl && bar.shown(bar.ctrl.editCancelState)
+                shadow: !!bar.store && bar.store.isChange
+                selected: !!bar.store && bar.store.isChange
                 size: bar.btn
                 svgName: "cancel"
-                onTapped: bar.ctrl.tapEditCancel()
+                tap: bar.ctrl && bar.acts(bar.ctrl.editCancelState) ? () => bar.ctrl.tapEditCancel() : null
             }
-            MyListIconBtn {
+            MyBtn {
                 objectName: "btnAdd"
-                visible: bar.ctrl && bar.shown(bar.ctrl.addTapState)
-                hasTap: bar.ctrl && bar.acts(bar.ctrl.addTapState)
+                visible: !!bar.ctrl && bar.shown(bar.ctrl.addTapState)
+                shadow: false
                 size: bar.btn
                 svgName: "addtion"
-                onTapped: bar.ctrl.tapAdd()
+                tap: bar.ctrl && bar.acts(bar.ctrl.addTapState) ? () => bar.ctrl.tapAdd() : null
             }
-            MyListIconBtn {
+            MyBtn {
                 objectName: "btnRemove"
-                visible: bar.ctrl && bar.shown(bar.ctrl.removeDoState)
-                hasTap: bar.ctrl && bar.acts(bar.ctrl.removeDoState)
+                visible: !!bar.ctrl && bar.shown(bar.ctrl.removeDoState)
+                shadow: false
                 size: bar.btn
                 svgName: "subtract"
-                onTapped: bar.ctrl.tapRemove()
+                tap: bar.ctrl && bar.acts(bar.ctrl.removeDoState) ? () => bar.ctrl.tapRemove() : null
             }
-            MyListIconBtn {
+            MyBtn {
                 objectName: "btnCheckAll"
-                visible: bar.ctrl && bar.ctrl.enableCheck
+                visible: !!bar.ctrl && bar.ctrl.enableCheck
+                shadow: false
                 size: bar.btn
                 svgName: bar.ctrl && bar.ctrl.allChecked ? "checkRect_l" : "checkRect_d"
-                onTapped: bar.ctrl.tapCheckAll()
+                tap: () => bar.ctrl.tapCheckAll()
             }
             onVisibleChanged: if (visible) fadeIn.restartFor(editGroup)
         }
 
-        MyListIconBtn {
+        // The menu: turned a quarter turn clockwise in edit mode (200 ms).
+        MyBtn {
             objectName: "btnMenu"
             anchors.verticalCenter: parent.verticalCenter
+            shadow: false
             size: bar.btn
             svgName: "menu"
-            iconRotation: bar.editing ? 90 : 0
-            onTapped: bar.ctrl.tapMenu()
+            rotation: bar.editing ? 90 : 0
+            Behavior on rotation { enabled: MyListEnv.isUseAnimated(); NumberAnimation { duration: 200 } }
+            tap: () => bar.ctrl.tapMenu()
         }
     }
 

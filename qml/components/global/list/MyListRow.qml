@@ -89,11 +89,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             active: row.ctrl.showCheck
             visible: active
-            sourceComponent: MyListIconBtn {
+            sourceComponent: MyBtn {
                 objectName: "rowCheck"
-                size: row.base.simpleBtnSize
+                shadow: false
                 svgName: row.checked ? "checkRect_l" : "checkRect_d"
-                onTapped: row.ctrl.itemCheck(row.index)
+                tap: () => row.ctrl.itemCheck(row.index)
             }
         }
         // The drag handle (dragged through the list's handle column; moved by keys when focused).
@@ -116,12 +116,11 @@ Item {
                     border.width: parent.activeFocus ? 2 : 0
                     border.color: ThemeStore.mytheme.primaryColor
                 }
-                Image {
+                MySvg {
                     anchors.centerIn: parent
-                    width: parent.width * 0.56
-                    height: width
-                    sourceSize: Qt.size(width, height)
-                    source: MyImageKit.svgUrl("sort", ThemeStore.mytheme.btnContentColor)
+                    name: "sort"
+                    size: 64
+                    color: ThemeStore.mytheme.btnContentColor
                 }
                 // The four moves of the reorderable list by keys: up, down, to the start, to the
                 // end. The keys are the handle's even where a move cannot go (the list would move
