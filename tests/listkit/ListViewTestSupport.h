@@ -66,6 +66,7 @@ Item {
     Rectangle { anchors.fill: parent; color: ThemeStore.mytheme.backgroundColor }
     %3
     MyPopupLayer { anchors.fill: parent; z: 10 }
+    Shortcut { sequences: [StandardKey.Cancel]; onActivated: MyRoute.backAction() }
 })").arg(size.width()).arg(size.height()).arg(body)
                             .arg(design.isEmpty() ? size.width() : design.width()).arg(design.isEmpty() ? size.height() : design.height());
     auto *component = new QQmlComponent(view.engine(), &view);

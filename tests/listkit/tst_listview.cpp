@@ -351,6 +351,10 @@ private slots:
         folder.setChildren(inner);
         MyDirEntity_c root(QStringLiteral("/music/"), QStringLiteral("music"), MyDirType_e::Dir);
         root.setChildren(QList<MyDirEntity_c>{folder, MyDirEntity_c(QStringLiteral("/music/b.txt"), QStringLiteral("b.txt"), MyDirType_e::File)});
+        // The list is shown in a popup entry of the navigator, as it is in a page or a sheet.
+        MyNavigator_c::instance()->openPopup(QUrl::fromLocalFile(qEnvironmentVariable("TESSELO_SOURCE_DIR")
+                                                                  + QStringLiteral("/tests/listkit/EmptyPopup.qml")), {});
+        QCOMPARE(MyNavigator_c::instance()->depth(), 1);
         QQuickView view(m_env.engine, nullptr);
         QVERIFY(showListScene(view, QStringLiteral(R"(
     MyDirListStore { id: dirStore }
@@ -365,6 +369,9 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Escape);
         QTRY_COMPARE(shownRows(view).size(), 2);
         QVERIFY(evalIn(view, QStringLiteral("list.ctrl.isFolderRoot")).toBool());
+        QCOMPARE(MyNavigator_c::instance()->depth(), 1);   // went up, stayed
+        QTest::keyClick(&view, Qt::Key_Escape);               // at the root the entry closes
+        QTRY_COMPARE(MyNavigator_c::instance()->depth(), 0);
         // In edit mode the bar shows no folder-up button, count or path.
         evalIn(view, QStringLiteral("dirStore.editOpen()"));
         QTRY_VERIFY(!findItem(view, QStringLiteral("dirBar"))->isVisible());

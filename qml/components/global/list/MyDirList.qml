@@ -30,21 +30,19 @@ MyList {
         removeTipTitle: dir.removeTipTitle
     }
 
-    // One folder up, or leave the page at the root.
-    function back() {
-        if (!dir.ctrl.backAction())
-            MyRoute.back()
+    // The window's back action (Esc, the mouse's back button) goes up a folder before it leaves
+    // the page: the list intercepts it for the page or sheet it is shown in (the navigator's top
+    // entry when it is made or shown), and lets it through at the root.
+    property int backEntry: 0
+    function interceptBack() {
+        if (!visible || MyRoute.topId <= 0)
+            return
+        backEntry = MyRoute.topId
+        MyRoute.setBackIntercept(backEntry, () => dir.ctrl.backAction())
     }
-    Shortcut {
-        sequence: "Esc"
-        enabled: dir.visible
-        onActivated: dir.back()
-    }
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.BackButton
-        onClicked: dir.back()
-    }
+    onVisibleChanged: if (visible) interceptBack()
+    Component.onCompleted: interceptBack()
+    Component.onDestruction: if (backEntry > 0 && MyRoute.topId === backEntry) MyRoute.setBackIntercept(backEntry, null)
 
     controlContent: Component {
         Row {
