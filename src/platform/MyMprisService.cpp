@@ -96,6 +96,22 @@ void MyMprisService::setVolume01(double volume01)
     announce(QStringLiteral("Volume"), v);
 }
 
+void MyMprisService::setLoopStatus(const QString &status)
+{
+    if (m_loopStatus == status)
+        return;
+    m_loopStatus = status;
+    announce(QStringLiteral("LoopStatus"), status);
+}
+
+void MyMprisService::setShuffle(bool on)
+{
+    if (m_shuffle == on)
+        return;
+    m_shuffle = on;
+    announce(QStringLiteral("Shuffle"), on);
+}
+
 void MyMprisService::requestVolume01(double volume01)
 {
     // NaN compares false both ways and would pass clamp unchanged.
@@ -115,10 +131,12 @@ void MyMprisService::announce(const QString &property, const QVariant &value)
 
 MyMprisRootAdaptor::MyMprisRootAdaptor(MyMprisService *service)
     : QDBusAbstractAdaptor(service)
+    , m_service(service)
 {
 }
 
 void MyMprisRootAdaptor::Raise() { MyDesktop::showWindow(); }
+void MyMprisRootAdaptor::Quit() { emit m_service->quitRequested(); }
 
 MyMprisPlayerAdaptor::MyMprisPlayerAdaptor(MyMprisService *service)
     : QDBusAbstractAdaptor(service)
@@ -127,6 +145,13 @@ MyMprisPlayerAdaptor::MyMprisPlayerAdaptor(MyMprisService *service)
 }
 
 QString MyMprisPlayerAdaptor::playbackStatus() const { return statusText(m_service->playbackStatus()); }
+
+void MyMprisPlayerAdaptor::setLoopStatus(const QString &status)
+{
+    // Other texts are no loop status: the property stays as it is.
+    if (status == QLatin1String("None") || status == QLatin1String("Track") || status == QLatin1String("Playlist"))
+        emit m_service->loopStatusRequested(status);
+}
 
 void MyMprisPlayerAdaptor::Next() { m_service->actions()->trigger(MyMediaAction_e::Next); }
 void MyMprisPlayerAdaptor::Previous() { m_service->actions()->trigger(MyMediaAction_e::Previous); }

@@ -14,17 +14,21 @@ class QDBusConnection;
 // What MPRIS clients are told about playback.
 enum class MyMprisStatus_e { Stopped, Playing, Paused };
 
-// The MPRIS2 player "org.mpris.MediaPlayer2.Tesselo" at /org/mpris/MediaPlayer2: how Linux
-// desktops (GNOME, KDE) and clients such as playerctl hand media keys to a player. Its six
-// transport methods become the program's media actions; it offers no track list, no seeking
-// and no metadata. The program tells it the player's status and volume and how to read the
-// position; a client's volume change comes back as volumeRequested.
+// The MPRIS2 player "org.mpris.MediaPlayer2.tesselo" (lowercase, as desktop players name theirs:
+// "playerctl -p tesselo") at /org/mpris/MediaPlayer2: how Linux desktops (GNOME, KDE) and clients
+// such as playerctl hand media keys to a player. Its six transport methods become the program's
+// media actions, Quit becomes quitRequested; it offers no track list, no seeking and no
+// metadata. The program tells it the player's status, volume, loop status and shuffle and how to
+// read the position; a client's changes of volume, loop status and shuffle come back as
+// requests, which take effect when the program reports the new value.
 class MyMprisService : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QString serviceName = QStringLiteral("org.mpris.MediaPlayer2.Tesselo");
+    static inline const QString serviceName = QStringLiteral("org.mpris.MediaPlayer2.tesselo");
     static inline const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+    // The installed desktop entry, "tesselo.desktop", without its suffix.
+    static inline const QString desktopEntry = QStringLiteral("tesselo");
 
     explicit MyMprisService(MyHotKeyActions *actions, QObject *parent = nullptr);
     ~MyMprisService() override;
@@ -46,6 +50,12 @@ public:
     // changes only when the program calls setVolume01.
     void requestVolume01(double volume01);
 
+    // "None", "Track" or "Playlist"; a change is told to the clients.
+    QString loopStatus() const { return m_loopStatus; }
+    void setLoopStatus(const QString &status);
+    bool shuffle() const { return m_shuffle; }
+    void setShuffle(bool on);
+
     // Reads the player's position in milliseconds when a client asks for Position (clients read
     // it on demand; it is never announced). Without a reader the position is 0.
     void setPositionReader(std::function<qint64()> positionMs) { m_positionMs = std::move(positionMs); }
@@ -55,6 +65,11 @@ public:
 
 signals:
     void volumeRequested(double volume01);
+    // A client set LoopStatus ("None", "Track" or "Playlist") or Shuffle.
+    void loopStatusRequested(const QString &status);
+    void shuffleRequested(bool on);
+    // A client called Quit.
+    void quitRequested();
 
 private:
     void announce(const QString &property, const QVariant &value);
@@ -62,6 +77,8 @@ private:
     MyHotKeyActions *m_actions;
     MyMprisStatus_e m_status = MyMprisStatus_e::Stopped;
     double m_volume01 = 1.0;
+    QString m_loopStatus = QStringLiteral("Playlist");
+    bool m_shuffle = false;
     std::function<qint64()> m_positionMs;
     bool m_registered = false;
 };
@@ -70,10 +87,11 @@ private:
 class MyMprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ no)
+    Q_PROPERTY(bool CanQuit READ yes)
     Q_PROPERTY(bool CanRaise READ yes)
     Q_PROPERTY(bool HasTrackList READ no)
     Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ none)
     Q_PROPERTY(QStringList SupportedMimeTypes READ none)
 
@@ -83,11 +101,16 @@ public:
     bool yes() const { return true; }
     bool no() const { return false; }
     QString identity() const { return QStringLiteral("Tesselo"); }
+    QString desktopEntry() const { return MyMprisService::desktopEntry; }
     QStringList none() const { return {}; }
 
 public slots:
     void Raise();
-    void Quit() {}   // CanQuit is false: the program quits from its own window and tray
+    // Ends the program as the close button's quit does.
+    void Quit();
+
+private:
+    MyMprisService *m_service;
 };
 
 // org.mpris.MediaPlayer2.Player
@@ -98,6 +121,8 @@ class MyMprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
@@ -118,6 +143,10 @@ public:
     QVariantMap metadata() const { return {}; }
     double volume() const { return m_service->volume01(); }
     void setVolume(double volume01) { m_service->requestVolume01(volume01); }
+    QString loopStatus() const { return m_service->loopStatus(); }
+    void setLoopStatus(const QString &status);
+    bool shuffle() const { return m_service->shuffle(); }
+    void setShuffle(bool on) { emit m_service->shuffleRequested(on); }
     qlonglong position() const { return m_service->positionUs(); }
     bool yes() const { return true; }
     bool no() const { return false; }

@@ -229,7 +229,7 @@ QCoro::QmlTask MyPopup::showSelect(const QJSValue &title, const QJSValue &option
     const auto sheet = myMakeCall<MySheet_c>(QVariant(MySelectSheet_c::contentUrl()));
     sheet->setTitle(jsText(title), jsText(options.property(QStringLiteral("depict"))), false);
     sheet->setContentProperties({{QStringLiteral("controller"), QVariant::fromValue(options.property(QStringLiteral("controller")))},
-                                 {QStringLiteral("data"), QVariant::fromValue(options.property(QStringLiteral("data")))}});
+                                 {QStringLiteral("items"), QVariant::fromValue(options.property(QStringLiteral("data")))}});
     return [](std::shared_ptr<MySheet_c> s) -> QCoro::Task<QVariant> {
         co_await s->open(MySheet_c::frameUrl());
         co_return QVariant();

@@ -6,7 +6,6 @@
 #include "GlobalStore.h"
 #include "LyricStore.h"
 #include "MyAudioPlayer.h"
-#include "MyLocalSongInfo.h"
 #include "MyPopup.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
@@ -15,6 +14,7 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 namespace {
@@ -350,6 +350,12 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
         throw MyException(QStringLiteral("play_ssong without a player"));
     const quint64 request = ++m_playRequest;
     QPointer<PlaylistStore> self(this);
+    if (m_changingSong++ == 0)
+        emit changingSongChanged();
+    const auto changed = qScopeGuard([self] {
+        if (self && --self->m_changingSong == 0)
+            emit self->changingSongChanged();
+    });
     QPointer<MyAudioPlayer_c> guardPlayer(p);
     co_await p->stop(false);
     if (!self || !guardPlayer || request != m_playRequest)
@@ -372,16 +378,8 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
         writeSetting(kIdSlist, playlist.toJsonStr_noSong());
         const qint64 pid = playlist.pid;
         if (pid != PlaylistEntity_c::localSongsPid && pid != PlaylistEntity_c::historyPid
-            && pid != PlaylistEntity_c::servicePidMin) {
-            try {
-                myDetach(GlobalStore::database_s()->song->sets(
-                             SongEntityDB::fromCreate(playlist.song, PlaylistEntity_c::currentSongsRowId)),
-                         QStringLiteral("save the queue"), mylog());
-            } catch (...) {
-                const MyErrorInfo info = myErrorInfo(std::current_exception());
-                mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
-            }
-        }
+            && pid != PlaylistEntity_c::servicePidMin)
+            saveQueueSongs(playlist.song);
         set_slist(playlist, shuffle);
     }
 
@@ -437,6 +435,17 @@ void PlaylistStore::set_slist(const PlaylistEntity_c &playlist, bool shuffle)
     m_songSrcAvailable.clear();
     emit slistChanged();
     update();
+}
+
+void PlaylistStore::saveQueueSongs(const QList<SongEntity_c> &songs)
+{
+    try {
+        myDetach(GlobalStore::database_s()->song->sets(SongEntityDB::fromCreate(songs, PlaylistEntity_c::currentSongsRowId)),
+                 QStringLiteral("save the queue"), mylog());
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
+    }
 }
 
 QCoro::Task<> PlaylistStore::historyStep(SongEntity_c song, quint64 generation)
@@ -695,50 +704,6 @@ QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playli
     Q_UNUSED(playlist);
     Q_UNUSED(src);
     co_return false;
-}
-
-// --- files handed to the program ------------------------------------------------------------
-
-QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
-{
-    mylog().info(MyLogItem(QStringLiteral("playShareList"), paths));
-    PlaylistEntity_c list;
-    list.pid = PlaylistEntity_c::tempLocalPid;
-    list.access = 200;
-    list.state = 200;
-    list.type = 101;
-    list.songAvailable = true;
-
-    const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
-                                                               : MySrcFileOps_c::getTempDirectory();
-    const MyLocalFileConfig_c config = m_localSongsConfig;
-    QPointer<PlaylistStore> self(this);
-    for (const QString &path : paths) {
-        // The filter reads the file's size, so it runs on the worker with the tag reader.
-        QFuture<std::optional<SongEntity_c>> reading = QtConcurrent::run([config, path, cacheBase] {
-            return config.isAllow(path) ? MyLocalSongInfo_c::loadLocalSongInfo(QStringList{path, cacheBase}, true)
-                                        : std::optional<SongEntity_c>();
-        });
-        const std::optional<SongEntity_c> song = co_await reading;
-        if (!self)
-            co_return false;
-        if (song)
-            list.addSong(*song);
-    }
-    if (list.song.isEmpty())
-        co_return false;
-    myDetach(play_ssong(list, list.song.first(), false), QStringLiteral("play_ssong"), mylog());
-    co_return true;
-}
-
-void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
-{
-    QStringList paths;
-    for (const QUrl &url : urls)
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    if (!paths.isEmpty())
-        myDetach(playShareList(paths), QStringLiteral("playShareList"), mylog());
 }
 
 // --- playlists ------------------------------------------------------------------------------

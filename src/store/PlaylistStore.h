@@ -198,12 +198,26 @@ public:
     virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString src);
 
     // --- files handed to the program ----------------------------------------------------------
-    // Builds a temporary playlist (pid 103) of the files the local-file filter accepts, in the
-    // given order, with their tags read on a worker, and starts playing the first (not waited
-    // for). False when no file gives a song.
+    // Files handed to the program (command line, second start, drop; "file://" addresses as the
+    // paths they name) become a temporary playlist (pid 103) in the given order. Each file is
+    // checked on a worker before it may replace the queue: the local-file filter, then it must
+    // open and decode as audio (MyHandedFiles_c); its tags are read by its own format's reader.
+    //
+    // The first file that passes starts playing as soon as it is found (not waited for), so the
+    // first sound never waits for the other files: those are checked on workers meanwhile and
+    // join the queue behind it, unless another queue took its place first. When none passes,
+    // the queue and the song stay as they were. Skipped files are logged each with its reason,
+    // and one toast tells how many were skipped and why.
+    //
+    // Calls take effect in the order they were made: each waits until the one before it has
+    // found its first song. Completes when every file is checked; false when none plays.
     QCoro::Task<bool> playShareList(QStringList paths);
-    // Files dropped on the window, in drop order; not waited for.
+    // Files dropped on the window, in drop order, handed over like a second start's
+    // (MyShareIntake); not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
+    // Whether a song change runs: play_ssong from its start until the new song was asked to play
+    // (or could not be made current). The stopped player in between is no stop of the user's.
+    bool isChangingSong() const { return m_changingSong > 0; }
 
     // --- playlists ----------------------------------------------------------------------------
     // The local playlists' ids (row 1100016); empty when the row is missing or not a list.
@@ -244,6 +258,9 @@ signals:
     // A song change was completed: a source opened and the follow-up steps were scheduled
     // (generation of the change).
     void songOpened(quint64 generation);
+    void changingSongChanged();
+    // A hand-over found its first song (or none): the next one may go on.
+    void shareTurnPassed();
 
 protected:
     PlaylistEntity_c m_slist;
@@ -269,6 +286,12 @@ private:
     void removeSetting(qint64 id);
     // Applies the restored rows (step by step as the start-up restore orders them).
     QCoro::Task<> restoreLastQueue(std::optional<QString> slistText, std::optional<QString> ssongText);
+    // The songs of the other handed files join the queue behind `first`, when the queue is still
+    // the one it started (saved again as the queue rows).
+    void extendShareQueue(const SongEntity_c &first, const QList<SongEntity_c> &songs);
+    // Song-list row 110: the queue's songs (written without waiting; a failure is logged).
+    void saveQueueSongs(const QList<SongEntity_c> &songs);
+    void passShareTurn();
 
     std::optional<bool> m_hasInitIntent;
     MyPlayModel_e m_playModel = MyPlayModel_e::Order;
@@ -288,4 +311,7 @@ private:
     QRandomGenerator m_random;
     quint64 m_songGeneration = 0;
     quint64 m_playRequest = 0;
+    int m_changingSong = 0;
+    quint64 m_shareTickets = 0;   // hand-overs that have asked for a turn
+    quint64 m_shareServing = 0;   // the hand-over whose turn it is
 };

@@ -102,11 +102,12 @@ public:
     Q_INVOKABLE bool isUseAnimated(int levelCode) const { return int(m_animatedLevel) - levelCode >= 0; }
 
     // Restores the interface and behaviour settings; a missing first-start row marks the first
-    // start (and is written at once, so the next start is an ordinary one).
+    // start.
     QCoro::Task<> initDo() override;
 
-    // Shows the user agreement and privacy dialog; completes when the user agreed. Leaving
-    // forgets the first-start row and ends the process, so the next start asks again.
+    // Shows the user agreement and privacy dialog; completes when the user agreed, once the
+    // first-start row is written. Leaving ends the process without it, as does closing, killing
+    // or a crash while the dialog shows, so the next start asks again.
     QCoro::Task<> firstStartApp_todo();
     Q_INVOKABLE void openAgreement();
     Q_INVOKABLE void openPrivacyPolicy();

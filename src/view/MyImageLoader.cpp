@@ -52,6 +52,8 @@ struct Decoded {
 
 Decoded decode(const QByteArray &bytes, QSize requested)
 {
+    if (bytes.isEmpty())
+        return {{}, QStringLiteral("an empty file")};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -270,23 +272,19 @@ void MyImageLoader::logFailure(const QString &address, const QString &error) con
 
 QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHeaderMap headers,
                                                                  std::optional<MyImageWebdavClient_c> client,
-                                                                 std::shared_ptr<MyCancelToken_c> cancel)
+                                                                 std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk)
 {
     Fetched out;
-    out.fromNetwork = true;
     const QString address = url.toString(QUrl::FullyEncoded);
 
-    // The disk cache first.
+    // The disk cache first; its file is read by the decoding worker.
     const QString diskFile = diskFileOf(address);
-    if (!diskFile.isEmpty() && QFileInfo::exists(diskFile)) {
-        QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run(readWhole, diskFile);
-        std::pair<QByteArray, QString> read = co_await reading;
-        if (read.second.isEmpty() && !read.first.isEmpty()) {
-            out.bytes = std::move(read.first);
-            out.fromNetwork = false;
-            co_return out;
-        }
+    if (!skipDisk && !diskFile.isEmpty() && QFileInfo::exists(diskFile)) {
+        out.path = diskFile;
+        out.fromDisk = true;
+        co_return out;
     }
+    out.fromNetwork = true;
 
     // One time limit for the whole request, redirects and a second attempt included.
     auto limit = std::make_shared<MyCancelToken_c>();
@@ -365,23 +363,20 @@ QCoro::Task<MyImageLoader::Prepared> MyImageLoader::prepare(MyImagePlan_c plan)
     co_return out;
 }
 
-QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel)
+QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel,
+                                                          bool skipDisk)
 {
     Fetched out;
     switch (prepared.plan.route) {
     case MyImageRoute_e::Network: {
         const QUrl url(prepared.plan.address);
-        Fetched fetched = co_await fetchNetwork(url, prepared.plan.headers, prepared.client, cancel);
+        Fetched fetched = co_await fetchNetwork(url, prepared.plan.headers, prepared.client, cancel, skipDisk);
         co_return fetched;
     }
     case MyImageRoute_e::File:
-    case MyImageRoute_e::Asset: {
-        QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run(readWhole, prepared.plan.address);
-        std::pair<QByteArray, QString> read = co_await reading;
-        out.bytes = std::move(read.first);
-        out.error = std::move(read.second);
+    case MyImageRoute_e::Asset:
+        out.path = prepared.plan.address;
         co_return out;
-    }
     case MyImageRoute_e::None:
     case MyImageRoute_e::Webdav:
         break;
@@ -423,27 +418,44 @@ QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize req
         co_return result;
     }
 
-    const Fetched fetched = co_await fetch(prepared, cancel);
-    if (!self || fetched.empty || (cancel && cancel->isCancelled())) {
-        result.empty = true;
-        co_return result;
-    }
-    if (!fetched.error.isEmpty()) {
-        result.error = fetched.error;
-        logFailure(plan.address, result.error);
-        co_return result;
-    }
-    const QByteArray bytes = fetched.bytes;
-    // Named futures: a temporary in a co_await expression is destroyed twice by GCC 12.
-    QFuture<Decoded> decoding = QtConcurrent::run([bytes, requested, dim, clip] {
-        Decoded d = decode(bytes, requested);
-        d.image = dimmed(clipped(std::move(d.image), clip), dim);
-        return d;
-    });
-    Decoded decoded = co_await decoding;
-    if (!self) {
-        result.empty = true;
-        co_return result;
+    Fetched fetched;
+    Decoded decoded;
+    // A disk cache file that does not decode is dropped and the picture fetched again.
+    for (bool skipDisk : {false, true}) {
+        fetched = co_await fetch(prepared, cancel, skipDisk);
+        if (!self || fetched.empty || (cancel && cancel->isCancelled())) {
+            result.empty = true;
+            co_return result;
+        }
+        if (!fetched.error.isEmpty()) {
+            result.error = fetched.error;
+            logFailure(plan.address, result.error);
+            co_return result;
+        }
+        // One worker reads (when it is a file) and decodes. Named futures: a temporary in a
+        // co_await expression is destroyed twice by GCC 12.
+        QFuture<Decoded> decoding = QtConcurrent::run([bytes = fetched.bytes, path = fetched.path, requested, dim, clip] {
+            Decoded d;
+            if (!path.isEmpty()) {
+                const auto [read, error] = readWhole(path);
+                if (!error.isEmpty())
+                    return Decoded{{}, error};
+                d = decode(read, requested);
+            } else {
+                d = decode(bytes, requested);
+            }
+            d.image = dimmed(clipped(std::move(d.image), clip), dim);
+            return d;
+        });
+        decoded = co_await decoding;
+        if (!self) {
+            result.empty = true;
+            co_return result;
+        }
+        if (decoded.error.isEmpty() || !fetched.fromDisk)
+            break;
+        mylog().warning(MyLogItem(QStringLiteral("网络图片缓存文件损坏"), QStringList{fetched.path, decoded.error}));
+        QFile::remove(fetched.path);
     }
     if (!decoded.error.isEmpty()) {
         result.error = decoded.error;
@@ -451,7 +463,7 @@ QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize req
         co_return result;
     }
     if (fetched.fromNetwork)
-        writeDisk(plan.address, bytes);
+        writeDisk(plan.address, fetched.bytes);
     m_memory.insert(key, new QImage(decoded.image), qMax<qsizetype>(1, decoded.image.sizeInBytes()));
     result.image = std::move(decoded.image);
     co_return result;
@@ -466,9 +478,15 @@ QCoro::Task<std::optional<QByteArray>> MyImageLoader::loadBytes(MyImagePlan_c pl
     const Fetched fetched = co_await fetch(prepared, cancel);
     if (!self || fetched.empty)
         co_return std::nullopt;
-    if (!fetched.error.isEmpty()) {
-        logFailure(prepared.plan.address, fetched.error);
+    QString error = fetched.error;
+    QByteArray bytes = fetched.bytes;
+    if (error.isEmpty() && !fetched.path.isEmpty()) {
+        QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run(readWhole, fetched.path);
+        std::tie(bytes, error) = co_await reading;
+    }
+    if (!error.isEmpty()) {
+        logFailure(prepared.plan.address, error);
         co_return std::nullopt;
     }
-    co_return fetched.bytes;
+    co_return bytes;
 }

@@ -131,11 +131,15 @@ public:
     static QImage clipped(QImage image, const MyImageClip_c &clip);
 
 private:
+    // What a source gave: bytes fetched from the network, or a file (of the disk cache, the
+    // machine or the resources) that the decoding worker reads itself.
     struct Fetched {
         QByteArray bytes;
+        QString path;
         QString error;
         bool empty = false;
         bool fromNetwork = false;
+        bool fromDisk = false;
     };
     // A plan ready to fetch: a WebDAV plan turned into a network plan with its connection (None
     // without one).
@@ -144,9 +148,9 @@ private:
         std::optional<MyImageWebdavClient_c> client;
     };
     QCoro::Task<Prepared> prepare(MyImagePlan_c plan);
-    QCoro::Task<Fetched> fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel);
+    QCoro::Task<Fetched> fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk = false);
     QCoro::Task<Fetched> fetchNetwork(QUrl url, MyHeaderMap headers, std::optional<MyImageWebdavClient_c> client,
-                                      std::shared_ptr<MyCancelToken_c> cancel);
+                                      std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk);
     QString memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim,
                       const MyImageClip_c &clip) const;
     void writeDisk(const QString &address, const QByteArray &bytes);

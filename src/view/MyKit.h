@@ -14,6 +14,10 @@ class MyKit : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // MyBtn.defSize (128 units) and defSimpleBtnSize (128 / 2 + 16 = 80 units: the width the list
+    // kit keeps for a row's drag handle).
+    Q_PROPERTY(double btnDefSize READ btnDefSize CONSTANT)
+    Q_PROPERTY(double btnDefSimpleSize READ btnDefSimpleSize CONSTANT)
 
 public:
     // The animation levels by their codes (SettingStore.useAnimatedLevel).
@@ -21,6 +25,9 @@ public:
     Q_ENUM(AnimatedLevel)
 
     explicit MyKit(QObject *parent = nullptr) : QObject(parent) {}
+
+    static constexpr double btnDefSize() { return 128; }
+    static constexpr double btnDefSimpleSize() { return 128.0 / 2 + 16; }
 
     // MyAnimatedLevel_c::compareTo of two level codes (an unknown code counts as Undefined).
     Q_INVOKABLE int compareTo(int a, int b) const;

@@ -40,11 +40,20 @@ class TestPageKitViews : public QObject {
     MyNavigator_c *nav() { return MyNavigator_c::instance(); }
 
     QQuickItem *root() { return m_view->rootObject(); }
+    // Every item below `item` in the scene (views loaded by a Loader have no QObject parent).
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name)
+                out << child;
+            collect(child, name, out);
+        }
+    }
     QQuickItem *find(const char *name)
     {
-        const QString n = QString::fromUtf8(name);
+        QList<QQuickItem *> all;
+        collect(root(), QString::fromUtf8(name), all);
         // The visible one, when several exist (pages below stay built).
-        const auto all = root()->findChildren<QQuickItem *>(n);
         for (auto it = all.crbegin(); it != all.crend(); ++it)
             if ((*it)->isVisible())
                 return *it;
@@ -117,7 +126,8 @@ private slots:
         QVERIFY2(m_view->status() == QQuickView::Ready,
                  qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().constFirst().toString()));
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         QTRY_VERIFY(nav()->hasOverlay());
     }
     void cleanup()
@@ -264,11 +274,13 @@ private slots:
         QTRY_VERIFY(settled() && find("textInputConfirm"));
         shot(QStringLiteral("text-input-") + QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0));
         if (leave == "confirm") {
+            // The input takes the focus 200 ms after the page is built.
+            QTRY_VERIFY(m_view->activeFocusItem() && m_view->activeFocusItem()->inherits("QQuickTextEdit"));
             for (const char c : {'a', 'b', 'c'})
                 QTest::keyClick(m_view.get(), c);
             click(find("textInputConfirm"));
             QTRY_VERIFY(page->done);
-            QVERIFY(page->result.toString().endsWith(QStringLiteral("abc")));
+            QVERIFY2(page->result.toString().endsWith(QStringLiteral("abc")), qPrintable(page->result.toString()));
         } else if (leave == "esc") {
             QTest::keyClick(m_view.get(), Qt::Key_Escape);
             QTRY_VERIFY(page->done);
@@ -294,7 +306,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->done, 10000);
         const QImage result = QImage::fromData(page->result.toByteArray());
         QCOMPARE(result.width(), result.height());   // the square frame of the ratio 1
-        QVERIFY(result.width() >= 295 && result.width() <= 300);
+        QVERIFY2(result.width() >= 295 && result.width() <= 300, qPrintable(QString::number(result.width())));
     }
 
     void messageList()

@@ -282,6 +282,21 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_loader->diskFileOf(plan.address)));
     }
 
+    // A disk cache file that no longer decodes is dropped and the picture fetched again.
+    void brokenDiskFileIsFetchedAgain()
+    {
+        const MyImagePlan_c plan = myImagePlan(picture(MySrcType_e::UrlLink, m_server->url(u"/a.png"_s)));
+        const QString file = m_loader->diskFileOf(plan.address);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile broken(file);
+        QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("half a picture") > 0);
+        broken.close();
+        const MyImageResult_c r = load(plan);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(m_server->requests().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file).size(), qint64(m_png.size()), 10000);
+    }
+
     void silentServerEndsAtTheLimit()
     {
         FakeReply silent;

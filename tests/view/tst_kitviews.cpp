@@ -305,6 +305,35 @@ private slots:
         QCOMPARE(item(u"gate"_s)->property("item").value<QQuickItem *>()->objectName(), shown);
     }
 
+    // At level Height a picture with a hero tag flies from the page below to its place on the new
+    // page, which shows it when it lands; below Height it simply appears.
+    void heroFlight_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("flies");
+        QTest::addRow("Height") << int(MyAnimatedLevel_e::Height) << true;
+        QTest::addRow("Medium") << int(MyAnimatedLevel_e::Medium) << false;
+    }
+    void heroFlight()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, flies);
+        m_stores.setting->setLevel(MyAnimatedLevel_e(level));
+        QVERIFY(show("heroFlight"));
+        eval(u"scene.push()"_s);
+        QTRY_VERIFY(kitFind(root(), u"to"_s));
+        QQuickItem *to = kitFind(root(), u"to"_s);
+        if (flies) {
+            QTRY_COMPARE(eval(u"scene.flying()"_s).toInt(), 1);
+            QCOMPARE(to->opacity(), 0.0);
+            QTRY_COMPARE_WITH_TIMEOUT(eval(u"scene.flying()"_s).toInt(), 0, 5000);
+        } else {
+            QTest::qWait(100);   // within the 300 ms a flight would take
+            QCOMPARE(eval(u"scene.flying()"_s).toInt(), 0);
+        }
+        QCOMPARE(to->opacity(), 1.0);
+    }
+
     void markdownLinks()
     {
         LinkSink sink({u"https"_s, u"file"_s, u"myapp"_s});

@@ -23,7 +23,7 @@ import Tesselo.View
 // is drawn in the disabled colour and reacts to nothing.
 Item {
     id: root
-    property real size: 128
+    property real size: MyKit.btnDefSize
     property string svgName
     property string svgImg
     property string text
@@ -39,8 +39,8 @@ Item {
     property bool big: false
     property real margin: -1
 
-    readonly property real defSize: 128
-    readonly property real defSimpleBtnSize: 80
+    readonly property real defSize: MyKit.btnDefSize
+    readonly property real defSimpleBtnSize: MyKit.btnDefSimpleSize
     readonly property bool hasTap: tap !== null || asyncTap !== null
     readonly property MyObs _loadingObs: isLoading ? isLoading : (asyncTap ? ownLoading : null)
     readonly property bool loading: _loadingObs !== null && _loadingObs.value === true

@@ -5,7 +5,7 @@ import Tesselo.Stores
 // popups, in insertion order. An entry with a `beneath` property gets the page area (the message
 // panel blurs it).
 Item {
-    id: layer
+    id: entries
     property Item beneath: null
 
     Repeater {
@@ -14,7 +14,7 @@ Item {
             required property var modelData
             anchors.fill: parent
             source: modelData
-            onLoaded: if ("beneath" in item) item.beneath = Qt.binding(() => layer.beneath)
+            onLoaded: if ("beneath" in item) item.beneath = Qt.binding(() => entries.beneath)
         }
     }
 }

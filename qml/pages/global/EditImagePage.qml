@@ -36,7 +36,8 @@ MyPageBaseVH {
             return null
         }
         const c = editor.cropInImage()
-        return pageArg.confirm(c.rect, c.shown, c.needsCrop, 0)
+        // A promise around the task: the button awaits a then() of one argument.
+        return new Promise(done => pageArg.confirm(c.rect, c.shown, c.needsCrop, 0).then(done))
     }
 
     component Buttons: Item {
@@ -80,32 +81,35 @@ MyPageBaseVH {
         readonly property real imgX: (width - imgW) / 2 + panX
         readonly property real imgY: (height - imgH) / 2 + panY
 
-        // The frame, in editor coordinates.
-        property rect frame: Qt.rect(0, 0, 0, 0)
+        // The frame as fractions of the picture (left, top, width, height): it moves and zooms
+        // with the picture.
+        property rect frac: Qt.rect(0, 0, 1, 1)
+        readonly property rect frame: Qt.rect(imgX + frac.x * imgW, imgY + frac.y * imgH, frac.width * imgW, frac.height * imgH)
         function resetFrame() {
             if (!ready)
                 return
-            let w = imgW, h = imgH
+            let w = 1, h = 1
             if (ratio > 0) {
-                if (w / h > ratio) w = h * ratio
-                else h = w / ratio
+                const pictureRatio = img.implicitWidth / img.implicitHeight
+                if (pictureRatio > ratio) w = ratio / pictureRatio
+                else h = pictureRatio / ratio
             }
-            frame = Qt.rect(imgX + (imgW - w) / 2, imgY + (imgH - h) / 2, w, h)
+            frac = Qt.rect((1 - w) / 2, (1 - h) / 2, w, h)
         }
         onReadyChanged: resetFrame()
-        onWidthChanged: resetFrame()
-        onHeightChanged: resetFrame()
+        // Sets the frame from editor coordinates, kept on the picture and inside the editor's inset.
+        function setFrame(l, t, r, b) {
+            l = Math.max(l, imgX, inset); t = Math.max(t, imgY, inset)
+            r = Math.min(r, imgX + imgW, width - inset); b = Math.min(b, imgY + imgH, height - inset)
+            frac = Qt.rect((l - imgX) / imgW, (t - imgY) / imgH, Math.max(0, r - l) / imgW, Math.max(0, b - t) / imgH)
+        }
 
-        // The frame in the shown picture's pixels, cut to the picture.
+        // The frame in the shown picture's pixels.
         function cropInImage() {
-            const s = shownScale
-            const left = Math.max(0, (frame.x - imgX) / s)
-            const top = Math.max(0, (frame.y - imgY) / s)
-            const right = Math.min(img.implicitWidth, (frame.x + frame.width - imgX) / s)
-            const bottom = Math.min(img.implicitHeight, (frame.y + frame.height - imgY) / s)
-            const whole = left <= 0.5 && top <= 0.5 && right >= img.implicitWidth - 0.5 && bottom >= img.implicitHeight - 0.5
-            return { rect: Qt.rect(left, top, right - left, bottom - top),
-                     shown: Qt.size(img.implicitWidth, img.implicitHeight), needsCrop: !whole }
+            const W = img.implicitWidth, H = img.implicitHeight
+            const whole = frac.x <= 0.001 && frac.y <= 0.001 && frac.x + frac.width >= 0.999 && frac.y + frac.height >= 0.999
+            return { rect: Qt.rect(frac.x * W, frac.y * H, frac.width * W, frac.height * H),
+                     shown: Qt.size(W, H), needsCrop: !whole }
         }
         function zoomAt(factor, px, py) {
             const z = Math.max(1, Math.min(8, zoom * factor))
@@ -163,40 +167,48 @@ MyPageBaseVH {
                 property rect start
                 onActiveChanged: if (active) start = ed.frame
                 onTranslationChanged: if (active) {
-                    const nx = Math.max(ed.inset, Math.min(ed.width - ed.inset - start.width, start.x + translation.x))
-                    const ny = Math.max(ed.inset, Math.min(ed.height - ed.inset - start.height, start.y + translation.y))
-                    ed.frame = Qt.rect(nx, ny, start.width, start.height)
+                    const w = start.width, h = start.height
+                    const l = Math.max(Math.max(ed.imgX, ed.inset), Math.min(Math.min(ed.imgX + ed.imgW, ed.width - ed.inset) - w, start.x + translation.x))
+                    const t = Math.max(Math.max(ed.imgY, ed.inset), Math.min(Math.min(ed.imgY + ed.imgH, ed.height - ed.inset) - h, start.y + translation.y))
+                    ed.setFrame(l, t, l + w, t + h)
                 }
             }
             Repeater {
-                model: 4
+                model: [Qt.point(0, 0), Qt.point(1, 0), Qt.point(0, 1), Qt.point(1, 1)]
                 Item {
                     id: corner
-                    required property int index
-                    readonly property bool right: index % 2 === 1
-                    readonly property bool bottom: index >= 2
+                    required property point modelData
+                    readonly property bool atRight: modelData.x === 1
+                    readonly property bool atBottom: modelData.y === 1
                     width: MyScreen.u(60); height: width
-                    x: (right ? frameItem.width : 0) - width / 2
-                    y: (bottom ? frameItem.height : 0) - height / 2
-                    Rectangle { x: corner.right ? corner.width / 2 - 30 : corner.width / 2; y: corner.height / 2 - (corner.bottom ? 5 : 0); width: 30; height: 5; color: "white" }
-                    Rectangle { x: corner.width / 2 - (corner.right ? 5 : 0); y: corner.bottom ? corner.height / 2 - 30 : corner.height / 2; width: 5; height: 30; color: "white" }
+                    x: modelData.x * frameItem.width - width / 2
+                    y: modelData.y * frameItem.height - height / 2
+                    // An L of two white bars, 30 × 5 pixels, along the frame's edges.
+                    Rectangle {
+                        width: 30; height: 5; color: "white"
+                        x: corner.width / 2 - (corner.atRight ? 30 : 0)
+                        y: corner.height / 2 - (corner.atBottom ? 5 : 0)
+                    }
+                    Rectangle {
+                        width: 5; height: 30; color: "white"
+                        x: corner.width / 2 - (corner.atRight ? 5 : 0)
+                        y: corner.height / 2 - (corner.atBottom ? 30 : 0)
+                    }
                     DragHandler {
                         target: null
                         property rect start
                         onActiveChanged: if (active) start = ed.frame
                         onTranslationChanged: if (active) {
                             let l = start.x, t = start.y, r = start.x + start.width, b = start.y + start.height
-                            if (corner.right) r = Math.min(ed.width - ed.inset, r + translation.x)
-                            else l = Math.max(ed.inset, l + translation.x)
-                            if (corner.bottom) b = Math.min(ed.height - ed.inset, b + translation.y)
-                            else t = Math.max(ed.inset, t + translation.y)
+                            if (corner.atRight) r += translation.x; else l += translation.x
+                            if (corner.atBottom) b += translation.y; else t += translation.y
                             const minSide = MyScreen.u(60)
                             let w = Math.max(minSide, r - l), h = Math.max(minSide, b - t)
                             if (ed.ratio > 0)
                                 h = w / ed.ratio
-                            if (!corner.right) l = r - w
-                            if (!corner.bottom) t = b - h
-                            ed.frame = Qt.rect(l, t, w, h)
+                            if (corner.atRight) r = l + w; else l = r - w
+                            if (corner.atBottom) b = t + h; else t = b - h
+                            ed.setFrame(l, t, r, b)
                         }
                     }
                 }

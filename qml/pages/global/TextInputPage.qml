@@ -19,17 +19,17 @@ Item {
     onRouteEntryIdChanged: {
         pageArg = MyPageArgs.textInputOf(routeArguments)
         pageArg.attachPage(routeEntryId)
-        holder.text = pageArg.text
+        textHolder.text = pageArg.text
     }
 
     // The text the input edits, kept in step with the record's.
     MyTextHolder {
-        id: holder
+        id: textHolder
         onTextChanged: if (page.pageArg) page.pageArg.text = text
     }
     Connections {
         target: page.pageArg
-        function onTextChanged() { if (holder.text !== page.pageArg.text) holder.text = page.pageArg.text }
+        function onTextChanged() { if (textHolder.text !== page.pageArg.text) textHolder.text = page.pageArg.text }
     }
 
     Rectangle {
@@ -41,8 +41,11 @@ Item {
     Timer { interval: 200; running: true; onTriggered: page.focusInput() }
     function focusInput() {
         const body = adaptive.bodyItem
-        if (body && body.input)
-            body.input.input.forceActiveFocus()
+        if (!body || !body.input)
+            return
+        const field = body.input.input.field
+        field.forceActiveFocus()
+        field.cursorPosition = field.length
     }
 
     component TitleBlock: Column {
@@ -76,10 +79,10 @@ Item {
             anchors.rightMargin: MyScreen.u(30)
             anchors.topMargin: MyScreen.u(50)
             anchors.bottomMargin: MyScreen.u(50)
-            holder: holder
+            holder: textHolder
             lines: 5
         }
-        TapHandler { onTapped: field.input.forceActiveFocus() }
+        TapHandler { onTapped: field.input.field.forceActiveFocus() }
     }
 
     component ButtonRow: Row {
@@ -99,7 +102,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "  确定  "
             selected: true
-            asyncTap: () => page.pageArg.confirm(holder.text)
+            asyncTap: () => new Promise(done => page.pageArg.confirm(textHolder.text).then(done))
         }
     }
 

@@ -113,19 +113,19 @@ Item {
         Rectangle {
             id: tab
             objectName: "msgTab"
-            readonly property bool right: MsgStore.tabOnRight
+            readonly property bool atRight: MsgStore.tabOnRight
             // Gone from its place while dragged (it keeps the drag, so it is only transparent).
             opacity: drag.active ? 0 : 1
             height: MyScreen.u(120)
             width: pill.width + 2 * MyScreen.u(10)
-            x: right ? tabArea.width - width : 0
+            x: atRight ? tabArea.width - width : 0
             y: MsgStore.tabTop
             color: list.theme.appbarBackgroundColor
             radius: MyScreen.u(50)
             // Only the corners facing the window's interior are round.
             Rectangle {
                 width: parent.radius; height: parent.height
-                x: tab.right ? parent.width - width : 0
+                x: tab.atRight ? parent.width - width : 0
                 color: parent.color
             }
 

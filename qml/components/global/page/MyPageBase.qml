@@ -70,8 +70,10 @@ Item {
                 anchors.topMargin: MyScreen.u(10)
                 MyBoxDecoration {
                     anchors.fill: parent
-                    decoration: ({ empty: false, color: page.theme.appbarBackgroundColor, radius: MyScreen.u(60),
-                                   circle: false, shadows: page.theme.appbarShadow(page.appBarHeight, MyScreen.factor) || [] })
+                    // Only once laid out: a box of no size has no shadow to draw.
+                    decoration: bar.width > 0 ? { empty: false, color: page.theme.appbarBackgroundColor, radius: MyScreen.u(60),
+                                                  circle: false, shadows: page.theme.appbarShadow(page.appBarHeight, MyScreen.factor) || [] }
+                                              : null
                 }
                 Row {
                     anchors.fill: parent
@@ -180,11 +182,18 @@ Item {
             decoration: ({ empty: false, color: page.theme.backgroundColor, radius: 0, circle: true,
                            shadows: page.theme.imageShadowBuilder(MyScreen.u(170), MyScreen.factor) || [] })
         }
-        MyImage {
+        // The song's round icon slot (the audio views come later): a disc with a note.
+        Rectangle {
             anchors.fill: parent
             anchors.margins: MyScreen.u(1)
-            circle: true
-            src: ""
+            radius: width / 2
+            color: page.theme.backgroundColorCross
+            MySvg {
+                anchors.centerIn: parent
+                name: "music"
+                size: 80
+                color: page.theme.btnSimpleContentColor
+            }
         }
         Rectangle {
             anchors.fill: parent

@@ -95,7 +95,7 @@ Item {
                         anchors.centerIn: parent
                         svgName: "cancel"
                         text: dialog.call.textCancel
-                        asyncTap: () => dialog.call.cancel()
+                        asyncTap: () => new Promise(done => dialog.call.cancel().then(done))
                     }
                 }
                 Item {
@@ -108,7 +108,7 @@ Item {
                         svgName: "right"
                         text: dialog.call.textConfirm
                         selected: true
-                        asyncTap: () => dialog.call.confirm()
+                        asyncTap: () => new Promise(done => dialog.call.confirm().then(done))
                     }
                 }
             }
