@@ -6,7 +6,7 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
@@ -48,7 +48,7 @@ double msSince(std::chrono::steady_clock::time_point t0)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     MyImageLoader loader;
     loader.env().diskCacheFolder = [&dir] { return dir.path() + QStringLiteral("/netImage"); };

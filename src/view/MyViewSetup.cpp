@@ -26,6 +26,8 @@ void addProvider(QQmlEngine &engine, QLatin1StringView id, QQmlImageProviderBase
 
 void myInstallViewProviders(QQmlEngine &engine)
 {
+    // WebDAV pictures: the WebDAV store gives its connections through
+    // MyImageLoader::instance()->env().webdavClient (until it does, they show an empty box).
     MyImageLoader *loader = MyImageLoader::instance();
     if (MyStoreRegistry::has<SrcStore>()) {
         SrcStore *src = SrcStore::to();

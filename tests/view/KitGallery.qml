@@ -9,7 +9,7 @@ import Tesselo.Components
 Rectangle {
     id: gallery
     width: 1280
-    height: 1560
+    height: 1620
     color: MyKitTheme.theme.backgroundColor
 
     property string netBase: testNetBase

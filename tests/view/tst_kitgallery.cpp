@@ -79,7 +79,7 @@ private slots:
         QFile file(kitSourceDir() + u"KitGallery.qml"_s);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString webdavSrc = MySrcImage_c(webdav, MySrcInfo_c{MySrcType_e::Webdav}).toString();
-        auto view = kitView(m_stores.engine, file.readAll(), QSize(1280, 1560), {{u"testNetBase"_s, m_server.base()}, {u"testWebdavSrc"_s, webdavSrc}});
+        auto view = kitView(m_stores.engine, file.readAll(), QSize(1280, 1620), {{u"testNetBase"_s, m_server.base()}, {u"testWebdavSrc"_s, webdavSrc}});
         QVERIFY(view);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

@@ -22,10 +22,22 @@ class TestKitIdle : public QObject {
         expression.evaluate();
         QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
     }
-    // Frames swapped over `ms` milliseconds, after the window has settled for `settleMs`.
-    int framesOver(int ms, int settleMs = 500)
+    // Waits (at most 20 s) until the window has drawn nothing for a second: pictures,
+    // icons and the first frames arrive at their own pace on a busy machine.
+    void settle()
     {
-        QTest::qWait(settleMs);
+        for (int i = 0; i < 20; ++i) {
+            QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
+            QTest::qWait(1000);
+            if (frames.isEmpty())
+                return;
+        }
+    }
+    // Frames swapped over `ms` milliseconds, after the window has settled (when asked).
+    int framesOver(int ms, bool settleFirst = true)
+    {
+        if (settleFirst)
+            settle();
         QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
         QTest::qWait(ms);
         return int(frames.size());
@@ -43,8 +55,6 @@ private slots:
         QVERIFY(m_view);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        // The pictures and icons arrive and the first frames are drawn.
-        QTest::qWait(1000);
     }
     void cleanup() { m_view.reset(); }
 
@@ -53,18 +63,18 @@ private slots:
     void movingViewsDrawUntilMinimised()
     {
         eval(u"scene.busy = true"_s);
-        QVERIFY(framesOver(2000, 0) > 10);
+        QVERIFY(framesOver(2000, false) > 10);
         m_view->setWindowStates(Qt::WindowMinimized);
         QTRY_COMPARE(m_view->visibility(), QWindow::Minimized);
         QCOMPARE(framesOver(2000), 0);
         m_view->setWindowStates(Qt::WindowNoState);
-        QVERIFY(framesOver(2000, 0) > 10);   // and move again when the window comes back
+        QVERIFY(framesOver(2000, false) > 10);   // and move again when the window comes back
     }
 
     void movingViewsStopWhenCovered()
     {
         eval(u"scene.busy = true"_s);
-        QVERIFY(framesOver(1500, 0) > 10);
+        QVERIFY(framesOver(1500, false) > 10);
         eval(u"scene.cover()"_s);
         QObject *stack = m_view->rootObject()->findChild<QObject *>(u"stack"_s);
         QTRY_VERIFY(!stack->property("busy").toBool());

@@ -14,6 +14,7 @@
 #include "LinkSink.h"
 #include <QJSEngine>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 #include <QtMath>
 
@@ -335,10 +336,21 @@ private slots:
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);          // outside the ring
         QCOMPARE(image.pixelColor(48, 48).alpha(), 0);        // inside the ring
         QCOMPARE(image.pixelColor(48, 48 - 30), tint);        // on the ring
+        // A two-colour picture (blue disc, white arrow) keeps both without a tint …
         const QImage picture = MySvgProvider::render(u"svg/img/reset.svg"_s, QSize(48, 48), {}, {});
-        QCOMPARE(picture.pixelColor(8, 24), QColor::fromRgba(0xFF66CCFF));   // its own colours without a tint
+        QSet<QRgb> opaque;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    opaque << picture.pixel(x, y);
+        QVERIFY(opaque.contains(0xFF66CCFF));
+        QVERIFY(opaque.contains(0xFFFFFFFF));
+        // … and every opaque pixel of both colours takes the tint.
         const QImage tinted = MySvgProvider::render(u"svg/img/reset.svg"_s, QSize(48, 48), Qt::black, {});
-        QCOMPARE(tinted.pixelColor(8, 24), QColor(Qt::black));
+        for (int y = 0; y < tinted.height(); ++y)
+            for (int x = 0; x < tinted.width(); ++x)
+                if (qAlpha(tinted.pixel(x, y)) == 255)
+                    QCOMPARE(tinted.pixel(x, y), 0xFF000000u);
         const QImage dimmed = MySvgProvider::render(u"svg/img/reset.svg"_s, QSize(48, 48), {}, QColor(0, 0, 0, 128));
         QCOMPARE(dimmed.pixelColor(0, 0).alpha(), 0);         // dimming only over painted pixels
         QVERIFY(dimmed.pixelColor(8, 24).blue() < 140);

@@ -334,6 +334,23 @@ private slots:
         QCOMPARE(to->opacity(), 1.0);
     }
 
+    // The custom colour set of the active side wins over the theme unless the text brings its own
+    // colour; a colour the set leaves empty falls through to the theme.
+    void textColours()
+    {
+        QVERIFY(show("textColours"));
+        const MyTheme_c theme = m_stores.theme->mytheme();
+        auto colour = [this](const QString &name) { return item(name)->property("color").value<QColor>(); };
+        QCOMPARE(colour(u"main"_s), theme.textMainColor());
+        QCOMPARE(colour(u"cross"_s), theme.textCrossColor());
+        eval(u"MyKitTheme.custom = { textMainColor: '#ff112233', textCrossColor: null }"_s);
+        QCOMPARE(colour(u"main"_s), QColor::fromRgba(0xFF112233));
+        QCOMPARE(colour(u"mainGiven"_s), QColor::fromRgba(0xFF445566));
+        QCOMPARE(colour(u"cross"_s), theme.textCrossColor());
+        eval(u"MyKitTheme.custom = Qt.binding(() => ThemeStore.customTheme || null)"_s);
+        QCOMPARE(colour(u"main"_s), theme.textMainColor());
+    }
+
     void markdownLinks()
     {
         LinkSink sink({u"https"_s, u"file"_s, u"myapp"_s});

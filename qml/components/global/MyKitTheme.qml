@@ -1,17 +1,17 @@
 pragma Singleton
 import QtQuick
 import Tesselo.Stores
-import Tesselo.View
 
 // What the kit's views read of the theme and the settings, in one place:
 //   theme            — the active theme record (ThemeStore.mytheme)
-//   custom           — the custom colour set of the active side, or null
+//   custom           — the custom colour set of the active side, or null (follows the store)
 //   isNight          — a night theme is active
 //   dimColor         — the night dimming colour laid over pictures, or null
 //   nightImageDimming— the night-dimming setting (MySvgImage's default)
 //   hasBackgroundImg — the active side has a page background picture (blocks go 0.7 opaque)
 //   listIconColored  — settings rows colour their icons by position (follows the theme store)
 //   animatedLevel    — the user's animation level (MyKit.Undefined … MyKit.Height)
+// Pulls in no C++ module of its own: every file importing Tesselo.Components loads it.
 // Functions:
 //   u(n)             — n design units in logical pixels (also font sizes in sp)
 //   animate(level)   — the user's level reaches `level` (MyAnimatedLevel_c.compareTo ≥ 0)
@@ -23,7 +23,7 @@ QtObject {
     id: kit
 
     readonly property var theme: ThemeStore.mytheme
-    readonly property var custom: ThemeStore.customTheme || null
+    property var custom: ThemeStore.customTheme || null
     readonly property bool isNight: ThemeStore.isNight
     readonly property var dimColor: ThemeStore.imageForegroundColor || null
     readonly property bool nightImageDimming: ThemeStore.enableNightImageForegroundColor
@@ -34,7 +34,9 @@ QtObject {
     property var localImagePicker: null
 
     function u(n) { return MyScreen.u(n) }
-    function animate(level) { return MyKit.compareTo(kit.animatedLevel, level) >= 0 }
+    // SettingStore.isUseAnimated: MyAnimatedLevel_c.compareTo(user's level, level) >= 0; reading
+    // animatedLevel makes a binding follow the user's choice.
+    function animate(level) { return kit.animatedLevel !== undefined && SettingStore.isUseAnimated(level) }
 
     function customColor(name) {
         const c = kit.custom ? kit.custom[name] : undefined

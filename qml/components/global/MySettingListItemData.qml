@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Tesselo.View
 
 // Rows of settings lists (MySettingList), as plain objects:
 //   {leaderSvgName, leaderSvgImg, title, infoCross, rightWidget, emphasis, onTap}
