@@ -18,7 +18,7 @@ Item {
     readonly property var ctrl: base.ctrl
     readonly property bool editing: base.listStore ? base.listStore.isEditing : false
     readonly property real u: MyScreen.factor
-    readonly property bool animated: MyListEnv.isUseAnimated()
+    readonly property bool animated: (MyListEnv.animatedLevel >= 30)
 
     width: GridView.view ? GridView.view.cellWidth : base.cellWidth
     height: GridView.view ? GridView.view.cellHeight : base.cellHeight

@@ -145,7 +145,7 @@ Item {
             if (!listBase.ctrl || !listBase.ctrl.hasReflush || listBase.pull < 1)
                 return
             listBase.ctrl.reflush().then(result => {
-                refreshHeader.result = result === true ? 1 : (result === false ? 0 : -1)
+                listBase.refreshResult = result === true ? 1 : (result === false ? 0 : -1)
             })
         }
     }
@@ -155,16 +155,23 @@ Item {
     readonly property real pullMark: 150 * u
     readonly property real pull: flick && ctrl && ctrl.hasReflush ? Math.max(0, (restY(flick) - flick.contentY) / pullMark) : 0
 
-    MyListRefreshHeader {
-        id: refreshHeader
+    // The result the indicator shows for a moment after a refresh: -1 none, 0 failed, 1 done.
+    property int refreshResult: -1
+    Loader {
         objectName: "refreshHeader"
         z: 3
+        active: listBase.pull > 0 || (listBase.listStore && listBase.listStore.isReflush) || listBase.refreshResult >= 0
+        visible: active
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.min(1, listBase.pull) * listBase.pullMark * 0.6
-        width: 70 * listBase.u
-        height: width
-        pull: Math.min(1, listBase.pull)
-        running: listBase.listStore ? listBase.listStore.isReflush : false
+        sourceComponent: MyListRefreshHeader {
+            width: 70 * listBase.u
+            height: width
+            pull: Math.min(1, listBase.pull)
+            running: listBase.listStore ? listBase.listStore.isReflush : false
+            result: listBase.refreshResult
+            onResultShown: listBase.refreshResult = -1
+        }
     }
 
     // ---- bodies ----------------------------------------------------------------------------

@@ -88,10 +88,14 @@ Item {
             }
             onVisibleChanged: if (visible) fadeIn.restartFor(normalGroup)
         }
-        Row {
+        // Made only in edit mode.
+        Loader {
             id: editGroup
             anchors.verticalCenter: parent.verticalCenter
-            visible: bar.editing
+            active: bar.editing
+            visible: active
+            onLoaded: fadeIn.restartFor(item)
+            sourceComponent: Row {
             spacing: 10 * bar.u
             // Save: loading while its action runs; raised and selected once the list changed.
             MyBtn {
@@ -137,7 +141,7 @@ Item {
                 svgName: bar.ctrl && bar.ctrl.allChecked ? "checkRect_l" : "checkRect_d"
                 tap: () => bar.ctrl.tapCheckAll()
             }
-            onVisibleChanged: if (visible) fadeIn.restartFor(editGroup)
+            }
         }
 
         // The menu: turned a quarter turn clockwise in edit mode (200 ms).
@@ -148,7 +152,7 @@ Item {
             size: bar.btn
             svgName: "menu"
             rotation: bar.editing ? 90 : 0
-            Behavior on rotation { enabled: MyListEnv.isUseAnimated(); NumberAnimation { duration: 200 } }
+            Behavior on rotation { enabled: (MyListEnv.animatedLevel >= 30); NumberAnimation { duration: 200 } }
             tap: () => bar.ctrl.tapMenu()
         }
     }
@@ -159,7 +163,7 @@ Item {
         property: "opacity"
         from: 0; to: 1; duration: 300
         function restartFor(item) {
-            if (!MyListEnv.isUseAnimated()) {
+            if (!(MyListEnv.animatedLevel >= 30)) {
                 item.opacity = 1
                 return
             }

@@ -8,6 +8,7 @@ Item {
     property real pull: 0          // 0 … 1 of the distance that starts a refresh
     property bool running: false
     property int result: -1        // -1 none, 0 failed, 1 succeeded (shown for a moment)
+    signal resultShown()
 
     visible: pull > 0 || running || result >= 0
     width: 40
@@ -53,6 +54,6 @@ Item {
     Timer {
         running: header.result >= 0
         interval: 700
-        onTriggered: header.result = -1
+        onTriggered: header.resultShown()
     }
 }

@@ -21,7 +21,7 @@ Item {
     readonly property bool editing: base.listStore ? base.listStore.isEditing : false
     readonly property bool fixed: base.rowsFixed
     readonly property real u: MyScreen.factor
-    readonly property bool animated: MyListEnv.isUseAnimated()
+    readonly property bool animated: (MyListEnv.animatedLevel >= 30)
 
     width: ListView.view ? ListView.view.width : implicitWidth
     height: fixed ? base.rowHeight : content.implicitHeight + topPad + bottomPad
