@@ -2,6 +2,7 @@
 
 #include "MyEditImageProvider.h"
 #include "MyImageLoader.h"
+#include "MyListQmlUi.h"
 #include "MyImageProvider.h"
 #include "MyShadowImageProvider.h"
 #include "MySvgProvider.h"
@@ -52,4 +53,5 @@ void myInstallViewProviders(QQmlEngine &engine)
     addProvider(engine, MyImageProvider::name, new MyImageProvider());
     addProvider(engine, MySvgProvider::name, new MySvgProvider());
     addProvider(engine, QLatin1StringView(MyEditImageProvider::name), new MyEditImageProvider());
+    myListKitSetup();
 }
