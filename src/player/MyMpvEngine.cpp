@@ -255,17 +255,33 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
         break;
     case MPV_EVENT_FILE_LOADED:
         m_lastLoaded = m_lastStarted;
+        if (m_expectEntry >= 0 && m_lastLoaded == m_expectEntry) {
+            if (!m_heldFilters.isEmpty()) {
+                // The retry without the user's filters loaded: they were what broke the load.
+                mylog().severe(MyLogItem(QStringLiteral("af error"),
+                                         QStringList{QStringLiteral("libmpv refused the audio filters; they are dropped"),
+                                                     m_heldFilters}));
+                m_heldFilters.clear();
+            }
+            if (m_chainRefusedInLoad && !m_userFilters.isEmpty())
+                recoverAudioFilters();   // the file loaded without its audio track (a video)
+        }
         setBuffering();
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<mpv_event_end_file *>(event->data);
         if (!m_active || end->playlist_entry_id != m_expectEntry)
             break;   // an older load, or one we replaced ourselves
-        if (m_filtersDroppedInLoad && !m_retried) {
-            // The load failed on the user's filters, now dropped: load the same media again.
-            m_retried = true;
-            myDetach(open(m_media), QStringLiteral("reload after af error"), mylog());
-        } else if (end->reason == MPV_END_FILE_REASON_ERROR)
+        if (end->reason == MPV_END_FILE_REASON_ERROR && m_lastLoaded != m_expectEntry
+            && retryWithoutUserFilters(end->error))
+            break;
+        if (!m_heldFilters.isEmpty()) {
+            // The retry failed as well: the filters were not the cause; the user keeps them.
+            m_userFilters = m_heldFilters;
+            m_heldFilters.clear();
+            myDetach(applyAudioFilters(), QStringLiteral("af restore"), mylog());
+        }
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
             raiseError(QString::fromUtf8(mpv_error_string(end->error)));
         else if (end->reason == MPV_END_FILE_REASON_EOF && !m_completedSent)
             // keep-open holds a media at its end; an end-of-file event means libmpv gave up on
@@ -386,7 +402,11 @@ void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const
     if (level != QLatin1String("error"))
         return;
     if (text.contains(QLatin1String("Audio filter initialized failed"))) {
-        recoverAudioFilters();
+        // Before the file has loaded, the load's end (or its loading) decides; see the class.
+        if (m_expectEntry >= 0 && m_lastLoaded != m_expectEntry)
+            m_chainRefusedInLoad = true;
+        else
+            recoverAudioFilters();
         return;
     }
     static const QStringList errorPrefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
@@ -411,14 +431,32 @@ void MyMpvEngine_c::recoverAudioFilters()
     mylog().severe(MyLogItem(QStringLiteral("af error"),
                              QStringList{QStringLiteral("libmpv refused the audio filters; they are dropped"), m_userFilters}));
     m_userFilters.clear();
-    if (m_lastLoaded != m_expectEntry)
-        m_filtersDroppedInLoad = true;   // the load fails on them; END_FILE reloads
     myDetach([](MyMpvEngine_c *self) -> QCoro::Task<> {
         QPointer<MyMpvEngine_c> guard(self);
         co_await self->applyAudioFilters();
         if (guard)
             co_await self->setAsync(QStringLiteral("aid"), QStringLiteral("auto"));
     }(this), QStringLiteral("af error"), mylog());
+}
+
+bool MyMpvEngine_c::retryWithoutUserFilters(int error)
+{
+    // A file that could not even be opened never reached the filters.
+    if (m_retried || m_loadUserFilters.isEmpty() || error == MPV_ERROR_LOADING_FAILED)
+        return false;
+    m_retried = true;
+    m_heldFilters = m_userFilters;
+    m_userFilters.clear();
+    mylog().warning(MyLogItem(QStringLiteral("af error"),
+                              QStringList{QStringLiteral("the load failed with the audio filters; tried again without them"),
+                                          m_heldFilters, QString::fromUtf8(mpv_error_string(error))}));
+    myDetach([](MyMpvEngine_c *self, MyEngineMedia_c media, quint64 serial) -> QCoro::Task<> {
+        QPointer<MyMpvEngine_c> guard(self);
+        co_await self->applyAudioFilters();
+        if (guard && serial == self->m_openSerial)
+            co_await self->openLoad(std::move(media), true);
+    }(this, m_media, m_openSerial), QStringLiteral("reload without af"), mylog());
+    return true;
 }
 
 void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
@@ -512,10 +550,20 @@ QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
 
 QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
 {
+    return openLoad(std::move(media), false);
+}
+
+QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
+{
+    if (!ensureHandle())
+        co_return false;
     const quint64 serial = ++m_openSerial;
-    if (!m_filtersDroppedInLoad || m_media.address != media.address)
+    if (!retry) {
         m_retried = false;
-    m_filtersDroppedInLoad = false;
+        m_heldFilters.clear();
+    }
+    m_chainRefusedInLoad = false;
+    m_loadUserFilters = m_userFilters;
     m_media = media;
     m_expectEntry = -1;
     m_active = false;
@@ -523,34 +571,26 @@ QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
     m_errorSent = false;
     m_heardPos = -1;
     setBuffering();
-    // The argument lists are built outside the co_await expressions (GCC 12 miscompiles braced
+    // libmpv runs requests in the order they were made, so only the load's answer is waited
+    // for: the media is paused and its external audio set before it starts. "loadfile replace"
+    // ends the current file itself; a separate "stop" would also close the audio output, and
+    // opening it again costs the next song its first fraction of a second.
+    const char *const pause[] = {"set", "pause", "yes", nullptr};
+    mpv_command_async(m_h, 0, const_cast<const char **>(pause));
+    const char *const clearAudioFiles[] = {"change-list", "audio-files", "clr", "", nullptr};
+    mpv_command_async(m_h, 0, const_cast<const char **>(clearAudioFiles));
+    if (!media.externalAudio.isEmpty()) {
+        const QByteArray file = media.externalAudio.toUtf8();
+        const char *const addAudioFile[] = {"change-list", "audio-files", "append", file.constData(), nullptr};
+        mpv_command_async(m_h, 0, const_cast<const char **>(addAudioFile));
+    }
+    // The argument list is built outside the co_await expression (GCC 12 miscompiles braced
     // lists there).
-    const QStringList stopCmd{QStringLiteral("stop")};
-    const QStringList clearAudioFiles{QStringLiteral("change-list"), QStringLiteral("audio-files"),
-                                      QStringLiteral("clr"), QString()};
-    const QStringList addAudioFile{QStringLiteral("change-list"), QStringLiteral("audio-files"),
-                                   QStringLiteral("append"), media.externalAudio};
     const QStringList load{QStringLiteral("loadfile"), media.address, QStringLiteral("replace")};
     QPointer<MyMpvEngine_c> self(this);
-    const auto current = [&] { return self && serial == m_openSerial; };
-
-    co_await commandAsync(stopCmd);
-    if (!current())
-        co_return false;
-    co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
-    if (!current())
-        co_return false;
-    co_await commandAsync(clearAudioFiles);
-    if (!current())
-        co_return false;
-    if (!media.externalAudio.isEmpty()) {
-        co_await commandAsync(addAudioFile);
-        if (!current())
-            co_return false;
-    }
     qint64 entry = -1;
     const int rc = co_await commandAsync(load, &entry);
-    if (!current())
+    if (!self || serial != m_openSerial)
         co_return false;
     if (rc < 0 || entry < 0) {
         mylog().warning(MyLogItem(QStringLiteral("loadfile failed"), QStringList{QString::fromUtf8(mpv_error_string(rc))}));
@@ -612,6 +652,7 @@ QCoro::Task<> MyMpvEngine_c::setRatePitch(double rate, double pitch, bool pitchC
 QCoro::Task<> MyMpvEngine_c::setUserAudioFilters(QString filters)
 {
     m_userFilters = filters;
+    m_heldFilters.clear();   // a new choice of the user's replaces one set aside for a retry
     if (!m_h && !m_handleFailed)
         co_return;   // applied when libmpv starts
     co_await applyAudioFilters();

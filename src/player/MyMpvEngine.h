@@ -26,9 +26,14 @@ class MyMpvReply;
 //
 // Audio filters: "af" is one property holding one chain. This engine writes it whole from two
 // parts, the user's filters (the equaliser) and its own tempo filter, so changing either never
-// drops the other. A chain that libmpv cannot build would drop the audio track and fake an
-// end-of-file; when libmpv reports that, the user's part is dropped, the tempo part kept and the
-// audio track selected again.
+// drops the other. A chain that libmpv cannot build drops the audio track:
+// - during a load, libmpv then ends the load in error before the file has loaded. A load that
+//   ends so while the chain held a user part is tried once more without it (whatever libmpv
+//   logged, and in whichever order its log and its end-of-file arrive): when the retry loads,
+//   the user's part stays dropped; when it fails too, the part is given back and the error
+//   reported as it is.
+// - while playing (or when a video keeps the load alive), libmpv only logs it; the user's part
+//   is then dropped, the tempo part kept and the audio track selected again.
 class MyMpvEngine_c : public MyAudioEngine_i {
     Q_OBJECT
 
@@ -57,6 +62,10 @@ public:
     // A property read back as text (tests and the console); empty when unavailable.
     QString propertyString(const QString &name);   // starts libmpv if it has not started
 
+protected:
+    // Every libmpv log line, in the order libmpv hands them out (tests delay them).
+    virtual void handleLog(const QString &prefix, const QString &level, const QString &text);
+
 private:
     enum PropId : quint64 {
         P_Pause = 1, P_TimePos, P_Duration, P_Playlist, P_Volume, P_Speed, P_CoreIdle,
@@ -69,11 +78,13 @@ private:
     void drainEvents();
     void handleEvent(mpv_event *event);
     void handleProperty(quint64 id, mpv_event_property *prop);
-    void handleLog(const QString &prefix, const QString &level, const QString &text);
     void handleHook(quint64 id, quint64 hookId);
     void setBuffering();
     void raiseError(const QString &text);
     void recoverAudioFilters();
+    // The end of the expected load in error before it loaded: true when it is tried again.
+    bool retryWithoutUserFilters(int error);
+    QCoro::Task<bool> openLoad(MyEngineMedia_c media, bool retry);
 
     QCoro::Task<int> setAsync(QString name, QString value);
     QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr);
@@ -101,8 +112,10 @@ private:
     bool m_completedSent = false;
     bool m_errorSent = false;
     bool m_playing = false;
-    bool m_filtersDroppedInLoad = false;   // the user's filters broke the load under way
-    bool m_retried = false;                // that load has been tried again once
+    QString m_loadUserFilters;          // the user's part of the chain the load started with
+    QString m_heldFilters;              // the user's part set aside while the load is retried
+    bool m_retried = false;             // the latest open() has been tried again once
+    bool m_chainRefusedInLoad = false;  // libmpv logged a refused chain before the file loaded
 
     // The latest position heard before the end: with gapless audio libmpv reaches the end of the
     // file while the sound server still holds its last fraction of a second.

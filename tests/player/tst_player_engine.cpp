@@ -14,10 +14,27 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <clocale>
 
+// The libmpv engine with its log lines handed on late (delayMs) or never (-1), as a busy machine
+// may hand them out after the events they explain.
+class LateLogMpvEngine : public MyMpvEngine_c {
+public:
+    explicit LateLogMpvEngine(int delayMs) : MyMpvEngine_c(1.0, 1.0), m_delayMs(delayMs) {}
+
+protected:
+    void handleLog(const QString &prefix, const QString &level, const QString &text) override
+    {
+        if (m_delayMs >= 0)
+            QTimer::singleShot(m_delayMs, this, [=, this] { MyMpvEngine_c::handleLog(prefix, level, text); });
+    }
+
+private:
+    int m_delayMs;
+};
 
 class TestPlayerEngine : public QObject {
     Q_OBJECT
@@ -34,10 +51,10 @@ class TestPlayerEngine : public QObject {
         m.isLocal = true;
         return m;
     }
-    void makePlayer(MyAudioBaseLib_e lib = MyAudioBaseLib_e::Libmpv)
+    void makePlayer(MyAudioBaseLib_e lib = MyAudioBaseLib_e::Libmpv, std::unique_ptr<MyAudioEngine_i> engine = {})
     {
         MyAudioPlayer_c::audioUseLib = lib;
-        player = std::make_unique<MyAudioPlayer_c>();
+        player = engine ? std::make_unique<MyAudioPlayer_c>(std::move(engine)) : std::make_unique<MyAudioPlayer_c>();
         completes = errors = 0;
         player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
         player->onPlayerComplete = [this] { ++completes; };
@@ -183,17 +200,25 @@ private slots:
     }
 
     // libmpv drops the audio track on a filter chain it cannot build and then fakes an end of
-    // file; the engine drops the user's part and keeps playing.
+    // file; the engine drops the user's part and keeps playing. Before the load, whatever libmpv
+    // logs and whenever its log arrives (logDelayMs -1: never).
     void brokenFilterDoesNotEndTheSong_data()
     {
         QTest::addColumn<bool>("whilePlaying");
-        QTest::addRow("set before the load") << false;
-        QTest::addRow("set while playing") << true;
+        QTest::addColumn<int>("logDelayMs");
+        QTest::addRow("set before the load") << false << 0;
+        QTest::addRow("set while playing") << true << 0;
+        QTest::addRow("set before the load, log after the load's end") << false << 500;
+        QTest::addRow("set before the load, no log at all") << false << -1;
     }
     void brokenFilterDoesNotEndTheSong()
     {
         QFETCH(bool, whilePlaying);
-        makePlayer();
+        QFETCH(int, logDelayMs);
+        if (logDelayMs != 0)
+            makePlayer(MyAudioBaseLib_e::Libmpv, std::make_unique<LateLogMpvEngine>(logDelayMs));
+        else
+            makePlayer();
         QCoro::waitFor(player->setSpeed(1.25));
         player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=abc:g=1"));
         if (!whilePlaying)
@@ -214,6 +239,24 @@ private slots:
         QVERIFY2(qAbs(heard.seconds - 4 / 1.25) < 0.3, qPrintable(QString::number(heard.seconds)));
         const QString af = mpv()->propertyString(QStringLiteral("af"));
         QVERIFY2(!af.contains(QLatin1String("equalizer")) && af.contains(QLatin1String("scaletempo")), qPrintable(af));
+    }
+
+    // A load that fails for a reason of its own (here: nothing to hear) is reported once, and the
+    // user's filters, tried away for the retry, are given back for the next song.
+    void unrelatedFailureKeepsTheFilters()
+    {
+        makePlayer();
+        player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=1000:g=2"));
+        QCoro::waitFor(player->setMKProperty_af(true));
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("picture.mp4"))))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 10000);
+        QTRY_VERIFY(mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QCOMPARE(errors, 1);
+        QVERIFY(mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
     }
 
     // A queue opens the next song the moment one completes: the end of the song still in the
