@@ -1,10 +1,14 @@
 #include "MyMpvEngine.h"
 
+#include "MyMpvLoader.h"
+
 #include "MyLogger.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QPromise>
 #include <QDateTime>
 #include <QTimer>
 #include <QMetaObject>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <thread>
 
 // One pending asynchronous request; drainEvents() fills it from its reply event.
 class MyMpvReply : public QObject {
@@ -97,6 +102,31 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
 {
 }
 
+QFuture<void> MyMpvEngine_c::preload()
+{
+    // A thread of its own: the global pool may be busy with the start's other work.
+    static const QFuture<void> loading = [] {
+        auto promise = std::make_shared<QPromise<void>>();
+        QFuture<void> future = promise->future();
+        promise->start();
+        std::thread([promise] {
+            myMpvLoadLibrary();
+            promise->finish();
+        }).detach();
+        return future;
+    }();
+    return loading;
+}
+
+QCoro::Task<bool> MyMpvEngine_c::ensureHandleAsync()
+{
+    if (m_h || m_handleFailed)
+        co_return m_h != nullptr;
+    QPointer<MyMpvEngine_c> self(this);
+    co_await preload();
+    co_return self && ensureHandle();
+}
+
 bool MyMpvEngine_c::ensureHandle()
 {
     if (m_h)
@@ -133,6 +163,10 @@ bool MyMpvEngine_c::ensureHandle()
                                                                          QString::fromUtf8(mpv_error_string(rc))}));
         return false;
     }
+    const MyMpvLoadInfo load = myMpvLoadInfo();
+    mylog().config(MyLogItem(QStringLiteral("libmpv"),
+                             QStringList{QStringLiteral("opened in %1 ms").arg(load.ms),
+                                         load.onMainThread ? QStringLiteral("on the GUI thread") : QStringLiteral("on a worker")}));
 
     const struct { PropId id; const char *name; mpv_format format; } observed[] = {
         {P_Pause, "pause", MPV_FORMAT_FLAG}, {P_TimePos, "time-pos", MPV_FORMAT_DOUBLE},
@@ -316,6 +350,8 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     const auto node = [prop, has] { return has ? nodeToVariant(static_cast<mpv_node *>(prop->data)) : QVariant(); };
     switch (PropId(id)) {
     case P_Pause:
+        if (has)
+            m_pauseAsked = false;
         if (has && m_playing == flag()) {
             m_playing = !flag();
             emit playingChanged(m_playing);
@@ -499,7 +535,7 @@ bool MyMpvEngine_c::isReadyPlay() const
 
 QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
 {
-    if (!ensureHandle())
+    if (!co_await ensureHandleAsync())
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = ++m_nextReply;
     const QByteArray n = name.toUtf8();
@@ -523,7 +559,7 @@ QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
 
 QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
 {
-    if (!ensureHandle())
+    if (!co_await ensureHandleAsync())
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = ++m_nextReply;
     QList<QByteArray> bytes;
@@ -555,9 +591,10 @@ QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
 
 QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
 {
-    if (!ensureHandle())
-        co_return false;
     const quint64 serial = ++m_openSerial;
+    QPointer<MyMpvEngine_c> self(this);
+    if (!co_await ensureHandleAsync() || !self || serial != m_openSerial)
+        co_return false;
     if (!retry) {
         m_retried = false;
         m_heldFilters.clear();
@@ -587,7 +624,6 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     // The argument list is built outside the co_await expression (GCC 12 miscompiles braced
     // lists there).
     const QStringList load{QStringLiteral("loadfile"), media.address, QStringLiteral("replace")};
-    QPointer<MyMpvEngine_c> self(this);
     qint64 entry = -1;
     const int rc = co_await commandAsync(load, &entry);
     if (!self || serial != m_openSerial)
@@ -606,6 +642,7 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
 QCoro::Task<> MyMpvEngine_c::play()
 {
     // Playing is announced at once; libmpv's own report follows.
+    m_pauseAsked = false;
     if (!m_playing && ensureHandle()) {
         m_playing = true;
         emit playingChanged(true);
@@ -613,7 +650,16 @@ QCoro::Task<> MyMpvEngine_c::play()
     co_await setAsync(QStringLiteral("pause"), QStringLiteral("no"));
 }
 
-QCoro::Task<> MyMpvEngine_c::pause() { co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes")); }
+QCoro::Task<> MyMpvEngine_c::pause()
+{
+    // Paused as libmpv last reported (or a pause already on its way), and no start asked for
+    // since: a song change stops the player twice on its way, and each answer waits its turn
+    // behind the output's own work.
+    if (!m_playing || m_pauseAsked)
+        co_return;
+    m_pauseAsked = true;
+    co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
+}
 
 QCoro::Task<> MyMpvEngine_c::stop() { co_await pause(); }
 

@@ -2,6 +2,7 @@
 
 #include "MyAudioEngine.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 
@@ -62,6 +63,10 @@ public:
     // A property read back as text (tests and the console); empty when unavailable.
     QString propertyString(const QString &name);   // starts libmpv if it has not started
 
+    // Opens libmpv on a worker thread, once per process; the future is done when it is open
+    // (or known to be missing). Called after the first frame; every later call gives the same.
+    static QFuture<void> preload();
+
 protected:
     // Every libmpv log line, in the order libmpv hands them out (tests delay them).
     virtual void handleLog(const QString &prefix, const QString &level, const QString &text);
@@ -91,8 +96,11 @@ private:
     QCoro::Task<> applyAudioFilters();
 
     // libmpv is loaded and its handle made on first use, not at construction: loading the
-    // library and its dependencies takes longer than drawing the first frame.
+    // library and its dependencies takes longer than drawing the first frame. The asynchronous
+    // calls wait for the library on a worker (preload), so the GUI thread never opens it for
+    // them; only the synchronous ones (console commands, reading a property) may.
     bool ensureHandle();
+    QCoro::Task<bool> ensureHandleAsync();
     mpv_handle *m_h = nullptr;
     double m_initialVolume01 = 1;
     bool m_handleFailed = false;
@@ -112,6 +120,7 @@ private:
     bool m_completedSent = false;
     bool m_errorSent = false;
     bool m_playing = false;
+    bool m_pauseAsked = false;        // a pause is on its way and libmpv has not reported it yet
     QString m_loadUserFilters;          // the user's part of the chain the load started with
     QString m_heldFilters;              // the user's part set aside while the load is retried
     bool m_retried = false;             // the latest open() has been tried again once
