@@ -417,6 +417,58 @@ private slots:
             QVERIFY(h.isEmpty());
     }
 
+    // A WebDAV server that answers with a redirect to another host: the credentials reach the
+    // share's own server only, never the host the redirect names, and the song plays.
+    void credentialsStayOnTheirServer()
+    {
+        QByteArray wav;
+        {
+            QFile f(fixture(QStringLiteral("song.wav")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            wav = f.readAll();
+        }
+        QHttpServer elsewhere;
+        QList<QByteArray> seenElsewhere;
+        elsewhere.route(QStringLiteral("/moved/<arg>"), [&](const QString &, const QHttpServerRequest &req) {
+            for (const auto &[name, value] : req.headers())
+                seenElsewhere << name.toLower() + ": " + value;
+            return QHttpServerResponse("audio/wav", wav);
+        });
+        const quint16 elsewherePort = elsewhere.listen(QHostAddress::LocalHost, 0);
+        QHttpServer share;
+        QList<QByteArray> seenOnShare;
+        share.route(QStringLiteral("/dav/<arg>"), [&](const QString &name, const QHttpServerRequest &req) {
+            seenOnShare << req.value("Authorization");
+            QHttpServerResponse moved(QHttpServerResponder::StatusCode::Found);
+            moved.setHeader("Location", QStringLiteral("http://127.0.0.1:%1/moved/%2").arg(elsewherePort).arg(name).toUtf8());
+            return moved;
+        });
+        const quint16 sharePort = share.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(sharePort != 0 && elsewherePort != 0);
+
+        makePlayer();
+        const QString secret = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("me:SECRET").toBase64());
+        player->env.webdavClient = [&](WebdavSrc_c) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
+            MyPlayerWebdavClient_c c;
+            c.baseUrl = QStringLiteral("http://127.0.0.1:%1/dav/").arg(sharePort);
+            c.authorization = [secret](const QString &) { return secret; };
+            co_return c;
+        };
+        WebdavSrc_c inner(QStringLiteral("3"));
+        inner.info.type = MySrcType_e::MyId;
+        inner.info.path = QStringLiteral("/song.wav");
+        SongAudioSrc_c source(inner.toString());
+        source.info.type = MySrcType_e::Webdav;
+        QVERIFY(QCoro::waitFor(player->resetSource(QStringLiteral("song"), {source})));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes + errors, 1, 10000);
+        QCOMPARE(errors, 0);
+        QVERIFY(seenOnShare.contains(secret.toUtf8()));
+        QVERIFY(!seenElsewhere.isEmpty());
+        for (const QByteArray &header : std::as_const(seenElsewhere))
+            QVERIFY2(!header.startsWith("authorization") && !header.contains("SECRET"), header.constData());
+    }
+
     void secondEngineEvents_data()
     {
         QTest::addColumn<QString>("file");
