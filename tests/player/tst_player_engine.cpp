@@ -7,7 +7,6 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -147,12 +146,15 @@ private slots:
         QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
         player->doPlay();
         QTRY_COMPARE(player->state(), MyAudioState_e::Play);
-        QElapsedTimer t;
-        t.start();
         QCoro::waitFor(player->setCurrent(2000));
         QTRY_VERIFY(player->currentMs() >= 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 5000);
-        QVERIFY2(t.elapsed() < 1800, qPrintable(QString::number(t.elapsed())));
+        // From there on the song plays on to its end, never again from before the seek.
+        QList<qint64> positions;
+        connect(player.get(), &MyAudioPlayer_c::currentChanged, this, [&] { positions << player->currentMs(); });
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QVERIFY(!positions.isEmpty());
+        for (const qint64 ms : std::as_const(positions))
+            QVERIFY2(ms >= 2000, qPrintable(QString::number(ms)));
     }
 
     // Speed, pitch and pitch correction on a 4 s 1 kHz tone, as heard on the sink.

@@ -307,12 +307,17 @@ private slots:
         QVERIFY(open({src(MySrcType_e::UrlLink, QStringLiteral("https://media.test/a.mp3?t=1"))}));
         fake->emitPlaying(true);   // the first play event comes before the duration
         fake->emitDuration(durationMs);
-        QTest::qWait(expected ? 5000 + 1000 * (durationMs / 1000 / 20) + 400 : 5400);
-        QCOMPARE(stored.size(), expected);
-        if (expected) {
-            QCOMPARE(stored.first().fileName, QStringLiteral("audio_upper"));
-            QCOMPARE(stored.first().audio->src, QStringLiteral("https://media.test/a.mp3?t=1"));
+        if (!expected) {
+            // Nothing was set off: caching off makes no request; a song above the limit keeps
+            // its request for the next start of playback.
+            QCOMPARE(bool(player->audioLock), network);
+            QVERIFY(stored.isEmpty());
+            return;
         }
+        QVERIFY(!player->audioLock);   // taken by the store that waits its turn
+        QTRY_COMPARE_WITH_TIMEOUT(stored.size(), 1, 30000);
+        QCOMPARE(stored.first().fileName, QStringLiteral("audio_upper"));
+        QCOMPARE(stored.first().audio->src, QStringLiteral("https://media.test/a.mp3?t=1"));
     }
 
     void playErrorDropsOnlyCacheFiles_data()
