@@ -298,7 +298,7 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
                 m_heldFilters.clear();
             }
             if (m_chainRefusedInLoad && !m_userFilters.isEmpty())
-                recoverAudioFilters();   // the file loaded without its audio track (a video)
+                recoverAudioFilters(true);   // the file loaded without its audio track (a video)
         }
         setBuffering();
         break;
@@ -438,11 +438,14 @@ void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const
     if (level != QLatin1String("error"))
         return;
     if (text.contains(QLatin1String("Audio filter initialized failed"))) {
-        // Before the file has loaded, the load's end (or its loading) decides; see the class.
+        // A chain this engine sets answers for itself; before the file has loaded, the load's
+        // end (or its loading) decides; see the class.
+        if (m_filterCommands > 0)
+            return;
         if (m_expectEntry >= 0 && m_lastLoaded != m_expectEntry)
             m_chainRefusedInLoad = true;
         else
-            recoverAudioFilters();
+            recoverAudioFilters(true);
         return;
     }
     static const QStringList errorPrefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
@@ -460,19 +463,19 @@ void MyMpvEngine_c::raiseError(const QString &text)
     emit errorOccurred(text);
 }
 
-void MyMpvEngine_c::recoverAudioFilters()
+void MyMpvEngine_c::recoverAudioFilters(bool reselectTrack)
 {
     if (m_userFilters.isEmpty())
         return;
     mylog().severe(MyLogItem(QStringLiteral("af error"),
                              QStringList{QStringLiteral("libmpv refused the audio filters; they are dropped"), m_userFilters}));
     m_userFilters.clear();
-    myDetach([](MyMpvEngine_c *self) -> QCoro::Task<> {
+    myDetach([](MyMpvEngine_c *self, bool reselect) -> QCoro::Task<> {
         QPointer<MyMpvEngine_c> guard(self);
         co_await self->applyAudioFilters();
-        if (guard)
+        if (guard && reselect)
             co_await self->setAsync(QStringLiteral("aid"), QStringLiteral("auto"));
-    }(this), QStringLiteral("af error"), mylog());
+    }(this, reselectTrack), QStringLiteral("af error"), mylog());
 }
 
 bool MyMpvEngine_c::retryWithoutUserFilters(int error)
@@ -706,10 +709,18 @@ QCoro::Task<> MyMpvEngine_c::setUserAudioFilters(QString filters)
 
 QCoro::Task<> MyMpvEngine_c::applyAudioFilters()
 {
-    const QString chain = audioFilters();
-    const int rc = co_await setAsync(QStringLiteral("af"), chain);
+    // The "af set" command builds the new chain for the playing file at once and, when libmpv
+    // cannot build it, answers with an error and keeps the chain that plays; writing the "af"
+    // property instead would drop the audio track and leave a gap until a recovery.
+    const QStringList cmd{QStringLiteral("af"), QStringLiteral("set"), audioFilters()};
+    QPointer<MyMpvEngine_c> self(this);
+    ++m_filterCommands;
+    const int rc = co_await commandAsync(cmd);
+    if (!self)
+        co_return;
+    --m_filterCommands;
     if (rc < 0)
-        recoverAudioFilters();   // a chain libmpv cannot even parse
+        recoverAudioFilters(false);
 }
 
 QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)

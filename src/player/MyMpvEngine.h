@@ -33,8 +33,11 @@ class MyMpvReply;
 //   logged, and in whichever order its log and its end-of-file arrive): when the retry loads,
 //   the user's part stays dropped; when it fails too, the part is given back and the error
 //   reported as it is.
-// - while playing (or when a video keeps the load alive), libmpv only logs it; the user's part
-//   is then dropped, the tempo part kept and the audio track selected again.
+// - while playing, the chain is set with libmpv's "af set" command, which keeps the playing
+//   chain when it cannot build the new one and says so: the user's part is then dropped and
+//   the tempo part kept, without a gap in the sound.
+// - when a video keeps a load alive without its audio track, libmpv only logs it; the user's
+//   part is then dropped and the audio track selected again.
 class MyMpvEngine_c : public MyAudioEngine_i {
     Q_OBJECT
 
@@ -86,7 +89,9 @@ private:
     void handleHook(quint64 id, quint64 hookId);
     void setBuffering();
     void raiseError(const QString &text);
-    void recoverAudioFilters();
+    // Drops the user's part of the chain and sets the rest; reselectTrack when libmpv dropped
+    // the audio track over the refused chain.
+    void recoverAudioFilters(bool reselectTrack);
     // The end of the expected load in error before it loaded: true when it is tried again.
     bool retryWithoutUserFilters(int error);
     QCoro::Task<bool> openLoad(MyEngineMedia_c media, bool retry);
@@ -125,6 +130,7 @@ private:
     QString m_heldFilters;              // the user's part set aside while the load is retried
     bool m_retried = false;             // the latest open() has been tried again once
     bool m_chainRefusedInLoad = false;  // libmpv logged a refused chain before the file loaded
+    int m_filterCommands = 0;           // "af set" commands waiting for their answer
 
     // The latest position heard before the end: with gapless audio libmpv reaches the end of the
     // file while the sound server still holds its last fraction of a second.

@@ -202,8 +202,8 @@ private slots:
     }
 
     // libmpv drops the audio track on a filter chain it cannot build and then fakes an end of
-    // file; the engine drops the user's part and keeps playing. Before the load, whatever libmpv
-    // logs and whenever its log arrives (logDelayMs -1: never).
+    // file; the engine drops the user's part and keeps playing, whatever libmpv logs and
+    // whenever its log arrives (logDelayMs -1: never).
     void brokenFilterDoesNotEndTheSong_data()
     {
         QTest::addColumn<bool>("whilePlaying");
@@ -212,6 +212,7 @@ private slots:
         QTest::addRow("set while playing") << true << 0;
         QTest::addRow("set before the load, log after the load's end") << false << 500;
         QTest::addRow("set before the load, no log at all") << false << -1;
+        QTest::addRow("set while playing, no log at all") << true << -1;
     }
     void brokenFilterDoesNotEndTheSong()
     {
