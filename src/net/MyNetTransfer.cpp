@@ -192,7 +192,9 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         if (sink && st->status2xx)
             sink->open();
     });
-    const auto receive = [st, raw, enter, sink = plan.sink] {
+    // The sink lives in the plan until this exchange ends; the handlers hold no share of it (the
+    // sink holds the drained handler, which would hold the sink).
+    const auto receive = [st, raw, enter, sink = plan.sink.get()] {
         enter(Phase::Receive);   // each piece received restarts the receive limit
         if (!sink || !st->status2xx)
             return;
