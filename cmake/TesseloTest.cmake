@@ -26,6 +26,8 @@ function(tesselo_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_options(${name} PRIVATE ${TESSELO_TEST_CXXFLAGS})
+  # Tests carry no debug information (the libraries' stays in their .dwo files): small, quick links.
+  target_link_options(${name} PRIVATE -Wl,--strip-debug)
   target_precompile_headers(${name} REUSE_FROM tesselo_test_pch)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
