@@ -47,7 +47,7 @@ QList<Played> playedSongs()
 // What playerctl says of the program's player, trimmed.
 QString playerctl(const QString &what)
 {
-    return QString::fromUtf8(runProcess(u"playerctl"_s, {u"--player=Tesselo"_s, what}).out).trimmed();
+    return QString::fromUtf8(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, what}).out).trimmed();
 }
 
 QStringList names(const QList<Played> &played)
@@ -126,7 +126,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(names(playedSongs()), (QStringList{u"a"_s, u"b"_s, u"a"_s}), 15000);
         // Paused, "a" cannot end by itself: only Next of an MPRIS client, past the guard against
         // rapid steps, moves on to "b", which then plays.
-        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=Tesselo"_s, u"pause"_s}).code, 0);
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"pause"_s}).code, 0);
         QTRY_COMPARE_WITH_TIMEOUT(playerctl(u"status"_s), u"Paused"_s, 10000);
         QTest::qWait(1300);
         QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"next"_s}).code, 0);
