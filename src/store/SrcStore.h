@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadSrcController.h"
 #include "MyCacheConfig_c.h"
 #include "MyFileCacheManager_c.h"
 #include "MySrcFileOps_c.h"
@@ -17,6 +18,8 @@ struct MyAudioPlayerEnv_c;
 // onInit fixes the temporary folder, initDo prepares the shader folder and restores the settings.
 class SrcStore : public MyStore, public MySrcFileOps_c, public MySrcTransfer_c {
     Q_OBJECT
+    // The download queue (created on first read).
+    Q_PROPERTY(DownloadSrcController *downloadController READ getDownloadController CONSTANT)
 
 public:
     explicit SrcStore(QObject *parent = nullptr);
@@ -64,4 +67,25 @@ public:
     // Gives the player its hooks into the audio cache and the cache settings. AudioStore calls it
     // once, when it creates the player.
     void fillPlayerEnv(MyAudioPlayerEnv_c &env);
+
+    // The run's one download queue, created by the first call.
+    DownloadSrcController *getDownloadController();
+    bool hasDownloadController() const { return m_downloadController != nullptr; }
+
+    // Saves one song's audio into `file`; the file, or nothing. The source is first replaced by a
+    // local copy when the player knows one (a file with the same hashes, the audio cache's file),
+    // then resolved by the play queue (a failed resolution gives nothing). By the kind it comes to:
+    //   network kinds   fetched (downAudioSrcToFile)
+    //   LocalCacheId    the first file named "audio…" in that id's audio-cache folder is copied
+    //   Local, LocalCache  the file at the value is copied, when it exists
+    //   Asset, Undefined   nothing
+    // A copy goes through a temporary file beside `file` on a worker: one that fails (logged
+    // "文件复制失败" with the error, source and target) leaves no file at `file`.
+    QCoro::Task<std::optional<QString>> saveAudioSrcToFile(SongAudioSrc_c source, QString file,
+                                                           MyCacheProgressFn progress = {});
+    // Copies a file on a worker as above; the empty text on success, else what went wrong.
+    static QCoro::Task<QString> copyFileTo(QString from, QString to);
+
+private:
+    DownloadSrcController *m_downloadController = nullptr;
 };
