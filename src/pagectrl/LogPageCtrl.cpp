@@ -61,7 +61,8 @@ QCoro::Task<QList<MyLogRecord>> LogPageCtrl::reload(bool errors)
     const QString path = errors ? m_errFile : m_infoFile;
     const quint64 serial = ++m_readSerial[errors ? 1 : 0];
     QPointer<LogPageCtrl> self(this);
-    QList<MyLogRecord> records = co_await QtConcurrent::run([path] { return MyLogReader::readFile(path); });
+    QFuture<QList<MyLogRecord>> read = QtConcurrent::run([path] { return MyLogReader::readFile(path); });
+    QList<MyLogRecord> records = co_await read;
     if (!self || serial != m_readSerial[errors ? 1 : 0])
         co_return records;
     (errors ? m_errList : m_infoList) = records;

@@ -18,13 +18,13 @@
 #include <QPointer>
 #include <QUrl>
 
-QString toString(DownloadSrcState_e state)
+QString DownloadSrcState_c::toString(DownloadSrcState_e state)
 {
     return state == DownloadSrcState_e::Downloading ? QStringLiteral("DownloadSrcState_e.Downloading")
                                                     : QStringLiteral("DownloadSrcState_e.Pause");
 }
 
-QString toString(DownloadSrcItemState_e state)
+QString DownloadSrcState_c::toString(DownloadSrcItemState_e state)
 {
     switch (state) {
     case DownloadSrcItemState_e::Wait: return QStringLiteral("DownloadSrcItemState_e.Wait");
@@ -220,7 +220,7 @@ QCoro::Task<std::optional<DownloadSrcEntity_c>> DownloadSrcController::_doDownlo
         setItemState(i, DownloadSrcItemState_e::Wait);
         co_return std::nullopt;
     }
-    emit indexChanged(i);   // the page scrolls to the item
+    emit itemStarted(i);   // the page scrolls to the item
     QPointer<DownloadSrcController> self(this);
     const quint64 generation = m_generation;
     const auto gone = [&] { return !self || generation != m_generation; };

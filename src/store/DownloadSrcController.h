@@ -14,8 +14,10 @@
 // The state of the queue and of one queued song ("DownloadSrcState_e.Pause" …).
 enum class DownloadSrcState_e { Downloading, Pause };
 enum class DownloadSrcItemState_e { Wait, Success, Faild, Ignore };
-QString toString(DownloadSrcState_e state);
-QString toString(DownloadSrcItemState_e state);
+struct DownloadSrcState_c {
+    static QString toString(DownloadSrcState_e state);
+    static QString toString(DownloadSrcItemState_e state);
+};
 
 // One queued song.
 struct DownloadSrcEntity_c {
@@ -50,7 +52,7 @@ struct DownloadSrcEntity_c {
 // `progress` (0..1 of the item at `index`), `model` (the rows, DownloadSrcListModel) and
 // `musicFolder` (the "下载位置" row's second line, "" without a download base); calls start(),
 // pause(), clearUploadList() (the bar's " 开始 ", " 暂停 ", "取消并清空"), tapItem(i) and
-// openMusicFolder() (the "下载位置" row). The signals are the page's callbacks: indexChanged
+// openMusicFolder() (the "下载位置" row). The signals are the page's callbacks: itemStarted
 // (scroll to the item), itemStateChanged, loopEnded, progressChanged.
 class DownloadSrcController : public QObject {
     Q_OBJECT
@@ -128,6 +130,8 @@ public:
 signals:
     void stateChanged();
     void indexChanged(int index);
+    // Work on item i begins (after the queue's state was checked, before the 100 ms wait).
+    void itemStarted(int index);
     void countChanged();
     void itemStateChanged(int index, int state);
     void loopEnded();

@@ -174,26 +174,49 @@ DownloadSrcController *SrcStore::getDownloadController()
 
 QCoro::Task<QString> SrcStore::copyFileTo(QString from, QString to)
 {
-    co_return co_await QtConcurrent::run([from, to]() -> QString {
+    // The future is kept in a variable: GCC 12 destroys the result of "co_return co_await" on a
+    // temporary future twice.
+    QFuture<QString> copied = QtConcurrent::run([from, to]() -> QString {
         try {
             QFile in(from);
             if (!in.open(QIODevice::ReadOnly))
                 return in.errorString();
-            MyFileReplace_c out(to);
+            MyFileReplace_c replace(to);
+            QFile out(replace.tempPath());
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                return out.errorString();
+            // Every write is checked to its last byte: a full disk cuts writes short.
             for (;;) {
                 const QByteArray chunk = in.read(1 << 20);
                 if (chunk.isEmpty())
                     break;
-                out.write(chunk);
+                for (qint64 done = 0; done < chunk.size();) {
+                    const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
+                    if (n <= 0)
+                        return out.errorString();
+                    done += n;
+                }
             }
             if (in.error() != QFileDevice::NoError)
                 return in.errorString();
-            out.commit(in.size());
+            out.close();
+            replace.commit(in.size());
             return QString();
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         }
     });
+    const QString error = co_await copied;
+    co_return error;
+}
+
+QCoro::Task<bool> SrcStore::copyLogged(QString from, QString to)
+{
+    const QString error = co_await copyFileTo(from, to);
+    if (error.isEmpty())
+        co_return true;
+    mylog().severe(MyLogItem(QStringLiteral("文件复制失败"), QStringList{error, from, to}));
+    co_return false;
 }
 
 QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c source, QString file,
@@ -219,13 +242,6 @@ QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c 
     if (mySrcTypeIsNet(kind))
         co_return co_await downAudioSrcToFile(src, file, std::move(progress));
 
-    const auto copy = [&](QString from) -> QCoro::Task<bool> {
-        const QString error = co_await copyFileTo(from, file);
-        if (error.isEmpty())
-            co_return true;
-        mylog().severe(MyLogItem(QStringLiteral("文件复制失败"), QStringList{error, from, file}));
-        co_return false;
-    };
     switch (kind) {
     case MySrcType_e::LocalCacheId: {
         bool isId = false;
@@ -237,7 +253,7 @@ QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c 
         for (const QString &name : names) {
             if (!name.startsWith(QLatin1String("audio")))
                 continue;
-            if (co_await copy(folder + name))
+            if (co_await copyLogged(folder + name, file))
                 co_return file;
         }
         co_return std::nullopt;
@@ -245,7 +261,7 @@ QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c 
     case MySrcType_e::Local:
     case MySrcType_e::LocalCache: {
         const std::optional<QString> existing = readFile(src.src);
-        if (existing && co_await copy(*existing))
+        if (existing && co_await copyLogged(*existing, file))
             co_return file;
         co_return std::nullopt;
     }

@@ -87,5 +87,8 @@ public:
     static QCoro::Task<QString> copyFileTo(QString from, QString to);
 
 private:
+    // copyFileTo, a failure logged ("文件复制失败": error, source, target).
+    static QCoro::Task<bool> copyLogged(QString from, QString to);
+
     DownloadSrcController *m_downloadController = nullptr;
 };
