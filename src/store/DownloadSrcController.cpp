@@ -266,7 +266,8 @@ QCoro::Task<std::optional<DownloadSrcEntity_c>> DownloadSrcController::_doDownlo
     setProgress(i, 90);
     setProgress(i, 100);
     setItemState(i, DownloadSrcItemState_e::Success);
-    co_return m_list[i];
+    // A copy of the exact result type: QCoro moves from any other lvalue given to co_return.
+    co_return std::optional<DownloadSrcEntity_c>(m_list[i]);
 }
 
 QCoro::Task<std::optional<QString>> DownloadSrcController::saveAudio(SongAudioSrc_c source, QString file,
@@ -329,12 +330,16 @@ void DownloadSrcController::tapItem(int i)
         return;
     if (!MyStoreRegistry::has<PlaylistStore>())
         return;
-    myDetach([](SongEntity_c song) -> QCoro::Task<> {
-        PlaylistStore *playlist = GlobalStore::playlist_s();
-        const bool played = co_await playlist->play_ssong(playlist->slist(), std::move(song), false, false);
-        if (played && MyStoreRegistry::has<SettingStore>() && GlobalStore::setting_s()->autoIntoMusicWarp())
-            co_await MyRoute_c::toNamed(MyRouteNames_e::musicWarp);
-    }(m_list[i].song), QStringLiteral("play_ssong"), mylog());
+    myDetach(playSaved(m_list[i].song), QStringLiteral("play_ssong"), mylog());
+}
+
+QCoro::Task<> DownloadSrcController::playSaved(SongEntity_c song)
+{
+    PlaylistStore *playlist = GlobalStore::playlist_s();
+    const PlaylistEntity_c current = playlist->slist();
+    const bool played = co_await playlist->play_ssong(current, song, false, false);
+    if (played && MyStoreRegistry::has<SettingStore>() && GlobalStore::setting_s()->autoIntoMusicWarp())
+        co_await MyRoute_c::toNamed(MyRouteNames_e::musicWarp);
 }
 
 void DownloadSrcController::openMusicFolder()

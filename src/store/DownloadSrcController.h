@@ -140,6 +140,8 @@ signals:
     void musicFolderChanged();
 
 private:
+    // A tap on a saved song: it plays in the current playlist, and the now-playing page may open.
+    static QCoro::Task<> playSaved(SongEntity_c song);
     void setState(DownloadSrcState_e state);
     void setIndex(int index);
     void setItemState(int i, DownloadSrcItemState_e state);

@@ -174,8 +174,8 @@ DownloadSrcController *SrcStore::getDownloadController()
 
 QCoro::Task<QString> SrcStore::copyFileTo(QString from, QString to)
 {
-    // The future is kept in a variable: GCC 12 destroys the result of "co_return co_await" on a
-    // temporary future twice.
+    // The future is kept in a variable and its result in a local: "co_return co_await" on a
+    // temporary future freed the result twice (seen under AddressSanitizer).
     QFuture<QString> copied = QtConcurrent::run([from, to]() -> QString {
         try {
             QFile in(from);

@@ -215,6 +215,26 @@ private slots:
         QVERIFY(svc.requests().isEmpty());
     }
 
+    // A tap on a saved song plays it (the song as queued, here from its address); a tap on a
+    // failed one does nothing.
+    void tapPlaysSavedSongsOnly()
+    {
+        const QList<SongEntity_c> songs{song("t", "a", svc.url(QStringLiteral("/media/ok"))),
+                                        song("f", "a", svc.url(QStringLiteral("/media/missing")))};
+        queue->addDownloadSongList(songs);
+        QVERIFY(settled());
+        QCOMPARE(states(), (QList<State>{State::Success, State::Faild}));
+        QCOMPARE(queue->list().at(0).song, songs.at(0));   // the queue keeps its songs as they came
+        run.engine->calls.clear();
+        queue->tapItem(1);
+        queue->tapItem(5);
+        PageRun::settle(200);
+        QCOMPARE(run.engine->calls, QStringList());
+        queue->tapItem(0);
+        QTRY_COMPARE_WITH_TIMEOUT(run.playlist->ssong().name, QStringLiteral("t"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.engine->calls.contains(QStringLiteral("open ") + songs.at(0).audio.at(0).src), 10000);
+    }
+
     // A song in the audio cache is saved from there, whatever its address answers now.
     void savedFromTheAudioCache()
     {
