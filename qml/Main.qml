@@ -6,7 +6,8 @@ import Tesselo.Components
 
 // The root view: a frameless window with the program's own title bar (MyWindowBase) around the
 // application frame once the once-only initialisation is done, an empty placeholder before.
-// A rebuild request reloads the frame.
+// A rebuild request is only a notification: the views follow the stores through their bindings,
+// so pages, scroll positions and edits survive a theme change.
 ApplicationWindow {
     id: root
     title: "Tesselo"
@@ -14,6 +15,15 @@ ApplicationWindow {
     height: 540
     flags: Qt.Window | Qt.FramelessWindowHint
     color: "transparent"
+    palette.window: ThemeStore.mytheme.backgroundColor
+    palette.windowText: ThemeStore.mytheme.textMainColor
+    palette.text: ThemeStore.mytheme.textMainColor
+    palette.base: ThemeStore.mytheme.dialogBackgroundColor
+    palette.button: ThemeStore.mytheme.backgroundColorCross
+    palette.buttonText: ThemeStore.mytheme.btnContentColor
+    palette.highlight: ThemeStore.mytheme.primaryColor
+    palette.placeholderText: ThemeStore.mytheme.textCrossColor
+    font.family: "Noto Sans CJK SC"
 
     MyWindowBase {
         anchors.fill: parent
@@ -23,14 +33,6 @@ ApplicationWindow {
             anchors.fill: parent
             active: MyApp.hasInitDone
             sourceComponent: AppFrame {}
-        }
-    }
-
-    Connections {
-        target: GlobalStore
-        function onRebuildRequested() {
-            frameLoader.active = false
-            frameLoader.active = Qt.binding(() => MyApp.hasInitDone)
         }
     }
 

@@ -1,11 +1,11 @@
 #include "PlaylistStore.h"
+#include "ThemeStore.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "LyricStore.h"
 #include "MyAudioPlayer.h"
-#include "MyLocalSongInfo.h"
 #include "MyPopup.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
@@ -14,6 +14,7 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 namespace {
@@ -83,10 +84,10 @@ QString MyPlayModel_c::toString(MyPlayModel_e mode)
 
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
-    , m_localSongsConfig({}, {}, MyLocalFileFindType_e::BySoft, 512000)
     , m_userLists(new PlaylistUserLists(this))
     , m_favory(new PlaylistFavory(this))
     , m_localLists(new PlaylistLocalLists(this))
+    , m_localLibrary(new PlaylistLocalLibrary(this))
     , m_random(QRandomGenerator::global()->generate())
 {
 }
@@ -197,7 +198,7 @@ QCoro::Task<> PlaylistStore::initDo()
             try {
                 MyLocalFileConfig_c config = MyLocalFileConfig_c::fromJson(json);
                 config.setFileEXT(MyLocalFileConfig_c::defaultFileEXT());
-                m_localSongsConfig = std::move(config);
+                m_localLibrary->setLocalSongsConfig(std::move(config));
             } catch (...) {
                 const MyErrorInfo info = myErrorInfo(std::current_exception());
                 mylog().severe(MyLogItem(QStringLiteral("Json 解析失败"), QStringList{info.text, *text}));
@@ -220,9 +221,10 @@ QCoro::Task<> PlaylistStore::initDo()
         m_doScrollToSSong = true;
     if (isText(value(kIdDoRestartOnPrev), "true"))
         m_doRestartOnPrev = true;
-    // The start-up scan itself belongs to the local library, which starts it from this flag.
-    if (isText(value(kIdDoAutoScanLocalSongs), "true"))
+    if (isText(value(kIdDoAutoScanLocalSongs), "true")) {
         m_doAutoScanLocalSongsWhenStartApp = true;
+        m_localLibrary->scheduleStartupScan();
+    }
     if (isText(value(kIdDoAutoNextWhenPlayFaild), "false"))
         m_doAutoNextWhenPlayFaild = false;
     if (const auto text = value(kIdSonglistScrollPostion)) {
@@ -351,6 +353,12 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
         throw MyException(QStringLiteral("play_ssong without a player"));
     const quint64 request = ++m_playRequest;
     QPointer<PlaylistStore> self(this);
+    if (m_changingSong++ == 0)
+        emit changingSongChanged();
+    const auto changed = qScopeGuard([self] {
+        if (self && --self->m_changingSong == 0)
+            emit self->changingSongChanged();
+    });
     QPointer<MyAudioPlayer_c> guardPlayer(p);
     co_await p->stop(false);
     if (!self || !guardPlayer || request != m_playRequest)
@@ -373,16 +381,8 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
         writeSetting(kIdSlist, playlist.toJsonStr_noSong());
         const qint64 pid = playlist.pid;
         if (pid != PlaylistEntity_c::localSongsPid && pid != PlaylistEntity_c::historyPid
-            && pid != PlaylistEntity_c::servicePidMin) {
-            try {
-                myDetach(GlobalStore::database_s()->song->sets(
-                             SongEntityDB::fromCreate(playlist.song, PlaylistEntity_c::currentSongsRowId)),
-                         QStringLiteral("save the queue"), mylog());
-            } catch (...) {
-                const MyErrorInfo info = myErrorInfo(std::current_exception());
-                mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
-            }
-        }
+            && pid != PlaylistEntity_c::servicePidMin)
+            saveQueueSongs(playlist.song);
         set_slist(playlist, shuffle);
     }
 
@@ -420,7 +420,9 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
         m_songlistScrollPostion.insert(QString::number(playlist.pid), song.sid);
         saveSonglistScrollPostion();
     }
-    // The now-playing background follows the song once the theme store draws one.
+    // The now-playing background follows the song.
+    if (MyStoreRegistry::has<ThemeStore>())
+        myDetach(GlobalStore::theme_s()->flushMusicWarpBackground(), QStringLiteral("flushMusicWarpBackground"), mylog());
     myDetach(historyStep(song, generation), QStringLiteral("history"), mylog());
     emit songOpened(generation);
     co_return true;
@@ -436,6 +438,17 @@ void PlaylistStore::set_slist(const PlaylistEntity_c &playlist, bool shuffle)
     m_songSrcAvailable.clear();
     emit slistChanged();
     update();
+}
+
+void PlaylistStore::saveQueueSongs(const QList<SongEntity_c> &songs)
+{
+    try {
+        myDetach(GlobalStore::database_s()->song->sets(SongEntityDB::fromCreate(songs, PlaylistEntity_c::currentSongsRowId)),
+                 QStringLiteral("save the queue"), mylog());
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
+    }
 }
 
 QCoro::Task<> PlaylistStore::historyStep(SongEntity_c song, quint64 generation)
@@ -694,50 +707,6 @@ QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playli
     return m_userLists->post_playlist_addListen(std::move(playlist), std::move(src));
 }
 
-// --- files handed to the program ------------------------------------------------------------
-
-QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
-{
-    mylog().info(MyLogItem(QStringLiteral("playShareList"), paths));
-    PlaylistEntity_c list;
-    list.pid = PlaylistEntity_c::tempLocalPid;
-    list.access = 200;
-    list.state = 200;
-    list.type = 101;
-    list.songAvailable = true;
-
-    const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
-                                                               : MySrcFileOps_c::getTempDirectory();
-    const MyLocalFileConfig_c config = m_localSongsConfig;
-    QPointer<PlaylistStore> self(this);
-    for (const QString &path : paths) {
-        // The filter reads the file's size, so it runs on the worker with the tag reader.
-        QFuture<std::optional<SongEntity_c>> reading = QtConcurrent::run([config, path, cacheBase] {
-            return config.isAllow(path) ? MyLocalSongInfo_c::loadLocalSongInfo(QStringList{path, cacheBase}, true)
-                                        : std::optional<SongEntity_c>();
-        });
-        const std::optional<SongEntity_c> song = co_await reading;
-        if (!self)
-            co_return false;
-        if (song)
-            list.addSong(*song);
-    }
-    if (list.song.isEmpty())
-        co_return false;
-    myDetach(play_ssong(list, list.song.first(), false), QStringLiteral("play_ssong"), mylog());
-    co_return true;
-}
-
-void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
-{
-    QStringList paths;
-    for (const QUrl &url : urls)
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    if (!paths.isEmpty())
-        myDetach(playShareList(paths), QStringLiteral("playShareList"), mylog());
-}
-
 // --- playlists ------------------------------------------------------------------------------
 
 QCoro::Task<QList<qint64>> PlaylistStore::localDB_getListPids()
@@ -769,7 +738,8 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
                 songs << *row.data();
         co_return songs;
     }
-    // The local library (101) is loaded by its own scan; other pids have no songs here.
+    if (pid == PlaylistEntity_c::localSongsPid)
+        co_return co_await m_localLibrary->loadForPlaylist(playlist);
     co_return std::nullopt;
 }
 

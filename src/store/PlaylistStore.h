@@ -10,6 +10,7 @@
 #include "PlaylistFavory.h"
 #include "PlaylistLocalLists.h"
 #include "PlaylistUserLists.h"
+#include "PlaylistLocalLibrary.h"
 #include "SongEntity.h"
 
 #include <QCoroQmlTask>
@@ -48,7 +49,10 @@ struct MyPlayModel_c {
 //   1100012 scan the local library at start               1100013 skip songs that fail
 //   1100014 song-list positions (JSON object, pid -> int) 1100015 position-memory kind (1, 2, 3)
 //   1100016 ids of the local playlists (JSON list)
-// and song-list row 110 of the song collection: a copy of the queue's songs.
+// and song-list row 110 of the song collection: a copy of the queue's songs. The local library
+// (localLibrary, its own file pair) keeps the scan configuration 1100005, the category rows
+// 1100006 to 1100008 and the local-song collection; the queue restores the configuration and
+// starts the library's start-up scan (1100012).
 //
 // The user's playlists are subjects of their own, each owned by the store: the created and
 // starred playlists of the service, their loads, changes, listen reports and search
@@ -80,6 +84,7 @@ class PlaylistStore : public MyStore {
     Q_PROPERTY(PlaylistUserLists *userLists READ userLists CONSTANT)
     Q_PROPERTY(PlaylistFavory *favory READ favory CONSTANT)
     Q_PROPERTY(PlaylistLocalLists *localLists READ localLists CONSTANT)
+    Q_PROPERTY(PlaylistLocalLibrary *localLibrary READ localLibrary CONSTANT)
 
 public:
     explicit PlaylistStore(QObject *parent = nullptr);
@@ -87,6 +92,11 @@ public:
 
     static PlaylistStore *to();
     static const MyLogger &mylog();
+    // The embedded cover of a local audio file (for ".flac" the first picture block with data,
+    // else the first ID3 picture with data), written into the image cache below cacheBase under
+    // the source's cover id; that cover's reference, or none when the file is missing, has no
+    // picture or cannot be read. Reads and writes on a worker.
+    static QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> loadLocalSongIcon(QString cacheBase, SongAudioSrc_c source);
 
     // Settings rows.
     static constexpr qint64 kIdCreatedPids = 1100000;
@@ -134,7 +144,9 @@ public:
     bool doRestartOnPrev() const { return m_doRestartOnPrev; }
     bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
     bool doAutoScanLocalSongsWhenStartApp() const { return m_doAutoScanLocalSongsWhenStartApp; }
-    const MyLocalFileConfig_c &localSongsConfig() const { return m_localSongsConfig; }
+    const MyLocalFileConfig_c &localSongsConfig() const { return m_localLibrary->localSongsConfig(); }
+    // The local library: its songs, scan configuration, categories, scans and digests.
+    PlaylistLocalLibrary *localLibrary() const { return m_localLibrary; }
     const QList<PlaylistEntity_c> &lists_local() const { return m_localLists->lists_local(); }
     const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
     // Whether the start-up handed command-line arguments over; set once by initDo. Reading it
@@ -215,12 +227,26 @@ public:
     virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString src);
 
     // --- files handed to the program ----------------------------------------------------------
-    // Builds a temporary playlist (pid 103) of the files the local-file filter accepts, in the
-    // given order, with their tags read on a worker, and starts playing the first (not waited
-    // for). False when no file gives a song.
+    // Files handed to the program (command line, second start, drop; "file://" addresses as the
+    // paths they name) become a temporary playlist (pid 103) in the given order. Each file is
+    // checked on a worker before it may replace the queue: the local-file filter, then it must
+    // open and decode as audio (MyHandedFiles_c); its tags are read by its own format's reader.
+    //
+    // The first file that passes starts playing as soon as it is found (not waited for), so the
+    // first sound never waits for the other files: those are checked on workers meanwhile and
+    // join the queue behind it, unless another queue took its place first. When none passes,
+    // the queue and the song stay as they were. Skipped files are logged each with its reason,
+    // and one toast tells how many were skipped and why.
+    //
+    // Calls take effect in the order they were made: each waits until the one before it has
+    // found its first song. Completes when every file is checked; false when none plays.
     QCoro::Task<bool> playShareList(QStringList paths);
-    // Files dropped on the window, in drop order; not waited for.
+    // Files dropped on the window, in drop order, handed over like a second start's
+    // (MyShareIntake); not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
+    // Whether a song change runs: play_ssong from its start until the new song was asked to play
+    // (or could not be made current). The stopped player in between is no stop of the user's.
+    bool isChangingSong() const { return m_changingSong > 0; }
 
     // --- playlists ----------------------------------------------------------------------------
     // The local playlists' ids (row 1100016); empty when the row is missing or not a list.
@@ -314,6 +340,9 @@ signals:
     // A song change was completed: a source opened and the follow-up steps were scheduled
     // (generation of the change).
     void songOpened(quint64 generation);
+    void changingSongChanged();
+    // A hand-over found its first song (or none): the next one may go on.
+    void shareTurnPassed();
 
 protected:
     PlaylistEntity_c m_slist;
@@ -339,6 +368,12 @@ private:
     void removeSetting(qint64 id);
     // Applies the restored rows (step by step as the start-up restore orders them).
     QCoro::Task<> restoreLastQueue(std::optional<QString> slistText, std::optional<QString> ssongText);
+    // The songs of the other handed files join the queue behind `first`, when the queue is still
+    // the one it started (saved again as the queue rows).
+    void extendShareQueue(const SongEntity_c &first, const QList<SongEntity_c> &songs);
+    // Song-list row 110: the queue's songs (written without waiting; a failure is logged).
+    void saveQueueSongs(const QList<SongEntity_c> &songs);
+    void passShareTurn();
 
     std::optional<bool> m_hasInitIntent;
     MyPlayModel_e m_playModel = MyPlayModel_e::Order;
@@ -350,14 +385,17 @@ private:
     bool m_doScrollToSSong = false;
     bool m_doRestartOnPrev = false;
     bool m_doAutoScanLocalSongsWhenStartApp = false;
-    MyLocalFileConfig_c m_localSongsConfig;
     PlaylistUserLists *m_userLists;
     PlaylistFavory *m_favory;
     PlaylistLocalLists *m_localLists;
+    PlaylistLocalLibrary *m_localLibrary;
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
 
     QPointer<QTimer> m_disableResetSongTimer;
     QRandomGenerator m_random;
     quint64 m_songGeneration = 0;
     quint64 m_playRequest = 0;
+    int m_changingSong = 0;
+    quint64 m_shareTickets = 0;   // hand-overs that have asked for a turn
+    quint64 m_shareServing = 0;   // the hand-over whose turn it is
 };

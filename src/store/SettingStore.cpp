@@ -4,11 +4,16 @@
 #include "GlobalStore.h"
 #include "MyDesktop.h"
 #include "MyLogger.h"
+#include "MyParse_c.h"
+#include "MyPopup.h"
+#include "MyScreenSaver.h"
 #include "MyRoute.h"
 #include "MyTask.h"
 #include "SingletionDBManager.h"
 
+#include <QCoroSignal>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -28,44 +33,125 @@ void writeRow(qint64 id, const QString &value)
 
 } // namespace
 
+std::optional<MyAnimatedLevel_e> MyAnimatedLevel_c::fromCode(qint64 code)
+{
+    switch (code) {
+    case -1: return MyAnimatedLevel_e::Undefined;
+    case 10: return MyAnimatedLevel_e::Disable;
+    case 20: return MyAnimatedLevel_e::Low;
+    case 30: return MyAnimatedLevel_e::Medium;
+    case 40: return MyAnimatedLevel_e::Height;
+    default: return std::nullopt;
+    }
+}
+
 QCoro::Task<> SettingStore::initDo()
 {
     baseInitDo(false);
-    const QList<qint64> ids{firstStartRow, lastVersionRow, autoStartPlayRow, autoIntoMusicWarpRow,
-                            immersionRow, startPageRow, offlineInitAppRow};
+    QPointer<SettingStore> self(this);
+    const QList<qint64> ids{firstStartRow, lastVersionRow, ignoreVersionRow, ignoreNoticeIdRow, animatedLevelRow,
+                            iconWaveRow, unusedRow1200008, autoStartPlayRow, unusedRow1200011, autoIntoMusicWarpRow,
+                            immersionRow, audioClickEventRow, musicWarpTabRow, startPageRow, wakelockRow, iconRotateRow,
+                            unusedRow12000018, unusedRow12000019, showIconInSongsRow, showListMaskRow, squareIconRow,
+                            musicWarpTypeRow, listLayoutTypeRow, immersionTypeRow, miniLyricRow, musicWarpBackgroundRow,
+                            unusedRow12000026, offlineInitAppRow};
     const QList<std::optional<QString>> rows = co_await GlobalStore::database_s()->singletion->getValues(ids);
+    if (!self)
+        co_return;
     const auto row = [&](qint64 id) { return rows.value(ids.indexOf(id)); };
+    const auto code = [&](qint64 id) -> std::optional<qint64> {
+        const auto text = row(id);
+        return text ? MyParse_c::tryParseInt(*text) : std::nullopt;
+    };
 
-    if (!row(firstStartRow)) {
+    // Written when the user agrees (firstStartApp_todo): a first start closed before that asks
+    // again next time.
+    if (!row(firstStartRow))
         m_firstStart = true;
-        writeRow(firstStartRow, QString());
-    }
     bool ok = false;
     const int version = row(lastVersionRow).value_or(QString()).trimmed().toInt(&ok);
     m_lastStartAppVersion = ok ? version : TESSELO_VERSION_CODE;
+    if (const auto v = code(ignoreVersionRow))
+        m_ignoreVersion = int(*v);
+    if (const auto v = code(ignoreNoticeIdRow))
+        m_ignoreNoticeId = int(*v);
     writeRow(lastVersionRow, QString::number(TESSELO_VERSION_CODE));
 
+    if (const auto level = code(animatedLevelRow) ? MyAnimatedLevel_c::fromCode(*code(animatedLevelRow)) : std::nullopt;
+        level && *level != MyAnimatedLevel_e::Undefined)
+        setUseAnimatedLevel(*level, false);
+    if (row(iconWaveRow) == QStringLiteral("true"))
+        setEnable_icon_wave(true);
     if (row(autoStartPlayRow) == QStringLiteral("true"))
         setAutoStartPlay(true);
     if (row(autoIntoMusicWarpRow) == QStringLiteral("true"))
         setAutoIntoMusicWarp(true);
     m_immersionModel = row(immersionRow) == QStringLiteral("true");
+    if (row(audioClickEventRow))
+        setAudioClickEvent(row(audioClickEventRow) == QStringLiteral("2") ? MyAudioIconClickEvent_e::PlayOrPause
+                                                                          : MyAudioIconClickEvent_e::ToMusicWarp);
+    if (const auto tab = code(musicWarpTabRow); tab && *tab >= 0 && *tab <= 4)
+        m_musicWarpTabIndex = int(*tab);
     if (const auto page = row(startPageRow); page && !page->isEmpty())
-        m_startPageName = *page;
+        setStartPageName(*page);
+    if (row(wakelockRow) == QStringLiteral("true")) {
+        co_await setWakelock(true);
+        if (!self)
+            co_return;
+    }
+    if (row(iconRotateRow) == QStringLiteral("false"))
+        setEnable_icon_rotate(false);
+    if (row(showIconInSongsRow) == QStringLiteral("false"))
+        setIsShowIconInSongs(false);
+    if (row(showListMaskRow) == QStringLiteral("true"))
+        setIsShowListMask(true);
+    if (row(squareIconRow) == QStringLiteral("true"))
+        setShowSquareIcon(true);
+    if (const auto c = code(musicWarpTypeRow))
+        if (const auto type = myEnumFromPosition1<MusicWarpType_e, 4>(*c))
+            setMusicWarpType(*type);
+    if (const auto c = code(listLayoutTypeRow); c && (*c == 1 || *c == 10 || *c == 20))
+        setListLayoutType(MyListLayoutType_e(*c));
+    if (const auto c = code(immersionTypeRow))
+        if (const auto type = myEnumFromPosition1<ImmersionModelType_e, 4>(*c))
+            setImmersionModelType(*type);
+    if (const auto c = code(miniLyricRow))
+        if (const auto type = myEnumFromPosition1<MusicWarpMiniLyricShowType_e, 4>(*c))
+            setMusicWarpMiniLyricShowType(*type);
+    if (const auto c = code(musicWarpBackgroundRow))
+        if (const auto type = MusicWarpBackgroundType_c::toEnum(*c))
+            setMusicWarpBackgroundType(*type);
     if (const auto offline = row(offlineInitAppRow); offline && !offline->isEmpty())
         setOfflineInitApp(*offline == QStringLiteral("true"));
 
+    mylog().info(MyLogItem(QStringLiteral("Init - SettingStore"),
+                           QStringList{QStringLiteral("lastStartAppVersion ") + QString::number(m_lastStartAppVersion),
+                                       QStringLiteral("nowAppVersion ") + QString::number(TESSELO_VERSION_CODE),
+                                       QStringLiteral("Public")}));
     baseInitDo(true);
     update();
 }
 
 QCoro::Task<> SettingStore::firstStartApp_todo()
 {
-    const QVariant agreed = co_await MyRoute_c::openPopup(
-        QUrl(QStringLiteral("qrc:/Tesselo/Components/global/MyFirstStartDialog.qml")));
-    if (agreed.toBool())
+    // The question waits for the frame's overlay: without one a popup gives nothing at once, which
+    // must not read as "退出".
+    MyNavigator_c *nav = MyNavigator_c::instance();
+    while (!nav->hasOverlay())
+        co_await qCoro(nav, &MyNavigator_c::overlayChanged);
+    // Only the two buttons answer: a tap outside and Esc leave the question open.
+    MyAlertOpt opt{.content = QUrl(QStringLiteral("qrc:/Tesselo/Components/global/MyFirstStartDialog.qml")),
+                   .onConfirm = MyHandler_c<MyAlert_c *>::sync([](MyAlert_c *dialog) { dialog->close(true); }),
+                   .onCancel = MyHandler_c<MyAlert_c *>::sync([](MyAlert_c *dialog) { dialog->close(false); }),
+                   .textConfirm = QStringLiteral("同意并进入"),
+                   .textCancel = QStringLiteral("退出"),
+                   .dismissible = false};
+    QCoro::Task<QVariant> asking = MyPopup::showGetAlert(QStringLiteral("用户协议和隐私政策"), std::move(opt));
+    const QVariant agreed = co_await std::move(asking);
+    if (agreed.toBool()) {
+        co_await GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
         co_return;
-    co_await GlobalStore::database_s()->singletion->removes(firstStartRow);
+    }
     GlobalStore::closeApp();
 }
 
@@ -100,4 +186,130 @@ void SettingStore::setOfflineInitApp(std::optional<bool> on)
     m_offlineInitApp = on.value_or(!m_offlineInitApp);
     update();
     writeRow(offlineInitAppRow, boolText(m_offlineInitApp));
+}
+
+void SettingStore::setAudioClickEvent(MyAudioIconClickEvent_e event)
+{
+    m_audioClickEvent = event;
+    update();
+    writeRow(audioClickEventRow, QString::number(int(event)));
+}
+
+void SettingStore::setImmersionModelType(ImmersionModelType_e type)
+{
+    m_immersionModelType = type;
+    update();
+    writeRow(immersionTypeRow, QString::number(int(type) + 1));
+}
+
+void SettingStore::setUseAnimatedLevel(MyAnimatedLevel_e level, bool doForceUpdate)
+{
+    m_animatedLevel = level;
+    update();
+    if (doForceUpdate)
+        GlobalStore::rebuildApp();
+    writeRow(animatedLevelRow, QString::number(int(level)));
+}
+
+void SettingStore::setUseAnimatedLevelCode(int code)
+{
+    if (const auto level = MyAnimatedLevel_c::fromCode(code))
+        setUseAnimatedLevel(*level);
+}
+
+namespace {
+
+// The on/off setters: none flips the value.
+void toggle(SettingStore *store, bool &field, std::optional<bool> on, qint64 row)
+{
+    field = on.value_or(!field);
+    store->update();
+    writeRow(row, boolText(field));
+}
+
+} // namespace
+
+void SettingStore::setEnable_icon_wave(std::optional<bool> on) { toggle(this, m_enableIconWave, on, iconWaveRow); }
+void SettingStore::setEnable_icon_rotate(std::optional<bool> on) { toggle(this, m_enableIconRotate, on, iconRotateRow); }
+void SettingStore::setShowSquareIcon(std::optional<bool> on) { toggle(this, m_showSquareIcon, on, squareIconRow); }
+void SettingStore::setIsShowIconInSongs(std::optional<bool> on) { toggle(this, m_isShowIconInSongs, on, showIconInSongsRow); }
+void SettingStore::setIsShowListMask(std::optional<bool> on) { toggle(this, m_isShowListMask, on, showListMaskRow); }
+
+void SettingStore::setStartPageName(std::optional<QString> name)
+{
+    m_startPageName = std::move(name);
+    update();
+    if (m_startPageName)
+        writeRow(startPageRow, *m_startPageName);
+    else
+        myDetach([]() -> QCoro::Task<> { co_await GlobalStore::database_s()->singletion->removes(startPageRow); }(),
+                 QStringLiteral("SettingStore remove"), mylog());
+}
+
+void SettingStore::setListLayoutType(MyListLayoutType_e type)
+{
+    m_listLayoutType = type;
+    update();
+    writeRow(listLayoutTypeRow, QString::number(int(type)));
+}
+
+void SettingStore::setMusicWarpType(MusicWarpType_e type)
+{
+    m_musicWarpType = type;
+    update();
+    writeRow(musicWarpTypeRow, QString::number(int(type) + 1));
+}
+
+void SettingStore::setMusicWarpMiniLyricShowType(MusicWarpMiniLyricShowType_e type)
+{
+    m_musicWarpMiniLyricShowType = type;
+    update();
+    writeRow(miniLyricRow, QString::number(int(type) + 1));
+}
+
+void SettingStore::setMusicWarpBackgroundType(MusicWarpBackgroundType_e type)
+{
+    m_musicWarpBackgroundType = type;
+    update();
+    writeRow(musicWarpBackgroundRow, QString::number(MusicWarpBackgroundType_c::toCode(type)));
+}
+
+void SettingStore::setMusicWarpBackgroundTypeCode(int code)
+{
+    if (const auto type = MusicWarpBackgroundType_c::toEnum(code))
+        setMusicWarpBackgroundType(*type);
+}
+
+void SettingStore::toggleImmersionModel()
+{
+    myDetach(setImmersionModel(!m_immersionModel), QStringLiteral("setImmersionModel"), mylog());
+}
+
+QCoro::Task<> SettingStore::setWakelock(bool on)
+{
+    QPointer<SettingStore> self(this);
+    co_await MyScreenSaver::instance()->setInhibited(on);
+    if (self)
+        co_await flushIsWakelock();
+}
+
+QCoro::Task<bool> SettingStore::flushIsWakelock()
+{
+    m_isWakelock = MyScreenSaver::instance()->isInhibited();
+    update();
+    writeRow(wakelockRow, boolText(m_isWakelock));
+    co_return m_isWakelock;
+}
+
+QCoro::Task<bool> SettingStore::requestPermission(MySystemPermission_e permission, bool doErrTip, bool openAppSetting)
+{
+    Q_UNUSED(doErrTip);
+    Q_UNUSED(openAppSetting);
+    co_return co_await hasPermission(permission);
+}
+
+QCoro::Task<bool> SettingStore::hasPermission(MySystemPermission_e permission)
+{
+    Q_UNUSED(permission);
+    co_return true;
 }

@@ -1,15 +1,37 @@
 #pragma once
 
+#include "MySettingTypes.h"
 #include "MyStore.h"
 
 #include <optional>
 
-// What a tap on the cover icon does (stored 1 and 2).
-enum class MyAudioIconClickEvent_e { ToMusicWarp = 1, PlayOrPause = 2 };
-// How much animation the user wants, from none to all.
-enum class MyAnimatedLevel_e { None, Low, Medium, Height };
+// How much animation the user wants. Levels compare by their codes, which are also what the
+// settings row holds: Undefined -1 < Disable 10 < Low 20 < Medium 30 < Height 40. A view that needs
+// a level animates when isUseAnimated(level) (QML: SettingStore.isUseAnimated(code)).
+enum class MyAnimatedLevel_e : int { Undefined = -1, Disable = 10, Low = 20, Medium = 30, Height = 40 };
+struct MyAnimatedLevel_c {
+    static int weight(MyAnimatedLevel_e level) { return int(level); }
+    // weight(a) - weight(b): a plain difference, not cut to -1, 0 and 1.
+    static int compareTo(MyAnimatedLevel_e a, MyAnimatedLevel_e b) { return weight(a) - weight(b); }
+    // The level of a stored code; nothing for any other number.
+    static std::optional<MyAnimatedLevel_e> fromCode(qint64 code);
+};
 
-// The interface and behaviour settings.
+// The interface and behaviour settings. Settings rows (one batched read of 28 rows in initDo; a
+// setter assigns, notifies, then writes its row without waiting, unless it says otherwise):
+//   1200000 first start (presence only)     1200005 last start's version (rewritten "800")
+//   1200002 ignoreVersion, 1200003 ignoreNoticeId (read for the update checks)
+//   1200006 useAnimatedLevel (code)          1200009 enable_icon_wave      12000017 enable_icon_rotate
+//   1200010 autoStartPlay   1200012 autoIntoMusicWarp   1200013 immersion   12000023 immersion type
+//   1200014 audioClickEvent ("2" PlayOrPause, anything else ToMusicWarp, rewritten)
+//   1200015 startPageName (no row for none)  1200016 isWakelock (keep-screen-on)
+//   12000020 covers in song lists   12000021 list edge fade   12000022 square cover
+//   1300000 the now-playing page's tab (0–4, kept for that page)   1300002 musicWarpType
+//   1300003 listLayoutType (1, 10, 20)   12000024 mini lyric   12000025 now-playing background
+//   (1, 5, 2, 3; 4 reads as 3)   12000027 offline start ("true"/"false"; other text false, rewritten)
+// Rows 1200008, 1200011 and 12000018 are read and not used. Linux forms: every permission counts
+// as granted; keep-screen-on is the desktop's screen saver inhibition (MyScreenSaver); immersion
+// is the window's full screen.
 class SettingStore : public MyStore {
     Q_OBJECT
     Q_PROPERTY(bool firstStart READ firstStart NOTIFY updated)
@@ -19,6 +41,20 @@ class SettingStore : public MyStore {
     Q_PROPERTY(bool autoStartPlay READ autoStartPlay NOTIFY updated)
     Q_PROPERTY(bool autoIntoMusicWarp READ autoIntoMusicWarp NOTIFY updated)
     Q_PROPERTY(bool offlineInitApp READ offlineInitApp NOTIFY updated)
+    Q_PROPERTY(int useAnimatedLevel READ useAnimatedLevelCode NOTIFY updated)
+    Q_PROPERTY(int audioClickEvent READ audioClickEventInt NOTIFY updated)
+    Q_PROPERTY(int immersionModelType READ immersionModelTypeInt NOTIFY updated)
+    Q_PROPERTY(bool enable_icon_wave READ enableIconWave NOTIFY updated)
+    Q_PROPERTY(bool enable_icon_rotate READ enableIconRotate NOTIFY updated)
+    Q_PROPERTY(bool isWakelock READ isWakelock NOTIFY updated)
+    Q_PROPERTY(bool isShowIconInSongs READ isShowIconInSongs NOTIFY updated)
+    Q_PROPERTY(bool isShowListMask READ isShowListMask NOTIFY updated)
+    Q_PROPERTY(bool showSquareIcon READ showSquareIcon NOTIFY updated)
+    Q_PROPERTY(int listLayoutType READ listLayoutTypeInt NOTIFY updated)
+    Q_PROPERTY(int musicWarpType READ musicWarpTypeInt NOTIFY updated)
+    Q_PROPERTY(int musicWarpBackgroundType READ musicWarpBackgroundTypeInt NOTIFY updated)
+    Q_PROPERTY(int musicWarpMiniLyricShowType READ musicWarpMiniLyricShowTypeInt NOTIFY updated)
+    Q_PROPERTY(int musicWarpTabIndex READ musicWarpTabIndex NOTIFY updated)
 
 public:
     using MyStore::MyStore;
@@ -37,14 +73,41 @@ public:
     bool enableIconRotate() const { return m_enableIconRotate; }
     bool enableIconWave() const { return m_enableIconWave; }
     bool isWakelock() const { return m_isWakelock; }
-    bool isUseAnimated(MyAnimatedLevel_e level) const { return int(m_animatedLevel) >= int(level); }
+    int ignoreVersion() const { return m_ignoreVersion; }
+    int ignoreNoticeId() const { return m_ignoreNoticeId; }
+    int audioClickEventInt() const { return int(m_audioClickEvent); }
+    ImmersionModelType_e immersionModelType() const { return m_immersionModelType; }
+    int immersionModelTypeInt() const { return int(m_immersionModelType); }
+    bool isShowIconInSongs() const { return m_isShowIconInSongs; }
+    bool isShowListMask() const { return m_isShowListMask; }
+    bool showSquareIcon() const { return m_showSquareIcon; }
+    MyListLayoutType_e listLayoutType() const { return m_listLayoutType; }
+    int listLayoutTypeInt() const { return int(m_listLayoutType); }
+    MusicWarpType_e musicWarpType() const { return m_musicWarpType; }
+    int musicWarpTypeInt() const { return int(m_musicWarpType); }
+    MusicWarpBackgroundType_e musicWarpBackgroundType() const { return m_musicWarpBackgroundType; }
+    int musicWarpBackgroundTypeInt() const { return MusicWarpBackgroundType_c::toCode(m_musicWarpBackgroundType); }
+    MusicWarpMiniLyricShowType_e musicWarpMiniLyricShowType() const { return m_musicWarpMiniLyricShowType; }
+    int musicWarpMiniLyricShowTypeInt() const { return int(m_musicWarpMiniLyricShowType); }
+    // The now-playing page's tab as stored at row 1300000 (0 when none was stored).
+    int musicWarpTabIndex() const { return m_musicWarpTabIndex; }
+    MyAnimatedLevel_e useAnimatedLevel() const { return m_animatedLevel; }
+    int useAnimatedLevelCode() const { return int(m_animatedLevel); }
+    // The configured level is at or above `level`.
+    bool isUseAnimated(MyAnimatedLevel_e level) const
+    {
+        return MyAnimatedLevel_c::compareTo(m_animatedLevel, level) >= 0;
+    }
+    // The same with a level's code (-1, 10, 20, 30, 40).
+    Q_INVOKABLE bool isUseAnimated(int levelCode) const { return int(m_animatedLevel) - levelCode >= 0; }
 
     // Restores the interface and behaviour settings; a missing first-start row marks the first
-    // start (and is written at once, so the next start is an ordinary one).
+    // start.
     QCoro::Task<> initDo() override;
 
-    // Shows the user agreement and privacy dialog; completes when the user agreed. Leaving
-    // forgets the first-start row and ends the process, so the next start asks again.
+    // Shows the user agreement and privacy dialog; completes when the user agreed, once the
+    // first-start row is written. Leaving ends the process without it, as does closing, killing
+    // or a crash while the dialog shows, so the next start asks again.
     QCoro::Task<> firstStartApp_todo();
     Q_INVOKABLE void openAgreement();
     Q_INVOKABLE void openPrivacyPolicy();
@@ -54,6 +117,29 @@ public:
     Q_INVOKABLE void setAutoIntoMusicWarp(bool on);
     // Nothing flips the switch.
     void setOfflineInitApp(std::optional<bool> on = std::nullopt);
+    void setAudioClickEvent(MyAudioIconClickEvent_e event);
+    void setImmersionModelType(ImmersionModelType_e type);
+    void setUseAnimatedLevel(MyAnimatedLevel_e level, bool doForceUpdate = true);
+    void setEnable_icon_wave(std::optional<bool> on = std::nullopt);
+    void setEnable_icon_rotate(std::optional<bool> on = std::nullopt);
+    void setShowSquareIcon(std::optional<bool> on = std::nullopt);
+    void setIsShowIconInSongs(std::optional<bool> on = std::nullopt);
+    void setIsShowListMask(std::optional<bool> on = std::nullopt);
+    // None removes the row.
+    void setStartPageName(std::optional<QString> name);
+    void setListLayoutType(MyListLayoutType_e type);
+    void setMusicWarpType(MusicWarpType_e type);
+    void setMusicWarpMiniLyricShowType(MusicWarpMiniLyricShowType_e type);
+    void setMusicWarpBackgroundType(MusicWarpBackgroundType_e type);
+    // Takes or releases keep-screen-on, then reads it back (flushIsWakelock).
+    QCoro::Task<> setWakelock(bool on);
+    QCoro::Task<bool> flushIsWakelock();
+    // Desktop Linux asks for none of these: each counts as granted at once.
+    QCoro::Task<bool> requestPermission(MySystemPermission_e permission, bool doErrTip = true, bool openAppSetting = true);
+    QCoro::Task<bool> hasPermission(MySystemPermission_e permission);
+    Q_INVOKABLE void setUseAnimatedLevelCode(int code);
+    Q_INVOKABLE void toggleImmersionModel();
+    Q_INVOKABLE void setMusicWarpBackgroundTypeCode(int code);
 
     // Settings rows.
     static constexpr qint64 firstStartRow = 1200000;
@@ -63,6 +149,13 @@ public:
     static constexpr qint64 immersionRow = 1200013;
     static constexpr qint64 startPageRow = 1200015;
     static constexpr qint64 offlineInitAppRow = 12000027;
+    static constexpr qint64 ignoreVersionRow = 1200002, ignoreNoticeIdRow = 1200003, animatedLevelRow = 1200006,
+                            iconWaveRow = 1200009, unusedRow1200008 = 1200008, unusedRow1200011 = 1200011,
+                            audioClickEventRow = 1200014, musicWarpTabRow = 1300000, wakelockRow = 1200016,
+                            iconRotateRow = 12000017, unusedRow12000018 = 12000018, unusedRow12000019 = 12000019,
+                            showIconInSongsRow = 12000020, showListMaskRow = 12000021, squareIconRow = 12000022,
+                            musicWarpTypeRow = 1300002, listLayoutTypeRow = 1300003, immersionTypeRow = 12000023,
+                            miniLyricRow = 12000024, musicWarpBackgroundRow = 12000025, unusedRow12000026 = 12000026;
     // The agreement and privacy pages the first-start dialog links to.
     static inline const QString userAgreementUrl = QStringLiteral("https://tesselo.app/agreement.html");
     static inline const QString privacyPolicyUrl = QStringLiteral("https://tesselo.app/privacy.html");
@@ -80,4 +173,15 @@ protected:
     bool m_enableIconWave = false;
     bool m_isWakelock = false;
     MyAnimatedLevel_e m_animatedLevel = MyAnimatedLevel_e::Height;
+    int m_ignoreVersion = 800;
+    int m_ignoreNoticeId = -1;
+    ImmersionModelType_e m_immersionModelType = ImmersionModelType_e::AllHide;
+    bool m_isShowIconInSongs = true;
+    bool m_isShowListMask = false;
+    bool m_showSquareIcon = false;
+    MyListLayoutType_e m_listLayoutType = MyListLayoutType_e::Auto;
+    MusicWarpType_e m_musicWarpType = MusicWarpType_e::Default;
+    MusicWarpBackgroundType_e m_musicWarpBackgroundType = MusicWarpBackgroundType_e::GradientColor;
+    MusicWarpMiniLyricShowType_e m_musicWarpMiniLyricShowType = MusicWarpMiniLyricShowType_e::Show;
+    int m_musicWarpTabIndex = 0;
 };

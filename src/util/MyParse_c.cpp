@@ -143,18 +143,19 @@ std::optional<MyArgb> MyParse_c::parseString2Color(const std::optional<QString> 
     QStringView rest(*text);
     if (rest.startsWith(u'#'))
         rest = rest.mid(1);
-    if (rest.isEmpty() || rest.size() > 16)
+    if (rest.isEmpty())
         return std::nullopt;
     for (QChar c : rest) {
         const char16_t u = c.unicode();
         if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
             return std::nullopt;
     }
+    // Only the low 32 bits count, so a text of any length reads: its last eight digits.
     bool ok = false;
-    quint64 value = rest.toULongLong(&ok, 16);
+    quint64 value = rest.right(8).toULongLong(&ok, 16);
     if (!ok)
         return std::nullopt;
-    if (rest.size() <= 6 && value <= 0xFFFFFF)
+    if (rest.size() <= 6)
         value += 0xFF000000u;
     return MyArgb(value & 0xFFFFFFFFu);
 }

@@ -56,7 +56,8 @@ public:
 
     // "#aarrggbb" in lower case.
     static std::optional<QString> parseColor2String(std::optional<MyArgb> color);
-    // "#rrggbb" or "rrggbb" gets full alpha; "#aarrggbb" keeps its alpha; nothing for non-hex text.
+    // "#rrggbb" or "rrggbb" (six digits or fewer) gets full alpha; a longer text is alpha, red, green
+    // and blue, of which only the low 32 bits count (any length); nothing for non-hex text.
     static std::optional<MyArgb> parseString2Color(const std::optional<QString> &text);
 
     // An integer in decimal, surrounding white space allowed, with an optional sign; nothing

@@ -4,6 +4,8 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyDesktop.h"
+#include "MyRouteQml.h"
+#include "MyViewStr.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
 
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ExitAppBtnClickEventType_e)
@@ -45,6 +48,9 @@ Window {
         objectName: "base"
         anchors.fill: parent
         Rectangle { objectName: "content"; anchors.fill: parent; color: "#ddeeff" }
+        // The layers of the application frame that show popups and snack bars.
+        MyPopupLayer { anchors.fill: parent }
+        MySnackBarLayer { anchors.fill: parent }
     }
 }
 )";
@@ -82,7 +88,11 @@ class TestWindowShell : public QObject {
         else
             QCoro::waitFor(m_database->singletion->removes(QList<qint64>{id}));
     }
-    bool dialogOpen() const { return object("exitAppDialog")->property("opened").toBool(); }
+    bool dialogOpen() const
+    {
+        QQuickItem *dialog = item("alertDialog");
+        return dialog && dialog->isVisible();
+    }
     QString pinIcon() const { return item("titleBarPin")->findChild<QQuickItem *>("icon")->property("source").toUrl().fileName(); }
 
     // Runs `act` inside an event loop and returns that loop's exit code: 0 when the program
@@ -99,6 +109,8 @@ private slots:
     void initTestCase()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        // A desktop with a tray, where a hidden window can be brought back (see closeWithoutTray).
+        MyDesktop::setTrayAvailable(true);
         m_database = MyStoreRegistry::put(new DataBaseStore());
         QCoro::waitFor(m_database->initDataBase());
         m_global.baseInitDo(true);
@@ -108,6 +120,8 @@ private slots:
         qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "GlobalStore", &m_global);
         qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "SettingStore", static_cast<SettingStore *>(&m_setting));
         qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "ThemeStore", &m_theme);
+        myRegisterRouteQml();
+        MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
         m_engine = new QQmlApplicationEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         m_engine->loadData(kScene);
@@ -144,9 +158,10 @@ private slots:
         QVERIFY(m_global.isAlwaysTop());
         QVERIFY(m_window->flags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(pinIcon(), QStringLiteral("pin_l.svg"));
-        QQuickItem *snack = item("pinSnackBar");
+        QQuickItem *snack = item("snackBar");
         QTRY_VERIFY(snack->isVisible());
-        QCOMPARE(snack->property("title").toString(), QStringLiteral("窗口已置顶"));
+        QCOMPARE(item("snackBarTitle")->property("text").toString(), QStringLiteral("窗口已置顶"));
+        QVERIFY(!item("snackBarContent")->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!snack->isVisible(), 4000);   // shown for 1.5 s
 
         click("titleBarPin");
@@ -202,10 +217,10 @@ private slots:
         click("titleBarClose");
         QCOMPARE(asked.count(), 1);
         QTRY_VERIFY(dialogOpen());
-        QVERIFY(!object("exitAppDialog")->property("remember").toBool());
+        QVERIFY(!object("exitAsk")->property("remember").toBool());
         click("exitRememberText");   // the text toggles the switch too
-        QVERIFY(item("exitRememberSwitch")->property("checked").toBool());
-        click("exitAppHide");
+        QVERIFY(item("exitRememberSwitch")->property("value").toBool());
+        click("alertConfirm");   // "后台播放"
         QTRY_VERIFY(!m_window->isVisible());
         QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::HideApp);
         QCOMPARE(row(GlobalStore::rowExitAppBtnClickEventType), QStringLiteral("3"));
@@ -223,7 +238,7 @@ private slots:
     {
         click("titleBarClose");
         QTRY_VERIFY(dialogOpen());
-        const int code = exitCodeOf([this] { click("exitAppQuit"); });
+        const int code = exitCodeOf([this] { click("alertCancel"); });
         QCOMPARE(code, 0);
         QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::AskForUser);
     }
@@ -233,7 +248,7 @@ private slots:
         click("titleBarClose");
         QTRY_VERIFY(dialogOpen());
         click("exitRememberSwitch");
-        const int code = exitCodeOf([this] { click("exitAppQuit"); });
+        const int code = exitCodeOf([this] { click("alertCancel"); });
         QCOMPARE(code, 0);
         QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::CloseApp);
     }
@@ -307,6 +322,70 @@ private slots:
         QTRY_COMPARE(row(GlobalStore::rowAlwaysTop), QStringLiteral("true"));
         click("titleBarPin");
         QTRY_COMPARE(row(GlobalStore::rowAlwaysTop), QStringLiteral("false"));
+    }
+
+    // Without a tray nothing could show a hidden window again: the dialog offers only quitting,
+    // and a remembered "后台播放" quits.
+    void closeWithoutTray()
+    {
+        MyDesktop::setTrayAvailable(false);
+        click("titleBarClose");
+        QTRY_VERIFY(dialogOpen());
+        QCOMPARE(item("alertCancel")->property("text").toString(), QStringLiteral("退出应用"));
+        QVERIFY(item("alertCancel")->isVisible());
+        QVERIFY(!item("alertConfirm")->isVisible());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialogOpen());
+
+        QCoro::waitFor(m_global.setExitAppBtnClickEventType(ExitAppBtnClickEventType_e::HideApp));
+        const int code = exitCodeOf([this] { click("titleBarClose"); });
+        QCOMPARE(code, 0);
+        QVERIFY(m_window->isVisible());
+    }
+
+    // The window keeps a size at which its title bar works, also without a window manager.
+    void minimumSize()
+    {
+        QCoro::waitFor(MyDesktop::initDesktopWindow());
+        QTRY_COMPARE(m_window->size(), QSize(960, 540));
+        m_window->resize(10, 10);
+        QTRY_COMPARE(m_window->size(), MyDesktop::minimumSize);
+        // Dragging the right edge far to the left stops there too.
+        const QPoint rightEdge(m_window->width() - 2, m_window->height() / 2);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, rightEdge);
+        QTest::mouseMove(m_window, rightEdge - QPoint(400, 0));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, rightEdge - QPoint(400, 0));
+        QTest::qWait(100);
+        QCOMPARE(m_window->size(), MyDesktop::minimumSize);
+        // At that size the four buttons are within the window and large enough to hit.
+        for (const char *name : {"titleBarPin", "titleBarMinimise", "titleBarMaximise", "titleBarClose"}) {
+            QQuickItem *button = item(name);
+            const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(box), name);
+            QVERIFY2(box.width() >= 24 && box.height() >= 24, name);
+        }
+    }
+
+    // A click on the title bar, however quick, starts no move: only a press that moves does.
+    void clickStartsNoMove()
+    {
+        m_window->setGeometry(100, 100, 960, 540);
+        QTRY_COMPARE(m_window->geometry(), QRect(100, 100, 960, 540));
+        QObject *mover = object("windowMover");
+        QVERIFY(mover);
+        const QPoint logo = centreOf(item("titleBarDrag"));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, logo);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, logo);
+        QTest::mouseMove(m_window, logo + QPoint(2, 1));   // a hand's tremble, under the drag distance
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, logo + QPoint(2, 1));
+        QCOMPARE(mover->property("movesStarted").toInt(), 0);
+        QCOMPARE(m_window->position(), QPoint(100, 100));
+
+        QTest::mousePress(m_window, Qt::LeftButton, {}, logo);
+        QTest::mouseMove(m_window, logo + QPoint(40, 30));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, logo);
+        QCOMPARE(mover->property("movesStarted").toInt(), 1);
+        QTRY_COMPARE(m_window->position(), QPoint(140, 130));
     }
 
     // Escape closes the dialog without quitting or hiding.

@@ -114,6 +114,8 @@ private slots:
         QTest::addRow("transparent black keeps alpha 0") << "#00000000" << true << 0x00000000u;
         QTest::addRow("upper case") << "#FF102030" << true << 0xFF102030u;
         QTest::addRow("longer keeps the low 32 bits") << "#12ff102030" << true << 0xFF102030u;
+        QTest::addRow("over 16 digits keeps the low 32 bits") << "#1234567890abcdef0180ff0000" << true << 0x80FF0000u;
+        QTest::addRow("three digits get full alpha") << "fff" << true << 0xFF000FFFu;
         QTest::addRow("not hexadecimal") << "#zzzzzz" << false << 0u;
         QTest::addRow("only #") << "#" << false << 0u;
         QTest::addRow("sign") << "-1" << false << 0u;

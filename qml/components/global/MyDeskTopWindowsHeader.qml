@@ -29,7 +29,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             radius: 30 * header.unit
             color: "transparent"
-            border.color: Qt.rgba(0, 0, 0, 0.15)
+            border.color: ThemeStore.isNight ? Qt.rgba(1, 1, 1, 0.15) : Qt.rgba(0, 0, 0, 0.15)
             border.width: 1
 
             Image {
@@ -52,6 +52,7 @@ Item {
         }
 
         MyWindowMover {
+            objectName: "windowMover"
             anchors.fill: parent
             window: header.window
         }

@@ -1,0 +1,251 @@
+#include "GlobalStore.h"
+#include "MyShadowImageProvider.h"
+#include "MyViewSetup.h"
+#include "ThemeStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
+
+class TestBoxDecoration : public QObject {
+    Q_OBJECT
+    ThemeStore *m_theme = nullptr;
+    // One engine for every view: the store singletons belong to one engine.
+    QQmlEngine *m_engine = nullptr;
+
+    // Shows a scene given as QML text (the stores and components imported).
+    static bool showScene(QQuickView &view, const char *qml)
+    {
+        auto *component = new QQmlComponent(view.engine(), &view);
+        component->setData("import QtQuick\nimport Tesselo.Stores\nimport Tesselo.Components\n" + QByteArray(qml),
+                           QUrl(QStringLiteral("file:///scene.qml")));
+        QObject *root = component->create();
+        if (!root) {
+            qWarning() << component->errorString();
+            return false;
+        }
+        view.setContent(component->url(), component, root);
+        view.resize(int(root->property("width").toReal()), int(root->property("height").toReal()));
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
+    // Waits until the window has drawn no frame for `quiet` ms (at most `limit` ms in all).
+    static bool settles(QQuickWindow &window, int quiet, int limit)
+    {
+        QElapsedTimer sinceFrame;
+        sinceFrame.start();
+        const QMetaObject::Connection c = connect(&window, &QQuickWindow::frameSwapped, &window, [&sinceFrame] { sinceFrame.restart(); });
+        QElapsedTimer total;
+        total.start();
+        while (sinceFrame.elapsed() < quiet && total.elapsed() < limit)
+            QTest::qWait(50);
+        disconnect(c);
+        return sinceFrame.elapsed() >= quiet;
+    }
+
+    // The texture item of a decoration (its only BorderImage).
+    static QQuickItem *textureOf(QQuickItem *decoration)
+    {
+        QList<QQuickItem *> todo = decoration->childItems();
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (QByteArray(item->metaObject()->className()).startsWith("QQuickBorderImage"))
+                return item;
+            todo += item->childItems();
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_theme = new ThemeStore();
+        MyStoreRegistry::put(m_theme);
+        QQmlEngine::setObjectOwnership(m_theme, QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "ThemeStore", m_theme);
+        m_engine = new QQmlEngine(this);
+        myInstallViewProviders(*m_engine);
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+    }
+    // An empty decoration adds nothing; a raised tesseloLight button darkens the page down-right of
+    // it and lightens it up-left.
+    void pixels()
+    {
+        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
+        QQuickView view(m_engine, nullptr);
+        view.setColor(m_theme->mytheme()->backgroundColor);
+        QVERIFY(showScene(view, R"(Item {
+    width: 400; height: 200
+    MyBoxDecoration { objectName: "empty"; x: 20; y: 40; width: 150; height: 120
+        decoration: ThemeStore.mytheme.listBoxItemDecoration(false, 120, 1) }
+    MyBoxDecoration { objectName: "raised"; x: 230; y: 40; width: 120; height: 120
+        decoration: ThemeStore.mytheme.btnDecoration(120, 120, false, false, 1) }
+})"));
+        auto *empty = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("empty"));
+        QVERIFY(empty);
+        QVERIFY(empty->childItems().isEmpty());
+        // Pixels of the grab are device pixels: logical positions times the ratio.
+        const qreal k = view.effectiveDevicePixelRatio();
+        const auto at = [k](const QImage &shot, qreal x, qreal y) { return shot.pixelColor(int(x * k), int(y * k)); };
+        const QColor background = m_theme->mytheme()->backgroundColor;
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(at(shot = view.grabWindow(), 230 + 120 + 6, 40 + 120 + 6).lightness() < background.lightness(), 5000);
+        for (int x = 0; x < 175; x += 7)
+            for (int y = 0; y < 200; y += 7)
+                QCOMPARE(at(shot, x, y).rgb(), background.rgb());
+        QVERIFY(at(shot, 230 - 5, 40 - 5).lightness() > background.lightness());
+        // The texture has a pixel for every device pixel it covers: made at the ratio, never scaled
+        // up from logical pixels.
+        auto *raised = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("raised"));
+        QQuickItem *texture = textureOf(raised);
+        QVERIFY(texture);
+        const QSize pixels = texture->property("sourceSize").toSize();
+        if (k != 1)
+            QCOMPARE(pixels, QSize(qRound(texture->width() * k), qRound(texture->height() * k)));
+        else
+            QVERIFY(pixels.width() <= texture->width() && pixels.height() <= texture->height());
+    }
+
+    // Boxes of one kind share a texture whatever their size where the renderer can stretch it
+    // (OpenGL at a ratio of 1); elsewhere each size has its own, at 1:1.
+    void sharedTexture()
+    {
+        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
+        QQuickView view(m_engine, nullptr);
+        QVERIFY(showScene(view, R"(Item {
+    width: 700; height: 400
+    MyBoxDecoration { objectName: "a"; x: 40; y: 40; width: 300; height: 140
+        decoration: ThemeStore.mytheme.listBoxItemDecoration(true, 140, 1) }
+    MyBoxDecoration { objectName: "b"; x: 40; y: 220; width: 600; height: 150
+        decoration: ThemeStore.mytheme.listBoxItemDecoration(true, 150, 1) }
+})"));
+        QQuickItem *a = textureOf(view.rootObject()->findChild<QQuickItem *>(QStringLiteral("a")));
+        QQuickItem *b = textureOf(view.rootObject()->findChild<QQuickItem *>(QStringLiteral("b")));
+        QVERIFY(a && b);
+        const bool stretched = view.rendererInterface()->graphicsApi() != QSGRendererInterface::Software
+                               && view.effectiveDevicePixelRatio() == 1;
+        QCOMPARE(a->property("source") == b->property("source"), stretched);
+        const qreal k = view.effectiveDevicePixelRatio();
+        if (!stretched)
+            QTRY_COMPARE_WITH_TIMEOUT(b->property("sourceSize").toSize(), QSize(qRound(b->width() * k), qRound(b->height() * k)), 5000);
+
+        // Stretched or widened, the box on screen is the box drawn at its own size over the page.
+        QStringList parts = b->property("source").toUrl().toString().section(u'/', 3).split(u'/');
+        QVERIFY(parts.size() >= 6);
+        const QStringList pads = parts.at(0).split(u',');
+        parts[1] = QStringLiteral("%1x%2").arg(qRound(600 * k)).arg(qRound(150 * k));
+        const QImage drawn = MyShadowImageProvider::render(parts.mid(0, 6).join(u'/'));
+        QVERIFY(!drawn.isNull());
+        QImage expected(view.size() * k, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(view.color());
+        {
+            QPainter p(&expected);
+            p.drawImage(QPointF(40 * k - pads.at(0).toInt(), 220 * k - pads.at(1).toInt()), drawn);
+        }
+        const QImage shot = view.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRect region(QPoint(int(40 * k - pads.at(0).toInt()), int(220 * k - pads.at(1).toInt())), drawn.size());
+        int worst = 0;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x) {
+                const QRgb e = expected.pixel(x, y), g = shot.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(e) - qRed(g)), std::abs(qGreen(e) - qGreen(g)), std::abs(qBlue(e) - qBlue(g))});
+            }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a pixel differs by %1").arg(worst)));
+    }
+
+    // What the provider draws: an id that does not read gives nothing; a box widened from a smaller
+    // one is the same image as the box drawn at its size.
+    void providerIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("drawnAtSize");   // empty: the id must not read
+        const QString shadows = QStringLiteral("3,3,10,2,19000000_-2,-2,10,2,ffffffff_-1,-1,0,0,ffffffff");
+        QTest::addRow("row widened") << QStringLiteral("21,21,25,25/400x60/r,18/fff2f3fa/5,fff4f5fc/%1/80x60@39,0").arg(shadows)
+                                     << QStringLiteral("21,21,25,25/400x60/r,18/fff2f3fa/5,fff4f5fc/%1").arg(shadows);
+        QTest::addRow("card widened both ways") << QStringLiteral("21,21,25,25/300x240/r,35/-/0,-/%1/110x110@56,56").arg(shadows)
+                                                << QStringLiteral("21,21,25,25/300x240/r,35/-/0,-/%1").arg(shadows);
+        QTest::addRow("no shadows") << QStringLiteral("0,0,0,0/50x50/r,10/ff66ccff/0,-/-") << QStringLiteral("0,0,0,0/50x50/r,10/ff66ccff/0,-/-");
+        QTest::addRow("too few parts") << QStringLiteral("0,0,0,0/50x50/r,10/ff66ccff/0,-") << QString();
+        QTest::addRow("unknown shape") << QStringLiteral("0,0,0,0/50x50/q,10/ff66ccff/0,-/-") << QString();
+        QTest::addRow("colour not hex") << QStringLiteral("0,0,0,0/50x50/r,10/ff66cczz/0,-/-") << QString();
+        QTest::addRow("border without colour") << QStringLiteral("0,0,0,0/50x50/r,10/-/4,-/-") << QString();
+        QTest::addRow("image too large") << QStringLiteral("0,0,0,0/9000x50/r,10/ff66ccff/0,-/-") << QString();
+        QTest::addRow("negative box") << QStringLiteral("0,0,0,0/-5x50/r,10/ff66ccff/0,-/-") << QString();
+        QTest::addRow("widened to a smaller box") << QStringLiteral("0,0,0,0/50x50/r,10/ff66ccff/0,-/-/80x50@10,0") << QString();
+        QTest::addRow("repeated column outside the box") << QStringLiteral("0,0,0,0/80x50/r,10/ff66ccff/0,-/-/60x50@60,0") << QString();
+        QTest::addRow("circle widened") << QStringLiteral("0,0,0,0/80x80/c,0/ff66ccff/0,-/-/60x80@30,0") << QString();
+        QTest::addRow("shadow blur out of range") << QStringLiteral("0,0,0,0/50x50/r,10/-/0,-/0,0,5000,0,ff000000") << QString();
+    }
+    void providerIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, drawnAtSize);
+        const QImage image = MyShadowImageProvider::render(id);
+        if (drawnAtSize.isEmpty()) {
+            QVERIFY(image.isNull());
+            return;
+        }
+        const QImage direct = MyShadowImageProvider::render(drawnAtSize);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), direct.size());
+        QCOMPARE(image, direct);
+    }
+
+    // Once a list of decorated rows stops scrolling, no frame is drawn.
+    void stillAfterScroll()
+    {
+        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
+        QQuickView view(m_engine, nullptr);
+        QVERIFY(showScene(view, R"(ListView {
+    width: 400; height: 600
+    model: 300
+    delegate: Item {
+        width: ListView.view.width; height: 90
+        MyBoxDecoration { anchors.fill: parent; anchors.margins: 12
+            decoration: ThemeStore.mytheme.listBoxItemDecoration(index % 2 === 0, 90, 0.5) }
+        Text { anchors.centerIn: parent; text: index }
+    }
+})"));
+        QObject *list = view.rootObject();
+        list->setProperty("contentY", 4000);
+        QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -3000));
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("moving").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), 30000);
+        // The list settles after the movement: the last frames, rows made ahead in idle time. A view
+        // that kept drawing would never give a second without a frame.
+        QVERIFY2(settles(view, 1000, 30000), "frames kept coming after the scroll ended");
+        int frames = 0;
+        connect(&view, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTest::qWait(2000);
+        QCOMPARE(frames, 0);
+    }
+
+    void gallery()
+    {
+        QQuickView view(m_engine, nullptr);
+        view.setSource(QUrl::fromLocalFile(qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/view/DecorationGallery.qml")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString dir = qEnvironmentVariable("TESSELO_SHOTS_DIR");
+        for (int i = 0; i < MyThemeIndex_c::count; ++i) {
+            m_theme->setIndex(MyThemeIndex_e(i));
+            QTest::qWait(200);
+            const QImage shot = view.grabWindow();
+            if (!dir.isEmpty())
+                shot.save(QDir(dir).filePath(QStringLiteral("gallery-%1.png").arg(MyThemeIndex_c::name(MyThemeIndex_e(i)))));
+        }
+    }
+};
+
+QTEST_MAIN(TestBoxDecoration)
+#include "tst_boxdecoration.moc"
