@@ -141,10 +141,16 @@ void DownloadSrcController::addDownloadSongList(const QList<SongEntity_c> &songs
     if (m_state != DownloadSrcState_e::Downloading)
         start();
     const QString title = QStringLiteral("已添加下载%1首").arg(songs.size());
-    if (env.showAdded)
+    if (env.showAdded) {
         env.showAdded(title);
-    else
-        MyPopup::showSWinToast(title);
+        return;
+    }
+    MySnackBarOpt opt;
+    opt.button = MySnackBar_c::Button{QStringLiteral("查看"), QString(), MyHandler_c<>::sync([] {
+                                          myDetach(MyRoute_c::toNamed(QStringLiteral("/DownloadSrc")),
+                                                   QStringLiteral("toNamed /DownloadSrc"), mylog());
+                                      })};
+    MyPopup::showSnackBar(title, QString(), std::move(opt));
 }
 
 void DownloadSrcController::start()

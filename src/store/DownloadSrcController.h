@@ -75,8 +75,8 @@ public:
         // The song's lyric as LRC text, its lines already moved by the song's lyric offset;
         // nothing when the song has none. Absent: no lyric is found, no ".lrc" is written.
         std::function<QCoro::Task<std::optional<QString>>(SongEntity_c, SongAudioSrc_c)> lyricLrcText;
-        // Shows "已添加下载" + n + "首" after songs were added (the snack bar with "查看" opening
-        // "/DownloadSrc"); absent: a toast with that title.
+        // Shows that songs were added; absent: the snack bar "已添加下载" + n + "首" with the button
+        // "查看" opening "/DownloadSrc".
         std::function<void(QString title)> showAdded;
     };
 

@@ -73,6 +73,8 @@ SrcStore::SrcStore(QObject *parent)
 
 SrcStore::~SrcStore()
 {
+    if (MyDownloadQueue_i::instance() == &m_queueHook)
+        MyDownloadQueue_i::setInstance(nullptr);
     MySrcImage_c::Hooks hooks = MySrcImage_c::hooks();
     hooks.imageCacheFolder = nullptr;
     MySrcImage_c::setHooks(std::move(hooks));
@@ -88,6 +90,8 @@ void SrcStore::onInit()
     // Read at each resolution, so a picture follows a change of the service address.
     hooks.servicePrefix = [] { return MyUrl_e::myUrl_prefix; };
     MySrcImage_c::setHooks(std::move(hooks));
+    m_queueHook.store = this;
+    MyDownloadQueue_i::setInstance(&m_queueHook);
 }
 
 QCoro::Task<> SrcStore::initDo()

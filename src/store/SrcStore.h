@@ -2,6 +2,7 @@
 
 #include "DownloadSrcController.h"
 #include "MyCacheConfig_c.h"
+#include "MyDownloadQueue.h"
 #include "MyFileCacheManager_c.h"
 #include "MySrcFileOps_c.h"
 #include "MySrcTransfer_c.h"
@@ -34,8 +35,9 @@ public:
     // Element 0 the audio cache, element 1 the image cache.
     MyFileCaches_c fileCacheManagers;
 
-    // Fixes the temporary folder (creating it) and points the picture references at the image
-    // cache. Throws when there is no temporary folder.
+    // Fixes the temporary folder (creating it), points the picture references at the image cache
+    // and becomes the lists' download queue (MyDownloadQueue_i). Throws when there is no temporary
+    // folder.
     void onInit() override;
     // Prepares the shader folder, then restores the two settings rows. A row that does not hold
     // a valid configuration is logged and the defaults are kept; it does not stop the start.
@@ -87,6 +89,16 @@ public:
     static QCoro::Task<QString> copyFileTo(QString from, QString to);
 
 private:
+    // What the lists hand songs to (MyDownloadQueue_i): the run's queue, made on first use.
+    struct QueueHook : MyDownloadQueue_i {
+        SrcStore *store = nullptr;
+        void addDownloadSongList(const QList<SongEntity_c> &songs) override
+        {
+            store->getDownloadController()->addDownloadSongList(songs);
+        }
+    };
+    QueueHook m_queueHook;
+
     // copyFileTo, a failure logged ("文件复制失败": error, source, target).
     static QCoro::Task<bool> copyLogged(QString from, QString to);
 

@@ -373,6 +373,23 @@ private slots:
         QCOMPARE(svc.requestsTo(QStringLiteral("/media/ok")).size(), 1);
     }
 
+    // Without a page hook the added songs are announced by a snack bar whose "查看" leads to the
+    // download page; the lists reach the queue through the list kit's download hook.
+    void addedSnackBarAndListHook()
+    {
+        queue->env.showAdded = nullptr;
+        QVERIFY(MyDownloadQueue_i::instance());
+        MyDownloadQueue_i::instance()->addDownloadSongList({song("b", "a", "BV1xx411c7mD", MySrcType_e::Bili)});
+        QCOMPARE(queue->count(), 1);
+        MySnackBar_c *bar = MyPopup::instance()->snackBars()->current();
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), QStringLiteral("已添加下载1首"));
+        QCOMPARE(bar->content(), QString());
+        QCOMPARE(bar->buttonText(), QStringLiteral("查看"));
+        QVERIFY(settled());
+        bar->close();
+    }
+
     // "下载位置" opens the folder only when it is one.
     void openMusicFolder()
     {
