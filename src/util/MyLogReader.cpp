@@ -1,5 +1,7 @@
 #include "MyLogReader.h"
 
+#include "MyLogScanner.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,19 +34,19 @@ QByteArrayView trimmed(QByteArrayView piece)
     return piece.sliced(from, to - from);
 }
 
-// The fast path of a file's pieces: nlohmann's SAX events straight into the fields, without a
-// document. It takes only what MyLogRecord::fromJson would read the same way (numbers, and
-// booleans, for the number members; texts for the text members; null for any of them); anything
-// else (a member of another type, a top level that is no object, bad JSON) stops it, and the
-// piece goes the reference way (parsePiece), so both give the same record.
+// The second fast path, for records the scanner leaves (other members, reals, booleans):
+// nlohmann's SAX events straight into the fields, without a document. It takes only what
+// MyLogRecord::fromJson would read the same way (numbers, and booleans, for the number members;
+// texts for the text members; null for any of them); anything else (a member of another type, a
+// top level that is no object, bad JSON) stops it, and the piece goes the reference way
+// (parsePiece), so every path gives the same record.
 using json = nlohmann::json;
 
 class RecordSax {
 public:
     enum class Key { Other, LevelName, LevelValue, Message, Time, Content, LoggerName, SequenceNumber };
 
-    std::optional<std::string> levelName, message, content, loggerName;
-    std::optional<qint64> levelValue, time, sequenceNumber;
+    MyLogScanner::Fields f;
 
     bool null()
     {
@@ -102,19 +104,19 @@ private:
     std::optional<std::string> *textField()
     {
         switch (m_key) {
-        case Key::LevelName: return &levelName;
-        case Key::Message: return &message;
-        case Key::Content: return &content;
-        case Key::LoggerName: return &loggerName;
+        case Key::LevelName: return &f.levelName;
+        case Key::Message: return &f.message;
+        case Key::Content: return &f.content;
+        case Key::LoggerName: return &f.loggerName;
         default: return nullptr;
         }
     }
     std::optional<qint64> *numberField()
     {
         switch (m_key) {
-        case Key::LevelValue: return &levelValue;
-        case Key::Time: return &time;
-        case Key::SequenceNumber: return &sequenceNumber;
+        case Key::LevelValue: return &f.levelValue;
+        case Key::Time: return &f.time;
+        case Key::SequenceNumber: return &f.sequenceNumber;
         default: return nullptr;
         }
     }
@@ -147,178 +149,10 @@ private:
     Key m_key = Key::Other;
 };
 
-// A message item as the logger writes it: {"prefix": text or null, "msg": [texts] or null}, read
-// by a small scanner that copies runs of plain characters at once (the item is most of a record's
-// bytes, and nlohmann's lexer takes them one by one). It accepts only well-formed JSON of that
-// shape, and gives nothing for anything else (other members, other value types, a bad escape),
-// which then goes the reference way. The text it reads was decoded by nlohmann already, so it is
-// valid UTF-8.
-class ItemScanner {
-public:
-    explicit ItemScanner(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
-
-    std::optional<MyLogItem> read()
-    {
-        MyLogItem item;
-        if (!take('{'))
-            return std::nullopt;
-        if (take('}'))
-            return done(item);
-        do {
-            QString key;
-            if (!text(key) || !take(':'))
-                return std::nullopt;
-            if (key == QLatin1String("prefix")) {
-                if (takeNull()) {
-                    item.prefix.reset();
-                } else {
-                    QString prefix;
-                    if (!text(prefix))
-                        return std::nullopt;
-                    item.prefix = std::move(prefix);
-                }
-            } else if (key == QLatin1String("msg")) {
-                if (takeNull()) {
-                    item.msg.reset();
-                } else {
-                    QStringList parts;
-                    if (!take('['))
-                        return std::nullopt;
-                    if (!take(']')) {
-                        do {
-                            QString part;
-                            if (!text(part))
-                                return std::nullopt;
-                            parts.append(std::move(part));
-                        } while (take(','));
-                        if (!take(']'))
-                            return std::nullopt;
-                    }
-                    item.msg = std::move(parts);
-                }
-            } else {
-                return std::nullopt;
-            }
-        } while (take(','));
-        if (!take('}'))
-            return std::nullopt;
-        return done(item);
-    }
-
-private:
-    std::optional<MyLogItem> done(MyLogItem &item)
-    {
-        skipSpace();
-        if (m_p != m_end)
-            return std::nullopt;
-        return std::move(item);
-    }
-    void skipSpace()
-    {
-        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
-    bool take(char c)
-    {
-        skipSpace();
-        if (m_p == m_end || *m_p != c)
-            return false;
-        ++m_p;
-        return true;
-    }
-    bool takeNull()
-    {
-        skipSpace();
-        if (m_end - m_p >= 4 && std::string_view(m_p, 4) == "null") {
-            m_p += 4;
-            return true;
-        }
-        return false;
-    }
-    static int hex(char c)
-    {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-    bool hex4(char16_t &out)
-    {
-        if (m_end - m_p < 4)
-            return false;
-        int v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int h = hex(m_p[i]);
-            if (h < 0)
-                return false;
-            v = v * 16 + h;
-        }
-        m_p += 4;
-        out = char16_t(v);
-        return true;
-    }
-    // A JSON string: runs without quote, backslash or control character are decoded at once.
-    bool text(QString &out)
-    {
-        if (!take('"'))
-            return false;
-        out.clear();
-        for (;;) {
-            const char *run = m_p;
-            while (m_p != m_end && *m_p != '"' && *m_p != '\\' && uchar(*m_p) >= 0x20)
-                ++m_p;
-            if (m_p != run)
-                out += QString::fromUtf8(run, m_p - run);
-            if (m_p == m_end || uchar(*m_p) < 0x20)
-                return false;
-            if (*m_p++ == '"')
-                return true;
-            if (m_p == m_end)
-                return false;
-            const char e = *m_p++;
-            switch (e) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
-            case 'u': {
-                char16_t unit = 0;
-                if (!hex4(unit))
-                    return false;
-                if (QChar::isHighSurrogate(unit)) {
-                    char16_t low = 0;
-                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
-                        return false;
-                    m_p += 2;
-                    if (!hex4(low) || !QChar::isLowSurrogate(low))
-                        return false;
-                    out += QChar(unit);
-                    out += QChar(low);
-                } else if (QChar::isLowSurrogate(unit)) {
-                    return false;
-                } else {
-                    out += QChar(unit);
-                }
-                break;
-            }
-            default:
-                return false;
-            }
-        }
-    }
-
-    const char *m_p;
-    const char *m_end;
-};
-
 MyLogItem readItem(const std::optional<std::string> &content)
 {
     const std::string_view text = content ? std::string_view(*content) : std::string_view();
-    if (std::optional<MyLogItem> item = ItemScanner(text).read())
+    if (std::optional<MyLogItem> item = MyLogScanner::scanItem(text))
         return std::move(*item);
     return MyLogItem::fromJsonUtf8(text);
 }
@@ -350,19 +184,33 @@ private:
     std::optional<int> m_offset;
 };
 
+// The members of a piece the fast ways: the scanner for what the logger writes, nlohmann's SAX
+// events for other records; nothing when neither reads it the way MyLogRecord would.
+std::optional<MyLogScanner::Fields> fastFields(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (std::optional<MyLogScanner::Fields> f = MyLogScanner::scanRecord(std::string_view(text.data(), size_t(text.size()))))
+        return f;
+    RecordSax sax;
+    if (!json::sax_parse(text.begin(), text.end(), &sax))
+        return std::nullopt;
+    return std::move(sax.f);
+}
+
 std::optional<MyLogRecord> fastRecord(QByteArrayView text, LocalTimes &times)
 {
-    RecordSax sax;
-    if (text.isEmpty() || !json::sax_parse(text.begin(), text.end(), &sax))
+    const std::optional<MyLogScanner::Fields> f = fastFields(text);
+    if (!f)
         return std::nullopt;
     MyLogRecord r;
-    r.levelName = fromUtf8(sax.levelName);
-    r.levelValue = int(sax.levelValue.value_or(-777));
-    r.message = fromUtf8(sax.message);
-    r.time = times.at(sax.time.value_or(0));
-    r.content = readItem(sax.content);
-    r.loggerName = fromUtf8(sax.loggerName);
-    r.sequenceNumber = sax.sequenceNumber.value_or(-1);
+    r.levelName = fromUtf8(f->levelName);
+    r.levelValue = int(f->levelValue.value_or(-777));
+    r.message = fromUtf8(f->message);
+    r.time = times.at(f->time.value_or(0));
+    r.content = readItem(f->content);
+    r.loggerName = fromUtf8(f->loggerName);
+    r.sequenceNumber = f->sequenceNumber.value_or(-1);
     return r;
 }
 
