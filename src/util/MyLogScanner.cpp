@@ -38,6 +38,23 @@ protected:
         skipSpace();
         return m_p == m_end;
     }
+    // A whole object, nothing after it: member(key) reads each member's value.
+    template <typename Member>
+    bool object(Member member)
+    {
+        if (!take('{'))
+            return false;
+        if (!take('}')) {
+            std::string key;
+            do {
+                if (!utf8Text(key) || !take(':') || !member(key))
+                    return false;
+            } while (take(','));
+            if (!take('}'))
+                return false;
+        }
+        return atEnd();
+    }
     // A whole number: optional minus, digits without a leading zero, no fraction or exponent.
     bool integer(qint64 &out)
     {
@@ -235,43 +252,35 @@ public:
     std::optional<MyLogScanner::Fields> read()
     {
         MyLogScanner::Fields f;
-        if (!take('{'))
-            return std::nullopt;
-        if (!take('}')) {
-            std::string key;
-            do {
-                if (!utf8Text(key) || !take(':'))
-                    return std::nullopt;
-                std::optional<std::string> *text = nullptr;
-                std::optional<qint64> *number = nullptr;
-                if (key == "levelValue") number = &f.levelValue;
-                else if (key == "levelName") text = &f.levelName;
-                else if (key == "message") text = &f.message;
-                else if (key == "loggerName") text = &f.loggerName;
-                else if (key == "time") number = &f.time;
-                else if (key == "sequenceNumber") number = &f.sequenceNumber;
-                else if (key == "content") text = &f.content;
-                else return std::nullopt;
-                if (takeNull()) {
-                    text ? text->reset() : number->reset();
-                } else if (text) {
-                    std::string v;
-                    if (!utf8Text(v))
-                        return std::nullopt;
-                    *text = std::move(v);
-                } else {
-                    qint64 v = 0;
-                    if (!integer(v))
-                        return std::nullopt;
-                    *number = v;
-                }
-            } while (take(','));
-            if (!take('}'))
-                return std::nullopt;
-        }
-        if (!atEnd())
-            return std::nullopt;
-        return f;
+        const bool read = object([&](const std::string &key) {
+            std::optional<std::string> *text = nullptr;
+            std::optional<qint64> *number = nullptr;
+            if (key == "levelValue") number = &f.levelValue;
+            else if (key == "levelName") text = &f.levelName;
+            else if (key == "message") text = &f.message;
+            else if (key == "loggerName") text = &f.loggerName;
+            else if (key == "time") number = &f.time;
+            else if (key == "sequenceNumber") number = &f.sequenceNumber;
+            else if (key == "content") text = &f.content;
+            else return false;
+            if (takeNull()) {
+                text ? text->reset() : number->reset();
+                return true;
+            }
+            if (text) {
+                std::string v;
+                if (!utf8Text(v))
+                    return false;
+                *text = std::move(v);
+                return true;
+            }
+            qint64 v = 0;
+            if (!integer(v))
+                return false;
+            *number = v;
+            return true;
+        });
+        return read ? std::optional<MyLogScanner::Fields>(std::move(f)) : std::nullopt;
     }
 };
 
@@ -282,51 +291,41 @@ public:
     std::optional<MyLogItem> read()
     {
         MyLogItem item;
-        if (!take('{'))
-            return std::nullopt;
-        if (!take('}')) {
-            QString key;
-            do {
-                if (!text(key) || !take(':'))
-                    return std::nullopt;
-                if (key == QLatin1String("prefix")) {
-                    if (takeNull()) {
-                        item.prefix.reset();
-                    } else {
-                        QString prefix;
-                        if (!text(prefix))
-                            return std::nullopt;
-                        item.prefix = std::move(prefix);
-                    }
-                } else if (key == QLatin1String("msg")) {
-                    if (takeNull()) {
-                        item.msg.reset();
-                    } else {
-                        QStringList parts;
-                        if (!take('['))
-                            return std::nullopt;
-                        if (!take(']')) {
-                            do {
-                                QString part;
-                                if (!text(part))
-                                    return std::nullopt;
-                                parts.append(std::move(part));
-                            } while (take(','));
-                            if (!take(']'))
-                                return std::nullopt;
-                        }
-                        item.msg = std::move(parts);
-                    }
-                } else {
-                    return std::nullopt;
+        const bool read = object([&](const std::string &key) {
+            if (key == "prefix") {
+                if (takeNull()) {
+                    item.prefix.reset();
+                    return true;
                 }
-            } while (take(','));
-            if (!take('}'))
-                return std::nullopt;
-        }
-        if (!atEnd())
-            return std::nullopt;
-        return item;
+                QString prefix;
+                if (!text(prefix))
+                    return false;
+                item.prefix = std::move(prefix);
+                return true;
+            }
+            if (key != "msg")
+                return false;
+            if (takeNull()) {
+                item.msg.reset();
+                return true;
+            }
+            QStringList parts;
+            if (!take('['))
+                return false;
+            if (!take(']')) {
+                do {
+                    QString part;
+                    if (!text(part))
+                        return false;
+                    parts.append(std::move(part));
+                } while (take(','));
+                if (!take(']'))
+                    return false;
+            }
+            item.msg = std::move(parts);
+            return true;
+        });
+        return read ? std::optional<MyLogItem>(std::move(item)) : std::nullopt;
     }
 };
 
