@@ -154,13 +154,19 @@ MyLogItem MyLogItem::fromJson(const ordered_json &j)
 
 MyLogItem MyLogItem::fromJsonStr(const QString &text)
 {
+    const QByteArray utf8 = text.toUtf8();
+    return fromJsonUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+MyLogItem MyLogItem::fromJsonUtf8(std::string_view text)
+{
     try {
-        const ordered_json j = parseJsonOrDiscard(text);
+        const ordered_json j = ordered_json::parse(text.begin(), text.end(), nullptr, false);
         if (!j.is_discarded())
             return fromJson(j);
     } catch (const std::exception &) {
     }
-    return MyLogItem(std::nullopt, QStringList{text});
+    return MyLogItem(std::nullopt, QStringList{QString::fromUtf8(text.data(), qsizetype(text.size()))});
 }
 
 // ---- MyLogRecord
@@ -214,7 +220,7 @@ MyLogRecord MyLogRecord::fromJson(const ordered_json &j)
     r.levelValue = member<int>(j, "levelValue", -777);
     r.message = fromStd(member<std::string>(j, "message", {}));
     r.time = QDateTime::fromMSecsSinceEpoch(member<qint64>(j, "time", 0));
-    r.content = MyLogItem::fromJsonStr(fromStd(member<std::string>(j, "content", {})));
+    r.content = MyLogItem::fromJsonUtf8(member<std::string>(j, "content", {}));
     r.loggerName = fromStd(member<std::string>(j, "loggerName", {}));
     r.sequenceNumber = member<qint64>(j, "sequenceNumber", -1);
     return r;

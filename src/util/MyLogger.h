@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 // Log levels as written into the log files.
 enum class MyLogLevel : int { Fine = 500, Config = 700, Info = 800, Warning = 900, Severe = 1000 };
@@ -27,6 +28,7 @@ struct MyLogItem {
     QString toString() const;          // the map's text form: {prefix: ..., msg: [...]}
     static MyLogItem fromJson(const ordered_json &j);   // throws on a member of the wrong type
     static MyLogItem fromJsonStr(const QString &text);  // never throws
+    static MyLogItem fromJsonUtf8(std::string_view text);   // never throws; text as UTF-8
 };
 
 // A record as read back from a log file.
