@@ -41,7 +41,10 @@ QCoro::Task<QImage> loadFileCover(MySrcImage_c cover)
     if (!uri || !uri->isLocalFile())
         co_return QImage();
     const QString path = uri->toLocalFile();
-    co_return co_await QtConcurrent::run([path] { return QImage(path); });
+    // A named future: a lambda with captures inside a co_await expression is destroyed twice by
+    // GCC 12.
+    QFuture<QImage> reading = QtConcurrent::run([path] { return QImage(path); });
+    co_return co_await reading;
 }
 
 ThemeStore::CoverLoader &coverLoader()
@@ -387,26 +390,35 @@ QCoro::Task<> ThemeStore::refreshPalette()
 {
     if (!MyStoreRegistry::has<PlaylistStore>())
         co_return;
+    const SongEntity_c &song = GlobalStore::playlist_s()->ssong();
+    co_await refreshPaletteFor(song.icon.src.isEmpty() ? std::nullopt : std::optional(MySrcImage_c::fromMySrc(song.icon)));
+}
+
+QCoro::Task<> ThemeStore::refreshPaletteFor(std::optional<MySrcImage_c> coverOfSong)
+{
     const quint64 generation = ++m_paletteGeneration;
     QPointer<ThemeStore> self(this);
-    const SongEntity_c &song = GlobalStore::playlist_s()->ssong();
-    if (song.icon.src.isEmpty())
+    if (!coverOfSong)
         co_return;
-    const MySrcImage_c cover = MySrcImage_c::fromMySrc(song.icon);
+    const MySrcImage_c cover = *coverOfSong;
 
-    // The cover, or nothing after the time-out: whichever comes first deletes the gate. A cover that
-    // comes later finds the gate gone and is dropped.
+    // The cover, or nothing after the time-out: whichever comes first fires the gate. A cover that
+    // comes later finds the gate stopped (or gone) and is dropped. The gate has no parent: it may
+    // outlive this store, for at most the time-out.
     auto state = std::make_shared<std::optional<QImage>>();
-    auto *gate = new QObject(this);
-    QTimer::singleShot(coverTimeout, gate, [gate] { gate->deleteLater(); });
-    myDetach([](CoverLoader loader, MySrcImage_c c, std::shared_ptr<std::optional<QImage>> out, QPointer<QObject> g) -> QCoro::Task<> {
+    auto *gate = new QTimer();
+    gate->setSingleShot(true);
+    gate->start(coverTimeout);
+    myDetach([](CoverLoader loader, MySrcImage_c c, std::shared_ptr<std::optional<QImage>> out, QPointer<QTimer> g) -> QCoro::Task<> {
         QImage image = co_await loader(std::move(c));
-        if (g) {
+        if (g && g->isActive()) {
             *out = std::move(image);
-            g->deleteLater();
+            g->start(0);
         }
-    }(coverLoader(), cover, state, QPointer<QObject>(gate)), QStringLiteral("cover for the palette"), mylog());
-    co_await qCoro(gate, &QObject::destroyed);
+    }(coverLoader(), cover, state, QPointer<QTimer>(gate)), QStringLiteral("cover for the palette"), mylog());
+    co_await qCoro(gate, &QTimer::timeout);
+    gate->stop();
+    gate->deleteLater();
     if (!self)
         co_return;
     if (!state->has_value()) {
@@ -420,8 +432,9 @@ QCoro::Task<> ThemeStore::refreshPalette()
     QVariantMap message{{QStringLiteral("data"), QByteArray(reinterpret_cast<const char *>(rgba.constBits()), rgba.sizeInBytes())},
                         {QStringLiteral("width"), rgba.width()},
                         {QStringLiteral("height"), rgba.height()}};
-    const std::optional<MyCoverPalette_c> palette =
-        co_await QtConcurrent::run([message] { return MyCoverPalette_c::fromMessage(message); });
+    QFuture<std::optional<MyCoverPalette_c>> building =
+        QtConcurrent::run([message] { return MyCoverPalette_c::fromMessage(message); });
+    const std::optional<MyCoverPalette_c> palette = co_await building;
     if (!self || generation != m_paletteGeneration || !palette)
         co_return;
     setIconColor(*palette);

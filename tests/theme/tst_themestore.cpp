@@ -11,6 +11,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QCoroSignal>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +46,35 @@ public slots:
         return 42;
     }
     void UnInhibit(uint cookie) { held.removeAll(cookie); }
+};
+
+// Covers that arrive when the test says so: each cover's value names a colour, and the cover is a
+// picture of that colour once its gate opens.
+class CoverGates : public QObject {
+    Q_OBJECT
+public:
+    static CoverGates &instance()
+    {
+        static CoverGates gates;
+        return gates;
+    }
+    static QCoro::Task<QImage> load(MySrcImage_c cover)
+    {
+        const QString name = cover.src;
+        while (!instance().open.contains(name))
+            co_await qCoro(&instance(), &CoverGates::opened);
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(QColor(name));
+        co_return image;
+    }
+    void release(const QString &name)
+    {
+        open.insert(name);
+        emit opened();
+    }
+    QSet<QString> open;
+signals:
+    void opened();
 };
 
 class TestThemeStore : public QObject {
@@ -297,6 +328,53 @@ private slots:
             QCOMPARE(nightKind, i % 2 == 1);
         }
         m_setting->setMusicWarpBackgroundType(MusicWarpBackgroundType_e::GradientColor);
+    }
+
+    // Each refresh supersedes the ones before it: a cover of an earlier song that arrives late
+    // changes nothing. A song without a cover keeps the colours; a cover that does not come in time
+    // is logged and keeps them too.
+    void coverColoursOfTheLatestSong()
+    {
+        CoverGates &gates = CoverGates::instance();
+        ThemeStore::setCoverLoader(&CoverGates::load);
+        ThemeStore store;
+        QSignalSpy changed(&store, &ThemeStore::iconColorChanged);
+        bool firstDone = false, secondDone = false;
+        // Kept alive while their refreshes run: the coroutines read their captures through them.
+        const auto refreshFirst = [&]() -> QCoro::Task<> {
+            co_await store.refreshPaletteFor(MySrcImage_c(QStringLiteral("#d02030")));
+            firstDone = true;
+        };
+        const auto refreshSecond = [&]() -> QCoro::Task<> {
+            co_await store.refreshPaletteFor(MySrcImage_c(QStringLiteral("#2040d0")));
+            secondDone = true;
+        };
+        QCoro::Task<> first = refreshFirst();
+        QCoro::Task<> second = refreshSecond();
+        gates.release(QStringLiteral("#2040d0"));
+        QTRY_VERIFY_WITH_TIMEOUT(secondDone, 10000);
+        QCOMPARE(changed.count(), 1);
+        const QColor blue = store.iconColors().dominant.value_or(QColor());
+        QVERIFY2(blue.blue() > 150 && blue.red() < 80, qPrintable(blue.name()));
+        gates.release(QStringLiteral("#d02030"));
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone, 10000);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(store.iconColors().dominant, std::optional<QColor>(blue));
+
+        dbWait(store.refreshPaletteFor(std::nullopt));
+        QCOMPARE(store.iconColors().dominant, std::optional<QColor>(blue));
+
+        const auto timeout = ThemeStore::coverTimeout;
+        ThemeStore::coverTimeout = std::chrono::milliseconds(200);
+        dbWait(store.refreshPaletteFor(MySrcImage_c(QStringLiteral("#10e010"))));
+        ThemeStore::coverTimeout = timeout;
+        QVERIFY(m_log->contains(QStringLiteral("图片颜色分析-图片加载超时")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(store.iconColors().dominant, std::optional<QColor>(blue));
+        gates.release(QStringLiteral("#10e010"));   // the late cover finds nobody waiting
+        QTest::qWait(100);
+        QCOMPARE(changed.count(), 1);
+        ThemeStore::setCoverLoader({});
     }
 
     void settingRows_data()
