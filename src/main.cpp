@@ -1,32 +1,54 @@
 #include "MyApp.h"
 #include "GlobalStore.h"
+#include "MyCommandLine.h"
 #include "MyTask.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include "MyQmlPlugins.h"
 
 #include <clocale>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
+    // The command line is read before anything starts: --help, --version and a wrong option end
+    // here, without a window or a hand-over to a running instance.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const MyCommandLine_c line = MyCommandLine_c::parse(raw);
+    if (const int code = line.report(); code >= 0)
+        return code;
+    // The toolkit sees only its own options, so a file named like one of them stays a file.
+    std::vector<QByteArray> toolkitArgs{QByteArray(argv[0])};
+    for (const QString &arg : line.toolkit)
+        toolkitArgs.push_back(arg.toLocal8Bit());
+    std::vector<char *> toolkitArgv;
+    for (QByteArray &arg : toolkitArgs)
+        toolkitArgv.push_back(arg.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = int(toolkitArgs.size());
+
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QApplication app(argc, argv);
+    QApplication app(toolkitArgc, toolkitArgv.data());
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tesselo"));
     QApplication::setApplicationVersion(QStringLiteral(TESSELO_VERSION_STR));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The installed desktop entry "tesselo.desktop" and its icon belong to this program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tesselo"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.svg")));
 
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    GlobalStore::appArg = args;
+    GlobalStore::appArg = line.files;
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));   // the static QML modules live in the resources
     MyApp myApp(&engine);
-    myDetach(myApp.runMain(args), QStringLiteral("runMain"));
+    myDetach(myApp.runMain(line.files), QStringLiteral("runMain"));
     const int code = QApplication::exec();
     myApp.closeStores();
     return code;

@@ -1,4 +1,5 @@
 #include "MyApp.h"
+#include "MyAudioViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -8,7 +9,10 @@
 #include "MyDesktop.h"
 #include "MyDesktopTray.h"
 #include "MyHotKeys.h"
+#include "MyMprisBinding.h"
 #include "MyMprisService.h"
+#include "MyProgramFolders.h"
+#include "MyShareIntake.h"
 #include "MySingleInstance.h"
 #include "MyLogger.h"
 #include "MyGlobalUtil_c.h"
@@ -125,18 +129,22 @@ MyApp *MyApp::instance() { return g_app; }
 
 QCoro::Task<> MyApp::runMain(QStringList args)
 {
+    // Files handed over from now on wait until the start-up has settled.
+    MyShareIntake::instance().hold();
     const MySingleInstance::StartResult start = co_await m_singleInstance->start(args);
     if (start.outcome != MySingleInstance::Outcome::Primary) {
         endSecondStart(start.outcome == MySingleInstance::Outcome::HandedOver, start.reason);
         co_return;
     }
     connect(m_singleInstance, &MySingleInstance::argumentsReceived, this, &MyApp::onSecondStart);
+    connect(m_singleInstance, &MySingleInstance::handOverRefused, this, &MyApp::onHandOverRefused);
 
     // The interface texts follow the device's locale.
     MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromQLocale(QLocale::system()));
     MyNet_c::to()->setToastHook(&MyPopup::showSWinToast);
     // Steps guarded together: logger, hot keys, stores. A failure shows the error screen.
     try {
+        MyProgramFolders::ensureWritable();
         MyLogger::initDo();
         MyLogger::_instance().config(MyLogItem(QStringLiteral("Init App"),
                                                QStringList{QStringLiteral("args: ") + argListText(args)}));
@@ -184,6 +192,7 @@ void MyApp::startRootView()
     exposeStore<OverlayStore>("OverlayStore");
     exposeStore<MsgStore>("MsgStore");
     exposeStore<PluginsStore>("PluginsStore");
+    myInstallAudioViews(GlobalStore::audio_s());
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
     myRegisterRouteQml();
@@ -271,6 +280,9 @@ QCoro::Task<> MyApp::afterFirstFrame()
         myDetach(MyRoute_c::toNamed(page.route, page.hello == MyFirstPage::HelloView::NewFuture
                                                     ? QVariant(QStringLiteral("NewFuture")) : QVariant()),
                  QStringLiteral("open the first page"), mylog());
+    // Once, now that the window shows: a damaged database was kept aside at this start.
+    if (const QString aside = GlobalStore::database_s()->setAsideFile(); !aside.isEmpty())
+        MyPopup::showSWinToast(QStringLiteral("数据库文件已损坏，已另存为 %1，并新建了数据库").arg(aside));
 
     co_await MyGlobalUtil_c::initDeviceInfo();
     co_await GlobalStore::user_s()->initDo();
@@ -297,6 +309,8 @@ QCoro::Task<> MyApp::afterFirstFrame()
         }
     }
     m_afterFirstFrameDone = true;
+    // The start-up has settled: what second starts handed over meanwhile plays now, in order.
+    MyShareIntake::instance().open();
     emit afterFirstFrameFinished();
 }
 
@@ -305,7 +319,15 @@ void MyApp::showErrorScreen(std::exception_ptr error)
     const MyErrorInfo info = myErrorInfo(error);
     m_errorText = info.text;
     m_errorTrace = info.trace;
-    MyLogger::_instance().severe(MyLogItem(QStringLiteral("start-up failed"), QStringList{info.text, info.trace}));
+    try {
+        std::rethrow_exception(error);
+    } catch (const MyFolderError &folder) {
+        // Nothing in the program failed: the words say what to mend, a stack would only confuse.
+        m_errorText = folder.words();
+        m_errorTrace.clear();
+    } catch (...) {
+    }
+    MyLogger::_instance().severe(MyLogItem(QStringLiteral("start-up failed"), QStringList{m_errorText, m_errorTrace}));
     if (m_window) {
         m_window->hide();
         m_window->deleteLater();
@@ -337,8 +359,12 @@ void MyApp::onSecondStart(const QStringList &args)
 {
     mylog().info(MyLogItem(QStringLiteral("second start"), QStringList{QStringLiteral("args: ") + argListText(args)}));
     MyDesktop::showWindow();
-    if (!args.isEmpty() && MyStoreRegistry::has<PlaylistStore>())
-        myDetach(GlobalStore::playlist_s()->playShareList(args), QStringLiteral("playShareList"), mylog());
+    MyShareIntake::instance().receive(args);
+}
+
+void MyApp::onHandOverRefused(const QString &reason)
+{
+    MyPopup::showSWinToast(QStringLiteral("未能接收另一次启动交来的文件：") + reason);
 }
 
 void MyApp::onMediaAction(MyMediaAction_e action)
@@ -346,7 +372,21 @@ void MyApp::onMediaAction(MyMediaAction_e action)
     if (!MyStoreRegistry::has<PlaylistStore>())
         return;   // the routes come up after the stores; this only guards a stray early call
     MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+    PlaylistStore *queue = GlobalStore::playlist_s();
     const QString what = MyHotKeyActions::name(action);
+    if (m_mprisBinding)
+        m_mprisBinding->userAction(action);
+    if ((action == MyMediaAction_e::Play || action == MyMediaAction_e::PlayOrPause) && !player->audioSrc) {
+        // Nothing is in the player: resuming it would report playing in silence.
+        const PlaylistEntity_c &list = queue->slist();
+        if (!list.songAvailable || list.song.isEmpty()) {
+            mylog().info(MyLogItem(what, QStringList{QStringLiteral("the queue is empty: nothing to play")}));
+            return;
+        }
+        const int index = queue->getSsongIndex();
+        myDetach(queue->play_ssong(list, list.song.value(index < 0 ? 0 : index), false), what, mylog());
+        return;
+    }
     switch (action) {
     case MyMediaAction_e::PlayOrPause: myDetach(player->playOrPause(), what, mylog()); return;
     case MyMediaAction_e::Pause: myDetach(player->pause(), what, mylog()); return;
@@ -359,25 +399,13 @@ void MyApp::onMediaAction(MyMediaAction_e action)
 
 void MyApp::bindMprisStatus()
 {
-    MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
     MyMprisService *mpris = m_hotKeys->mpris();
-    const auto follow = [player, mpris] {
-        switch (player->state()) {
-        case MyAudioState_e::Play: mpris->setPlaybackStatus(MyMprisStatus_e::Playing); return;
-        case MyAudioState_e::Pause: mpris->setPlaybackStatus(MyMprisStatus_e::Paused); return;
-        case MyAudioState_e::Stop:
-        case MyAudioState_e::Completed: mpris->setPlaybackStatus(MyMprisStatus_e::Stopped); return;
-        }
-    };
-    connect(player, &MyAudioPlayer_c::stateChanged, mpris, follow);
-    follow();
-
-    const auto followVolume = [player, mpris] { mpris->setVolume01(player->volume01()); };
-    connect(player, &MyAudioPlayer_c::volumeChanged, mpris, followVolume);
-    followVolume();
-    // A client's volume is the user's choice, kept like the volume slider's.
-    connect(mpris, &MyMprisService::volumeRequested, player, &MyAudioPlayer_c::setVolumeClick);
-    mpris->setPositionReader([player = QPointer<MyAudioPlayer_c>(player)] { return player ? player->currentMs() : 0; });
+    if (!m_mprisBinding) {
+        m_mprisBinding = new MyMprisBinding(GlobalStore::audio_s()->player(), GlobalStore::playlist_s(), mpris, this);
+        m_mprisBinding->cacheBase = [] { return GlobalStore::src_s()->getCacheBasePath(); };
+    }
+    // Quit as the close button's quit does: the stores close and every write reaches the disk.
+    connect(mpris, &MyMprisService::quitRequested, this, [] { GlobalStore::closeApp(); });
 }
 
 void MyApp::initDesktopSystemTray()

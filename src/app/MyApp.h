@@ -8,6 +8,7 @@ class QQmlApplicationEngine;
 class QQuickWindow;
 class MyDesktopTray;
 class MyHotKeys;
+class MyMprisBinding;
 class MySingleInstance;
 enum class MyMediaAction_e;
 
@@ -74,12 +75,15 @@ private:
     // A second start ends here: 0 when the running instance took its arguments, else 1 with the
     // reason on stderr.
     void endSecondStart(bool handedOver, const QString &reason);
-    // A later start's arguments: the window comes to the front and the files play.
+    // A later start's arguments: the window comes to the front and the files go to the play
+    // queue (MyShareIntake: held while the program starts).
     void onSecondStart(const QStringList &args);
-    // Every desktop route of a media action (keys, MPRIS, tray) ends in the stores here.
+    // A later start's message was dropped: the user hears of it.
+    void onHandOverRefused(const QString &reason);
+    // Every desktop route of a media action (keys, MPRIS, tray) ends in the stores here. Play
+    // with no song in the player plays the queue's song; with an empty queue it does nothing.
     void onMediaAction(MyMediaAction_e action);
-    // MPRIS clients see the player's state and volume as they change and read its position; a
-    // client's volume goes to the player.
+    // MPRIS clients follow the player and the play queue (MyMprisBinding); Quit quits.
     void bindMprisStatus();
     void showErrorScreen(std::exception_ptr error);
     void startRootView();
@@ -90,6 +94,7 @@ private:
     MySingleInstance *m_singleInstance;
     MyHotKeys *m_hotKeys;
     MyDesktopTray *m_tray;
+    MyMprisBinding *m_mprisBinding = nullptr;
     QQuickWindow *m_window = nullptr;
     bool m_hasInitStarted = false;
     bool m_hasInitDone = false;

@@ -9,11 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tag.h>
+#include <taglib/trueaudiofile.h>
+#include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
 namespace {
@@ -53,13 +58,9 @@ void readFlac(const QString &path, MyLocalSongTags_c &tags)
     }
 }
 
-void readId3(const QString &path, MyLocalSongTags_c &tags)
+void readId3Frames(const TagLib::ID3v2::Tag &tag, MyLocalSongTags_c &tags)
 {
-    MyTagText_c::installId3Handler();
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
-    if (!file.isValid() || !file.hasID3v2Tag())
-        return;
-    const TagLib::ID3v2::FrameListMap &frames = file.ID3v2Tag()->frameListMap();
+    const TagLib::ID3v2::FrameListMap &frames = tag.frameListMap();
     const auto text = [&frames](const char *id, QString &into) {
         const auto it = frames.find(id);
         if (it != frames.end() && !it->second.isEmpty())
@@ -80,6 +81,51 @@ void readId3(const QString &path, MyLocalSongTags_c &tags)
     }
 }
 
+// The ID3v2 tag of the formats that carry one; none for the others or when the file has none.
+TagLib::ID3v2::Tag *id3v2Of(TagLib::File *file)
+{
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
+        return mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
+    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
+        return wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr;
+    if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file))
+        return aiff->hasID3v2Tag() ? aiff->tag() : nullptr;
+    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file))
+        return flac->hasID3v2Tag() ? flac->ID3v2Tag() : nullptr;
+    if (auto *tta = dynamic_cast<TagLib::TrueAudio::File *>(file))
+        return tta->hasID3v2Tag() ? tta->ID3v2Tag() : nullptr;
+    return nullptr;
+}
+
+bool canCarryId3v2(TagLib::File *file)
+{
+    return dynamic_cast<TagLib::MPEG::File *>(file) || dynamic_cast<TagLib::RIFF::WAV::File *>(file)
+           || dynamic_cast<TagLib::RIFF::AIFF::File *>(file) || dynamic_cast<TagLib::FLAC::File *>(file)
+           || dynamic_cast<TagLib::TrueAudio::File *>(file);
+}
+
+// Every file that is not read as FLAC: opened by TagLib's reader of its own format (chosen by
+// its extension), never by the MP3 reader for everything, which scans a whole WAV for frames.
+// Formats that carry ID3v2 are read for it; the others (Ogg, MP4, APE …) give their own tag's
+// title, artist and album.
+void readOther(const QString &path, MyLocalSongTags_c &tags)
+{
+    MyTagText_c::installId3Handler();
+    TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
+    if (ref.isNull() || !ref.file()->isValid())
+        return;
+    if (canCarryId3v2(ref.file())) {
+        if (const TagLib::ID3v2::Tag *tag = id3v2Of(ref.file()))
+            readId3Frames(*tag, tags);
+        return;
+    }
+    if (const TagLib::Tag *tag = ref.tag()) {
+        tags.title = toQString(tag->title());
+        tags.artist = toQString(tag->artist());
+        tags.album = toQString(tag->album());
+    }
+}
+
 } // namespace
 
 const MyLogger &MyLocalSongInfo_c::mylog()
@@ -93,7 +139,7 @@ void MyLocalSongInfo_c::readTags(const QString &path, MyLocalSongTags_c &into)
     if (path.endsWith(QLatin1String(".flac")))
         readFlac(path, into);
     else
-        readId3(path, into);
+        readOther(path, into);
 }
 
 std::optional<SongEntity_c> MyLocalSongInfo_c::loadLocalSongInfo(const QStringList &pathAndBase, bool doAwaitWrite)

@@ -21,8 +21,10 @@ struct MyLocalSongTags_c {
 //
 // A file whose path ends in ".flac" (lower case) is read as FLAC: the Vorbis comment fields
 // TITLE, ARTIST and ALBUM (any case; a later value of a field wins) and the first picture block
-// with data. Every other file, also "b.FLAC", is read for an ID3v2 tag: TIT2, TPE1, TALB and the
-// first APIC frame with data. ID3 fields declared ISO-8859-1 are decoded by MyTagText_c.
+// with data. Every other file, also "b.FLAC", is opened by TagLib's reader of its own format and
+// read for an ID3v2 tag where the format carries one (MP3, WAV, AIFF, FLAC, TTA): TIT2, TPE1, TALB
+// and the first APIC frame with data; other formats give their own tag's title, artist and album.
+// ID3 fields declared ISO-8859-1 are decoded by MyTagText_c.
 class MyLocalSongInfo_c {
 public:
     static const MyLogger &mylog();   // "PlaylistStore"

@@ -8,7 +8,19 @@ namespace {
 constexpr qsizetype maxTextChars = 4096;
 
 const char *const secretKeyParts[] = {"jwt", "token", "passw", "pwd", "cookie", "authorization",
-                                      "secret", "sessdata", "bili_jct", "csrf"};
+                                      "secret", "sessdata", "bili_jct", "csrf", "machineid"};
+
+// The machine id (also its keyed hash, as the client description carries it) is the user's to
+// keep: it never reaches a log, whichever header carries it.
+QString maskMachineId(const QString &value)
+{
+    static const QRegularExpression id(QStringLiteral(R"re((machine_?id\W{0,5})[^,;"}\s]+)re"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    if (!value.contains(QLatin1StringView("machine"), Qt::CaseInsensitive))
+        return value;
+    QString out = value;
+    return out.replace(id, QStringLiteral("\\1***"));
+}
 
 } // namespace
 
@@ -32,7 +44,7 @@ QString MyNetLogMask::headers(const MyHeaderMap &headers)
 {
     QStringList parts;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        parts << it.key() + QStringLiteral(": ") + (isSecretHeader(it.key()) ? QString(masked) : it.value());
+        parts << it.key() + QStringLiteral(": ") + (isSecretHeader(it.key()) ? QString(masked) : maskMachineId(it.value()));
     return u'{' + parts.join(QStringLiteral(", ")) + u'}';
 }
 
@@ -43,7 +55,7 @@ QString MyNetLogMask::responseHeaders(const QList<std::pair<QByteArray, QByteArr
         const QString n = QString::fromLatin1(name);
         if (n.compare(QLatin1StringView("set-cookie"), Qt::CaseInsensitive) == 0)
             continue;
-        parts << n + QStringLiteral(": ") + (isSecretHeader(n) ? QString(masked) : QString::fromUtf8(value));
+        parts << n + QStringLiteral(": ") + (isSecretHeader(n) ? QString(masked) : maskMachineId(QString::fromUtf8(value)));
     }
     return u'{' + parts.join(QStringLiteral(", ")) + u'}';
 }

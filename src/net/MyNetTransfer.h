@@ -32,6 +32,8 @@ struct MyNetRequest_c {
 struct MyNetOutcome_c {
     MyNetResp resp;
     std::optional<MyNetError_c> error;
+    // The headers of an answer refused by its status (a 401's "WWW-Authenticate" challenge).
+    QList<std::pair<QByteArray, QByteArray>> errorHeaders;
 };
 
 // Sends the request on nam and follows up to options.maxRedirects redirects itself, so that a

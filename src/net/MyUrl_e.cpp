@@ -84,3 +84,8 @@ bool MyUrl_e::isServiceOrigin(const QUrl &url)
            && url.scheme().compare(service.scheme(), Qt::CaseInsensitive) == 0
            && url.host().compare(service.host(), Qt::CaseInsensitive) == 0 && port(url) == port(service);
 }
+
+bool MyUrl_e::isServiceSet()
+{
+    return QUrl(myUrl_prefix).host().compare(QUrl(default_prefix).host(), Qt::CaseInsensitive) != 0;
+}

@@ -42,4 +42,8 @@ struct MyUrl_e {
     // "scheme://host:port" of myUrl_prefix: the one origin the sign-in token and cookies of the
     // service go to.
     static bool isServiceOrigin(const QUrl &url);
+    // Whether a service address is set: the built-in one is a placeholder of a host that does not
+    // exist, so until the user (the settings row) or the environment names a service, nothing is
+    // sent to it at start.
+    static bool isServiceSet();
 };

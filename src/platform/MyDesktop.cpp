@@ -4,11 +4,31 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 namespace {
 QPointer<QWindow> g_window;
+std::optional<bool> g_trayAvailable;
+
+// The minimum size is a hint to the window manager; without one (or with one that ignores it)
+// the window takes it back whenever it is made smaller.
+void keepMinimumSize(QWindow *window)
+{
+    window->setMinimumSize(MyDesktop::minimumSize);
+    if (window->property("tesseloKeepsMinimum").toBool())
+        return;
+    window->setProperty("tesseloKeepsMinimum", true);
+    const auto grow = [window] {
+        const QSize size = window->size();
+        const QSize kept = size.expandedTo(window->minimumSize());
+        if (kept != size && !(window->windowStates() & (Qt::WindowMinimized | Qt::WindowFullScreen)))
+            window->resize(kept);
+    };
+    QObject::connect(window, &QWindow::widthChanged, window, grow, Qt::QueuedConnection);
+    QObject::connect(window, &QWindow::heightChanged, window, grow, Qt::QueuedConnection);
 }
+} // namespace
 
 namespace MyDesktop {
 
@@ -23,6 +43,7 @@ QCoro::Task<> initDesktopWindow(bool ownTitleBar)
         g_window->setFlag(Qt::FramelessWindowHint, true);
     if (g_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
         g_window->setWindowStates(Qt::WindowNoState);
+    keepMinimumSize(g_window);
     const QSize size(960, 540);
     g_window->resize(size);
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
@@ -75,5 +96,12 @@ QCoro::Task<bool> setFullScreen(bool on)
         g_window->showNormal();
     co_return bool(g_window->windowStates() & Qt::WindowFullScreen) == on;
 }
+
+bool hasTray()
+{
+    return g_trayAvailable ? *g_trayAvailable : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void setTrayAvailable(std::optional<bool> available) { g_trayAvailable = available; }
 
 } // namespace MyDesktop

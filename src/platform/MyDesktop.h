@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QSize>
+
+#include <optional>
 
 class QWindow;
 
@@ -10,9 +13,12 @@ namespace MyDesktop {
 void setMainWindow(QWindow *window);
 QWindow *mainWindow();
 
+// The smallest window in which the title bar and its buttons stay usable.
+inline constexpr QSize minimumSize{480, 320};
+
 // Once the window exists: hides the system title bar (unless ownTitleBar is false), leaves full
 // screen, maximised or minimised, gives it 960 × 540 centred on the screen under the pointer,
-// shows and focuses it.
+// keeps it at least minimumSize (also where no window manager enforces it), shows and focuses it.
 QCoro::Task<> initDesktopWindow(bool ownTitleBar = true);
 // Shows the window (restoring it when minimised), raises, activates and focuses it.
 void showWindow();
@@ -24,5 +30,10 @@ bool isAlwaysOnTop();
 
 // Puts the window into full screen or back; completes with whether the window manager did it.
 QCoro::Task<bool> setFullScreen(bool on);
+
+// Whether the desktop offers a system tray now: without one, a hidden window could never be
+// shown again. Tests fix the answer with setTrayAvailable (nothing: ask the desktop again).
+bool hasTray();
+void setTrayAvailable(std::optional<bool> available);
 
 } // namespace MyDesktop

@@ -96,6 +96,85 @@ void MyMprisService::setVolume01(double volume01)
     announce(QStringLiteral("Volume"), v);
 }
 
+void MyMprisService::setLoopStatus(const QString &status)
+{
+    if (m_loopStatus == status)
+        return;
+    m_loopStatus = status;
+    announce(QStringLiteral("LoopStatus"), status);
+}
+
+void MyMprisService::setShuffle(bool on)
+{
+    if (m_shuffle == on)
+        return;
+    m_shuffle = on;
+    announce(QStringLiteral("Shuffle"), on);
+}
+
+QVariantMap MyMprisTrack_c::toMetadata() const
+{
+    if (trackId.isEmpty())
+        return {};
+    QVariantMap map{{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId))},
+                    {QStringLiteral("xesam:title"), title},
+                    {QStringLiteral("xesam:artist"), artists}};   // "as", never a plain string
+    if (!album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), album);
+    if (lengthUs > 0)
+        map.insert(QStringLiteral("mpris:length"), lengthUs);
+    if (!artUrl.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), artUrl);
+    return map;
+}
+
+void MyMprisService::setTrack(const MyMprisTrack_c &track)
+{
+    if (m_track == track)
+        return;
+    m_track = track;
+    announce(QStringLiteral("Metadata"), track.toMetadata());
+}
+
+void MyMprisService::setCanSeek(bool on)
+{
+    if (m_canSeek == on)
+        return;
+    m_canSeek = on;
+    announce(QStringLiteral("CanSeek"), on);
+}
+
+void MyMprisService::seeked(qint64 positionUs)
+{
+    if (!m_registered)
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                                     QStringLiteral("Seeked"));
+    signal << qlonglong(positionUs);
+    QDBusConnection::sessionBus().send(signal);
+}
+
+void MyMprisService::requestSeek(qint64 offsetUs)
+{
+    if (!m_canSeek)
+        return;
+    const qint64 target = positionUs() + offsetUs;
+    if (m_track.lengthUs > 0 && target > m_track.lengthUs) {
+        m_actions->trigger(MyMediaAction_e::Next);
+        return;
+    }
+    emit seekRequested(std::max<qint64>(target, 0));
+}
+
+void MyMprisService::requestSetPosition(const QString &trackId, qint64 positionUs)
+{
+    if (!m_canSeek || trackId.isEmpty() || trackId != m_track.trackId)
+        return;   // a stale trackid: the client speaks of a song no longer playing
+    if (positionUs < 0 || positionUs > m_track.lengthUs)
+        return;
+    emit seekRequested(positionUs);
+}
+
 void MyMprisService::requestVolume01(double volume01)
 {
     // NaN compares false both ways and would pass clamp unchanged.
@@ -115,10 +194,12 @@ void MyMprisService::announce(const QString &property, const QVariant &value)
 
 MyMprisRootAdaptor::MyMprisRootAdaptor(MyMprisService *service)
     : QDBusAbstractAdaptor(service)
+    , m_service(service)
 {
 }
 
 void MyMprisRootAdaptor::Raise() { MyDesktop::showWindow(); }
+void MyMprisRootAdaptor::Quit() { emit m_service->quitRequested(); }
 
 MyMprisPlayerAdaptor::MyMprisPlayerAdaptor(MyMprisService *service)
     : QDBusAbstractAdaptor(service)
@@ -127,6 +208,13 @@ MyMprisPlayerAdaptor::MyMprisPlayerAdaptor(MyMprisService *service)
 }
 
 QString MyMprisPlayerAdaptor::playbackStatus() const { return statusText(m_service->playbackStatus()); }
+
+void MyMprisPlayerAdaptor::setLoopStatus(const QString &status)
+{
+    // Other texts are no loop status: the property stays as it is.
+    if (status == QLatin1String("None") || status == QLatin1String("Track") || status == QLatin1String("Playlist"))
+        emit m_service->loopStatusRequested(status);
+}
 
 void MyMprisPlayerAdaptor::Next() { m_service->actions()->trigger(MyMediaAction_e::Next); }
 void MyMprisPlayerAdaptor::Previous() { m_service->actions()->trigger(MyMediaAction_e::Previous); }

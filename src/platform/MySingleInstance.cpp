@@ -14,12 +14,15 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 namespace {
 
-constexpr std::chrono::milliseconds attemptTimeout{500};
+// A running instance answers within milliseconds (it serves the socket on a thread of its own);
+// a slow attempt is tried again.
+constexpr std::chrono::milliseconds attemptTimeout{1000};
 
 const MyLogger &mylog()
 {
@@ -108,13 +111,40 @@ private:
     QString m_reason;
 };
 
+// The listening end of the running instance; it and its connections live on the serving thread.
+class InstanceServer : public QObject {
+    Q_OBJECT
+
+public:
+    bool listen(const QString &path, QString *why)
+    {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!m_server->listen(path)) {
+            *why = QStringLiteral("cannot listen on %1: %2").arg(path, m_server->errorString());
+            return false;
+        }
+        connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::onNewConnection);
+        return true;
+    }
+
+signals:
+    void received(const QStringList &args);
+    void refused(const QString &reason);
+
+private:
+    void onNewConnection();
+
+    QLocalServer *m_server = nullptr;
+};
+
 // Reads one hand-over from a connection of the running instance and answers it. A child of its
 // socket; the socket deletes itself once disconnected.
 class IncomingHandOver : public QObject {
     Q_OBJECT
 
 public:
-    IncomingHandOver(QLocalSocket *socket, MySingleInstance *owner)
+    IncomingHandOver(QLocalSocket *socket, InstanceServer *owner)
         : QObject(socket), m_socket(socket), m_owner(owner)
     {
         auto *timer = new QTimer(this);
@@ -145,8 +175,10 @@ private:
                      .arg(length).arg(MySingleInstance::maxMessageBytes));
             return;
         }
-        if (m_buffer.size() < 4 + qint64(length))
+        if (m_buffer.size() < 4 + qint64(length)) {
+            m_buffer.reserve(4 + qsizetype(length) + 1);
             return;
+        }
         if (m_buffer.size() > 4 + qint64(length)) {
             drop(QStringLiteral("more bytes follow the message"));
             return;
@@ -158,10 +190,10 @@ private:
             return;
         }
         m_done = true;
+        m_buffer.clear();
         m_socket->write("A");
         m_socket->disconnectFromServer();
-        if (m_owner)
-            emit m_owner->argumentsReceived(*args);
+        emit m_owner->received(*args);
     }
 
     void drop(const QString &why)
@@ -169,16 +201,24 @@ private:
         if (m_done)
             return;
         m_done = true;
+        m_buffer.clear();
         mylog().warning(MyLogItem(QStringLiteral("dropped a message of a second start"), QStringList{why}));
         m_socket->write("R" + why.toUtf8());
         m_socket->disconnectFromServer();
+        emit m_owner->refused(why);
     }
 
     QLocalSocket *m_socket;
-    QPointer<MySingleInstance> m_owner;
+    InstanceServer *m_owner;
     QByteArray m_buffer;
     bool m_done = false;
 };
+
+void InstanceServer::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection())
+        new IncomingHandOver(socket, this);
+}
 
 } // namespace
 
@@ -187,7 +227,20 @@ MySingleInstance::MySingleInstance(QObject *parent)
 {
 }
 
-MySingleInstance::~MySingleInstance() = default;
+MySingleInstance::~MySingleInstance() { stopServing(); }
+
+void MySingleInstance::stopServing()
+{
+    if (!m_thread)
+        return;
+    // The server is deleted on its own thread as the thread ends; closing removes the socket file.
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_server = nullptr;
+    m_listening = false;
+}
 
 QString MySingleInstance::serverPath()
 {
@@ -197,7 +250,7 @@ QString MySingleInstance::serverPath()
     return dir + QStringLiteral("/TesseloMusic");
 }
 
-bool MySingleInstance::isListening() const { return m_server && m_server->isListening(); }
+bool MySingleInstance::isListening() const { return m_listening; }
 
 QByteArray MySingleInstance::encodeMessage(const QStringList &args)
 {
@@ -242,6 +295,11 @@ QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList a
             arg = file.absoluteFilePath();
     }
     const QByteArray frame = encodeMessage(args);
+    if (frame.size() - 4 > maxMessageBytes)
+        co_return StartResult{Outcome::Failed,
+                              QStringLiteral("the %1 arguments take %2 bytes, more than the limit of %3 a running "
+                                             "instance takes at once")
+                                  .arg(args.size()).arg(frame.size() - 4).arg(maxMessageBytes)};
     QElapsedTimer clock;
     clock.start();
     QLockFile lock(path + QStringLiteral(".lock"));
@@ -295,22 +353,28 @@ QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList a
 
 void MySingleInstance::listenOn(const QString &path, StartResult &result)
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("single instance"));
+    auto *server = new InstanceServer();
+    server->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, server, &QObject::deleteLater);
+    connect(server, &InstanceServer::received, this, &MySingleInstance::argumentsReceived, Qt::QueuedConnection);
+    connect(server, &InstanceServer::refused, this, &MySingleInstance::handOverRefused, Qt::QueuedConnection);
+    m_server = server;
+    m_thread->start();
+    QString why;
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        server, [server, path, &why] { return server->listen(path, &why); }, Qt::BlockingQueuedConnection, &listening);
+    if (!listening) {
         // The program runs on without it; later starts then run as instances of their own.
-        result.reason = QStringLiteral("cannot listen on %1: %2").arg(path, m_server->errorString());
+        stopServing();
+        result.reason = why;
         mylog().severe(MyLogItem(QStringLiteral("single instance"), QStringList{result.reason}));
         return;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &MySingleInstance::onNewConnection);
+    m_listening = true;
     mylog().config(MyLogItem(QStringLiteral("single instance"), QStringList{QStringLiteral("listening on ") + path}));
-}
-
-void MySingleInstance::onNewConnection()
-{
-    while (QLocalSocket *socket = m_server->nextPendingConnection())
-        new IncomingHandOver(socket, this);
 }
 
 #include "MySingleInstance.moc"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <optional>
 
-class QLocalServer;
+class QThread;
 
 // The single-instance guard: one local socket "TesseloMusic" in the user's runtime folder.
 //
@@ -21,8 +21,11 @@ class QLocalServer;
 //                   JSON array of the second start's arguments (N at most maxMessageBytes)
 //   running instance -> second start: "A" when it took the arguments, or "R" followed by the
 //                   UTF-8 reason when it dropped the message; then it closes the connection.
-// The running instance never waits on a connection: everything is read as it arrives, and a
-// connection that has not delivered its message within incompleteTimeout is dropped.
+// The running instance serves the socket on a thread of its own, so a second start is answered
+// at once even while the window's thread is busy starting up: "A" means the arguments are in
+// the program's hands (argumentsReceived follows on the GUI thread). Messages arrive in parts and
+// are gathered as they come; a connection that has not delivered its message within
+// incompleteTimeout is dropped.
 class MySingleInstance : public QObject {
     Q_OBJECT
 
@@ -37,8 +40,10 @@ public:
         QString reason;   // why it failed, or why a primary could not listen
     };
 
-    static constexpr qint64 maxMessageBytes = 16384;
-    static constexpr std::chrono::milliseconds incompleteTimeout{3000};
+    // A "select all" of many thousands of files fits; the cap only keeps a stray sender from
+    // filling the memory.
+    static constexpr qint64 maxMessageBytes = 8 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds incompleteTimeout{5000};
 
     explicit MySingleInstance(QObject *parent = nullptr);
     ~MySingleInstance() override;
@@ -48,9 +53,9 @@ public:
 
     // The single-instance step: becomes the primary or hands `args` over (files named relative
     // to the current folder as absolute paths). A hand-over that fails is retried until `budget`
-    // has passed.
+    // has passed; one larger than maxMessageBytes fails at once.
     QCoro::Task<StartResult> start(QStringList args,
-                                   std::chrono::milliseconds budget = std::chrono::milliseconds(2000));
+                                   std::chrono::milliseconds budget = std::chrono::milliseconds(5000));
     bool isListening() const;
 
     // The frame a second start sends for these arguments.
@@ -62,10 +67,14 @@ public:
 signals:
     // A later start's arguments, in order; emitted on the GUI thread after the reply was sent.
     void argumentsReceived(const QStringList &args);
+    // A later start's message was dropped (too large, not a JSON array …), with the reason.
+    void handOverRefused(const QString &reason);
 
 private:
     void listenOn(const QString &path, StartResult &result);
-    void onNewConnection();
+    void stopServing();
 
-    QLocalServer *m_server = nullptr;
+    QThread *m_thread = nullptr;
+    QObject *m_server = nullptr;   // lives on m_thread
+    bool m_listening = false;
 };

@@ -87,6 +87,7 @@ MyAudioPlayer_c::MyAudioPlayer_c(std::unique_ptr<MyAudioEngine_i> engine, QObjec
             writeSetting(kIdPosition, QString::number(*m_pendingPositionMs));
         m_pendingPositionMs.reset();
     });
+    m_videoCtrl = MyVideoCtrl_c::create(m_engine.get(), this);
     connectEngine();
     myDetach(m_engine->setVolume(m_volume), QStringLiteral("setVolume"), mylog());
     myDetach(m_engine->setRatePitch(m_speed, m_pitch, m_pitchCorrection), QStringLiteral("setRatePitch"), mylog());
@@ -356,6 +357,8 @@ void MyAudioPlayer_c::dispose()
         delete m_timerDoPlay.data();
     m_positionTimer.stop();
     ++m_fadeSerial;
+    if (m_videoCtrl)
+        m_videoCtrl->dispose();
     if (m_engine)
         m_engine->dispose();
 }
@@ -604,7 +607,10 @@ QCoro::Task<> MyAudioPlayer_c::setCurrent(qint64 positionMs, bool checkEnd, bool
         pos = 0;
     else if (checkEnd && m_durationMs - pos < 5000)
         pos = std::max<qint64>(m_durationMs - 5000, 0);
+    QPointer<MyAudioPlayer_c> self(this);
     co_await m_engine->seek(pos);
+    if (self)
+        emit seeked(pos);
 }
 
 QCoro::Task<> MyAudioPlayer_c::setCurrentPercent(double fraction, bool checkEnd)

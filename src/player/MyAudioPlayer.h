@@ -5,6 +5,7 @@
 #include "MyLogger.h"
 #include "MyPlayerTypes.h"
 #include "MySrc.h"
+#include "MyVideoCtrl.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -131,6 +132,7 @@ class MyAudioPlayer_c : public QObject {
     Q_PROPERTY(QVariant audioDevice READ audioDevice NOTIFY audioDeviceChanged)
     Q_PROPERTY(QVariant audioDevices READ audioDevices NOTIFY audioDevicesChanged)
     Q_PROPERTY(QVariant tracks READ tracks NOTIFY tracksChanged)
+    Q_PROPERTY(MyVideoCtrl_c *videoCtrl READ videoCtrl CONSTANT)
 
 public:
     using AVType = MyAVSrcType_e;
@@ -186,6 +188,8 @@ public:
     MyMKProperty_c audioFilters;
 
     MyAudioEngine_i *engine() const { return m_engine.get(); }
+    // The video output of the libmpv engine; none with the second engine.
+    MyVideoCtrl_c *videoCtrl() const { return m_videoCtrl; }
 
     // --- session and passthrough ------------------------------------------------------------
     // The system audio session: none exists here; these keep the call sites of the contract.
@@ -295,6 +299,8 @@ signals:
     void tracksChanged();
     // A play failure of the current song was handled (after onPlayError).
     void playErrorHandled();
+    // setCurrent moved the position to positionMs (every seek of the program's).
+    void seeked(qint64 positionMs);
 
 protected:
     void setState(MyAudioState_e state);
@@ -340,6 +346,7 @@ private:
     void writeSetting(qint64 id, const QString &value);
 
     std::unique_ptr<MyAudioEngine_i> m_engine;
+    MyVideoCtrl_c *m_videoCtrl = nullptr;
 
     MyAudioState_e m_state = MyAudioState_e::Stop;
     qint64 m_currentMs = 0;

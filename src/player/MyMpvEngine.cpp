@@ -1,6 +1,7 @@
 #include "MyMpvEngine.h"
 
 #include "MyLogger.h"
+#include "MyMpvHandleKeeper.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 
@@ -169,6 +170,7 @@ bool MyMpvEngine_c::ensureHandle()
     mpv_set_property_string(m_h, "volume", volume.toUtf8().constData());
     mpv_set_property_string(m_h, "speed", fmt8(m_pitchCorrection ? m_pitch : m_rate * m_pitch).toUtf8().constData());
     mpv_set_property_string(m_h, "af", audioFilters().toUtf8().constData());
+    emit handleStarted();
     return true;
 }
 
@@ -179,7 +181,7 @@ void MyMpvEngine_c::dispose()
     if (!m_h)
         return;
     mpv_set_wakeup_callback(m_h, nullptr, nullptr);
-    mpv_terminate_destroy(m_h);
+    myMpvReleaseHandle(m_h);   // at once, or when the last video render context lets go
     m_h = nullptr;
     // Requests still waiting never complete; their awaiting coroutines are abandoned.
     for (const auto &reply : std::as_const(m_pending))

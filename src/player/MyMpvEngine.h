@@ -57,6 +57,13 @@ public:
     // A property read back as text (tests and the console); empty when unavailable.
     QString propertyString(const QString &name);   // starts libmpv if it has not started
 
+    // The handle once libmpv has started (null before, and after dispose); the video output
+    // renders from it (MyVideoCtrl_c). handleStarted() tells when it becomes available.
+    mpv_handle *handle() const { return m_h; }
+
+signals:
+    void handleStarted();
+
 private:
     enum PropId : quint64 {
         P_Pause = 1, P_TimePos, P_Duration, P_Playlist, P_Volume, P_Speed, P_CoreIdle,

@@ -2,6 +2,7 @@
 // is not linked to libmpv: loading it pulls in some two hundred shared libraries, which would
 // otherwise all be mapped before the window draws its first frame.
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <dlfcn.h>
 #include <mutex>
@@ -70,3 +71,12 @@ TESSELO_MPV_FORWARD(int, mpv_set_property_string, MPV_ERROR_UNINITIALIZED,
 TESSELO_MPV_FORWARD(void, mpv_set_wakeup_callback, void(), (mpv_handle * ctx, void (*cb)(void *), void *d),
                     (ctx, cb, d))
 TESSELO_MPV_FORWARD(mpv_event *, mpv_wait_event, nullptr, (mpv_handle * ctx, double timeout), (ctx, timeout))
+
+// The render API of the video output (MyVideoRenderCtx_c).
+TESSELO_MPV_FORWARD(int, mpv_render_context_create, MPV_ERROR_UNINITIALIZED,
+                    (mpv_render_context * *res, mpv_handle *mpv, mpv_render_param *params), (res, mpv, params))
+TESSELO_MPV_FORWARD(int, mpv_render_context_render, MPV_ERROR_UNINITIALIZED,
+                    (mpv_render_context * ctx, mpv_render_param *params), (ctx, params))
+TESSELO_MPV_FORWARD(void, mpv_render_context_set_update_callback, void(),
+                    (mpv_render_context * ctx, mpv_render_update_fn cb, void *d), (ctx, cb, d))
+TESSELO_MPV_FORWARD(void, mpv_render_context_free, void(), (mpv_render_context * ctx), (ctx))

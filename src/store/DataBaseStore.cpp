@@ -1,10 +1,23 @@
 #include "DataBaseStore.h"
 
 #include "GlobalStore.h"
+#include "MyDataBaseCheck.h"
 #include "MyStackTrace.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QStandardPaths>
+#include <QtConcurrent>
+
+namespace {
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("DataBaseStore"));
+    return logger;
+}
+
+} // namespace
 
 DataBaseStore::~DataBaseStore()
 {
@@ -25,6 +38,21 @@ QCoro::Task<> DataBaseStore::initDataBase()
     const QString dir = docs + QStringLiteral("/database/sqlite/");
     if (!QDir().mkpath(dir))
         throw MyException(QStringLiteral("cannot create the database folder %1").arg(dir));
+    const QString file = dir + QLatin1String(MyDataBase_c::fileName);
+    // A named future: GCC 12 destroys a temporary inside co_await twice.
+    QFuture<MyDataBaseCheck_c> checking = QtConcurrent::run([file] { return MyDataBaseCheck_c::check(file); });
+    const MyDataBaseCheck_c checked = co_await checking;
+    if (checked.state == MyDataBaseCheck_c::State::Damaged) {
+        QString why;
+        m_setAside = MyDataBaseCheck_c::setAside(file, &why);
+        if (m_setAside.isEmpty())
+            throw MyException(QStringLiteral("the database %1 is damaged (%2) and cannot be kept aside: %3")
+                                  .arg(file, checked.why, why));
+        mylog().severe(MyLogItem(QStringLiteral("damaged database kept aside"),
+                                 QStringList{file, checked.why, m_setAside, why}));
+    } else if (checked.state == MyDataBaseCheck_c::State::Unchecked) {
+        mylog().warning(MyLogItem(QStringLiteral("database not checked"), QStringList{file, checked.why}));
+    }
     m_database = co_await MyDataBase_c::open(dir);
     m_folder = dir;
     MyDataBase_c *db = m_database.get();

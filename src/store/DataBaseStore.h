@@ -35,8 +35,12 @@ public:
     static DataBaseStore *to();
 
     // Opens the database in its folder under the documents folder, creating the folder; throws
-    // when it cannot, and when called a second time.
+    // when it cannot, and when called a second time. A file that cannot be read as a database or
+    // fails SQLite's quick check is kept aside under a new name (MyDataBaseCheck_c) and a fresh
+    // one is made: setAsideFile names where the old one went.
     QCoro::Task<> initDataBase();
+    // The damaged database this start kept aside; empty when there was none.
+    QString setAsideFile() const { return m_setAside; }
     // Runs every write already queued, then closes the database (it stays on disk).
     void onClose() override;
     // Removes every row of every collection, settings included, in one transaction. The stores
@@ -64,5 +68,6 @@ public:
 private:
     bool m_initStarted = false;
     QString m_folder;
+    QString m_setAside;
     std::unique_ptr<MyDataBase_c> m_database;
 };

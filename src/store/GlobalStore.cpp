@@ -16,6 +16,7 @@
 #include "WebdavStore.h"
 #include "MyLogger.h"
 #include "MyNet_c.h"
+#include "MyShareIntake.h"
 #include "MyParse_c.h"
 #include "MyUrl_e.h"
 #include "MyStackTrace.h"
@@ -168,7 +169,12 @@ QCoro::Task<> GlobalStore::initDo()
             myDetach(setExitAppBtnClickEventType(*stored), QStringLiteral("setExitAppBtnClickEventType"), mylog());
     if (alwaysTop == QStringLiteral("true"))
         myDetach(setAlwaysTopWindow(true), QStringLiteral("setAlwaysTopWindow"), mylog());
-    if (!setting_s()->offlineInitApp()) {
+    if (!MyUrl_e::isServiceSet()) {
+        // The built-in address is a placeholder: a start then behaves as an offline start.
+        mylog().info(MyLogItem(QStringLiteral("no service check"),
+                               QStringList{QStringLiteral("no service address is set (%1 is a placeholder)")
+                                               .arg(MyUrl_e::myUrl_prefix)}));
+    } else if (!setting_s()->offlineInitApp()) {
         co_await getServerAvailable();
         if (!self)
             co_return;
@@ -232,10 +238,17 @@ void GlobalStore::setExitAppBtnClickEventTypeInt(int value)
              QStringLiteral("setExitAppBtnClickEventType"), mylog());
 }
 
+bool GlobalStore::canPlayInBackground() const { return MyDesktop::hasTray(); }
+
 void GlobalStore::exitAppBtnClick()
 {
     switch (m_exitType) {
     case ExitAppBtnClickEventType_e::HideApp:
+        if (!canPlayInBackground()) {
+            mylog().info(MyLogItem(QStringLiteral("close"), QStringList{QStringLiteral("no system tray: quitting instead of hiding")}));
+            closeApp();
+            return;
+        }
         desktopHideWindow();
         return;
     case ExitAppBtnClickEventType_e::CloseApp:
@@ -254,6 +267,8 @@ void GlobalStore::answerExitAsk(bool quit, bool remember)
 
 QCoro::Task<> GlobalStore::exitAskAnswered(bool quit, bool remember)
 {
+    if (!quit && !canPlayInBackground())
+        quit = true;   // nothing could bring a hidden window back
     if (remember)
         co_await setExitAppBtnClickEventType(quit ? ExitAppBtnClickEventType_e::CloseApp
                                                   : ExitAppBtnClickEventType_e::HideApp);
@@ -311,10 +326,17 @@ void GlobalStore::setDrawerOpen(bool open)
 
 QCoro::Task<bool> GlobalStore::initSongIntent()
 {
-    if (appArg.isEmpty())
+    // The command line's files, then the hand-overs that came while the program started, in the
+    // order they arrived: each replaces the one before when it holds a playable file.
+    QList<QStringList> intents;
+    if (!appArg.isEmpty())
+        intents << appArg;
+    intents += MyShareIntake::instance().takeHeld();
+    if (intents.isEmpty())
         co_return false;
     // The playlist store plays the intent; it is not waited for.
-    myDetach(playlist_s()->playShareList(appArg), QStringLiteral("playShareList"), mylog());
+    for (const QStringList &paths : std::as_const(intents))
+        myDetach(playlist_s()->playShareList(paths), QStringLiteral("playShareList"), mylog());
     co_return true;
 }
 

@@ -112,8 +112,12 @@ public:
     QCoro::Task<> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value);
     Q_INVOKABLE void setExitAppBtnClickEventTypeInt(int value);
     // The title bar's close button: hides the window, quits, or asks (exitAskRequested), by
-    // exitAppBtnClickEventType.
+    // exitAppBtnClickEventType. Without a system tray a hidden window could never come back, so
+    // there the remembered "play in the background" quits.
     Q_INVOKABLE void exitAppBtnClick();
+    // Whether closing may hide the window and play on: only while the desktop shows a tray. The
+    // ask-on-close dialog offers "后台播放" only then.
+    Q_INVOKABLE bool canPlayInBackground() const;
     // The answer to the ask-on-close dialog: quit (true) or play on in the background (false).
     // With `remember` the answer first becomes the close-button behaviour.
     Q_INVOKABLE void answerExitAsk(bool quit, bool remember);
@@ -132,6 +136,9 @@ public:
     Q_INVOKABLE void toggleDrawer();
     Q_INVOKABLE void setDrawerOpen(bool open);
 
+    // Hands the start intent to the play queue: the command line's files (appArg), then what
+    // second starts handed over while the program started (MyShareIntake). False when there is
+    // none, and then nothing was handed.
     static QCoro::Task<bool> initSongIntent();
     // Announces a change that the whole interface shows (theme, scale, margins, animation level):
     // rebuildRequested. Views follow through their bindings; pages, scroll positions and edits stay.

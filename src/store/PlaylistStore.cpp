@@ -6,7 +6,6 @@
 #include "GlobalStore.h"
 #include "LyricStore.h"
 #include "MyAudioPlayer.h"
-#include "MyLocalSongInfo.h"
 #include "MyPopup.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
@@ -15,6 +14,7 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 namespace {
@@ -85,6 +85,9 @@ QString MyPlayModel_c::toString(MyPlayModel_e mode)
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
     , m_localSongsConfig({}, {}, MyLocalFileFindType_e::BySoft, 512000)
+    , m_userLists(new PlaylistUserLists(this))
+    , m_favory(new PlaylistFavory(this))
+    , m_localLists(new PlaylistLocalLists(this))
     , m_random(QRandomGenerator::global()->generate())
 {
 }
@@ -143,8 +146,7 @@ bool PlaylistStore::hasInitIntent() const
 
 qint64 PlaylistStore::signedInUserId() const
 {
-    // Nobody can sign in yet: the user record comes with the account store.
-    return -1;
+    return PlaylistUserLists::signedInUid();
 }
 
 void PlaylistStore::writeSetting(qint64 id, const QString &value)
@@ -350,6 +352,12 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
         throw MyException(QStringLiteral("play_ssong without a player"));
     const quint64 request = ++m_playRequest;
     QPointer<PlaylistStore> self(this);
+    if (m_changingSong++ == 0)
+        emit changingSongChanged();
+    const auto changed = qScopeGuard([self] {
+        if (self && --self->m_changingSong == 0)
+            emit self->changingSongChanged();
+    });
     QPointer<MyAudioPlayer_c> guardPlayer(p);
     co_await p->stop(false);
     if (!self || !guardPlayer || request != m_playRequest)
@@ -372,16 +380,8 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
         writeSetting(kIdSlist, playlist.toJsonStr_noSong());
         const qint64 pid = playlist.pid;
         if (pid != PlaylistEntity_c::localSongsPid && pid != PlaylistEntity_c::historyPid
-            && pid != PlaylistEntity_c::servicePidMin) {
-            try {
-                myDetach(GlobalStore::database_s()->song->sets(
-                             SongEntityDB::fromCreate(playlist.song, PlaylistEntity_c::currentSongsRowId)),
-                         QStringLiteral("save the queue"), mylog());
-            } catch (...) {
-                const MyErrorInfo info = myErrorInfo(std::current_exception());
-                mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
-            }
-        }
+            && pid != PlaylistEntity_c::servicePidMin)
+            saveQueueSongs(playlist.song);
         set_slist(playlist, shuffle);
     }
 
@@ -437,6 +437,17 @@ void PlaylistStore::set_slist(const PlaylistEntity_c &playlist, bool shuffle)
     m_songSrcAvailable.clear();
     emit slistChanged();
     update();
+}
+
+void PlaylistStore::saveQueueSongs(const QList<SongEntity_c> &songs)
+{
+    try {
+        myDetach(GlobalStore::database_s()->song->sets(SongEntityDB::fromCreate(songs, PlaylistEntity_c::currentSongsRowId)),
+                 QStringLiteral("save the queue"), mylog());
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("save the queue"), QStringList{info.text}));
+    }
 }
 
 QCoro::Task<> PlaylistStore::historyStep(SongEntity_c song, quint64 generation)
@@ -692,114 +703,32 @@ QCoro::Task<Resolution> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
 
 QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playlist, QString src)
 {
-    Q_UNUSED(playlist);
-    Q_UNUSED(src);
-    co_return false;
-}
-
-// --- files handed to the program ------------------------------------------------------------
-
-QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
-{
-    mylog().info(MyLogItem(QStringLiteral("playShareList"), paths));
-    PlaylistEntity_c list;
-    list.pid = PlaylistEntity_c::tempLocalPid;
-    list.access = 200;
-    list.state = 200;
-    list.type = 101;
-    list.songAvailable = true;
-
-    const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
-                                                               : MySrcFileOps_c::getTempDirectory();
-    const MyLocalFileConfig_c config = m_localSongsConfig;
-    QPointer<PlaylistStore> self(this);
-    for (const QString &path : paths) {
-        // The filter reads the file's size, so it runs on the worker with the tag reader.
-        QFuture<std::optional<SongEntity_c>> reading = QtConcurrent::run([config, path, cacheBase] {
-            return config.isAllow(path) ? MyLocalSongInfo_c::loadLocalSongInfo(QStringList{path, cacheBase}, true)
-                                        : std::optional<SongEntity_c>();
-        });
-        const std::optional<SongEntity_c> song = co_await reading;
-        if (!self)
-            co_return false;
-        if (song)
-            list.addSong(*song);
-    }
-    if (list.song.isEmpty())
-        co_return false;
-    myDetach(play_ssong(list, list.song.first(), false), QStringLiteral("play_ssong"), mylog());
-    co_return true;
-}
-
-void PlaylistStore::playDroppedUrls(const QList<QUrl> &urls)
-{
-    QStringList paths;
-    for (const QUrl &url : urls)
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    if (!paths.isEmpty())
-        myDetach(playShareList(paths), QStringLiteral("playShareList"), mylog());
+    return m_userLists->post_playlist_addListen(std::move(playlist), std::move(src));
 }
 
 // --- playlists ------------------------------------------------------------------------------
 
 QCoro::Task<QList<qint64>> PlaylistStore::localDB_getListPids()
 {
-    const QList<qint64> ids{kIdLocalPlaylistPids};
-    const QList<std::optional<QString>> values = co_await GlobalStore::database_s()->singletion->getValues(ids);
-    QList<qint64> pids;
-    const ordered_json json = values.value(0) ? parseJsonOrDiscard(*values.value(0)) : ordered_json();
-    if (!json.is_array())
-        co_return pids;
-    for (const ordered_json &item : json) {
-        if (item.is_number_integer()) {
-            pids << item.get<qint64>();
-        } else if (item.is_string()) {
-            bool ok = false;
-            const qint64 v = fromStd(item.get<std::string>()).toLongLong(&ok);
-            if (ok)
-                pids << v;
-        }
-    }
-    co_return pids;
+    return m_localLists->localDB_getListPids();
 }
 
 QCoro::Task<QList<PlaylistEntity_c>> PlaylistStore::localDB_getList()
 {
-    QPointer<PlaylistStore> self(this);
-    const QList<qint64> pids = co_await localDB_getListPids();
-    QList<PlaylistEntity_c> lists;
-    if (!pids.isEmpty()) {
-        const QList<std::optional<PlaylistEntityDB>> rows = co_await GlobalStore::database_s()->playlist->gets(pids);
-        for (const std::optional<PlaylistEntityDB> &row : rows)
-            if (row && row->data())
-                lists << *row->data();
-    }
-    if (self)
-        m_listsLocal = lists;
-    co_return lists;
+    return m_localLists->localDB_getList();
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_song(PlaylistEntity_c &playlist)
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_song(PlaylistEntity_c &playlist,
+                                                                                  MyLoadPlain_e loadPlain)
 {
     const qint64 pid = playlist.pid;
+    if (pid < 0)
+        co_return std::nullopt;
+    if (playlist.type == 101)
+        loadPlain = MyLoadPlain_e::OnlyCache;
     DataBaseStore *db = GlobalStore::database_s();
-    if (pid >= PlaylistEntity_c::servicePidMin || (pid >= 200 && pid <= 299)) {
-        if (playlist.state != 200) {
-            MyPopup::showSWinToast(QStringLiteral("不允许访问该歌单内容"));
-            co_return std::nullopt;
-        }
-        const QList<qint64> ids{pid};
-        const QList<std::optional<SongEntityDB>> rows = co_await db->song->gets(ids);
-        std::optional<SongEntityDB> row = rows.value(0);
-        if (!row || !row->data())
-            co_return std::nullopt;
-        const QList<SongEntity_c> songs = *row->data();
-        row->info.addUseData();
-        myDetach(db->song->sets(QList<SongEntityDB>{*row}), QStringLiteral("count a use of the songs"), mylog());
-        playlist.setSongs(songs);
-        co_return songs;
-    }
+    if (pid >= PlaylistEntity_c::servicePidMin || (pid >= 200 && pid <= 299))
+        co_return co_await m_userLists->load_playList_song(playlist, loadPlain);
     if (pid == PlaylistEntity_c::historyPid) {
         const QList<HistorySongEntityDB> rows = co_await db->historySong->anyId(MySortOrder_e::Desc);
         QList<SongEntity_c> songs;
@@ -810,4 +739,11 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
     }
     // The local library (101) is loaded by its own scan; other pids have no songs here.
     co_return std::nullopt;
+}
+
+void PlaylistStore::updateSlist(const std::function<void(PlaylistEntity_c &)> &change)
+{
+    change(m_slist);
+    emit slistChanged();
+    update();
 }

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "MyAudioQuality.h"
+#include "MyInputPattern_c.h"
+#include "MyLoadPlain_c.h"
 #include "MyLocalFileConfig.h"
 #include "MyLogger.h"
 #include "MyStore.h"
 #include "PlaylistEntity.h"
+#include "PlaylistFavory.h"
+#include "PlaylistLocalLists.h"
+#include "PlaylistUserLists.h"
 #include "SongEntity.h"
 
+#include <QCoroQmlTask>
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -44,6 +50,12 @@ struct MyPlayModel_c {
 //   1100016 ids of the local playlists (JSON list)
 // and song-list row 110 of the song collection: a copy of the queue's songs.
 //
+// The user's playlists are subjects of their own, each owned by the store: the created and
+// starred playlists of the service, their loads, changes, listen reports and search
+// (PlaylistUserLists, userLists()), the favourites (PlaylistFavory, favory()) and the local
+// playlists (PlaylistLocalLists, localLists()). QML reaches them as the properties userLists,
+// favory and localLists, whose lists are list models.
+//
 // Song changes. Every change of the current song (set_ssong) takes a new generation number. What
 // follows a change and finishes later (the lyric lookup, the history row, the saved current song,
 // the song-list position) carries the generation of its song and is dropped when a newer change
@@ -65,6 +77,9 @@ class PlaylistStore : public MyStore {
     Q_PROPERTY(bool doAutoScanLocalSongsWhenStartApp READ doAutoScanLocalSongsWhenStartApp NOTIFY updated)
     Q_PROPERTY(QString ssongName READ ssongName NOTIFY ssongChanged)
     Q_PROPERTY(QString ssongArtist READ ssongArtist NOTIFY ssongChanged)
+    Q_PROPERTY(PlaylistUserLists *userLists READ userLists CONSTANT)
+    Q_PROPERTY(PlaylistFavory *favory READ favory CONSTANT)
+    Q_PROPERTY(PlaylistLocalLists *localLists READ localLists CONSTANT)
 
 public:
     explicit PlaylistStore(QObject *parent = nullptr);
@@ -72,6 +87,11 @@ public:
 
     static PlaylistStore *to();
     static const MyLogger &mylog();
+    // The embedded cover of a local audio file (for ".flac" the first picture block with data,
+    // else the first ID3 picture with data), written into the image cache below cacheBase under
+    // the source's cover id; that cover's reference, or none when the file is missing, has no
+    // picture or cannot be read. Reads and writes on a worker.
+    static QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> loadLocalSongIcon(QString cacheBase, SongAudioSrc_c source);
 
     // Settings rows.
     static constexpr qint64 kIdCreatedPids = 1100000;
@@ -120,7 +140,7 @@ public:
     bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
     bool doAutoScanLocalSongsWhenStartApp() const { return m_doAutoScanLocalSongsWhenStartApp; }
     const MyLocalFileConfig_c &localSongsConfig() const { return m_localSongsConfig; }
-    const QList<PlaylistEntity_c> &lists_local() const { return m_listsLocal; }
+    const QList<PlaylistEntity_c> &lists_local() const { return m_localLists->lists_local(); }
     const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
     // Whether the start-up handed command-line arguments over; set once by initDo. Reading it
     // before that is an error.
@@ -194,16 +214,32 @@ public:
     // The cache of resolved addresses, by cache key ("{'proxyBili':false}" + source text).
     QHash<QString, SongSrcCacheValue_c> songSrcCache;
 
-    // Reports one listen of a playlist to the maker's service (not sent by this build: false).
+    // Reports one listen of a playlist to the maker's service (PlaylistUserLists): at most one
+    // report per 60 s, for a pid above 0 with someone signed in; a success counts one listen of
+    // the current playlist when it is that playlist.
     virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString src);
 
     // --- files handed to the program ----------------------------------------------------------
-    // Builds a temporary playlist (pid 103) of the files the local-file filter accepts, in the
-    // given order, with their tags read on a worker, and starts playing the first (not waited
-    // for). False when no file gives a song.
+    // Files handed to the program (command line, second start, drop; "file://" addresses as the
+    // paths they name) become a temporary playlist (pid 103) in the given order. Each file is
+    // checked on a worker before it may replace the queue: the local-file filter, then it must
+    // open and decode as audio (MyHandedFiles_c); its tags are read by its own format's reader.
+    //
+    // The first file that passes starts playing as soon as it is found (not waited for), so the
+    // first sound never waits for the other files: those are checked on workers meanwhile and
+    // join the queue behind it, unless another queue took its place first. When none passes,
+    // the queue and the song stay as they were. Skipped files are logged each with its reason,
+    // and one toast tells how many were skipped and why.
+    //
+    // Calls take effect in the order they were made: each waits until the one before it has
+    // found its first song. Completes when every file is checked; false when none plays.
     QCoro::Task<bool> playShareList(QStringList paths);
-    // Files dropped on the window, in drop order; not waited for.
+    // Files dropped on the window, in drop order, handed over like a second start's
+    // (MyShareIntake); not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
+    // Whether a song change runs: play_ssong from its start until the new song was asked to play
+    // (or could not be made current). The stopped player in between is no stop of the user's.
+    bool isChangingSong() const { return m_changingSong > 0; }
 
     // --- playlists ----------------------------------------------------------------------------
     // The local playlists' ids (row 1100016); empty when the row is missing or not a list.
@@ -211,12 +247,65 @@ public:
     // The local playlists' records in the order of their ids (missing rows skipped); becomes
     // lists_local.
     QCoro::Task<QList<PlaylistEntity_c>> localDB_getList();
-    // The songs of a playlist from this machine's cache (the service's half comes with the
-    // playlist loads): the song row of a playlist of the service or a local playlist (not for
-    // one whose state is not 200: toast "不允许访问该歌单内容"), attached to the playlist; the
-    // history's songs, not attached; none for any other pid. `playlist` is awaited at once by
-    // its caller, who keeps it alive.
-    QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c &playlist);
+    // The songs of a playlist by the plan: of a playlist of the service or a local playlist (not
+    // for one whose state is not 200: toast "不允许访问该歌单内容"), attached to the playlist
+    // (PlaylistUserLists::load_playList_song; a playlist of type 101 only from the cache); the
+    // history's songs, not attached; none for a pid below 0 and any other pid. `playlist` is
+    // awaited at once by its caller, who keeps it alive.
+    QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c &playlist,
+                                                                       MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+
+    // --- the user's playlists -----------------------------------------------------------------
+    PlaylistUserLists *userLists() const { return m_userLists; }
+    PlaylistFavory *favory() const { return m_favory; }
+    PlaylistLocalLists *localLists() const { return m_localLists; }
+    // Awaited by the user store after every sign-in (isInitApp: the sign-in at start-up), and
+    // called after a sign-out (PlaylistUserLists).
+    QCoro::Task<> signIn_todo(bool isInitApp) { return m_userLists->signIn_todo(isInitApp); }
+    void signOut_todo() { m_userLists->signOut_todo(); }
+    Q_INVOKABLE bool isStarPlaylist(qint64 pid) const { return m_userLists->isStarPlaylist(pid); }
+    // The favourite button (PlaylistFavory): a song record as a map or JSON text, or nothing for
+    // the current song; the promise gives the result (false when it was refused or not sent).
+    Q_INVOKABLE QCoro::QmlTask list_favory_addSong(const QVariant &song = {}) { return m_favory->list_favory_addSong(song); }
+    Q_INVOKABLE QCoro::QmlTask list_favory_removeSong(const QVariant &song = {}) { return m_favory->list_favory_removeSong(song); }
+    // Changes the current playlist's header in place (marks, counts) and notifies its watchers.
+    void updateSlist(const std::function<void(PlaylistEntity_c &)> &change);
+
+    // The input rules of the playlist and song editors, each made once on first use. Lengths
+    // count UTF-16 code units; "^…$" rules match up to the very end of the text.
+    static const MyInputPattern_c &reg_playlist_name()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(1, 50);
+        return p;
+    }
+    static const MyInputPattern_c &reg_playlist_depict()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(0, 255);
+        return p;
+    }
+    static const MyInputPattern_c &reg_playlist_passwd()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::expression(QStringLiteral("^[0-9a-zA-Z]{4,10}$"));
+        return p;
+    }
+    static const MyInputPattern_c &reg_song_name()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(1, 1000);
+        return p;
+    }
+    static const MyInputPattern_c &reg_song_artist()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::lengths(0, 1000);
+        return p;
+    }
+    // A Bilibili BV id (the two letters in any case and ten letters or digits), AV id or AU id
+    // anywhere in a text.
+    static const MyInputPattern_c &reg_song_src_AvidBvidAuid()
+    {
+        static const MyInputPattern_c p = MyInputPattern_c::expression(
+            QStringLiteral("((BV|bv|Bv|bV)[\\da-zA-Z]{10})|((AV|av|Av|aV)\\d+)|((AU|au|Au|aU)\\d+)"));
+        return p;
+    }
 
     // --- test seams ---------------------------------------------------------------------------
     // The random draws of Rand mode and of the shuffle: uniform over [0, bound). A seeded
@@ -244,6 +333,9 @@ signals:
     // A song change was completed: a source opened and the follow-up steps were scheduled
     // (generation of the change).
     void songOpened(quint64 generation);
+    void changingSongChanged();
+    // A hand-over found its first song (or none): the next one may go on.
+    void shareTurnPassed();
 
 protected:
     PlaylistEntity_c m_slist;
@@ -269,6 +361,12 @@ private:
     void removeSetting(qint64 id);
     // Applies the restored rows (step by step as the start-up restore orders them).
     QCoro::Task<> restoreLastQueue(std::optional<QString> slistText, std::optional<QString> ssongText);
+    // The songs of the other handed files join the queue behind `first`, when the queue is still
+    // the one it started (saved again as the queue rows).
+    void extendShareQueue(const SongEntity_c &first, const QList<SongEntity_c> &songs);
+    // Song-list row 110: the queue's songs (written without waiting; a failure is logged).
+    void saveQueueSongs(const QList<SongEntity_c> &songs);
+    void passShareTurn();
 
     std::optional<bool> m_hasInitIntent;
     MyPlayModel_e m_playModel = MyPlayModel_e::Order;
@@ -281,11 +379,16 @@ private:
     bool m_doRestartOnPrev = false;
     bool m_doAutoScanLocalSongsWhenStartApp = false;
     MyLocalFileConfig_c m_localSongsConfig;
-    QList<PlaylistEntity_c> m_listsLocal;
+    PlaylistUserLists *m_userLists;
+    PlaylistFavory *m_favory;
+    PlaylistLocalLists *m_localLists;
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
 
     QPointer<QTimer> m_disableResetSongTimer;
     QRandomGenerator m_random;
     quint64 m_songGeneration = 0;
     quint64 m_playRequest = 0;
+    int m_changingSong = 0;
+    quint64 m_shareTickets = 0;   // hand-overs that have asked for a turn
+    quint64 m_shareServing = 0;   // the hand-over whose turn it is
 };

@@ -62,10 +62,10 @@ QCoro::Task<> SettingStore::initDo()
         return text ? MyParse_c::tryParseInt(*text) : std::nullopt;
     };
 
-    if (!row(firstStartRow)) {
+    // Written when the user agrees (firstStartApp_todo): a first start closed before that asks
+    // again next time.
+    if (!row(firstStartRow))
         m_firstStart = true;
-        writeRow(firstStartRow, QString());
-    }
     bool ok = false;
     const int version = row(lastVersionRow).value_or(QString()).trimmed().toInt(&ok);
     m_lastStartAppVersion = ok ? version : TESSELO_VERSION_CODE;
@@ -134,9 +134,10 @@ QCoro::Task<> SettingStore::firstStartApp_todo()
 {
     const QVariant agreed = co_await MyRoute_c::openPopup(
         QUrl(QStringLiteral("qrc:/Tesselo/Components/global/MyFirstStartDialog.qml")));
-    if (agreed.toBool())
+    if (agreed.toBool()) {
+        co_await GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
         co_return;
-    co_await GlobalStore::database_s()->singletion->removes(firstStartRow);
+    }
     GlobalStore::closeApp();
 }
 

@@ -11,6 +11,8 @@
 enum class MyAnimatedLevel_e : int { Undefined = -1, Disable = 10, Low = 20, Medium = 30, Height = 40 };
 struct MyAnimatedLevel_c {
     static int weight(MyAnimatedLevel_e level) { return int(level); }
+    // weight(a) - weight(b): a plain difference, not cut to -1, 0 and 1.
+    static int compareTo(MyAnimatedLevel_e a, MyAnimatedLevel_e b) { return weight(a) - weight(b); }
     // The level of a stored code; nothing for any other number.
     static std::optional<MyAnimatedLevel_e> fromCode(qint64 code);
 };
@@ -94,17 +96,18 @@ public:
     // The configured level is at or above `level`.
     bool isUseAnimated(MyAnimatedLevel_e level) const
     {
-        return MyAnimatedLevel_c::weight(m_animatedLevel) - MyAnimatedLevel_c::weight(level) >= 0;
+        return MyAnimatedLevel_c::compareTo(m_animatedLevel, level) >= 0;
     }
     // The same with a level's code (-1, 10, 20, 30, 40).
     Q_INVOKABLE bool isUseAnimated(int levelCode) const { return int(m_animatedLevel) - levelCode >= 0; }
 
     // Restores the interface and behaviour settings; a missing first-start row marks the first
-    // start (and is written at once, so the next start is an ordinary one).
+    // start.
     QCoro::Task<> initDo() override;
 
-    // Shows the user agreement and privacy dialog; completes when the user agreed. Leaving
-    // forgets the first-start row and ends the process, so the next start asks again.
+    // Shows the user agreement and privacy dialog; completes when the user agreed, once the
+    // first-start row is written. Leaving ends the process without it, as does closing, killing
+    // or a crash while the dialog shows, so the next start asks again.
     QCoro::Task<> firstStartApp_todo();
     Q_INVOKABLE void openAgreement();
     Q_INVOKABLE void openPrivacyPolicy();

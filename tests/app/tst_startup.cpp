@@ -10,6 +10,9 @@
 #include "MyDataBase_c.h"
 #include "DataBaseStore.h"
 #include "SettingStore.h"
+#include "MyPopup.h"
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +54,16 @@ class TestStartup : public QObject {
             MyRoute_c::back(true);
         }
         QVERIFY(done.wait(20000));
+    }
+
+    static bool setUserVersion(const QString &file, int version)
+    {
+        sqlite3 *db = nullptr;
+        const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+                        && sqlite3_exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version).toUtf8().constData(),
+                                        nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
     }
 
     static QQuickWindow *window(QQmlApplicationEngine &engine)
@@ -169,23 +182,27 @@ private slots:
         QCOMPARE(rows[1]->info.data, std::optional<QString>("800"));
     }
 
-    // The database folder cannot be made: the error screen shows the error and its stack instead
-    // of the root view, and shows its window.
+    // A database of a newer version of the program cannot be read (and is not taken for damage):
+    // the error screen shows the error and its stack instead of the root view, and shows its window.
     void errorScreenOnFailingStore()
     {
-        QVERIFY(QDir().mkpath(docs()));
-        QFile blocker(docs() + "/database");
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        const QString folder = docs() + "/database/sqlite/";
+        QVERIFY(QDir().mkpath(folder));
+        {
+            auto db = MyDataBase_c::openHere(folder + MyDataBase_c::fileName);
+            db->close();
+        }
+        QVERIFY(setUserVersion(folder + MyDataBase_c::fileName, 99));
 
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         MyApp app(&engine);
         QCoro::waitFor(app.runMain({}));
         QVERIFY(app.showsError());
-        QVERIFY(app.errorText().contains("database"));
-        QVERIFY(app.errorTrace().contains("DataBaseStore::initDataBase"));
+        QVERIFY2(app.errorText().contains("newer version"), qPrintable(app.errorText()));
+        QVERIFY(app.errorTrace().contains("MyDataBase_c::openConnection"));
         QVERIFY(!app.hasInitDone());
+        QCOMPARE(QDir(folder).entryList({"*.damaged-*"}), QStringList());
 
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constLast());
         QVERIFY(window);
@@ -195,6 +212,58 @@ private slots:
         QCOMPARE(text->property("text").toString(), app.errorText());
         QVERIFY(!window->findChild<QObject *>("errorTrace")->property("text").toString().isEmpty());
         QVERIFY(readFile(MyLogger::errLogFile()).contains("start-up failed"));
+    }
+
+    // A program folder that cannot be written (here a file stands where the log folder belongs)
+    // is named on the error screen in words, without a stack.
+    void unwritableFolderInWords()
+    {
+        QVERIFY(QDir().mkpath(docs()));
+        QFile blocker(docs() + "/lorimel");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        MyApp app(&engine);
+        QCoro::waitFor(app.runMain({}));
+        QVERIFY(app.showsError());
+        QVERIFY2(app.errorText().contains(docs() + "/lorimel/log"), qPrintable(app.errorText()));
+        QVERIFY2(app.errorText().contains("无法写入"), qPrintable(app.errorText()));
+        QVERIFY2(app.errorText().contains("is a file, not a folder"), qPrintable(app.errorText()));
+        QCOMPARE(app.errorTrace(), QString());
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constLast());
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->findChild<QObject *>("errorText")->property("text").toString(), app.errorText());
+    }
+
+    // A damaged database is kept aside and the program starts on a fresh one; once the window
+    // shows, the user is told where the old file went.
+    void damagedDatabaseIsKeptAside()
+    {
+        const QString folder = docs() + "/database/sqlite/";
+        QVERIFY(QDir().mkpath(folder));
+        QFile garbage(folder + MyDataBase_c::fileName);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, '\x5a'));
+        garbage.close();
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        MyApp app(&engine);
+        QStringList toasts;
+        connect(MyPopup::instance(), &MyPopup::changed, this, [&toasts] {
+            if (MyPopup::instance()->kind() == MyPopup::Kind::Toast)
+                toasts << MyPopup::instance()->text();
+        });
+        runStart(engine, app, {});
+        const QStringList aside = QDir(folder).entryList({QString(MyDataBase_c::fileName) + ".damaged-*"});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(folder + aside.first()), QByteArray(8192, '\x5a'));
+        QVERIFY(GlobalStore::setting_s()->firstStart());   // the fresh database knows no start
+        QVERIFY2(toasts.join('\n').contains(folder + aside.first()), qPrintable(toasts.join('\n')));
+        app.closeStores();
     }
 };
 

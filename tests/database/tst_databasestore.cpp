@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 class TestDataBaseStore : public QObject {
@@ -42,6 +43,79 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MyException, dbWait(store.singletion->gets(1400001)));
         auto reopened = MyDataBase_c::openHere(folder + QLatin1String(MyDataBase_c::fileName));
         QCOMPARE(reopened->singletion.getsSync({1400001})[0]->info.data, std::optional<QString>(QStringLiteral("true")));
+    }
+
+    // A file that is no database or whose pages are damaged is kept aside whole (never deleted)
+    // and a fresh database takes its place; a sound file and one of a newer version are left.
+    void damagedFileIsKeptAside_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("keptAside");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("garbage bytes") << "garbage" << true << true;
+        QTest::addRow("a damaged page") << "page" << true << true;
+        QTest::addRow("cut short") << "truncated" << true << true;
+        QTest::addRow("sound") << "none" << false << true;
+        QTest::addRow("newer version") << "newer" << false << false;
+    }
+    void damagedFileIsKeptAside()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, keptAside);
+        QFETCH(bool, opens);
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = docs + QStringLiteral("/database/sqlite/");
+        const QString file = folder + QLatin1String(MyDataBase_c::fileName);
+        QDir(docs).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        {
+            auto db = MyDataBase_c::openHere(file);
+            QList<SingletionEntityDB> rows;
+            for (int i = 0; i < 3000; ++i)
+                rows << SingletionEntityDB::fromCreate(QString(200, QLatin1Char('a' + i % 26)), 2000000 + i);
+            db->singletion.setsSync(rows);
+            if (damage == QLatin1String("newer"))
+                db->connection().exec(QStringLiteral("PRAGMA user_version = 99"));
+            db->close();
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        QVERIFY(size > 64 * 4096);
+        if (damage == QLatin1String("garbage")) {
+            f.resize(0);
+            f.write(QByteArray(8192, '\x5a'));
+        } else if (damage == QLatin1String("page")) {
+            f.seek(size / 2 / 4096 * 4096);
+            f.write(QByteArray(4096, '\xa5'));
+        } else if (damage == QLatin1String("truncated")) {
+            f.resize(size / 3);
+        }
+        f.close();
+        const QByteArray before = [&] { QFile r(file); return r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray(); }();
+
+        DataBaseStore store;
+        LogCapture log;
+        if (!opens) {
+            QVERIFY_THROWS_EXCEPTION(MyException, dbWait(store.initDataBase()));
+        } else {
+            dbWait(store.initDataBase());
+            QCOMPARE(store.setAsideFile().isEmpty(), !keptAside);
+            // The fresh database works; a sound one still holds its rows.
+            dbWait(store.singletion->setValue(1400000, QStringLiteral("2")));
+            QCOMPARE(dbWait(store.singletion->getValues(2000001)).value(0).has_value(), !keptAside);
+            store.onClose();
+        }
+        const QStringList aside = QDir(folder).entryList({QLatin1String(MyDataBase_c::fileName) + QStringLiteral(".damaged-*")},
+                                                        QDir::Files);
+        QCOMPARE(aside.filter(QRegularExpression(QStringLiteral("\\.damaged-[0-9-]+$"))).size(), keptAside ? 1 : 0);
+        if (keptAside) {
+            QCOMPARE(folder + aside.first(), store.setAsideFile());
+            QFile kept(store.setAsideFile());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), before);
+            QVERIFY2(log.contains(QStringLiteral("damaged database kept aside")), qPrintable(log.lines().join('\n')));
+        }
     }
 
     void unusableFolderFails()

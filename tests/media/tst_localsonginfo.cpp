@@ -19,6 +19,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
 using namespace Qt::StringLiterals;
@@ -114,6 +115,17 @@ private slots:
             QVERIFY(f.save());
         }
         QVERIFY(QFile::copy(path(u"tagged.flac"_s), path(u"upper.FLAC"_s)));
+        // WAV with an ID3v2 chunk (read by the WAV reader, not scanned for MP3 frames) and Ogg
+        // Vorbis with its own comments.
+        QVERIFY(QFile::copy(path(u"plain.wav"_s), path(u"tagged.wav"_s)));
+        {
+            TagLib::RIFF::WAV::File f(QFile::encodeName(path(u"tagged.wav"_s)).constData());
+            f.ID3v2Tag()->setTitle(TagLib::String("稻香", TagLib::String::UTF8));
+            f.ID3v2Tag()->setArtist(TagLib::String("周杰伦", TagLib::String::UTF8));
+            QVERIFY(f.save());
+        }
+        QVERIFY(ffmpeg({u"-i"_s, path(u"plain.wav"_s), u"-c:a"_s, u"libvorbis"_s, u"-metadata"_s, u"title=夜曲"_s,
+                        u"-metadata"_s, u"artist=Jay"_s, u"-metadata"_s, u"album=十一月的萧邦"_s, path(u"tagged.ogg"_s)}));
     }
 
     void reads_data()
@@ -130,6 +142,8 @@ private slots:
         // Upper-case extension: read for an ID3 tag, which it has not.
         QTest::addRow("FLAC in capitals") << u"upper.FLAC"_s << u"upper"_s << QString() << QString() << false;
         QTest::addRow("no tags") << u"plain.wav"_s << u"plain"_s << QString() << QString() << false;
+        QTest::addRow("wav id3 chunk") << u"tagged.wav"_s << u"稻香"_s << u"周杰伦"_s << QString() << false;
+        QTest::addRow("ogg vorbis comments") << u"tagged.ogg"_s << u"夜曲"_s << u"Jay"_s << u"十一月的萧邦"_s << false;
     }
     void reads()
     {

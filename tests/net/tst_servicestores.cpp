@@ -4,10 +4,15 @@
 #include "DataBaseStore.h"
 #include "FakeService.h"
 #include "GlobalStore.h"
+#include "MyGlobalUtil_c.h"
+#include "MyLogger.h"
 #include "MyNet_c.h"
 #include "MyUrl_e.h"
 #include "UserStore.h"
 
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -23,6 +28,23 @@ std::optional<QString> readSetting(qint64 id)
 {
     return QCoro::waitFor(GlobalStore::settingValue(id));
 }
+
+// Every log entry written while it lives, as "logger message".
+class LogLines {
+public:
+    LogLines()
+    {
+        m_id = MyLogger::addListener([this](MyLogLevel, const QString &logger, const QString &message, qint64, qint64) {
+            m_lines << logger + u' ' + message;
+        });
+    }
+    ~LogLines() { MyLogger::removeListener(m_id); }
+    QString all() const { return m_lines.join(u'\n'); }
+
+private:
+    int m_id;
+    QStringList m_lines;
+};
 
 } // namespace
 
@@ -105,6 +127,55 @@ private slots:
         QVERIFY(!candidate.requests()[0].hasHeader("JwtUser"));   // the token stays with the service
         QVERIFY(svc.requests().isEmpty());
         MyNet_c::to()->signOut_todo();
+    }
+
+    // With the built-in placeholder address (a host that does not exist) a start sends nothing
+    // and shows nothing: it behaves as an offline start and says why in the log. A request would
+    // have to pass the loopback proxy set here, which counts every connection.
+    void placeholderAddressSendsNothing()
+    {
+        qunsetenv("TESSELO_SERVICE_URL");
+        MyUrl_e::resetDefaults();
+        QVERIFY(!MyUrl_e::isServiceSet());
+        QTcpServer proxy;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&proxy, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = proxy.nextPendingConnection()) {
+                ++connections;
+                socket->abort();
+            }
+        });
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+        LogLines log;
+        const qint64 available = global->serverAvailable();
+        QCoro::waitFor(global->initDo());
+        QTest::qWait(300);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        pointAtService();
+        QCOMPARE(connections, 0);
+        QVERIFY2(toasts.isEmpty(), qPrintable(toasts.join(u'\n')));
+        QCOMPARE(global->serverAvailable(), available);
+        QVERIFY2(log.all().contains(QStringLiteral("no service address is set")), qPrintable(log.all()));
+        QVERIFY(MyUrl_e::isServiceSet());
+    }
+
+    // The machine id goes to the service inside the client description, but never into a log,
+    // hashed or not, also when the request fails and its headers are logged.
+    void machineIdNeverLogged()
+    {
+        if (!MyGlobalUtil_c::hasDeviceUA())
+            QCoro::waitFor(MyGlobalUtil_c::initDeviceInfo());
+        const QString id = QRegularExpression(QStringLiteral("machineId: ([0-9a-f]+)")).match(MyGlobalUtil_c::deviceUA()).captured(1);
+        if (id.isEmpty())
+            QSKIP("this system has no machine id");
+        svc.on("GET", "/api/global/available", FakeReply::text("down", "text/plain", 503));
+        LogLines log;
+        QCOMPARE(QCoro::waitFor(global->getServerAvailable()), qint64(500));
+        QVERIFY(svc.requests().constLast().header("ClientInfo").contains(id.toUtf8()));
+        QVERIFY2(log.all().contains(QStringLiteral("ClientInfo")), qPrintable(log.all()));
+        QVERIFY2(!log.all().contains(id), qPrintable(log.all()));
+        QVERIFY(log.all().contains(QStringLiteral("machineId: ***")));
     }
 
     void serviceAddressInItsSettingsRow()

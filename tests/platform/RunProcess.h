@@ -25,3 +25,22 @@ inline RunResult runProcess(const QString &program, const QStringList &args, int
     r.err = process.readAllStandardError();
     return r;
 }
+
+// "playerctl --player=tesselo --follow <property>" while it lives: the property, then each
+// announced change, a line each, gathered in `lines` as the event loop runs.
+struct PlayerctlFollower {
+    QProcess process;
+    QByteArray lines;
+
+    explicit PlayerctlFollower(const QString &property)
+    {
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { lines += process.readAllStandardOutput(); });
+        process.start(QStringLiteral("playerctl"), {QStringLiteral("--player=tesselo"), QStringLiteral("--follow"), property});
+        process.waitForStarted();
+    }
+    ~PlayerctlFollower()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};

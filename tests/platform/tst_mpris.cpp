@@ -12,26 +12,8 @@ namespace {
 
 RunResult playerctl(const QStringList &args)
 {
-    return runProcess(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=Tesselo")} + args);
+    return runProcess(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=tesselo")} + args);
 }
-
-// "playerctl --follow <property>": prints the property, then each announced change, a line each.
-struct Follower {
-    QProcess process;
-    QByteArray lines;
-
-    explicit Follower(const QString &property)
-    {
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { lines += process.readAllStandardOutput(); });
-        process.start(QStringLiteral("playerctl"), {QStringLiteral("--player=Tesselo"), QStringLiteral("--follow"), property});
-        process.waitForStarted();
-    }
-    ~Follower()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-};
 
 } // namespace
 
@@ -80,15 +62,15 @@ private slots:
         QTest::addColumn<QString>("interface");
         QTest::addColumn<QStringList>("expected");
         QTest::addRow("MediaPlayer2") << "org.mpris.MediaPlayer2"
-                                      << QStringList{"'CanQuit': <false>", "'CanRaise': <true>", "'HasTrackList': <false>",
-                                                     "'Identity': <'Tesselo'>", "'SupportedUriSchemes': <@as []>",
-                                                     "'SupportedMimeTypes': <@as []>"};
+                                      << QStringList{"'CanQuit': <true>", "'CanRaise': <true>", "'HasTrackList': <false>",
+                                                     "'Identity': <'Tesselo'>", "'DesktopEntry': <'tesselo'>",
+                                                     "'SupportedUriSchemes': <@as []>", "'SupportedMimeTypes': <@as []>"};
         QTest::addRow("Player") << "org.mpris.MediaPlayer2.Player"
                                 << QStringList{"'PlaybackStatus': <'Stopped'>", "'Rate': <1.0>", "'Metadata': <@a{sv} {}>",
                                                "'Volume': <1.0>", "'Position': <int64 0>", "'MinimumRate': <1.0>",
                                                "'MaximumRate': <1.0>", "'CanGoNext': <true>", "'CanGoPrevious': <true>",
                                                "'CanPlay': <true>", "'CanPause': <true>", "'CanSeek': <false>",
-                                               "'CanControl': <true>"};
+                                               "'CanControl': <true>", "'LoopStatus': <'Playlist'>", "'Shuffle': <false>"};
     }
     void requiredProperties()
     {
@@ -150,7 +132,7 @@ private slots:
     // these).
     void statusChangesAreAnnounced()
     {
-        Follower follow(QStringLiteral("status"));
+        PlayerctlFollower follow(QStringLiteral("status"));
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Stopped\n"), 10000);
         m_service->setPlaybackStatus(MyMprisStatus_e::Playing);
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Stopped\nPlaying\n"), 10000);
@@ -160,11 +142,79 @@ private slots:
     }
     void volumeChangesAreAnnounced()
     {
-        Follower follow(QStringLiteral("volume"));
+        PlayerctlFollower follow(QStringLiteral("volume"));
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("1.000000\n"), 10000);
         m_service->setVolume01(0.25);
         QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("1.000000\n0.250000\n"), 10000);
         QCOMPARE(playerctl({"volume"}).out.trimmed(), QByteArray("0.250000"));
+    }
+
+    // Desktop players name themselves in lowercase; "playerctl -p tesselo" finds this one.
+    void lowercaseBusName()
+    {
+        const RunResult list = runProcess(QStringLiteral("playerctl"), {QStringLiteral("--list-all")});
+        QVERIFY2(list.out.split('\n').contains("tesselo"), list.out.constData());
+        QCOMPARE(runProcess(QStringLiteral("playerctl"), {"-p", "tesselo", "status"}).code, 0);
+    }
+
+    // A client's LoopStatus and Shuffle come to the program as requests; other texts are none.
+    void clientSetsLoopAndShuffle_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("loop");
+        QTest::addColumn<QVariant>("shuffle");
+        QTest::addRow("loop track") << QStringList{"loop", "Track"} << "Track" << QVariant();
+        QTest::addRow("loop playlist") << QStringList{"loop", "Playlist"} << "Playlist" << QVariant();
+        QTest::addRow("loop none") << QStringList{"loop", "None"} << "None" << QVariant();
+        QTest::addRow("shuffle on") << QStringList{"shuffle", "On"} << QString() << QVariant(true);
+        QTest::addRow("shuffle off") << QStringList{"shuffle", "Off"} << QString() << QVariant(false);
+    }
+    void clientSetsLoopAndShuffle()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, loop);
+        QFETCH(QVariant, shuffle);
+        QSignalSpy loops(m_service, &MyMprisService::loopStatusRequested);
+        QSignalSpy shuffles(m_service, &MyMprisService::shuffleRequested);
+        const RunResult r = playerctl(command);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QSignalSpy &spy = loop.isEmpty() ? shuffles : loops;
+        QVERIFY(spy.count() == 1 || spy.wait(5000));
+        QCOMPARE(spy.constFirst().constFirst(), loop.isEmpty() ? shuffle : QVariant(loop));
+        QCOMPARE(loops.count() + shuffles.count(), 1);
+    }
+
+    void unknownLoopStatusIsNoRequest()
+    {
+        QSignalSpy loops(m_service, &MyMprisService::loopStatusRequested);
+        const RunResult r = runProcess(QStringLiteral("gdbus"),
+                          {"call", "--session", "--dest", MyMprisService::serviceName, "--object-path",
+                           MyMprisService::objectPath, "--method", "org.freedesktop.DBus.Properties.Set",
+                           "org.mpris.MediaPlayer2.Player", "LoopStatus", "<'Sometimes'>"});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY(!loops.wait(500));
+    }
+
+    void loopAndShuffleAreAnnounced()
+    {
+        PlayerctlFollower follow(QStringLiteral("loop"));
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Playlist\n"), 10000);
+        m_service->setLoopStatus(QStringLiteral("Track"));
+        QTRY_COMPARE_WITH_TIMEOUT(follow.lines, QByteArray("Playlist\nTrack\n"), 10000);
+        m_service->setShuffle(true);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({"shuffle"}).out.trimmed(), QByteArray("On"), 10000);
+        m_service->setLoopStatus(QStringLiteral("Playlist"));
+        m_service->setShuffle(false);
+    }
+
+    void quitIsAsked()
+    {
+        QSignalSpy quit(m_service, &MyMprisService::quitRequested);
+        const RunResult r = runProcess(QStringLiteral("gdbus"),
+                          {"call", "--session", "--dest", MyMprisService::serviceName, "--object-path",
+                           MyMprisService::objectPath, "--method", "org.mpris.MediaPlayer2.Quit"});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY(quit.count() == 1 || quit.wait(5000));
     }
 
     void nameIsTakenOnce()

@@ -10,7 +10,11 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+
+#include <atomic>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -146,7 +150,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::addRow("over 16 KiB") << frameOf(QByteArray(20000, 'x')) << "more than the limit";
+        QByteArray overLimit(4, '\0');
+        qToBigEndian<quint32>(quint32(MySingleInstance::maxMessageBytes + 1), overLimit.data());
+        QTest::addRow("over the limit") << overLimit + QByteArray(1000, 'x') << "more than the limit";
         QTest::addRow("a length of 4 GiB, no body") << QByteArray("\xff\xff\xff\xff", 4) << "more than the limit";
         QTest::addRow("not UTF-8") << frameOf("[\"\xff\xfe\"]") << "not UTF-8";
         QTest::addRow("a JSON object") << frameOf(R"({"a":["b"]})") << "not a JSON array";
@@ -169,6 +175,50 @@ private slots:
         QVERIFY(received.count() == 1 || received.wait(2000));
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.constFirst().constFirst().toStringList(), QStringList{QStringLiteral("ok")});
+    }
+
+    // A file manager's "select all": thousands of paths, far over 16 KiB, arrive whole.
+    void thousandsOfPaths()
+    {
+        QStringList paths;
+        for (int i = 0; i < 2000; ++i)
+            paths << QStringLiteral("/home/user/音乐/专辑 %1/%2 - 一首很长的歌名.flac").arg(i / 12).arg(i);
+        QVERIFY(MySingleInstance::encodeMessage(paths).size() > 16 * 1024);
+        QSignalSpy received(m_primary, &MySingleInstance::argumentsReceived);
+        MySingleInstance second;
+        const auto result = QCoro::waitFor(second.start(paths));
+        QCOMPARE(int(result.outcome), int(MySingleInstance::Outcome::HandedOver));
+        QVERIFY(received.count() == 1 || received.wait(5000));
+        QCOMPARE(received.constFirst().constFirst().toStringList(), paths);
+    }
+
+    // The running instance answers on a thread of its own: a second start is acknowledged while
+    // the window's thread is busy (here: asleep), and its arguments follow once that thread runs.
+    void answeredWhileTheMainThreadIsBusy()
+    {
+        QSignalSpy received(m_primary, &MySingleInstance::argumentsReceived);
+        std::atomic<bool> mainAwake{false};
+        std::atomic<bool> answeredWhileAsleep{false};
+        QByteArray answer;
+        std::thread sender([&] {
+            QLocalSocket socket;
+            socket.connectToServer(MySingleInstance::serverPath());
+            if (!socket.waitForConnected(5000))
+                return;
+            socket.write(MySingleInstance::encodeMessage({QStringLiteral("/busy.mp3")}));
+            socket.waitForBytesWritten(5000);
+            if (socket.waitForReadyRead(10000)) {
+                answer = socket.readAll();
+                answeredWhileAsleep = !mainAwake;
+            }
+        });
+        QThread::msleep(1500);
+        mainAwake = true;
+        sender.join();
+        QCOMPARE(answer.left(1), QByteArray("A"));
+        QVERIFY(answeredWhileAsleep);
+        QVERIFY(received.count() == 1 || received.wait(2000));
+        QCOMPARE(received.constFirst().constFirst().toStringList(), QStringList{QStringLiteral("/busy.mp3")});
     }
 
     void nonTextItemsBecomeTheirJson()

@@ -99,6 +99,8 @@ private slots:
     void initTestCase()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        // A desktop with a tray, where a hidden window can be brought back (see closeWithoutTray).
+        MyDesktop::setTrayAvailable(true);
         m_database = MyStoreRegistry::put(new DataBaseStore());
         QCoro::waitFor(m_database->initDataBase());
         m_global.baseInitDo(true);
@@ -307,6 +309,69 @@ private slots:
         QTRY_COMPARE(row(GlobalStore::rowAlwaysTop), QStringLiteral("true"));
         click("titleBarPin");
         QTRY_COMPARE(row(GlobalStore::rowAlwaysTop), QStringLiteral("false"));
+    }
+
+    // Without a tray nothing could show a hidden window again: the dialog offers only quitting,
+    // and a remembered "后台播放" quits.
+    void closeWithoutTray()
+    {
+        MyDesktop::setTrayAvailable(false);
+        click("titleBarClose");
+        QTRY_VERIFY(dialogOpen());
+        QVERIFY(item("exitAppQuit")->isVisible());
+        QVERIFY(!item("exitAppHide")->isVisible());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialogOpen());
+
+        QCoro::waitFor(m_global.setExitAppBtnClickEventType(ExitAppBtnClickEventType_e::HideApp));
+        const int code = exitCodeOf([this] { click("titleBarClose"); });
+        QCOMPARE(code, 0);
+        QVERIFY(m_window->isVisible());
+    }
+
+    // The window keeps a size at which its title bar works, also without a window manager.
+    void minimumSize()
+    {
+        QCoro::waitFor(MyDesktop::initDesktopWindow());
+        QTRY_COMPARE(m_window->size(), QSize(960, 540));
+        m_window->resize(10, 10);
+        QTRY_COMPARE(m_window->size(), MyDesktop::minimumSize);
+        // Dragging the right edge far to the left stops there too.
+        const QPoint rightEdge(m_window->width() - 2, m_window->height() / 2);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, rightEdge);
+        QTest::mouseMove(m_window, rightEdge - QPoint(400, 0));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, rightEdge - QPoint(400, 0));
+        QTest::qWait(100);
+        QCOMPARE(m_window->size(), MyDesktop::minimumSize);
+        // At that size the four buttons are within the window and large enough to hit.
+        for (const char *name : {"titleBarPin", "titleBarMinimise", "titleBarMaximise", "titleBarClose"}) {
+            QQuickItem *button = item(name);
+            const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(box), name);
+            QVERIFY2(box.width() >= 24 && box.height() >= 24, name);
+        }
+    }
+
+    // A click on the title bar, however quick, starts no move: only a press that moves does.
+    void clickStartsNoMove()
+    {
+        m_window->setGeometry(100, 100, 960, 540);
+        QTRY_COMPARE(m_window->geometry(), QRect(100, 100, 960, 540));
+        QObject *mover = object("windowMover");
+        QVERIFY(mover);
+        const QPoint logo = centreOf(item("titleBarDrag"));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, logo);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, logo);
+        QTest::mouseMove(m_window, logo + QPoint(2, 1));   // a hand's tremble, under the drag distance
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, logo + QPoint(2, 1));
+        QCOMPARE(mover->property("movesStarted").toInt(), 0);
+        QCOMPARE(m_window->position(), QPoint(100, 100));
+
+        QTest::mousePress(m_window, Qt::LeftButton, {}, logo);
+        QTest::mouseMove(m_window, logo + QPoint(40, 30));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, logo);
+        QCOMPARE(mover->property("movesStarted").toInt(), 1);
+        QTRY_COMPARE(m_window->position(), QPoint(140, 130));
     }
 
     // Escape closes the dialog without quitting or hiding.

@@ -3,6 +3,11 @@
 // shuffling, restoring at start, files handed to the program, and a long random run.
 #include "QueueTestSupport.h"
 
+#include "FakeService.h"
+#include "MyNet_c.h"
+#include "MyUrl_e.h"
+#include "UserStore.h"
+
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -298,6 +303,32 @@ private slots:
         run.engine->emitCompleted();
         QTRY_COMPARE(run.engine->opened, QStringList{addressOf(1)});
         QCOMPARE(queue().songSrcAvailable().value(PlaylistStore::songSrcAvailableKey(list.song[1])).succNum, 1);
+    }
+
+    // A song played to its end is reported to the service with the source that played, once a
+    // user is signed in.
+    void completionReportsTheListen()
+    {
+        FakeService svc;
+        svc.on("POST", "/api/playlist/add/listen/list", FakeReply::envelope(2000, true));
+        MyUrl_e::myUrl_prefix = svc.base() + u'/';
+        MyUrl_e::myUrl_origin = svc.base();
+        auto user = std::make_unique<UserStore>();
+        MyStoreRegistry::put<UserStore>(user.get());
+        user->setUser(7, u"tester"_s);
+        dbWait(user->signIn_todo(u"t7"_s));
+        const PlaylistEntity_c list = testList(2);
+        QVERIFY(dbWait(queue().play_ssong(list, list.song[0], false)));
+        QTRY_COMPARE(run.player()->state(), MyAudioState_e::Play);
+        run.engine->emitCompleted();
+        QTRY_COMPARE(svc.requestsTo(u"/api/playlist/add/listen/list"_s).size(), 1);
+        const FakeRequest report = svc.requestsTo(u"/api/playlist/add/listen/list"_s).first();
+        QCOMPARE(report.query.queryItemValue(u"pid"_s), QString::number(list.pid));
+        QCOMPARE(report.body, localSource(pathOf(0)).toString().toUtf8());
+        QTRY_COMPARE(queue().slist().listen, qint64(1));
+        run.close();   // before the user store goes
+        MyNet_c::to()->signOut_todo();
+        MyUrl_e::resetDefaults();
     }
 
     // --- what follows a song change ---------------------------------------------------------

@@ -120,7 +120,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(names(playedSongs()), (QStringList{u"a"_s, u"b"_s, u"a"_s}), 15000);
         // Past the guard against rapid steps, Next of an MPRIS client skips the rest of "a".
         QTest::qWait(1300);
-        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=Tesselo"_s, u"next"_s}).code, 0);
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"next"_s}).code, 0);
         QTRY_COMPARE_WITH_TIMEOUT(names(playedSongs()), (QStringList{u"a"_s, u"b"_s, u"a"_s, u"b"_s}), 10000);
         const QList<Played> played = playedSongs();
         QVERIFY2(played[3].timeMs - played[2].timeMs < 3500, "the 4 s song was not skipped");

@@ -4,6 +4,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -124,7 +126,7 @@ FakeReply FakeReply::redirect(const QString &location, int status)
     return r;
 }
 
-FakeService::FakeService(QObject *parent)
+FakeService::FakeService(QObject *parent, quint16 port)
     : QObject(parent)
     , m_server(std::make_unique<QHttpServer>())
 {
@@ -139,7 +141,7 @@ FakeService::FakeService(QObject *parent)
         request.body = r.body();
         handle(request, std::move(responder));
     });
-    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    m_port = m_server->listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
         qFatal("the fake service cannot listen on 127.0.0.1");
 }
@@ -147,6 +149,22 @@ FakeService::FakeService(QObject *parent)
 FakeService::~FakeService()
 {
     m_held.clear();   // before the server and its sockets go
+}
+
+void FakeService::setReachable(bool reachable)
+{
+    if (reachable == m_reachable)
+        return;
+    m_reachable = reachable;
+    for (QTcpServer *server : m_server->servers()) {
+        if (!reachable) {
+            server->close();
+            // Open connections go too, or a client would keep using them.
+            for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
+                socket->abort();
+        } else if (!server->listen(QHostAddress::LocalHost, m_port))
+            qFatal("the fake service cannot listen on 127.0.0.1 again");
+    }
 }
 
 QString FakeService::base() const

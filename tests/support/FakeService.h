@@ -66,7 +66,8 @@ class FakeService : public QObject {
 public:
     using Handler = std::function<FakeReply(const FakeRequest &)>;
 
-    explicit FakeService(QObject *parent = nullptr);
+    // port 0: one the system picks.
+    explicit FakeService(QObject *parent = nullptr, quint16 port = 0);
     ~FakeService() override;
 
     quint16 port() const { return m_port; }
@@ -75,6 +76,11 @@ public:
 
     void on(const QByteArray &method, const QString &route, Handler handler);
     void on(const QByteArray &method, const QString &route, const FakeReply &reply);
+
+    // Unreachable: the server drops its connections and stops listening, so connections are
+    // refused; reachable again: it listens on the same port.
+    void setReachable(bool reachable);
+    bool reachable() const { return m_reachable; }
 
     const QList<FakeRequest> &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString &route) const;
@@ -85,6 +91,7 @@ private:
 
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
+    bool m_reachable = true;
     QList<std::pair<QString, Handler>> m_routes;   // "METHOD /route"
     QList<FakeRequest> m_requests;
     QList<std::shared_ptr<QHttpServerResponder>> m_held;   // delayed and hanging answers

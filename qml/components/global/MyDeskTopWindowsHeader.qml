@@ -52,6 +52,7 @@ Item {
         }
 
         MyWindowMover {
+            objectName: "windowMover"
             anchors.fill: parent
             window: header.window
         }

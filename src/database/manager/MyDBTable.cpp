@@ -121,6 +121,21 @@ qint64 MyDBTable::removesIn(MyDBConnection &conn, const MyDBCollection &c, const
     return removed;
 }
 
+qint64 MyDBTable::addUsesIn(MyDBConnection &conn, const MyDBCollection &c, const QList<qint64> &ids, qint64 now)
+{
+    MyDBStatement s = conn.prepare(
+        QStringLiteral("UPDATE %1 SET useNum = useNum + 1, useTime = ? WHERE id = ?").arg(quoted(c.name)));
+    qint64 counted = 0;
+    for (qint64 id : ids) {
+        s.bind(0, now);
+        s.bind(1, id);
+        s.run();
+        counted += s.changes();
+        s.reset();
+    }
+    return counted;
+}
+
 void MyDBTable::clearIn(MyDBConnection &conn, const MyDBCollection &c)
 {
     conn.exec(QStringLiteral("DELETE FROM %1").arg(quoted(c.name)));

@@ -65,6 +65,9 @@ private:
 };
 
 qint64 removesIn(MyDBConnection &conn, const MyDBCollection &c, const QList<qint64> &ids);
+// One more use of each stored row of the ids: useNum + 1 and useTime = now; nothing else of
+// the rows is touched. The number of rows counted.
+qint64 addUsesIn(MyDBConnection &conn, const MyDBCollection &c, const QList<qint64> &ids, qint64 now);
 void clearIn(MyDBConnection &conn, const MyDBCollection &c);
 
 // The rows that `SELECT ... <tail>` gives, with the values bound in order; `expected` rows are

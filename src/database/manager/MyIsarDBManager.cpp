@@ -30,6 +30,12 @@ QCoro::Task<qint64> MyIsarDBManager<Row>::removes(QList<qint64> ids)
 }
 
 template <typename Row>
+QCoro::Task<qint64> MyIsarDBManager<Row>::addUses(QList<qint64> ids)
+{
+    return m_db->run<qint64>(what("addUses"), [this, ids](MyDBConnection &) { return addUsesSync(ids); });
+}
+
+template <typename Row>
 QCoro::Task<> MyIsarDBManager<Row>::clear()
 {
     return m_db->run<void>(what("clear"), [this](MyDBConnection &) { clearSync(); });
@@ -84,6 +90,15 @@ qint64 MyIsarDBManager<Row>::removesSync(const QList<qint64> &ids)
         return 0;
     MyDBConnection &conn = m_db->connection();
     return conn.write([&] { return MyDBTable::removesIn(conn, Row::collection(), ids); });
+}
+
+template <typename Row>
+qint64 MyIsarDBManager<Row>::addUsesSync(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return 0;
+    MyDBConnection &conn = m_db->connection();
+    return conn.write([&] { return MyDBTable::addUsesIn(conn, Row::collection(), ids, MyEntityDBBase::now()); });
 }
 
 template <typename Row>

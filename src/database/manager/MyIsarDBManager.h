@@ -38,6 +38,9 @@ public:
     QCoro::Task<QList<qint64>> sets(QList<Row> rows) override;
     // The number of rows deleted; ids not stored are passed over.
     QCoro::Task<qint64> removes(QList<qint64> ids);
+    // Counts one use of each stored row of the ids (useNum + 1, useTime now) without rewriting
+    // the rows, so a write of newer data queued meanwhile is kept. The number of rows counted.
+    QCoro::Task<qint64> addUses(QList<qint64> ids);
     QCoro::Task<> clear();
     // Every row, in ascending id order.
     QCoro::Task<QList<Row>> findAll();
@@ -67,6 +70,7 @@ public:
     // Writes the ids back into the rows.
     QList<qint64> setsSync(QList<Row> &rows);
     qint64 removesSync(const QList<qint64> &ids);
+    qint64 addUsesSync(const QList<qint64> &ids);
     void clearSync();
     QList<Row> findAllSync();
     QList<qint64> clearAndSetsSync(QList<Row> &rows);

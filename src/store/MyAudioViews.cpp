@@ -1,0 +1,26 @@
+#include "MyAudioViews.h"
+
+#include "AudioStore.h"
+#include "GlobalStore.h"
+#include "MyAudioIconCtrl.h"
+#include "MyAudioProgressModel.h"
+#include "MyLibmpvConsole.h"
+#include "MyTask.h"
+#include "SrcStore.h"
+
+#include <QQmlEngine>
+
+void myInstallAudioViews(AudioStore *audio)
+{
+    auto *icon = new MyAudioIconCtrl_c(audio->player(), audio);
+    QQmlEngine::setObjectOwnership(icon, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "AudioIconCtrl", icon);
+    qmlRegisterType<MyAudioProgressModel>("Tesselo.Stores", 1, 0, "AudioProgressModel");
+    qmlRegisterUncreatableType<MyLibmpvConsole_c>("Tesselo.Stores", 1, 0, "LibmpvConsole",
+                                                   QStringLiteral("made by the console page's route"));
+    QObject::connect(audio, &AudioStore::resetSourceSucc, icon, [audio] {
+        const QString base = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath() : QString();
+        myDetach(MyAudioIconCtrl_c::tryLoadIcon(audio->player()->audioSrc, base), QStringLiteral("tryLoadIcon"),
+                 AudioStore::mylog());
+    });
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class AudioStore;
+
+// The playback views' shared state, once per run: the cover icon's controller (QML singleton
+// "AudioIconCtrl" of Tesselo.Stores, owned by the audio store), the types "AudioProgressModel" and
+// "LibmpvConsole", and the cover extraction each time the player has opened a source.
+void myInstallAudioViews(AudioStore *audio);

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "MyImagePlan.h"
+
+#include <QCache>
+#include <QColor>
+#include <QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QSizeF>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class MyCancelToken_c;
+
+// A WebDAV connection as the image loader uses it: its base address and its credentials. The
+// WebDAV store gives one per connection (Basic, or Digest answered through MyDigestAuth_c).
+struct MyImageWebdavClient_c {
+    QString baseUrl;
+    // The "authorization" value of a request (method and request target as sent, e.g.
+    // "/dav/a%20b.jpg"); "" sends none.
+    std::function<QString(const QString &method, const QString &target)> authorization;
+    // The "WWW-Authenticate" challenge of a 401; true when a new attempt can succeed (Digest).
+    std::function<bool(const QString &challenge)> challenge;
+
+    // Basic credentials, sent with every request to the connection's own server.
+    static MyImageWebdavClient_c basic(QString baseUrl, const QString &user, const QString &password);
+    // Digest credentials: the first request goes out without them and the server's challenge
+    // is answered.
+    static MyImageWebdavClient_c digest(QString baseUrl, QString user, QString password);
+};
+
+// The shape a picture is cut to for its box, so that a rounded or circular frame needs no clipping
+// layer: the picture is cropped to the box's aspect (centred, as a covering fit shows it) and
+// everything outside the rounded rectangle or the inscribed circle becomes transparent. Lengths
+// are the box's, in logical pixels.
+struct MyImageClip_c {
+    bool circle = false;
+    double radius = 0;
+    QSizeF box;
+
+    bool isNone() const { return (!circle && radius <= 0) || box.isEmpty(); }
+    // "-", "c<w>x<h>" or "r<radius>:<w>x<h>".
+    QString toText() const;
+    static MyImageClip_c fromText(const QString &text);
+    bool operator==(const MyImageClip_c &) const = default;
+};
+
+// What a load gives: the picture, or an empty box (a WebDAV reference without a connection, a
+// cancelled load), or the error that stopped it.
+struct MyImageResult_c {
+    QImage image;
+    QString error;       // not empty: the view shows its error view
+    bool empty = false;  // nothing to show and nothing went wrong
+
+    bool ok() const { return error.isEmpty() && !empty; }
+};
+
+// The image view's loader: one QNetworkAccessManager for every picture, a memory cache of
+// decoded pictures and a disk cache of the fetched bytes of network pictures.
+//
+// A load of a plan, in order: the memory cache (by address, file state, size and dimming); for
+// network pictures the disk cache (by address); then the source itself — the file, the built-in
+// resource, or the network with the plan's headers and a time limit for the whole request (17 s
+// unless set otherwise). Pictures are decoded on a worker, scaled down to cover the size asked
+// for, and kept in the memory cache; fetched bytes that decode are written to the disk cache
+// (whole files only, never half-written). A WebDAV picture asks the WebDAV hook for its
+// connection: no connection, an empty box; the credentials go only to the connection's own
+// scheme, host and port, so a path naming another server is fetched without them. Failures are
+// logged with the address masked and give an error text; nothing is thrown.
+class MyImageLoader : public QObject {
+    Q_OBJECT
+
+public:
+    struct Env {
+        // The folder of the disk cache of network pictures; unset or "": no disk cache.
+        std::function<QString()> diskCacheFolder;
+        // The connection of a WebDAV reference, without a reachability check; nothing when there
+        // is no such connection. Unset: every WebDAV picture is an empty box.
+        std::function<QCoro::Task<std::optional<MyImageWebdavClient_c>>(WebdavSrc_c)> webdavClient;
+    };
+
+    static constexpr std::chrono::milliseconds defaultTimeout{17000};
+    // The disk cache below the cache base.
+    static inline const QString diskCacheDirName = QStringLiteral("/lorimel/netImage");
+    static constexpr qint64 defaultMemoryBytes = 128LL * 1024 * 1024;
+
+    explicit MyImageLoader(QObject *parent = nullptr);
+    ~MyImageLoader() override;
+
+    // The program's loader (created on first use, on the GUI thread).
+    static MyImageLoader *instance();
+
+    void setEnv(Env env) { m_env = std::move(env); }
+    Env &env() { return m_env; }
+    void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
+    void setMemoryLimit(qint64 bytes) { m_memory.setMaxCost(bytes); }
+
+    // Loads the plan's picture. requested: the size to cover (invalid: the picture's own);
+    // dim: laid over the painted pixels (source-atop) when valid. Cancelling ends the load with
+    // an empty result.
+    // clip: the frame's shape (applied before the dimming).
+    QCoro::Task<MyImageResult_c> load(MyImagePlan_c plan, QSize requested = {}, QColor dim = {},
+                                      std::shared_ptr<MyCancelToken_c> cancel = nullptr, MyImageClip_c clip = {});
+    // The undecoded bytes (the image editor needs them), through the same caches and sources.
+    QCoro::Task<std::optional<QByteArray>> loadBytes(MyImagePlan_c plan, std::shared_ptr<MyCancelToken_c> cancel = nullptr);
+
+    // Drops the decoded pictures of one address (every size and dimming) from memory.
+    void evict(const QString &address);
+    // Empties the memory cache.
+    void clearMemory() { m_memory.clear(); }
+    // Deletes the disk cache folder's files. Done when deleted.
+    QCoro::Task<> clearDisk();
+    int memoryCount() const { return int(m_memory.count()); }
+    // Loads started and not yet ended.
+    int pendingCount() const { return m_pending; }
+
+    // The disk cache file of a network address ("" without a disk cache).
+    QString diskFileOf(const QString &address) const;
+
+    // The picture scaled down (never up) to cover the size, aspect kept.
+    static QImage scaledToCover(const QImage &image, QSize requested);
+    // The colour laid over the painted pixels only (source-atop).
+    static QImage dimmed(QImage image, const QColor &dim);
+    // The picture cut to the clip's shape.
+    static QImage clipped(QImage image, const MyImageClip_c &clip);
+
+private:
+    // What a source gave: bytes fetched from the network, or a file (of the disk cache, the
+    // machine or the resources) that the decoding worker reads itself.
+    struct Fetched {
+        QByteArray bytes;
+        QString path;
+        QString error;
+        bool empty = false;
+        bool fromNetwork = false;
+        bool fromDisk = false;
+    };
+    // A plan ready to fetch: a WebDAV plan turned into a network plan with its connection (None
+    // without one).
+    struct Prepared {
+        MyImagePlan_c plan;
+        std::optional<MyImageWebdavClient_c> client;
+    };
+    QCoro::Task<Prepared> prepare(MyImagePlan_c plan);
+    QCoro::Task<Fetched> fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk = false);
+    QCoro::Task<Fetched> fetchNetwork(QUrl url, MyHeaderMap headers, std::optional<MyImageWebdavClient_c> client,
+                                      std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk);
+    QString memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim,
+                      const MyImageClip_c &clip) const;
+    void writeDisk(const QString &address, const QByteArray &bytes);
+    void logFailure(const QString &address, const QString &error) const;
+
+    Env m_env;
+    std::chrono::milliseconds m_timeout = defaultTimeout;
+    QNetworkAccessManager *m_nam;
+    QCache<QString, QImage> m_memory;
+    QHash<QString, QString> m_webdavAddresses;
+    int m_pending = 0;   // WebDAV reference text -> address it resolved to
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "MyVideoCtrl.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+struct MyVideoRenderState;
+
+// The engine's video output as a Qt Quick item (QML: MyVideoOutput). It renders libmpv's frames
+// through the render API on OpenGL into its framebuffer object, letterboxed inside the item by
+// libmpv, upright. A frame is drawn only when libmpv announces one (its update callback reaches
+// the item through a relay that the renderer owns); nothing is drawn while the video stands.
+//
+// Several items may show the same controller; the newest shown one draws (MyVideoCtrl_c), the
+// others show fillColor. Without a controller (the second engine) the item shows fillColor.
+// With keepScreenOn, the screen is kept awake while this item draws a picture and is shown.
+class MyVideoItem : public QQuickFramebufferObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MyVideoOutput)
+    Q_PROPERTY(MyVideoCtrl_c *ctrl READ ctrl WRITE setCtrl NOTIFY ctrlChanged)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
+    Q_PROPERTY(bool keepScreenOn READ keepScreenOn WRITE setKeepScreenOn NOTIFY keepScreenOnChanged)
+    // This item draws the video now.
+    Q_PROPERTY(bool drawing READ drawing NOTIFY drawingChanged)
+
+public:
+    explicit MyVideoItem(QQuickItem *parent = nullptr);
+    ~MyVideoItem() override;
+
+    Renderer *createRenderer() const override;
+
+    MyVideoCtrl_c *ctrl() const { return m_ctrl; }
+    void setCtrl(MyVideoCtrl_c *ctrl);
+    QColor fillColor() const { return m_fillColor; }
+    void setFillColor(const QColor &color);
+    bool keepScreenOn() const { return m_keepScreenOn; }
+    void setKeepScreenOn(bool on);
+    bool drawing() const { return m_drawing; }
+
+    // What the renderer reads in its synchronisation step.
+    std::shared_ptr<MyVideoSource_c> source() const { return m_ctrl ? m_ctrl->source() : nullptr; }
+    quint64 viewId() const { return m_viewId; }
+
+signals:
+    void ctrlChanged();
+    void fillColorChanged();
+    void keepScreenOnChanged();
+    void drawingChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    friend class MyVideoRenderer;
+    // The renderer's state, for jobs that free its context while the item is hidden; set on the
+    // render thread while this thread waits (createRenderer).
+    mutable std::weak_ptr<MyVideoRenderState> m_renderState;
+    void onRendering(bool rendering);
+    void onFrame();
+    // Visible in a window that is neither minimised nor hidden.
+    bool isShown() const;
+    void followShown();
+    void followKeepAwake();
+
+    QPointer<MyVideoCtrl_c> m_ctrl;
+    quint64 m_viewId = 0;
+    QColor m_fillColor = Qt::black;
+    bool m_keepScreenOn = false;
+    bool m_drawing = false;
+    void watchWindow(QQuickWindow *w);
+    QMetaObject::Connection m_windowConnection;
+    QPointer<QQuickWindow> m_watchedWindow;
+};

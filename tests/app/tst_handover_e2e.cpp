@@ -1,0 +1,275 @@
+// The program itself, as a user starts it: files handed over by later starts (0.2 s after the
+// first, at the same moment, bad files, a file:// address) are heard on a PulseAudio null sink;
+// a first start killed during the agreement asks again; MPRIS Quit ends the program with its
+// writes on disk; a read-only documents folder is named on the error screen. Runs on an X server
+// of its own with a private session bus.
+#include "MyDataBase_c.h"
+#include "MyLogger.h"
+#include "MySoundRecorder.h"
+#include "RunProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString program() { return qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/bin/tesselo"_s; }
+QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
+QString docs() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+QString databaseFile() { return docs() + u"/database/sqlite/"_s + QString::fromLatin1(MyDataBase_c::fileName); }
+
+bool ffmpeg(const QStringList &args)
+{
+    return runProcess(u"ffmpeg"_s, QStringList{u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-y"_s} + args, 60000).code == 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A settings row of the program's database, read beside the running program (read-only, so
+// nothing of the program's own start is disturbed); nothing while there is no such row yet.
+std::optional<QString> storedRow(qint64 id)
+{
+    sqlite3 *db = nullptr;
+    std::optional<QString> value;
+    if (QFile::exists(databaseFile())
+        && sqlite3_open_v2(QFile::encodeName(databaseFile()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        const QByteArray sql = QByteArray("SELECT data FROM \"") + SingletionEntityDB::collection().name + "\" WHERE id = ?";
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, id);
+            if (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+                value = QString::fromUtf8(text ? text : "");
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The entries of the program's info log with this prefix: their message parts, in order.
+QList<QStringList> logged(const QString &prefix)
+{
+    QFile file(docs() + u"//lorimel//log/info.log"_s);
+    QList<QStringList> found;
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    for (const QString &entry : QString::fromUtf8(file.readAll()).split(QString::fromLatin1(MyLogger::separator))) {
+        const MyLogRecord record = MyLogRecord::fromJsonStr(entry.trimmed());
+        if (record.levelValue != -777 && record.content.prefix == prefix)
+            found << record.content.msg.value_or(QStringList());
+    }
+    return found;
+}
+
+// The names of the songs the program opened, in order.
+QStringList opened()
+{
+    QStringList names;
+    for (const QStringList &msg : logged(u"play song"_s))
+        names << msg.value(1);
+    return names;
+}
+
+QByteArray status()
+{
+    return runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"status"_s}).out.trimmed();
+}
+
+} // namespace
+
+class TestHandOverEndToEnd : public QObject {
+    Q_OBJECT
+
+    QList<QProcess *> m_programs;
+
+    QProcess *startProgram(const QStringList &args)
+    {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(program(), args);
+        m_programs << p;
+        return p;
+    }
+    static bool finishes(QProcess *p, int ms)
+    {
+        return p->state() == QProcess::NotRunning || p->waitForFinished(ms);
+    }
+    double heardFrequency()
+    {
+        MySoundRecorder recorder(root() + u"/heard.raw"_s);
+        QTest::qWait(1500);
+        return recorder.stop().frequency;
+    }
+    // Not a first start: the agreement was given before.
+    static void agreedBefore()
+    {
+        QDir().mkpath(QFileInfo(databaseFile()).absolutePath());
+        auto db = MyDataBase_c::openHere(databaseFile());
+        QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), 1200000),
+                                       SingletionEntityDB::fromCreate(u"800"_s, 1200005)};
+        db->singletion.setsSync(rows);
+        db->close();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+            || qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs with-pulse.sh, a session bus and an X display");
+        if (QCoreApplication::arguments().contains(u"readOnlyDocuments"_s) && geteuid() == 0
+            && runProcess(u"unshare"_s, {u"-m"_s, u"true"_s}).code != 0)
+            QSKIP("as root, a read-only folder needs a mount namespace (unshare -m)");
+        QVERIFY(QFile::exists(program()));
+        // 20 s tones above the filter's 500 KB; one name with a space for its file:// address.
+        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:duration=20"_s, u"-ac"_s, u"2"_s, root() + u"/low.wav"_s}));
+        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=880:duration=20"_s, u"-ac"_s, u"2"_s,
+                        root() + u"/high tone.wav"_s}));
+        QByteArray noise(600000, Qt::Uninitialized);
+        quint32 x = 3;
+        for (char &c : noise)
+            c = char((x = x * 1664525u + 1013904223u) >> 24);
+        QVERIFY(writeFile(root() + u"/noise.mp3"_s, noise));
+        QByteArray text;
+        while (text.size() < 600000)
+            text += "这不是音乐。 No music here.\n";
+        QVERIFY(writeFile(root() + u"/notes.flac"_s, text));
+    }
+
+    void cleanup()
+    {
+        for (QProcess *p : std::as_const(m_programs)) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        qDeleteAll(m_programs);
+        m_programs.clear();
+    }
+
+    // A second start 0.2 s after the first, with a file:// address (what a desktop entry's %U
+    // gives): acknowledged, and its file is heard playing; the first start's pause at start and
+    // its own file do not undo it.
+    void secondStartDuringStartUp()
+    {
+        agreedBefore();
+        QProcess *first = startProgram({root() + u"/low.wav"_s});
+        QVERIFY(first->waitForStarted());
+        QTest::qWait(200);
+        QProcess *second = startProgram({QUrl::fromLocalFile(root() + u"/high tone.wav"_s).toString(QUrl::FullyEncoded)});
+        QVERIFY(finishes(second, 20000));
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(opened().value(opened().size() - 1), u"high tone"_s, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 10000);
+        QVERIFY(qAbs(heardFrequency() - 880) < 80);
+        QCOMPARE(status(), QByteArray("Playing"));
+    }
+
+    // Two starts at the same moment: one runs, the other hands its file over, and that file,
+    // the last to arrive, is the one heard.
+    void twoStartsAtOnce()
+    {
+        agreedBefore();
+        QProcess *a = startProgram({root() + u"/low.wav"_s});
+        QProcess *b = startProgram({root() + u"/high tone.wav"_s});
+        QVERIFY(a->waitForStarted() && b->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(a->state() == QProcess::NotRunning || b->state() == QProcess::NotRunning, 20000);
+        QProcess *sender = a->state() == QProcess::NotRunning ? a : b;
+        QCOMPARE(sender->exitCode(), 0);
+        const QString handed = sender == a ? u"low"_s : u"high tone"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(opened().value(opened().size() - 1), handed, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 10000);
+        QVERIFY(qAbs(heardFrequency() - (sender == a ? 440 : 880)) < 80);
+    }
+
+    // Bad files handed to a running player leave its queue and song playing; the log names each.
+    void badFilesKeepTheSong()
+    {
+        agreedBefore();
+        QProcess *first = startProgram({root() + u"/low.wav"_s});
+        QVERIFY(first->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList{u"low"_s}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 10000);
+        QProcess *second = startProgram({root() + u"/noise.mp3"_s, root() + u"/notes.flac"_s, root() + u"/gone.mp3"_s});
+        QVERIFY(finishes(second, 20000));
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(logged(u"skipped a handed file"_s).size(), 3, 20000);
+        QCOMPARE(opened(), QStringList{u"low"_s});
+        QCOMPARE(status(), QByteArray("Playing"));
+        QVERIFY(qAbs(heardFrequency() - 440) < 40);
+    }
+
+    // A first start killed while the agreement shows has not agreed: the next start asks again.
+    void killedDuringTheAgreement()
+    {
+        QProcess *first = startProgram({});
+        QVERIFY(first->waitForStarted());
+        // The settings were read (the version row is written then); the dialog is up.
+        QTRY_VERIFY_WITH_TIMEOUT(storedRow(1200005).has_value(), 30000);
+        QTest::qWait(1000);
+        first->kill();
+        QVERIFY(finishes(first, 10000));
+        QCOMPARE(storedRow(1200000), std::nullopt);
+    }
+
+    // MPRIS Quit ends the program as the close button's quit does, with its writes on disk.
+    void quitThroughMpris()
+    {
+        agreedBefore();
+        QProcess *first = startProgram({root() + u"/low.wav"_s});
+        QVERIFY(first->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"volume"_s, u"0.3"_s}).code, 0);
+        const RunResult quit = runProcess(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, u"org.mpris.MediaPlayer2.tesselo"_s,
+                                                      u"--object-path"_s, u"/org/mpris/MediaPlayer2"_s, u"--method"_s,
+                                                      u"org.mpris.MediaPlayer2.Quit"_s});
+        QVERIFY2(quit.code == 0, quit.err.constData());
+        QVERIFY(finishes(first, 15000));
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+        QCOMPARE(storedRow(1130009), std::optional<QString>(u"0.3"_s));
+    }
+
+    // A documents folder that cannot be written: the error screen names it, in words.
+    void readOnlyDocuments()
+    {
+        QDir().mkpath(docs());
+        auto *p = new QProcess(this);
+        m_programs << p;
+        if (geteuid() == 0) {
+            p->start(u"unshare"_s, {u"-m"_s, u"sh"_s, u"-c"_s, u"mount -t tmpfs -o ro none \"$1\" && exec \"$2\""_s,
+                                   u"sh"_s, docs(), program()});
+        } else {
+            QFile::setPermissions(docs(), QFile::ReadOwner | QFile::ExeOwner);
+            p->start(program(), {});
+        }
+        QVERIFY(p->waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += p->readAllStandardError()).contains("start-up failed"), 30000);
+        QVERIFY2(err.contains(u"无法写入它的文件夹"_s.toUtf8()) && err.contains(docs().toUtf8()), err.constData());
+        QVERIFY2(!err.contains("#0 "), err.constData());   // no stack: nothing in the program failed
+        QFile::setPermissions(docs(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHandOverEndToEnd)
+#include "tst_handover_e2e.moc"
