@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include "MyDirection.h"
 
-// Which way a progress bar fills.
-enum class MyDirection_e { LeftToRight, RightToLeft, TopToBottom, BottomToTop };
+#include <QtGlobal>
 
 // What the progress and song-info views show of the player, as pure functions.
 //

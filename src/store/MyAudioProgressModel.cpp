@@ -44,7 +44,7 @@ void MyAudioProgressModel::follow()
 
 void MyAudioProgressModel::seek(int direction, double x, double y, bool isDrag)
 {
-    if (!m_player || direction < 0 || direction > int(MyDirection_e::BottomToTop))
+    if (!m_player || direction < int(MyDirection_e::LeftToRight) || direction > int(MyDirection_e::BottomToTop))
         return;
     const double fraction = MyAudioProgress_c::seekFraction(MyDirection_e(direction), x, y);
     myDetach(m_player->setCurrentPercent(fraction, isDrag), QStringLiteral("seek"), MyAudioPlayer_c::mylog());
