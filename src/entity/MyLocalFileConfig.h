@@ -23,7 +23,7 @@ enum class SongHashCalcType_e { None, Increment, All };
 class MyLocalFileConfig_c {
 public:
     QStringList paths;         // folders to scan; empty lets the scan choose its roots
-    QStringList ignorePaths;   // prefixes the scan skips
+    QStringList ignorePaths;   // files and folders the scan keeps out, with what lies below them
     MyLocalFileFindType_e findType = MyLocalFileFindType_e::BySoft;
     double limitSize = -1;     // minimum size in bytes; 0 or less: none
     MySortOrder_e order = MySortOrder_e::Asc;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MyDirection.h"
 #include "MyJson.h"
 
 #include <QString>
@@ -17,6 +16,7 @@
 enum class MyLyricOverlayType_e { Barrage, statuBar, Desktop };   // stored position + 1
 enum class MyTextAlign_e { Start = 1, Center = 2, End = 3 };
 enum class MyTextShadowStyle_e { None = 1, BlackShadow = 10, LightShimmer = 20 };
+enum class MyDirection_e { LeftToRight = 1, RightToLeft = 2, TopToBottom = 3, BottomToTop = 4 };
 
 using MyLyricColor = std::optional<quint32>;
 

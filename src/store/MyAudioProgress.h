@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MyDirection.h"
+#include "MyLyricStyle.h" // MyDirection_e: which way a bar fills, codes 1..4
 
 #include <QtGlobal>
 

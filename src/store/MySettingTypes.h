@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MyListTypes.h"   // MyListLayoutType_e: a list page's layout when it names none
+
 #include <QRandomGenerator>
 #include <QString>
 
@@ -15,8 +17,6 @@ enum class ImmersionModelType_e { AllHide, Hide, HAllHide_VHide, HHide_VAllHide 
 enum class MusicWarpType_e { Default, OnlyIconLyric, IndexAndLyric, IndexAndList };
 // The mini lyric line of the now-playing page (stored position + 1).
 enum class MusicWarpMiniLyricShowType_e { Show, Hide, Honly, Vonly };
-// A list page's layout when it names none (stored by its code).
-enum class MyListLayoutType_e { Auto = 1, ListBox = 10, GridBox = 20 };
 // The permissions a page may ask for. Desktop Linux asks nobody: every one counts as granted.
 enum class MySystemPermission_e { SystemOverlay, SystemNotification, SystemAudio, SystemVideo, SystemStorage };
 

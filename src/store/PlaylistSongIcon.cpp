@@ -36,5 +36,8 @@ std::optional<MySrc_c<MySrcInfo_c>> extractCover(const QString &cacheBase, const
 
 QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> PlaylistStore::loadLocalSongIcon(QString cacheBase, SongAudioSrc_c source)
 {
-    co_return co_await QtConcurrent::run(extractCover, cacheBase, source);
+    // A named future: g++ 12 may destroy temporaries inside a co_await within co_return twice.
+    QFuture<std::optional<MySrc_c<MySrcInfo_c>>> reading = QtConcurrent::run(extractCover, cacheBase, source);
+    auto icon = co_await reading;
+    co_return icon;
 }

@@ -84,10 +84,10 @@ QString MyPlayModel_c::toString(MyPlayModel_e mode)
 
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
-    , m_localSongsConfig({}, {}, MyLocalFileFindType_e::BySoft, 512000)
     , m_userLists(new PlaylistUserLists(this))
     , m_favory(new PlaylistFavory(this))
     , m_localLists(new PlaylistLocalLists(this))
+    , m_localLibrary(new PlaylistLocalLibrary(this))
     , m_random(QRandomGenerator::global()->generate())
 {
 }
@@ -198,7 +198,7 @@ QCoro::Task<> PlaylistStore::initDo()
             try {
                 MyLocalFileConfig_c config = MyLocalFileConfig_c::fromJson(json);
                 config.setFileEXT(MyLocalFileConfig_c::defaultFileEXT());
-                m_localSongsConfig = std::move(config);
+                m_localLibrary->setLocalSongsConfig(std::move(config));
             } catch (...) {
                 const MyErrorInfo info = myErrorInfo(std::current_exception());
                 mylog().severe(MyLogItem(QStringLiteral("Json 解析失败"), QStringList{info.text, *text}));
@@ -221,9 +221,10 @@ QCoro::Task<> PlaylistStore::initDo()
         m_doScrollToSSong = true;
     if (isText(value(kIdDoRestartOnPrev), "true"))
         m_doRestartOnPrev = true;
-    // The start-up scan itself belongs to the local library, which starts it from this flag.
-    if (isText(value(kIdDoAutoScanLocalSongs), "true"))
+    if (isText(value(kIdDoAutoScanLocalSongs), "true")) {
         m_doAutoScanLocalSongsWhenStartApp = true;
+        m_localLibrary->scheduleStartupScan();
+    }
     if (isText(value(kIdDoAutoNextWhenPlayFaild), "false"))
         m_doAutoNextWhenPlayFaild = false;
     if (const auto text = value(kIdSonglistScrollPostion)) {
@@ -737,7 +738,8 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
                 songs << *row.data();
         co_return songs;
     }
-    // The local library (101) is loaded by its own scan; other pids have no songs here.
+    if (pid == PlaylistEntity_c::localSongsPid)
+        co_return co_await m_localLibrary->loadForPlaylist(playlist);
     co_return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "PlaylistFavory.h"
 #include "PlaylistLocalLists.h"
 #include "PlaylistUserLists.h"
+#include "PlaylistLocalLibrary.h"
 #include "SongEntity.h"
 
 #include <QCoroQmlTask>
@@ -48,7 +49,10 @@ struct MyPlayModel_c {
 //   1100012 scan the local library at start               1100013 skip songs that fail
 //   1100014 song-list positions (JSON object, pid -> int) 1100015 position-memory kind (1, 2, 3)
 //   1100016 ids of the local playlists (JSON list)
-// and song-list row 110 of the song collection: a copy of the queue's songs.
+// and song-list row 110 of the song collection: a copy of the queue's songs. The local library
+// (localLibrary, its own file pair) keeps the scan configuration 1100005, the category rows
+// 1100006 to 1100008 and the local-song collection; the queue restores the configuration and
+// starts the library's start-up scan (1100012).
 //
 // The user's playlists are subjects of their own, each owned by the store: the created and
 // starred playlists of the service, their loads, changes, listen reports and search
@@ -80,6 +84,7 @@ class PlaylistStore : public MyStore {
     Q_PROPERTY(PlaylistUserLists *userLists READ userLists CONSTANT)
     Q_PROPERTY(PlaylistFavory *favory READ favory CONSTANT)
     Q_PROPERTY(PlaylistLocalLists *localLists READ localLists CONSTANT)
+    Q_PROPERTY(PlaylistLocalLibrary *localLibrary READ localLibrary CONSTANT)
 
 public:
     explicit PlaylistStore(QObject *parent = nullptr);
@@ -139,7 +144,9 @@ public:
     bool doRestartOnPrev() const { return m_doRestartOnPrev; }
     bool doAutoNextWhenPlayFaild() const { return m_doAutoNextWhenPlayFaild; }
     bool doAutoScanLocalSongsWhenStartApp() const { return m_doAutoScanLocalSongsWhenStartApp; }
-    const MyLocalFileConfig_c &localSongsConfig() const { return m_localSongsConfig; }
+    const MyLocalFileConfig_c &localSongsConfig() const { return m_localLibrary->localSongsConfig(); }
+    // The local library: its songs, scan configuration, categories, scans and digests.
+    PlaylistLocalLibrary *localLibrary() const { return m_localLibrary; }
     const QList<PlaylistEntity_c> &lists_local() const { return m_localLists->lists_local(); }
     const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
     // Whether the start-up handed command-line arguments over; set once by initDo. Reading it
@@ -378,10 +385,10 @@ private:
     bool m_doScrollToSSong = false;
     bool m_doRestartOnPrev = false;
     bool m_doAutoScanLocalSongsWhenStartApp = false;
-    MyLocalFileConfig_c m_localSongsConfig;
     PlaylistUserLists *m_userLists;
     PlaylistFavory *m_favory;
     PlaylistLocalLists *m_localLists;
+    PlaylistLocalLibrary *m_localLibrary;
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
 
     QPointer<QTimer> m_disableResetSongTimer;

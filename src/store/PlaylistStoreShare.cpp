@@ -51,7 +51,7 @@ QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
 
     const QString cacheBase = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath()
                                                                : MySrcFileOps_c::getTempDirectory();
-    const MyLocalFileConfig_c config = m_localSongsConfig;
+    const MyLocalFileConfig_c config = localSongsConfig();
     // A named future: GCC 12 destroys a temporary inside co_await twice.
     QFuture<FirstShared> finding = QtConcurrent::run([paths, config, cacheBase] {
         FirstShared found;

@@ -41,10 +41,11 @@ QCoro::Task<QImage> loadFileCover(MySrcImage_c cover)
     if (!uri || !uri->isLocalFile())
         co_return QImage();
     const QString path = uri->toLocalFile();
-    // A named future: a lambda with captures inside a co_await expression is destroyed twice by
-    // GCC 12.
+    // The future is a named local: g++ 12 destroys a capturing lambda's temporaries twice when
+    // they sit inside a co_await within co_return.
     QFuture<QImage> reading = QtConcurrent::run([path] { return QImage(path); });
-    co_return co_await reading;
+    QImage image = co_await reading;
+    co_return image;
 }
 
 ThemeStore::CoverLoader &coverLoader()

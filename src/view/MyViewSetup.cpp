@@ -1,6 +1,8 @@
 #include "MyViewSetup.h"
 
+#include "MyEditImageProvider.h"
 #include "MyImageLoader.h"
+#include "MyListQmlUi.h"
 #include "MyImageProvider.h"
 #include "MyShadowImageProvider.h"
 #include "MySvgProvider.h"
@@ -50,4 +52,6 @@ void myInstallViewProviders(QQmlEngine &engine)
     addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
     addProvider(engine, MyImageProvider::name, new MyImageProvider());
     addProvider(engine, MySvgProvider::name, new MySvgProvider());
+    addProvider(engine, QLatin1StringView(MyEditImageProvider::name), new MyEditImageProvider());
+    myListKitSetup();
 }

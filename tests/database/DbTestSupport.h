@@ -19,7 +19,8 @@ T dbWait(QCoro::Task<T> task)
     bool done = false;
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-    auto runner = [&]() -> QCoro::Task<> {
+    // A named closure: the coroutine reads its captures through it, so it must outlive the task.
+    auto body = [&]() -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
@@ -32,7 +33,8 @@ T dbWait(QCoro::Task<T> task)
         }
         done = true;
         loop.quit();
-    }();
+    };
+    QCoro::Task<> runner = body();
     if (!done)
         loop.exec();
     if (error)

@@ -133,6 +133,13 @@ public:
         queue = std::make_unique<PlaylistStore>();
         MyStoreRegistry::put<PlaylistStore>(queue.get());
     }
+    // open(), then the queue's start-up restore of a start without files to play.
+    void start()
+    {
+        open();
+        GlobalStore::appArg.clear();
+        dbWait(queue->initDo());
+    }
     void close()
     {
         if (!db)

@@ -1,0 +1,41 @@
+import QtQuick
+
+// Where a list builds one of a row's views from the list's component (itemInfo, itemLeading,
+// itemTags, itemActions). The built view may declare any of these properties; the slot keeps
+// them bound:
+//   item      the row's item
+//   index     the row's index
+//   selected  the row is marked (never in edit mode)
+//   checked   the row is checked
+//   editing   the list is in edit mode
+//   grid      the row is a grid cell
+// With fitWidth/fitHeight set (the square of a grid cell), the built view takes that size.
+Loader {
+    id: slot
+    property var rowItem
+    property int rowIndex: -1
+    property bool rowSelected: false
+    property bool rowChecked: false
+    property bool rowEditing: false
+    property bool rowGrid: false
+    property real fitWidth: -1
+    property real fitHeight: -1
+
+    active: sourceComponent !== null
+    visible: active
+
+    onLoaded: {
+        const built = slot.item
+        const bind = (name, getter) => { if (name in built) built[name] = Qt.binding(getter) }
+        bind("item", () => slot.rowItem)
+        bind("index", () => slot.rowIndex)
+        bind("selected", () => slot.rowSelected)
+        bind("checked", () => slot.rowChecked)
+        bind("editing", () => slot.rowEditing)
+        bind("grid", () => slot.rowGrid)
+        if (slot.fitWidth >= 0)
+            built.width = Qt.binding(() => slot.fitWidth)
+        if (slot.fitHeight >= 0)
+            built.height = Qt.binding(() => slot.fitHeight)
+    }
+}

@@ -1,0 +1,520 @@
+#include "MyLocalScan.h"
+
+#include "MyGlobalUtil_c.h"
+#include "MyLocalSongInfo.h"
+#include "MySrcFileOps_c.h"
+#include "MyStackTrace.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+enum class EntryKind { Dir, File, Other };
+
+struct DirEntry {
+    QByteArray name;
+    EntryKind kind;
+};
+
+EntryKind kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryKind::Dir;
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    return EntryKind::Other;   // links, devices, sockets, pipes
+}
+
+QByteArray joinNative(const QByteArray &dir, const QByteArray &name)
+{
+    return dir.endsWith('/') ? dir + name : dir + '/' + name;
+}
+
+QString joinPath(const QString &dir, const QString &name)
+{
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+struct MyLocalScan_c::Shared {
+    MyLocalScanPlan_c plan;
+    Reader reader;
+    MyLocalScan_c *owner = nullptr;   // valid while the owner waits for the workers in its destructor
+    std::atomic_bool cancelled{false};
+
+    QSet<QString> ignored;   // cleaned absolute paths
+    QSet<QString> walkedTops;
+
+    QMutex mutex;
+    QWaitCondition changed;
+    qint64 nextSeq = 0;        // the next accepted file's place in walk order
+    qint64 deliveredSeq = 0;   // every place below it has been handed on
+    std::map<qint64, std::optional<MyLocalScanFound_c>> done;
+    // Accepted files not yet handed to a reader: they go in chunks, each one task.
+    struct Accepted {
+        QString path;
+        QString folder;
+    };
+    QList<Accepted> chunk;
+    qsizetype chunkSize = 16;
+    QList<MyLocalScanFound_c> pending;
+    QElapsedTimer sinceFlush;
+    Summary summary;
+    int batchSize = 256;
+    int batchMs = 100;
+    qint64 maxInFlight = 64;
+
+    int runningTasks = 0;      // reader tasks started and not yet completed
+    std::unique_ptr<QThread> walker;
+
+    // --- walker thread ---
+
+    void walk();
+    void walkTop(const QString &path, bool followLink);
+    void walkTree(const QString &root);
+    std::vector<DirEntry> list(const QString &path, const QByteArray &native);
+    void considerFile(const QString &folder, const QByteArray &folderNative, const QByteArray &name);
+    void dispatch(const QString &path, const QString &folder);
+    void submitChunk();
+    bool isIgnoredBelow(const QString &path) const;
+
+    // --- reader threads ---
+
+    std::optional<MyLocalScanFound_c> read(const Accepted &file, qint64 sid, qint64 now) const;
+    void complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found);
+    void flushLocked();
+};
+
+const MyLogger &MyLocalScan_c::mylog()
+{
+    static const MyLogger logger(QStringLiteral("PlaylistStore"));
+    return logger;
+}
+
+MyLocalScan_c::MyLocalScan_c(MyLocalScanPlan_c plan, Reader reader, QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_unique<Shared>())
+{
+    m_shared->plan = std::move(plan);
+    m_shared->reader = reader ? std::move(reader) : Reader(&MyLocalScan_c::readSong);
+    m_shared->owner = this;
+}
+
+MyLocalScan_c::~MyLocalScan_c()
+{
+    m_shared->cancelled = true;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->changed.wakeAll();
+    }
+    if (m_shared->walker)
+        m_shared->walker->wait();
+    // The readers run on the shared pool: wait for this scan's tasks only.
+    QMutexLocker lock(&m_shared->mutex);
+    while (m_shared->runningTasks > 0)
+        m_shared->changed.wait(&m_shared->mutex);
+}
+
+void MyLocalScan_c::start()
+{
+    if (m_started)
+        throw MyException(QStringLiteral("MyLocalScan_c::start called twice"));
+    m_started = true;
+    Shared &s = *m_shared;
+    s.batchSize = std::max(1, batchSize);
+    s.batchMs = std::max(0, batchMs);
+    s.chunkSize = std::max(1, filesPerTask);
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    s.maxInFlight = qint64(threads) * 64;
+    for (const QString &p : std::as_const(s.plan.ignorePaths))
+        if (!p.isEmpty())
+            s.ignored.insert(cleanAbsolute(p));
+    s.walker.reset(QThread::create([&s] { s.walk(); }));
+    s.walker->start();
+}
+
+void MyLocalScan_c::cancel() { m_shared->cancelled = true; }
+
+void MyLocalScan_c::deliver(QList<MyLocalScanFound_c> songs)
+{
+    if (!songs.isEmpty() && onBatch)
+        onBatch(std::move(songs));
+}
+
+void MyLocalScan_c::finish(Summary summary)
+{
+    m_summary = summary;
+    m_finished = true;
+    emit finished();
+}
+
+bool MyLocalScan_c::isSameOrInside(const QString &folder, const QString &path)
+{
+    const QString f = QDir::cleanPath(folder);
+    const QString p = QDir::cleanPath(path);
+    if (f.isEmpty() || p.isEmpty())
+        return false;
+    if (p == f)
+        return true;
+    return p.startsWith(f) && (f.endsWith(u'/') || p.at(f.size()) == u'/');
+}
+
+namespace {
+
+// The song of a file from its status and what was read of its tags.
+SongEntity_c songOf(const QFileInfo &status, const MyLocalSongTags_c &tags)
+{
+    SongAudioSrc_c audio(status.absoluteFilePath());
+    audio.info.type = MySrcType_e::Local;
+    audio.info.size = status.size();
+    const QString title = tags.title.isEmpty() ? getFileName(audio.src, true) : tags.title;
+    SongEntity_c song{.sid = MyLocalSongInfo_c::readSid, .name = title, .artist = tags.artist,
+                      .type = MyLocalSongInfo_c::localSongType};
+    song.info.name = title;
+    song.info.artist = tags.artist;
+    song.info.album = tags.album;
+    song.info.listen_num = 0;
+    song.info.created_time = 0;
+    song.info.lasted_time = status.metadataChangeTime().toMSecsSinceEpoch();
+    song.audio = {audio};
+    return song;
+}
+
+// Whether the file holds exactly these bytes.
+bool holds(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+} // namespace
+
+std::optional<SongEntity_c> MyLocalScan_c::songFromFileName(const QString &path)
+{
+    const QFileInfo status(path);
+    if (path.isEmpty() || !status.isFile())
+        return std::nullopt;
+    return songOf(status, MyLocalSongTags_c());
+}
+
+std::optional<SongEntity_c> MyLocalScan_c::readSong(const QStringList &pathAndBase)
+{
+    const QString path = pathAndBase.value(0);
+    const QString cacheBasePath = pathAndBase.value(1);
+    const QFileInfo status(path);
+    if (path.isEmpty() || !status.isFile())
+        return std::nullopt;
+    MyLocalSongTags_c tags;
+    try {
+        MyLocalSongInfo_c::readTags(path, tags);
+    } catch (...) {
+        // The fields read before the failure stay; the title falls back to the file name.
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("文件读取错误"), QStringList{info.text, path}));
+    }
+    SongEntity_c song = songOf(status, tags);
+    if (!tags.cover.isEmpty()) {
+        song.icon = MySrcFileOps_c::getAudioIconLocalCacheId(song.audio.first());
+        // A rescan finds the same cover in the cache: writing it again would only cost the disk.
+        if (!holds(MySrcFileOps_c::cGetTempFilePath(song.icon.src, cacheBasePath), tags.cover))
+            MySrcFileOps_c::writeTemp(tags.cover, song.icon.src, cacheBasePath, true);
+    }
+    return song;
+}
+
+// --- walker ---------------------------------------------------------------------------------
+
+void MyLocalScan_c::Shared::walk()
+{
+    for (const QString &root : std::as_const(plan.roots)) {
+        if (cancelled)
+            break;
+        const QString clean = cleanAbsolute(root);
+        if (isIgnoredBelow(clean))
+            continue;
+        const QByteArray native = QFile::encodeName(clean);
+        for (const DirEntry &entry : list(clean, native)) {
+            if (cancelled)
+                break;
+            const QString name = QFile::decodeName(entry.name);
+            if (name.startsWith(u'.') || name.startsWith(u'$'))
+                continue;
+            const QString path = joinPath(clean, name);
+            if (entry.kind == EntryKind::Dir && !ignored.contains(path))
+                walkTree(path);
+            else if (entry.kind == EntryKind::File)
+                considerFile(clean, native, entry.name);
+        }
+    }
+    for (const QString &entry : std::as_const(plan.entries)) {
+        if (cancelled)
+            break;
+        walkTop(cleanAbsolute(entry), true);
+    }
+    submitChunk();
+
+    QMutexLocker lock(&mutex);
+    while (deliveredSeq < nextSeq)
+        changed.wait(&mutex);
+    flushLocked();
+    summary.cancelled = cancelled;
+    MyLocalScan_c *target = owner;
+    const Summary result = summary;
+    QMetaObject::invokeMethod(target, [target, result] { target->finish(result); }, Qt::QueuedConnection);
+}
+
+void MyLocalScan_c::Shared::walkTop(const QString &path, bool followLink)
+{
+    if (isIgnoredBelow(path))
+        return;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLink ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0) {
+        mylog().severe(MyLogItem(QStringLiteral("本地文件列表读取出错"),
+                                 QStringList{QString::fromLocal8Bit(std::strerror(errno)), path}));
+        return;
+    }
+    const EntryKind kind = kindOf(st.st_mode);
+    if (kind == EntryKind::Dir) {
+        walkTree(path);
+    } else if (kind == EntryKind::File) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+        considerFile(folder, QFile::encodeName(folder), QFile::encodeName(path.mid(slash + 1)));
+    }
+}
+
+// Depth first, entries of each folder in name order; one folder open at a time.
+void MyLocalScan_c::Shared::walkTree(const QString &root)
+{
+    // A folder met again (nested scan folders) is not walked twice.
+    for (const QString &top : std::as_const(walkedTops))
+        if (MyLocalScan_c::isSameOrInside(top, root))
+            return;
+    walkedTops.insert(root);
+
+    struct Frame {
+        QString path;
+        QByteArray native;
+        std::vector<DirEntry> entries;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    const QByteArray rootNative = QFile::encodeName(root);
+    stack.push_back(Frame{root, rootNative, list(root, rootNative)});
+    while (!stack.empty() && !cancelled) {
+        Frame &top = stack.back();
+        if (top.next >= top.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const DirEntry &entry = top.entries[top.next++];
+        if (entry.kind == EntryKind::File) {
+            considerFile(top.path, top.native, entry.name);
+        } else if (entry.kind == EntryKind::Dir) {
+            const QString path = joinPath(top.path, QFile::decodeName(entry.name));
+            if (ignored.contains(path) || (walkedTops.contains(path) && path != root))
+                continue;
+            const QByteArray native = joinNative(top.native, entry.name);
+            std::vector<DirEntry> children = list(path, native);
+            stack.push_back(Frame{path, native, std::move(children)});
+        }
+    }
+}
+
+std::vector<DirEntry> MyLocalScan_c::Shared::list(const QString &path, const QByteArray &native)
+{
+    std::vector<DirEntry> entries;
+    DIR *dir = ::opendir(native.constData());
+    if (!dir) {
+        mylog().severe(MyLogItem(QStringLiteral("本地文件列表读取出错"),
+                                 QStringList{QString::fromLocal8Bit(std::strerror(errno)), path}));
+        return entries;
+    }
+    const int fd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        EntryKind kind = EntryKind::Other;
+        switch (e->d_type) {
+        case DT_DIR: kind = EntryKind::Dir; break;
+        case DT_REG: kind = EntryKind::File; break;
+        case DT_UNKNOWN: {
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                kind = kindOf(st.st_mode);
+            break;
+        }
+        default: break;   // DT_LNK and the rest: links are not followed
+        }
+        if (kind != EntryKind::Other)
+            entries.push_back(DirEntry{QByteArray(name), kind});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
+bool MyLocalScan_c::Shared::isIgnoredBelow(const QString &path) const
+{
+    for (const QString &ignore : ignored)
+        if (MyLocalScan_c::isSameOrInside(ignore, path))
+            return true;
+    return false;
+}
+
+void MyLocalScan_c::Shared::considerFile(const QString &folder, const QByteArray &folderNative, const QByteArray &name)
+{
+    const QByteArray native = joinNative(folderNative, name);
+    const QString path = joinPath(folder, QFile::decodeName(name));
+    if (!plan.filter.isAllow_fileEXT(path) || plan.seen.contains(path) || ignored.contains(path))
+        return;
+    if (QFile::encodeName(path) != native) {
+        // The name is not in the system's encoding: the text we would keep opens nothing.
+        mylog().severe(MyLogItem(QStringLiteral("文件读取错误"),
+                                 QStringList{QStringLiteral("file name is not valid UTF-8"), path}));
+        return;
+    }
+    if (plan.filter.limitSize > 0) {
+        struct stat st {};
+        if (::stat(native.constData(), &st) != 0 || double(st.st_size) < plan.filter.limitSize)
+            return;
+    }
+    plan.seen.insert(path);
+    dispatch(path, folder);
+}
+
+void MyLocalScan_c::Shared::dispatch(const QString &path, const QString &folder)
+{
+    chunk.append(Accepted{path, folder});
+    if (chunk.size() >= chunkSize)
+        submitChunk();
+}
+
+// Gives the chunk its places in walk order and its songs' ids (none that the library or an
+// earlier song of this scan has), then starts one task that reads its files in order.
+void MyLocalScan_c::Shared::submitChunk()
+{
+    if (chunk.isEmpty())
+        return;
+    qint64 first = 0;
+    {
+        QMutexLocker lock(&mutex);
+        while (nextSeq - deliveredSeq + chunk.size() > maxInFlight && !cancelled)
+            changed.wait(&mutex);
+        if (cancelled)
+            return;
+        first = nextSeq;
+        nextSeq += chunk.size();
+        ++runningTasks;
+    }
+    QList<qint64> sids;
+    sids.reserve(chunk.size());
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        qint64 sid = 0;
+        do
+            sid = QRandomGenerator::global()->bounded(100000000);
+        while (plan.takenSids.contains(sid));
+        plan.takenSids.insert(sid);
+        sids << sid;
+    }
+    QThreadPool::globalInstance()->start([this, first, files = std::move(chunk), sids = std::move(sids)] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::vector<std::optional<MyLocalScanFound_c>> found;
+        found.reserve(size_t(files.size()));
+        for (qsizetype i = 0; i < files.size(); ++i)
+            found.push_back(cancelled ? std::nullopt : read(files[i], sids[i], now));
+        complete(first, std::move(found));
+    });
+    chunk = {};
+}
+
+std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &file, qint64 sid, qint64 now) const
+{
+    std::optional<SongEntity_c> song;
+    try {
+        song = reader(QStringList{file.path, plan.cacheBasePath});
+        if (!song)
+            mylog().severe(MyLogItem(QStringLiteral("文件读取错误"),
+                                     QStringList{QStringLiteral("cannot read the file's status"), file.path}));
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("文件读取错误"), QStringList{info.text, file.path}));
+        song = MyLocalScan_c::songFromFileName(file.path);
+    }
+    if (!song)
+        return std::nullopt;
+    song->sid = sid;
+    song->info.append_time = now;
+    QString row = song->toString();
+    return MyLocalScanFound_c{std::move(*song), file.folder, std::move(row)};
+}
+
+// --- completion -----------------------------------------------------------------------------
+
+void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found)
+{
+    QMutexLocker lock(&mutex);
+    --runningTasks;
+    for (size_t i = 0; i < found.size(); ++i)
+        done.emplace(first + qint64(i), std::move(found[i]));
+    while (!done.empty() && done.begin()->first == deliveredSeq) {
+        std::optional<MyLocalScanFound_c> &item = done.begin()->second;
+        if (item) {
+            pending.append(std::move(*item));
+            ++summary.found;
+        } else {
+            ++summary.skipped;
+        }
+        done.erase(done.begin());
+        ++deliveredSeq;
+    }
+    if (!sinceFlush.isValid())
+        sinceFlush.start();
+    if (pending.size() >= batchSize || (!pending.isEmpty() && sinceFlush.elapsed() >= batchMs))
+        flushLocked();
+    changed.wakeAll();
+}
+
+// Posting under the mutex keeps the batches in order: a later batch is never posted first.
+void MyLocalScan_c::Shared::flushLocked()
+{
+    sinceFlush.restart();
+    if (pending.isEmpty())
+        return;
+    MyLocalScan_c *target = owner;
+    for (qsizetype from = 0; from < pending.size(); from += batchSize) {
+        QList<MyLocalScanFound_c> batch = pending.mid(from, batchSize);
+        QMetaObject::invokeMethod(
+            target, [target, batch = std::move(batch)]() mutable { target->deliver(std::move(batch)); },
+            Qt::QueuedConnection);
+    }
+    pending = {};
+}

@@ -1,0 +1,196 @@
+#include "MySongsCategory.h"
+
+#include "DataBaseStore.h"
+#include "GlobalStore.h"
+#include "MyJson.h"
+
+#include <QSet>
+#include <QtConcurrent>
+
+MySongsCategory_c::MySongsCategory_c(qint64 id, Splitter splitter)
+    : m_id(id)
+    , m_splitter(std::move(splitter))
+{
+}
+
+const MyLogger &MySongsCategory_c::mylog()
+{
+    static const MyLogger logger(QStringLiteral("PlaylistStore"));
+    return logger;
+}
+
+std::optional<QString> MySongsCategory_c::keyOf(qint64 sid) const
+{
+    const auto it = m_sidKey.constFind(sid);
+    return it == m_sidKey.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void MySongsCategory_c::file(qint64 sid, const QString &key)
+{
+    auto it = m_lists.find(key);
+    if (it == m_lists.end()) {
+        m_keys << key;
+        it = m_lists.insert(key, {});
+    }
+    it->append(sid);
+}
+
+void MySongsCategory_c::addSong(qint64 sid, const QString &key)
+{
+    file(sid, key);
+    if (m_splitter) {
+        const QStringList parts = m_splitter(key);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString &part = parts[i];
+            // A song has a handful of parts: a look back costs less than a set.
+            if (!part.isEmpty() && part != key && !parts.first(i).contains(part))
+                file(sid, part);
+        }
+    }
+    if (!m_sidKey.contains(sid))
+        m_sidOrder << sid;
+    m_sidKey.insert(sid, key);
+}
+
+void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
+{
+    m_sidKey.remove(sid);
+    const auto it = m_lists.find(key);
+    if (it == m_lists.end())
+        return;
+    it->removeOne(sid);
+    if (it->isEmpty()) {
+        m_lists.erase(it);
+        m_keys.removeOne(key);
+    }
+}
+
+void MySongsCategory_c::clearLoad()
+{
+    m_keys.clear();
+    m_lists.clear();
+    m_sidKey.clear();
+    m_sidOrder.clear();
+}
+
+bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const QList<SongEntity_c> &songs)
+{
+    clearLoad();
+    if (!text || text->isEmpty())
+        return true;
+    // A plain (sorted) JSON object: the order of its names plays no part in loading, and an
+    // insertion-ordered one looks every name up linearly, which thousands of songs cannot afford.
+    const nlohmann::json json = nlohmann::json::parse(text->toStdString(), nullptr, false);
+    if (!json.is_object()) {
+        mylog().severe(MyLogItem(QStringLiteral("Json解析失败"),
+                                 QStringList{QStringLiteral("not a JSON object"), *text}));
+        return false;
+    }
+    QHash<qint64, QString> saved;
+    saved.reserve(qsizetype(json.size()));
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        bool ok = false;
+        const qint64 sid = fromStd(it.key()).toLongLong(&ok);
+        if (!ok)
+            continue;
+        saved.insert(sid, it.value().is_string() ? fromStd(it.value().get<std::string>()) : fromStd(it.value().dump()));
+    }
+    for (const SongEntity_c &song : songs) {
+        const auto it = saved.constFind(song.sid);
+        if (it != saved.cend())
+            addSong(song.sid, *it);
+    }
+    return true;
+}
+
+namespace {
+
+// Appends the text as a JSON string.
+void appendJsonString(QString &out, const QString &text)
+{
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+}
+
+} // namespace
+
+QString MySongsCategory_c::toText() const { return textOf(m_sidOrder, m_sidKey); }
+
+// Written out by hand, in filing order: thousands of entries, no JSON tree in between.
+QString MySongsCategory_c::textOf(const QList<qint64> &order, const QHash<qint64, QString> &keys)
+{
+    QString out = QStringLiteral("{");
+    QSet<qint64> written;
+    written.reserve(keys.size());
+    for (const qint64 sid : order) {
+        const auto it = keys.constFind(sid);
+        if (it == keys.cend() || written.contains(sid))
+            continue;
+        written.insert(sid);
+        if (out.size() > 1)
+            out += u',';
+        out += u'"' + QString::number(sid) + QLatin1String("\":");
+        appendJsonString(out, *it);
+    }
+    out += u'}';
+    return out;
+}
+
+QFuture<QString> MySongsCategory_c::textOnWorker() const
+{
+    return QtConcurrent::run([order = m_sidOrder, keys = m_sidKey] { return textOf(order, keys); });
+}
+
+QCoro::Task<bool> MySongsCategory_c::loadFloders(QList<SongEntity_c> songs)
+{
+    const QList<qint64> ids{m_id};
+    const QList<std::optional<QString>> values = co_await GlobalStore::database_s()->singletion->getValues(ids);
+    co_return loadFromText(values.value(0), songs);
+}
+
+QCoro::Task<> MySongsCategory_c::saveSidFloders()
+{
+    co_await GlobalStore::database_s()->singletion->setValue(m_id, toText());
+}
+
+QCoro::Task<> MySongsCategory_c::clear()
+{
+    clearLoad();
+    co_await saveSidFloders();
+}
+
+QStringList MySongsCategory_c::splitArtists(const QString &key)
+{
+    // The separators "/", "、" and ";" (split by hand: the scan files thousands of songs).
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= key.size(); ++i) {
+        if (i < key.size() && key[i] != u'/' && key[i] != u'、' && key[i] != u';')
+            continue;
+        if (i > from)
+            parts << key.mid(from, i - from);
+        from = i + 1;
+    }
+    return parts;
+}
+
+QString MySongsCategory_c::withoutSpaces(const QString &text)
+{
+    QString out = text;
+    out.remove(u' ');
+    return out;
+}

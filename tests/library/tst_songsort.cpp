@@ -1,0 +1,250 @@
+// The eight song orders, and the category index's filing, saving and loading rules.
+#include "MySongSort.h"
+#include "MySongsCategory.h"
+
+#include "DbTestSupport.h"
+
+#include <QTest>
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SongEntity_c)
+Q_DECLARE_METATYPE(MyLocalFileSortType_e)
+Q_DECLARE_METATYPE(MySortOrder_e)
+
+namespace {
+
+struct Spec {
+    QString name;
+    std::optional<qint64> time;   // the time the row's key reads
+    std::optional<qint64> size;   // none: no audio source
+    QString source;               // a path; "bili:<id>" for a Bilibili source
+    QString artist;
+};
+
+// Songs whose created, changed and append times all hold `time`.
+QList<SongEntity_c> songsOf(const QList<Spec> &specs)
+{
+    QList<SongEntity_c> out;
+    qint64 sid = 1;
+    for (const Spec &s : specs) {
+        SongEntity_c song{.sid = sid++, .name = s.name, .artist = s.artist, .type = 101};
+        song.info.created_time = s.time;
+        song.info.lasted_time = s.time;
+        song.info.append_time = s.time;
+        if (s.size) {
+            SongAudioSrc_c audio(s.source.isEmpty() ? u"/m/"_s + s.name + u".mp3"_s : s.source);
+            audio.info.type = MySrcType_e::Local;
+            if (s.source.startsWith(u"bili:"_s)) {
+                audio = SongAudioSrc_c(s.source.mid(5));
+                audio.info.type = MySrcType_e::Bili;
+            }
+            audio.info.size = *s.size;
+            song.audio = {audio};
+        }
+        out << song;
+    }
+    return out;
+}
+
+QStringList namesOf(const QList<SongEntity_c> &songs)
+{
+    QStringList out;
+    for (const SongEntity_c &s : songs)
+        out << s.name;
+    return out;
+}
+
+QList<qint64> sidsOf(const QList<SongEntity_c> &songs)
+{
+    QList<qint64> out;
+    for (const SongEntity_c &s : songs)
+        out << s.sid;
+    return out;
+}
+
+SongEntity_c withSid(qint64 sid)
+{
+    return SongEntity_c{.sid = sid};
+}
+
+} // namespace
+
+class TestSongSort : public QObject {
+    Q_OBJECT
+
+private slots:
+    // --- sorting --------------------------------------------------------------------------
+
+    void sortSongs_data()
+    {
+        QTest::addColumn<MyLocalFileSortType_e>("key");
+        QTest::addColumn<MySortOrder_e>("order");
+        QTest::addColumn<QList<SongEntity_c>>("songs");
+        QTest::addColumn<QStringList>("expected");
+        using K = MyLocalFileSortType_e;
+        const auto asc = MySortOrder_e::Asc, desc = MySortOrder_e::Desc;
+        const std::optional<qint64> none, f = 0;
+        const QList<SongEntity_c> tracks = songsOf({{u"Track 10"_s}, {u"Track 9"_s}, {u"Track 1"_s}});
+        QTest::addRow("names: 9 before 10") << K::Name << asc << tracks << QStringList{u"Track 1"_s, u"Track 9"_s, u"Track 10"_s};
+        QTest::addRow("names, descending") << K::Name << desc << tracks << QStringList{u"Track 10"_s, u"Track 9"_s, u"Track 1"_s};
+        QTest::addRow("artists by code unit")
+            << K::Artist << asc
+            << songsOf({{u"b"_s, none, f, {}, u"b"_s}, {u"B"_s, none, f, {}, u"B"_s}, {u"a"_s, none, f, {}, u"a"_s}})
+            << QStringList{u"B"_s, u"a"_s, u"b"_s};
+        const QList<SongEntity_c> timed = songsOf({{u"t5"_s, 5}, {u"none"_s}, {u"t3"_s, 3}});
+        for (const K key : {K::CreatedTime, K::ChangedTime, K::AppendTime}) {
+            QTest::addRow("time %d: none first", int(key)) << key << asc << timed << QStringList{u"none"_s, u"t3"_s, u"t5"_s};
+            QTest::addRow("time %d: none last", int(key)) << key << desc << timed << QStringList{u"t5"_s, u"t3"_s, u"none"_s};
+        }
+        const QList<SongEntity_c> sized = songsOf({{u"s100"_s, none, 100}, {u"nosource"_s}, {u"s-1"_s, none, -1}, {u"s50"_s, none, 50}});
+        QTest::addRow("sizes: no source, none, then by size")
+            << K::Size << asc << sized << QStringList{u"nosource"_s, u"s-1"_s, u"s50"_s, u"s100"_s};
+        QTest::addRow("sizes, descending") << K::Size << desc << sized << QStringList{u"s100"_s, u"s50"_s, u"s-1"_s, u"nosource"_s};
+        QTest::addRow("file names; a Bilibili song by its name")
+            << K::FileName << asc
+            << songsOf({{u"zz"_s, none, f, u"/m/a.mp3"_s}, {u"yy"_s, none, f, u"/m/b.mp3"_s}, {u"m"_s, none, f, u"bili:BV1"_s}})
+            << QStringList{u"m"_s, u"zz"_s, u"yy"_s};
+        QTest::addRow("file names in natural order")
+            << K::FileName << asc << songsOf({{u"x"_s, none, f, u"/m/t10.mp3"_s}, {u"y"_s, none, f, u"C:\\m\\t9.mp3"_s}})
+            << QStringList{u"y"_s, u"x"_s};
+        QTest::addRow("a song without a source by its name")
+            << K::FileName << desc << songsOf({{u"b"_s, none, f, u"/m/z.mp3"_s}, {u"c"_s}}) << QStringList{u"c"_s, u"b"_s};
+    }
+    void sortSongs()
+    {
+        QFETCH(MyLocalFileSortType_e, key);
+        QFETCH(MySortOrder_e, order);
+        QFETCH(QList<SongEntity_c>, songs);
+        QFETCH(QStringList, expected);
+        MySongSort_c::sortSongs(songs, key, order);
+        QCOMPARE(namesOf(songs), expected);
+    }
+
+    // Songs that compare equal keep their order, in both directions.
+    void equalSongsKeepTheirOrder()
+    {
+        for (const MySortOrder_e order : {MySortOrder_e::Asc, MySortOrder_e::Desc}) {
+            QList<SongEntity_c> songs = songsOf({{u"x"_s}, {u"x"_s}, {u"a"_s}, {u"x"_s}});
+            MySongSort_c::sortSongs(songs, MyLocalFileSortType_e::Name, order);
+            const QList<qint64> expected = order == MySortOrder_e::Asc ? QList<qint64>{3, 1, 2, 4} : QList<qint64>{1, 2, 4, 3};
+            QCOMPARE(sidsOf(songs), expected);
+        }
+    }
+
+    // Rand is a uniform shuffle: every order of three songs comes about equally often.
+    void randIsAUniformShuffle()
+    {
+        std::mt19937 rng(7);
+        const MySongSort_c::Random random = [&rng](quint32 bound) {
+            return quint32(std::uniform_int_distribution<quint32>(0, bound - 1)(rng));
+        };
+        QHash<QString, int> counts;
+        const QList<SongEntity_c> songs = songsOf({{u"a"_s}, {u"b"_s}, {u"c"_s}});
+        constexpr int rounds = 6000;
+        for (int i = 0; i < rounds; ++i) {
+            QList<SongEntity_c> list = songs;
+            MySongSort_c::sortSongs(list, MyLocalFileSortType_e::Rand, MySortOrder_e::Asc, random);
+            ++counts[namesOf(list).join(QString())];
+        }
+        QCOMPARE(counts.size(), 6);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            QVERIFY2(it.value() > 850 && it.value() < 1150, qPrintable(it.key() + u' ' + QString::number(it.value())));
+    }
+
+    void randKeepsEverySong()
+    {
+        QList<SongEntity_c> songs;
+        for (int i = 0; i < 500; ++i)
+            songs << withSid(i);
+        const QList<SongEntity_c> before = songs;
+        MySongSort_c::sortSongs(songs, MyLocalFileSortType_e::Rand, MySortOrder_e::Desc);
+        QVERIFY(songs != before);
+        QList<qint64> sids = sidsOf(songs);
+        std::sort(sids.begin(), sids.end());
+        QCOMPARE(sids, sidsOf(before));
+    }
+
+    // --- categories -----------------------------------------------------------------------
+
+    void filing_data()
+    {
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addRow("one artist, filed once") << u"A"_s << QStringList{u"A"_s};
+        QTest::addRow("two artists") << u"A/B"_s << QStringList{u"A/B"_s, u"A"_s, u"B"_s};
+        QTest::addRow("every separator") << u"A/B;C、D"_s << QStringList{u"A/B;C、D"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s};
+        QTest::addRow("a part twice") << u"A/A"_s << QStringList{u"A/A"_s, u"A"_s};
+        QTest::addRow("empty parts") << u"/A;"_s << QStringList{u"/A;"_s, u"A"_s};
+    }
+    // Filed by the scan and loaded again after a restart, a song sits under the same keys.
+    void filing()
+    {
+        QFETCH(QString, artist);
+        QFETCH(QStringList, keys);
+        MySongsCategory_c scanned(1100007, &MySongsCategory_c::splitArtists);
+        scanned.addSong(42, artist);
+        QCOMPARE(scanned.keys(), keys);
+        for (const QString &key : keys)
+            QCOMPARE(scanned.sidsOf(key), QList<qint64>{42});
+        QCOMPARE(scanned.keyOf(42), artist);
+
+        MySongsCategory_c loaded(1100007, &MySongsCategory_c::splitArtists);
+        QVERIFY(loaded.loadFromText(scanned.toText(), {withSid(7), withSid(42)}));
+        QCOMPARE(loaded.keys(), keys);
+        for (const QString &key : keys)
+            QCOMPARE(loaded.sidsOf(key), QList<qint64>{42});
+    }
+
+    void spacesLeaveKeys() { QCOMPARE(MySongsCategory_c::withoutSpaces(u"A / B;\u3000C"_s), u"A/B;\u3000C"_s); }
+
+    void loadingByTheLibrarysOrder()
+    {
+        MySongsCategory_c albums(1100008);
+        // A saved id that no song has is ignored; a song without an entry is filed nowhere.
+        QVERIFY(albums.loadFromText(u"{\"3\":\"X\",\"1\":\"Y\",\"99\":\"Z\",\"2\":\"X\"}"_s,
+                                    {withSid(1), withSid(2), withSid(3), withSid(4)}));
+        QCOMPARE(albums.keys(), (QStringList{u"Y"_s, u"X"_s}));
+        QCOMPARE(albums.sidsOf(u"X"_s), (QList<qint64>{2, 3}));
+        QCOMPARE(albums.keyOf(4), std::nullopt);
+    }
+
+    void removingTheLastSongDropsTheKey()
+    {
+        MySongsCategory_c folders(1100006);
+        folders.addSong(1, u"/m"_s);
+        folders.addSong(2, u"/m"_s);
+        folders.addSong(3, u"/n"_s);
+        folders.removeSong(3, u"/n"_s);
+        QCOMPARE(folders.keys(), QStringList{u"/m"_s});
+        folders.removeSong(1, u"/m"_s);
+        QCOMPARE(folders.sidsOf(u"/m"_s), QList<qint64>{2});
+        QCOMPARE(folders.toText(), u"{\"2\":\"/m\"}"_s);
+    }
+
+    void badRows_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("ok");
+        QTest::addRow("a JSON list") << u"[1,2]"_s << false;
+        QTest::addRow("not JSON") << u"{1:"_s << false;
+        QTest::addRow("an empty object") << u"{}"_s << true;
+    }
+    void badRows()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, ok);
+        MySongsCategory_c albums(1100008);
+        albums.addSong(1, u"X"_s);
+        LogCapture log;
+        QCOMPARE(albums.loadFromText(row, {withSid(1)}), ok);
+        QVERIFY(!albums.isLoaded());
+        QCOMPARE(albums.savedCount(), 0);
+        QCOMPARE(log.contains(u"Json解析失败"_s), !ok);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSongSort)
+#include "tst_songsort.moc"
