@@ -257,6 +257,7 @@ void MyApp::onFirstFrame()
         QCoreApplication::exit(0);
         return;
     }
+    MyAudioPlayer_c::preloadEngine();
     myDetach(afterFirstFrame(), QStringLiteral("afterFirstFrame"), mylog());
 }
 
