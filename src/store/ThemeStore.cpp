@@ -392,7 +392,13 @@ QCoro::Task<> ThemeStore::refreshPalette()
     if (!MyStoreRegistry::has<PlaylistStore>())
         co_return;
     const SongEntity_c &song = GlobalStore::playlist_s()->ssong();
-    co_await refreshPaletteFor(song.icon.src.isEmpty() ? std::nullopt : std::optional(MySrcImage_c::fromMySrc(song.icon)));
+    std::optional<MySrcImage_c> cover;
+    if (!song.icon.src.isEmpty())
+        cover = MySrcImage_c::fromMySrc(song.icon);
+    // Started in a statement of its own: g++ 12 destroys a temporary argument inside co_await
+    // twice, and the cover shares its strings with the playing song.
+    QCoro::Task<> refresh = refreshPaletteFor(std::move(cover));
+    co_await std::move(refresh);
 }
 
 QCoro::Task<> ThemeStore::refreshPaletteFor(std::optional<MySrcImage_c> coverOfSong)
@@ -411,7 +417,8 @@ QCoro::Task<> ThemeStore::refreshPaletteFor(std::optional<MySrcImage_c> coverOfS
     gate->setSingleShot(true);
     gate->start(coverTimeout);
     myDetach([](CoverLoader loader, MySrcImage_c c, std::shared_ptr<std::optional<QImage>> out, QPointer<QTimer> g) -> QCoro::Task<> {
-        QImage image = co_await loader(std::move(c));
+        QCoro::Task<QImage> loading = loader(std::move(c));   // no argument inside co_await (g++ 12)
+        QImage image = co_await std::move(loading);
         if (g && g->isActive()) {
             *out = std::move(image);
             g->start(0);

@@ -368,11 +368,13 @@ private slots:
         bool firstDone = false, secondDone = false;
         // Kept alive while their refreshes run: the coroutines read their captures through them.
         const auto refreshFirst = [&]() -> QCoro::Task<> {
-            co_await store.refreshPaletteFor(MySrcImage_c(QStringLiteral("#d02030")));
+            QCoro::Task<> refresh = store.refreshPaletteFor(MySrcImage_c(QStringLiteral("#d02030")));
+            co_await std::move(refresh);
             firstDone = true;
         };
         const auto refreshSecond = [&]() -> QCoro::Task<> {
-            co_await store.refreshPaletteFor(MySrcImage_c(QStringLiteral("#2040d0")));
+            QCoro::Task<> refresh = store.refreshPaletteFor(MySrcImage_c(QStringLiteral("#2040d0")));
+            co_await std::move(refresh);
             secondDone = true;
         };
         QCoro::Task<> first = refreshFirst();
