@@ -12,6 +12,7 @@
 #include "ThemeStore.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -120,6 +121,38 @@ private slots:
         MyPopup::showSWinToast(QString());
         QCOMPARE(MyPopup::instance()->text(), QStringLiteral("来自页面"));
         QCOMPARE(MyPopup::instance()->kind(), MyPopup::Kind::Toast);
+    }
+
+    // In every theme the toast stands out from the page: its edge differs clearly from the page
+    // beside it (a white toast on a white page, a dark one on black would vanish).
+    void toastStandsOutInEveryTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        for (int i = 0; i < MyThemeIndex_c::count; ++i)
+            QTest::addRow("%s", qPrintable(MyThemeIndex_c::name(MyThemeIndex_e(i)))) << i;
+    }
+    void toastStandsOutInEveryTheme()
+    {
+        QFETCH(int, theme);
+        ThemeStore::to()->setIndex(MyThemeIndex_e(theme));
+        // The page under the overlay as the window paints it: the theme's background.
+        m_view->setColor(ThemeStore::to()->backgroundColor());
+        stack()->setProperty("visible", false);
+        const auto restore = qScopeGuard([this] { stack()->setProperty("visible", true); });
+        QQuickItem *toast = item("toast");
+        MyPopup::showSWinToast(QStringLiteral("开始自动播放"));
+        QTRY_VERIFY(toast->isVisible() && toast->opacity() == 1.0);
+        const qreal k = m_view->effectiveDevicePixelRatio();
+        const QPointF edge = toast->mapToScene(QPointF(0, toast->height() / 2)) * k;
+        const QImage shot = m_view->grabWindow();
+        const QColor page = shot.pixelColor(int(edge.x() - 6 * k), int(edge.y()));
+        const QColor outline = shot.pixelColor(int(edge.x() + 0.5 * k), int(edge.y()));
+        const int difference = std::max({std::abs(page.red() - outline.red()), std::abs(page.green() - outline.green()),
+                                         std::abs(page.blue() - outline.blue())});
+        QCOMPARE(page.name(), ThemeStore::to()->backgroundColor().name());
+        QVERIFY2(difference >= 24, qPrintable(QStringLiteral("page %1, toast edge %2").arg(page.name(), outline.name())));
+        MyPopup::closeEasy();
+        QTRY_VERIFY(!toast->isVisible());
     }
 
     void loadingShowsUntilClosedOrReplaced()
