@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Tesselo.App
 import Tesselo.Stores
+import Tesselo.View
 import Tesselo.Components
 import Tesselo.Pages
 
 // The application frame: the theme's window padding around one StackView of pages (the tab frame
-// at its bottom), the overlay layer above it (popups, then toasts and the loading indicator), and
-// the file-drop target over the whole window.
+// at its bottom), the overlay above it (the overlay store's entries such as the message list, then
+// the popups, the snack bars, the toasts and the loading indicator), and the file-drop target over
+// the whole window. (Esc and the mouse's back button, the window's back action, are the window
+// frame's: MyWindowBase.)
 //
 // The stack follows MyRoute: every page the navigator opens is pushed here and every page it closes
 // is popped; when the frame is built again it replays the navigator's entries.
@@ -26,6 +29,12 @@ Item {
     Binding { target: MyScreen; property: "windowWidth"; value: frame.windowWidth; when: frame.shown }
     Binding { target: MyScreen; property: "windowHeight"; value: frame.windowHeight; when: frame.shown }
     Binding { target: MyScreen; property: "scale"; value: ThemeStore.windowScan > 0 ? ThemeStore.windowScan : 1; when: frame.shown }
+    onShownChanged: if (shown) MyRoute.setWindowScale(MyScreen.scale)
+    Connections {
+        target: MyScreen
+        enabled: frame.shown
+        function onScaleChanged() { MyRoute.setWindowScale(MyScreen.scale) }
+    }
 
     onWindowWidthChanged: { MyRoute.setWindowSize(windowWidth, windowHeight); ThemeStore.setViewWindowSize(windowWidth, windowHeight) }
     onWindowHeightChanged: { MyRoute.setWindowSize(windowWidth, windowHeight); ThemeStore.setViewWindowSize(windowWidth, windowHeight) }
@@ -108,7 +117,13 @@ Item {
         pages.push({ id: entry.id, entry: entry, item: target === component ? null : target })
         stack.kind = entry.transition
         stack.duration = entry.transitionMs
-        stack.push(target, properties, immediate ? StackView.Immediate : StackView.PushTransition)
+        const item = stack.push(target, properties, immediate ? StackView.Immediate : StackView.PushTransition)
+        // A page that wants to know its entry (to close itself, to read its own arguments) has
+        // these two properties.
+        if (item && ("routeEntryId" in item)) {
+            item.routeArguments = entry.arguments
+            item.routeEntryId = entry.id
+        }
         if (immediate)
             showPageBelow()
     }
@@ -154,11 +169,6 @@ Item {
         function onPagePopped(id) { frame.popPage(id) }
     }
 
-    // The system's back action: the mouse's back button.
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        onTapped: MyRoute.back()
-    }
 
     DropArea {
         id: dropArea
@@ -173,8 +183,19 @@ Item {
         }
     }
 
+    MyOverlayEntries {
+        objectName: "overlayEntries"
+        anchors.fill: parent
+        beneath: stack
+    }
+
     MyPopupLayer {
         objectName: "popupLayer"
+        anchors.fill: parent
+    }
+
+    MySnackBarLayer {
+        objectName: "snackBarLayer"
         anchors.fill: parent
     }
 
@@ -184,6 +205,8 @@ Item {
     }
 
     Component.onCompleted: {
+        // The image view's "更换" bar picks a picture through the page kit's picker.
+        MyKitTheme.localImagePicker = ratio => MyImagePicker.localImagePicker(ratio ? { widthHeightRatio: ratio } : {})
         MyRoute.setWindowSize(windowWidth, windowHeight)
         MyRoute.setViewSize(stack.width, stack.height)
         resync()

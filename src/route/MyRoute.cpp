@@ -3,6 +3,8 @@
 #include "MyLogger.h"
 
 #include <QCoroSignal>
+
+#include <algorithm>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -297,16 +299,7 @@ QPointer<MyRouteDone> MyNavigator_c::push(Entry entry)
 
 bool MyNavigator_c::close(const QVariant &result)
 {
-    if (m_stack.isEmpty())
-        return false;
-    Entry entry = m_stack.takeLast();
-    if (entry.kind == Kind::Page)
-        emit pagePopped(entry.id);
-    else
-        emit popupClosed(entry.id);
-    emit stackChanged();
-    finish(std::move(entry), result);
-    return true;
+    return !m_stack.isEmpty() && closeEntry(m_stack.constLast().id, result);
 }
 
 void MyNavigator_c::finish(Entry entry, const QVariant &result)
@@ -345,6 +338,22 @@ bool MyNavigator_c::backFrom(int id, const QVariant &result)
     if (m_stack.isEmpty() || m_stack.constLast().id != id)
         return false;
     return close(result);
+}
+
+bool MyNavigator_c::closeEntry(int id, const QVariant &result)
+{
+    const auto it = std::find_if(m_stack.begin(), m_stack.end(), [id](const Entry &e) { return e.id == id; });
+    if (it == m_stack.end())
+        return false;
+    Entry entry = *it;
+    m_stack.erase(it);
+    if (entry.kind == Kind::Page)
+        emit pagePopped(entry.id);
+    else
+        emit popupClosed(entry.id);
+    emit stackChanged();
+    finish(std::move(entry), result);
+    return true;
 }
 
 QString MyNavigator_c::currentRoute() const
@@ -393,6 +402,99 @@ QVariantList MyNavigator_c::entries() const
     for (const Entry &entry : m_stack)
         out << describe(entry);
     return out;
+}
+
+bool MyNavigator_c::isOpen(int id) const
+{
+    return std::any_of(m_stack.cbegin(), m_stack.cend(), [id](const Entry &e) { return e.id == id; });
+}
+
+bool MyNavigator_c::backAction()
+{
+    if (m_stack.isEmpty())
+        return false;
+    // Copied: the interceptor may open or close entries.
+    const std::function<bool()> intercept = m_stack.constLast().intercept;
+    if (intercept && intercept())
+        return true;
+    return close(QVariant());
+}
+
+void MyNavigator_c::setBackIntercept(int id, std::function<bool()> intercept)
+{
+    for (Entry &entry : m_stack)
+        if (entry.id == id)
+            entry.intercept = std::move(intercept);
+}
+
+void MyNavigator_c::setBackIntercept(int id, const QJSValue &intercept)
+{
+    if (!intercept.isCallable()) {
+        setBackIntercept(id, std::function<bool()>());
+        return;
+    }
+    setBackIntercept(id, [fn = intercept]() mutable {
+        const QJSValue handled = fn.call();
+        if (handled.isError())
+            mylog().warning(MyLogItem(QStringLiteral("back interceptor failed"), QStringList{handled.toString()}));
+        return handled.toBool();
+    });
+}
+
+void MyNavigator_c::setViewSize(qreal width, qreal height)
+{
+    const QSizeF size(width, height);
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    emit viewSizeChanged();
+}
+
+void MyNavigator_c::setWindowSize(qreal width, qreal height)
+{
+    const QSizeF size(width, height);
+    if (size == m_windowSize)
+        return;
+    m_windowSize = size;
+    emit windowSizeChanged();
+}
+
+void MyNavigator_c::setWindowScale(qreal scale)
+{
+    if (scale > 0)
+        m_scale = scale;
+}
+
+qreal MyNavigator_c::unit(qreal n) const
+{
+    const qreal width = m_windowSize.width() > 0 ? m_windowSize.width() : 1080;
+    const qreal height = m_windowSize.height() > 0 ? m_windowSize.height() : 1920;
+    return n * std::min(width / (1080 * m_scale), std::max<qreal>(height, 700) / (1920 * m_scale));
+}
+
+void MyNavigator_c::clearContext()
+{
+    m_viewSize = QSizeF(-1, -1);
+    m_windowSize = QSizeF(-1, -1);
+    m_scale = 1;
+    emit viewSizeChanged();
+    emit windowSizeChanged();
+}
+
+void MyNavigator_c::attachOverlay(QObject *layer)
+{
+    if (m_overlay == layer)
+        return;
+    m_overlay = layer;
+    emit overlayChanged();
+}
+
+void MyNavigator_c::detachOverlay(QObject *layer)
+{
+    if (m_overlay != layer)
+        return;
+    m_overlay = nullptr;
+    emit overlayChanged();
 }
 
 bool MyNavigator_c::isCoveredByPage(int id) const

@@ -3,6 +3,7 @@
 #include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QHash>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -10,6 +11,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,13 +58,27 @@ signals:
 // kind. This object is the truth; the QML frame follows its signals and replays `entries()` when it
 // is built again.
 //
+// The window's back action (Esc, the mouse's back button: backAction) closes the top entry unless
+// that entry intercepts it (a folder list goes up a folder, a sheet that may not be dismissed stays).
+//
+// The navigator also holds the layout context the frame reports: the window's size, the page
+// area's size ("view size": the window less the theme's window padding) and the design scale.
+// Before the frame has reported its page area there is no context (hasContext false), and the
+// overlay layer registers itself (attachOverlay) so that popups know whether they can show.
+//
 // Seen by QML as the singleton "MyRoute": toNamed(name, args).then(result => ...), back(result),
-// currentRoute, arguments, tabsIndex.
+// backFrom(id, result), backAction(), setBackIntercept(id, fn), currentRoute, arguments, topId,
+// tabsIndex, viewWidth/viewHeight.
 class MyNavigator_c : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY stackChanged)
     Q_PROPERTY(QVariant arguments READ arguments NOTIFY stackChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+    Q_PROPERTY(int topId READ topId NOTIFY stackChanged)
+    Q_PROPERTY(qreal viewWidth READ viewWidth NOTIFY viewSizeChanged)
+    Q_PROPERTY(qreal viewHeight READ viewHeight NOTIFY viewSizeChanged)
+    Q_PROPERTY(bool hasContext READ hasContext NOTIFY viewSizeChanged)
+    Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
     Q_PROPERTY(int tabsIndex READ tabsIndex WRITE selectTab NOTIFY tabsIndexChanged)
     Q_PROPERTY(QStringList startPageNames READ startPageNames CONSTANT)
 
@@ -77,6 +93,8 @@ public:
         QUrl component;                // popups: the QML component shown
         QVariantMap properties;        // popups: its initial properties
         QPointer<MyRouteDone> done;
+        // Asked by the back action before the entry closes; true keeps it open.
+        std::function<bool()> intercept;
     };
 
     static MyNavigator_c *instance();
@@ -97,6 +115,9 @@ public:
     // Closes the entry `id` when it is the top one (a view that failed to load, a popup closing
     // itself); false otherwise.
     Q_INVOKABLE bool backFrom(int id, const QVariant &result = {});
+    // Closes the entry `id` wherever it lies (entries above it stay), completing its opener with
+    // `result`; false when it is not open.
+    Q_INVOKABLE bool closeEntry(int id, const QVariant &result = {});
 
     // The route of the top page entry; "/" while only the home page is shown.
     QString currentRoute() const;
@@ -107,6 +128,18 @@ public:
     Q_INVOKABLE QVariantList entries() const;
     // Whether a page entry lies above the popup `id` (its view then stays hidden).
     Q_INVOKABLE bool isCoveredByPage(int id) const;
+    // The id of the top entry, 0 while only the home page is shown.
+    int topId() const { return m_stack.isEmpty() ? 0 : m_stack.constLast().id; }
+    bool isOpen(int id) const;
+
+    // The window's back action: asks the top entry's interceptor, then closes the top entry with
+    // nothing. True when something handled the action (closed or intercepted); false with only the
+    // home page shown.
+    Q_INVOKABLE bool backAction();
+    // The interceptor of the entry `id`: called by the back action while that entry is on top; true
+    // keeps it open. An empty function removes it. From QML: a function returning a boolean.
+    void setBackIntercept(int id, std::function<bool()> intercept);
+    Q_INVOKABLE void setBackIntercept(int id, const QJSValue &intercept);
 
     int tabsIndex() const { return m_tabsIndex; }
     // Selects tab 0 or 1 of the tab frame; other values leave it unchanged.
@@ -118,8 +151,26 @@ public:
     // The size of the frame's page area and of the window, reported by the frame.
     QSizeF viewSize() const { return m_viewSize; }
     QSizeF windowSize() const { return m_windowSize; }
-    Q_INVOKABLE void setViewSize(qreal width, qreal height) { m_viewSize = QSizeF(width, height); }
-    Q_INVOKABLE void setWindowSize(qreal width, qreal height) { m_windowSize = QSizeF(width, height); }
+    qreal viewWidth() const { return m_viewSize.width(); }
+    qreal viewHeight() const { return m_viewSize.height(); }
+    // Whether the frame has reported its page area: the layout rules answer for a column before.
+    bool hasContext() const { return m_viewSize.isValid(); }
+    Q_INVOKABLE void setViewSize(qreal width, qreal height);
+    Q_INVOKABLE void setWindowSize(qreal width, qreal height);
+    // The theme's window scale of the design units (1 by default).
+    Q_INVOKABLE void setWindowScale(qreal scale);
+    // n design units in logical pixels: n × min(width ÷ (1080·scale), max(height, 700) ÷ (1920·scale))
+    // of the window, the rule MyScreen follows in QML; 1080 × 1920 until the frame reports.
+    Q_INVOKABLE qreal unit(qreal n = 1) const;
+    // Drops the reported sizes (tests: back to "no context").
+    void clearContext();
+
+    // The overlay layer of the frame (popups and overlay entries are drawn there); popups opened
+    // while none is attached give nothing at once.
+    bool hasOverlay() const { return !m_overlay.isNull(); }
+    QObject *overlay() const { return m_overlay; }
+    Q_INVOKABLE void attachOverlay(QObject *layer);
+    Q_INVOKABLE void detachOverlay(QObject *layer);
 
 signals:
     void pagePushed(const QVariantMap &entry);
@@ -128,6 +179,9 @@ signals:
     void popupClosed(int id);
     void stackChanged();
     void tabsIndexChanged();
+    void viewSizeChanged();
+    void windowSizeChanged();
+    void overlayChanged();
 
 private:
     explicit MyNavigator_c(QObject *parent = nullptr) : QObject(parent) {}
@@ -139,8 +193,10 @@ private:
     QList<Entry> m_stack;
     int m_nextId = 1;
     int m_tabsIndex = 1;
-    QSizeF m_viewSize;
-    QSizeF m_windowSize;
+    QSizeF m_viewSize{-1, -1};
+    QSizeF m_windowSize{-1, -1};
+    qreal m_scale = 1;
+    QPointer<QObject> m_overlay;
 };
 
 // The route table and the navigation operations of the whole program.

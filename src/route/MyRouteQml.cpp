@@ -1,8 +1,10 @@
 #include "MyRouteQml.h"
 
+#include "MyAdaptiveVH.h"
 #include "MyPopup.h"
 #include "MyRoute.h"
 #include "MyViewStr.h"
+#include "TextInputPageArg.h"
 
 #include <QCoroQml>
 #include <QQmlEngine>
@@ -28,4 +30,9 @@ void myRegisterRouteQml()
     registerSingleton(MyNavigator_c::instance(), "MyRoute");
     registerSingleton(MyPopup::instance(), "MyPopup");
     registerSingleton(MyViewStr_c::instance(), "MyViewStr");
+    registerSingleton(MyAdaptiveVH_c::instance(), "MyAdaptiveVH");
+    registerSingleton(MyPageArgs::instance(), "MyPageArgs");
+    qmlRegisterUncreatableType<MyPopupCall_c>("Tesselo.App", 1, 0, "MyPopupCall", QStringLiteral("opened by MyPopup"));
+    qmlRegisterUncreatableType<TextInputPageArg_c>("Tesselo.App", 1, 0, "TextInputPageArg",
+                                                   QStringLiteral("made by MyPageArgs.textInput"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Registers the navigator ("MyRoute"), the toast and loading overlay ("MyPopup") and the interface
-// texts ("MyViewStr") as singletons of the QML module Tesselo.App, and QCoro's QML task type (what
-// MyRoute.toNamed returns to QML). Call once, before the first QML file loads.
+// Registers the navigator ("MyRoute"), the popups ("MyPopup"), the interface texts ("MyViewStr"),
+// the adaptive layout rule ("MyAdaptiveVH") and the page argument maker ("MyPageArgs") as
+// singletons of the QML module Tesselo.App, and QCoro's QML task type (what MyRoute.toNamed
+// returns to QML). Call once, before the first QML file loads.
 void myRegisterRouteQml();

@@ -5,11 +5,13 @@
 #include "MyDesktop.h"
 #include "MyLogger.h"
 #include "MyParse_c.h"
+#include "MyPopup.h"
 #include "MyScreenSaver.h"
 #include "MyRoute.h"
 #include "MyTask.h"
 #include "SingletionDBManager.h"
 
+#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
@@ -134,8 +136,20 @@ QCoro::Task<> SettingStore::initDo()
 
 QCoro::Task<> SettingStore::firstStartApp_todo()
 {
-    const QVariant agreed = co_await MyRoute_c::openPopup(
-        QUrl(QStringLiteral("qrc:/Tesselo/Components/global/MyFirstStartDialog.qml")));
+    // The question waits for the frame's overlay: without one a popup gives nothing at once, which
+    // must not read as "退出".
+    MyNavigator_c *nav = MyNavigator_c::instance();
+    while (!nav->hasOverlay())
+        co_await qCoro(nav, &MyNavigator_c::overlayChanged);
+    // Only the two buttons answer: a tap outside and Esc leave the question open.
+    MyAlertOpt opt{.content = QUrl(QStringLiteral("qrc:/Tesselo/Components/global/MyFirstStartDialog.qml")),
+                   .onConfirm = MyHandler_c<MyAlert_c *>::sync([](MyAlert_c *dialog) { dialog->close(true); }),
+                   .onCancel = MyHandler_c<MyAlert_c *>::sync([](MyAlert_c *dialog) { dialog->close(false); }),
+                   .textConfirm = QStringLiteral("同意并进入"),
+                   .textCancel = QStringLiteral("退出"),
+                   .dismissible = false};
+    QCoro::Task<QVariant> asking = MyPopup::showGetAlert(QStringLiteral("用户协议和隐私政策"), std::move(opt));
+    const QVariant agreed = co_await std::move(asking);
     if (agreed.toBool()) {
         co_await GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
         co_return;

@@ -1,5 +1,6 @@
 #include "MyViewSetup.h"
 
+#include "MyEditImageProvider.h"
 #include "MyImageLoader.h"
 #include "MyImageProvider.h"
 #include "MyShadowImageProvider.h"
@@ -50,4 +51,5 @@ void myInstallViewProviders(QQmlEngine &engine)
     addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
     addProvider(engine, MyImageProvider::name, new MyImageProvider());
     addProvider(engine, MySvgProvider::name, new MySvgProvider());
+    addProvider(engine, QLatin1StringView(MyEditImageProvider::name), new MyEditImageProvider());
 }

@@ -4,6 +4,8 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyDesktop.h"
+#include "MyRouteQml.h"
+#include "MyViewStr.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
 
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ExitAppBtnClickEventType_e)
@@ -45,6 +48,9 @@ Window {
         objectName: "base"
         anchors.fill: parent
         Rectangle { objectName: "content"; anchors.fill: parent; color: "#ddeeff" }
+        // The layers of the application frame that show popups and snack bars.
+        MyPopupLayer { anchors.fill: parent }
+        MySnackBarLayer { anchors.fill: parent }
     }
 }
 )";
@@ -82,7 +88,11 @@ class TestWindowShell : public QObject {
         else
             QCoro::waitFor(m_database->singletion->removes(QList<qint64>{id}));
     }
-    bool dialogOpen() const { return object("exitAppDialog")->property("opened").toBool(); }
+    bool dialogOpen() const
+    {
+        QQuickItem *dialog = item("alertDialog");
+        return dialog && dialog->isVisible();
+    }
     QString pinIcon() const { return item("titleBarPin")->findChild<QQuickItem *>("icon")->property("source").toUrl().fileName(); }
 
     // Runs `act` inside an event loop and returns that loop's exit code: 0 when the program
@@ -110,6 +120,8 @@ private slots:
         qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "GlobalStore", &m_global);
         qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "SettingStore", static_cast<SettingStore *>(&m_setting));
         qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "ThemeStore", &m_theme);
+        myRegisterRouteQml();
+        MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
         m_engine = new QQmlApplicationEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         m_engine->loadData(kScene);
@@ -146,9 +158,10 @@ private slots:
         QVERIFY(m_global.isAlwaysTop());
         QVERIFY(m_window->flags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(pinIcon(), QStringLiteral("pin_l.svg"));
-        QQuickItem *snack = item("pinSnackBar");
+        QQuickItem *snack = item("snackBar");
         QTRY_VERIFY(snack->isVisible());
-        QCOMPARE(snack->property("title").toString(), QStringLiteral("窗口已置顶"));
+        QCOMPARE(item("snackBarTitle")->property("text").toString(), QStringLiteral("窗口已置顶"));
+        QVERIFY(!item("snackBarContent")->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!snack->isVisible(), 4000);   // shown for 1.5 s
 
         click("titleBarPin");
@@ -204,10 +217,10 @@ private slots:
         click("titleBarClose");
         QCOMPARE(asked.count(), 1);
         QTRY_VERIFY(dialogOpen());
-        QVERIFY(!object("exitAppDialog")->property("remember").toBool());
+        QVERIFY(!object("exitAsk")->property("remember").toBool());
         click("exitRememberText");   // the text toggles the switch too
-        QVERIFY(item("exitRememberSwitch")->property("checked").toBool());
-        click("exitAppHide");
+        QVERIFY(item("exitRememberSwitch")->property("value").toBool());
+        click("alertConfirm");   // "后台播放"
         QTRY_VERIFY(!m_window->isVisible());
         QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::HideApp);
         QCOMPARE(row(GlobalStore::rowExitAppBtnClickEventType), QStringLiteral("3"));
@@ -225,7 +238,7 @@ private slots:
     {
         click("titleBarClose");
         QTRY_VERIFY(dialogOpen());
-        const int code = exitCodeOf([this] { click("exitAppQuit"); });
+        const int code = exitCodeOf([this] { click("alertCancel"); });
         QCOMPARE(code, 0);
         QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::AskForUser);
     }
@@ -235,7 +248,7 @@ private slots:
         click("titleBarClose");
         QTRY_VERIFY(dialogOpen());
         click("exitRememberSwitch");
-        const int code = exitCodeOf([this] { click("exitAppQuit"); });
+        const int code = exitCodeOf([this] { click("alertCancel"); });
         QCOMPARE(code, 0);
         QCOMPARE(m_global.exitAppBtnClickEventType(), ExitAppBtnClickEventType_e::CloseApp);
     }
@@ -318,8 +331,9 @@ private slots:
         MyDesktop::setTrayAvailable(false);
         click("titleBarClose");
         QTRY_VERIFY(dialogOpen());
-        QVERIFY(item("exitAppQuit")->isVisible());
-        QVERIFY(!item("exitAppHide")->isVisible());
+        QCOMPARE(item("alertCancel")->property("text").toString(), QStringLiteral("退出应用"));
+        QVERIFY(item("alertCancel")->isVisible());
+        QVERIFY(!item("alertConfirm")->isVisible());
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!dialogOpen());
 

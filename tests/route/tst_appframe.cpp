@@ -1,5 +1,8 @@
+#include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MsgStore.h"
+#include "MyViewSetup.h"
+#include "OverlayStore.h"
 #include "MyPopup.h"
 #include "MyRouteQml.h"
 #include "MyViewStr.h"
@@ -20,6 +23,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TesseloPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
 
@@ -33,6 +37,11 @@ class TestAppFrame : public QObject {
 
     QQuickItem *root() { return m_view->rootObject(); }
     QQuickItem *item(const char *name) { return root()->findChild<QQuickItem *>(QString::fromUtf8(name)); }
+    // An item of the toast and loading overlay (other views have items of the same names).
+    QQuickItem *toastItem(const char *name)
+    {
+        return item("toastLayer")->findChild<QQuickItem *>(QString::fromUtf8(name));
+    }
     QObject *stack() { return root()->findChild<QObject *>(QStringLiteral("routeStack")); }
     int depth() { return stack()->property("depth").toInt(); }
     QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
@@ -50,6 +59,7 @@ class TestAppFrame : public QObject {
     {
         auto view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        myInstallViewProviders(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(960, 540);
         view->setSource(QUrl(QStringLiteral("qrc:/Tesselo/AppFrame.qml")));
@@ -72,6 +82,8 @@ private slots:
         exposeStore(new ThemeStore(), "ThemeStore");
         exposeStore(new PlaylistStore(), "PlaylistStore");
         exposeStore(new MsgStore(), "MsgStore");
+        exposeStore(new OverlayStore(), "OverlayStore");
+        exposeStore(new AudioStore(), "AudioStore");
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
@@ -91,8 +103,8 @@ private slots:
 
     void toastShowsAndGoes()
     {
-        QQuickItem *toast = item("toast");
-        QQuickItem *text = item("toastText");
+        QQuickItem *toast = toastItem("toast");
+        QQuickItem *text = toastItem("toastText");
         QVERIFY(toast && text);
         QVERIFY(!toast->isVisible());
         MyPopup::showSWinToast(QStringLiteral("已添加到歌单"));
@@ -112,11 +124,11 @@ private slots:
 
     void loadingShowsUntilClosedOrReplaced()
     {
-        QQuickItem *loading = item("loading");
-        QQuickItem *toast = item("toast");
+        QQuickItem *loading = toastItem("loading");
+        QQuickItem *toast = toastItem("toast");
         MyPopup::showEasyLoading(QStringLiteral("正在加载"));
         QTRY_VERIFY(loading->isVisible() && loading->opacity() == 1.0);
-        QCOMPARE(item("loadingText")->property("text").toString(), QStringLiteral("正在加载"));
+        QCOMPARE(toastItem("loadingText")->property("text").toString(), QStringLiteral("正在加载"));
         QTest::qWait(MyPopup::toastMs + 300);   // no time limit of its own
         QVERIFY(loading->isVisible());
 
@@ -142,10 +154,10 @@ private slots:
 
     void successShowsForTwoSeconds()
     {
-        QQuickItem *success = item("success");
+        QQuickItem *success = toastItem("success");
         MyPopup::showEasySuccess(QStringLiteral("保存成功"));
         QTRY_VERIFY(success->isVisible());
-        QCOMPARE(item("successText")->property("text").toString(), QStringLiteral("保存成功"));
+        QCOMPARE(toastItem("successText")->property("text").toString(), QStringLiteral("保存成功"));
         QTRY_VERIFY_WITH_TIMEOUT(!success->isVisible(), MyPopup::successMs + 2000);
     }
 

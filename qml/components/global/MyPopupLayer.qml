@@ -3,7 +3,9 @@ import Tesselo.App
 
 // The popups of the navigator (dialogs, bottom sheets): each entry's component is created here when
 // it opens and destroyed when it closes. A popup under a page opened after it stays hidden until
-// that page closes. A popup closes itself with MyRoute.back(result).
+// that page closes. A popup opened by MyPopup gets its C++ side as `call` and closes itself with
+// call.close(result); others close with MyRoute.backFrom(id, result). The layer is the navigator's
+// overlay: popups opened while none is attached give nothing at once.
 Item {
     id: layer
 
@@ -35,8 +37,10 @@ Item {
     }
 
     Component.onCompleted: {
+        MyRoute.attachOverlay(layer)
         for (const entry of MyRoute.entries())
             if (entry.kind === "popup")
                 open(entry)
     }
+    Component.onDestruction: MyRoute.detachOverlay(layer)
 }

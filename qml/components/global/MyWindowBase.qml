@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Window
+import Tesselo.App
 import Tesselo.Stores
+import Tesselo.Components
 
 // The outer frame of the window. The decoration fills it all: the background colour, over it
 // the background image and the gradient when they are to be shown. Over that, the title bar
 // above the content, or in immersion mode the content alone with a 50-unit top margin.
-// Also the window's edge resizing, the ask-on-close dialog and the pin's snack bar.
+// Also the window's edge resizing, the ask-on-close question and the pin's snack bar (both shown
+// through MyPopup by the application frame's layers).
 Item {
     id: base
     default property alias content: body.data
@@ -63,48 +66,49 @@ Item {
         anchors.fill: parent
     }
 
-    MyExitAppDialog {
-        id: exitDialog
-        objectName: "exitAppDialog"
-        unit: base.unit
+    // The window's back action, Esc or the mouse's back button: the top popup or page closes
+    // unless it intercepts (MyRoute.backAction).
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: MyRoute.backAction()
+    }
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        context: Qt.WindowShortcut
+        onActivated: MyRoute.backAction()
     }
 
-    Rectangle {
-        id: snackBar
-        objectName: "pinSnackBar"
-        property string title
-        visible: false
-        z: 10
-        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 20 * base.unit }
-        width: Math.min(parent.width - 40, Math.max(snackText.implicitWidth + 48, 260))
-        height: snackText.implicitHeight + 24
-        radius: 8
-        color: Qt.rgba(0.15, 0.15, 0.15, 0.9)
-        Text {
-            id: snackText
-            anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
-            text: snackBar.title
-            color: "white"
-            font.bold: true
-        }
-        Timer {
-            id: snackTimer
-            interval: 1500
-            onTriggered: snackBar.visible = false
-        }
-        function show(title) {
-            snackBar.title = title
-            snackBar.visible = true
-            snackTimer.restart()
-        }
+    // The close button's question (a MyPopup alert): "退出应用" quits, "后台播放" hides the window
+    // and plays on (offered only while the desktop has a tray to bring it back); with
+    // "记住我的选择" on, the answer becomes the close button's behaviour. A tap outside or Esc
+    // only closes it.
+    QtObject {
+        id: exitAsk
+        objectName: "exitAsk"
+        property bool remember: false
+    }
+    Component {
+        id: exitAskContent
+        MyExitAskContent { ask: exitAsk }
+    }
+    function askExit() {
+        exitAsk.remember = false
+        MyPopup.showGetAlert("退出应用", {
+            content: exitAskContent,
+            textCancel: "退出应用",
+            textConfirm: "后台播放",
+            showConfirm: GlobalStore.canPlayInBackground(),
+            onCancel: dlg => { const keep = exitAsk.remember; dlg.close(); GlobalStore.answerExitAsk(true, keep) },
+            onConfirm: dlg => { const keep = exitAsk.remember; dlg.close(); GlobalStore.answerExitAsk(false, keep) }
+        })
     }
 
     Connections {
         target: GlobalStore
-        function onExitAskRequested() { exitDialog.open() }
+        function onExitAskRequested() { base.askExit() }
         function onAlwaysTopToggled(onTop) {
             if (onTop)
-                snackBar.show("窗口已置顶")
+                MyPopup.showSnackBar("窗口已置顶", "", { duration: 1500 })
         }
     }
 }
