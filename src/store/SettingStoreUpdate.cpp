@@ -7,6 +7,7 @@
 #include "MyEntityJson.h"
 #include "MyLogger.h"
 #include "MyNet_c.h"
+#include "MyPopup.h"
 #include "MyResponse_c.h"
 #include "MyRoute.h"
 #include "MyTask.h"
@@ -184,13 +185,15 @@ QCoro::Task<> SettingStore::showUpdate()
     const std::optional<UpdateSheet_c> sheet = co_await prepareUpdateSheet();
     if (!sheet || !self)
         co_return;
-    const QVariantMap properties{{QStringLiteral("versionStr"), sheet->version.version_str},
-                                 {QStringLiteral("version"), sheet->version.version},
-                                 {QStringLiteral("important"), sheet->version.important == 100},
-                                 {QStringLiteral("necessary"), sheet->necessary},
-                                 {QStringLiteral("logText"), sheet->logText}};
+    MySheetOpt opt{.enableDismissible = !sheet->necessary,
+                   .contentProperties = {{QStringLiteral("versionStr"), sheet->version.version_str},
+                                         {QStringLiteral("version"), sheet->version.version},
+                                         {QStringLiteral("important"), sheet->version.important == 100},
+                                         {QStringLiteral("necessary"), sheet->necessary},
+                                         {QStringLiteral("logText"), sheet->logText}}};
     // Not awaited: the sheet stays open as long as the user likes.
-    myDetach(MyRoute_c::openPopup(updateSheetUrl(), properties), QStringLiteral("showUpdate"), mylog());
+    myDetach(MyPopup::showBottomSheet(QVariant(updateSheetUrl()), MyViewStr_e::labelText_update(), std::move(opt)),
+             QStringLiteral("showUpdate"), mylog());
 }
 
 QUrl SettingStore::updateSheetUrl()

@@ -4,6 +4,7 @@
 #include "FakeVersions.h"
 #include "MyPopup.h"
 #include "MyRoute.h"
+#include "MySheet.h"
 #include "ServicePoint.h"
 #include "SettingTestSupport.h"
 
@@ -19,12 +20,16 @@ class TestAboutPage : public QObject {
     FakeVersions versions{svc};
     QStringList toasts;
 
-    static bool updateSheetOpen()
+    QObject overlay;   // stands for the frame's overlay layer
+
+    // The update sheet on top of the navigator, as its view would get it; null when none is open.
+    static MySheet_c *topUpdateSheet()
     {
-        for (const auto &entry : MyNavigator_c::instance()->stack())
-            if (entry.kind == MyNavigator_c::Kind::Popup && entry.component == SettingStore::updateSheetUrl())
-                return true;
-        return false;
+        const auto &stack = MyNavigator_c::instance()->stack();
+        if (stack.isEmpty())
+            return nullptr;
+        auto *sheet = qobject_cast<MySheet_c *>(stack.constLast().properties.value("call").value<QObject *>());
+        return sheet && sheet->content() == QVariant(SettingStore::updateSheetUrl()) ? sheet : nullptr;
     }
 
 private slots:
@@ -32,6 +37,7 @@ private slots:
     {
         s.open();
         pointAtService(svc, &toasts);
+        MyNavigator_c::instance()->attachOverlay(&overlay);
     }
     void init()
     {
@@ -70,7 +76,12 @@ private slots:
         versions.last = FakeReply::text(answer, "application/json");
         AboutPageCtrl page;
         QCOMPARE(dbWait(page.checkUpdate()), offered);
-        QCOMPARE(updateSheetOpen(), offered);
+        QTRY_COMPARE(topUpdateSheet() != nullptr, offered);
+        if (offered) {
+            QCOMPARE(topUpdateSheet()->title(), QString("新版本"));
+            QVERIFY(topUpdateSheet()->dismissible());
+            QCOMPARE(topUpdateSheet()->contentProperties().value("version").toLongLong(), qlonglong(ignored > 800 ? 805 : 801));
+        }
         QCOMPARE(MyPopup::instance()->kind() == MyPopup::Kind::Toast ? MyPopup::instance()->text() : QString(), toast);
         const auto asked = svc.requestsTo("/api/procedure/get/lastVersion");
         QCOMPARE(asked.size(), 1);
@@ -153,6 +164,11 @@ private slots:
         QCOMPARE(sheet->version.version_str, QString("0.8.10"));
         QCOMPARE(sheet->logText, QString("## 0.8.10\n` 重要 `\nlog\n- - -\n"));
         QCOMPARE(svc.requestsTo("/api/procedure/get/versionLog").value(0).query.queryItemValue("from"), QString("800"));
+        // A required update cannot be dismissed.
+        dbWait(s.setting->showUpdate());
+        QTRY_VERIFY(topUpdateSheet());
+        QCOMPARE(topUpdateSheet()->dismissible(), !necessary);
+        QCOMPARE(topUpdateSheet()->contentProperties().value("necessary").toBool(), necessary);
     }
 
     void ignoreVersionOnlyGrows()
