@@ -3,6 +3,7 @@
 #include "EditCustomThemeCtrl.h"
 #include "MyPopup.h"
 #include "MyRoute.h"
+#include "PermissionSettingCtrl.h"
 #include "SettingPageCtrl.h"
 #include "SettingTestSupport.h"
 #include "ThemeSettingCtrl.h"
@@ -302,6 +303,21 @@ private slots:
         QCOMPARE(page.backgroundName(), QString("天气"));
         QCOMPARE(page.backgroundOptions().size(), 4);
         page.setBackgroundType(2);
+    }
+
+    // The desktop grants every permission: the first refresh marks rows 1–3; rows 4 and 5 only
+    // inform, so their taps refresh nothing.
+    void permissionMarks()
+    {
+        PermissionSettingCtrl page;
+        QVERIFY(page.marks().isEmpty());
+        dbWait(page.request(4));
+        QVERIFY(page.marks().isEmpty());
+        dbWait(page.refresh());
+        QCOMPARE(page.marks(), (QVariantList{true, true, true}));
+        PermissionSettingCtrl tapped;
+        dbWait(tapped.request(3));
+        QCOMPARE(tapped.marks(), (QVariantList{true, true, true}));
     }
 
     // Saving in the editor: what is stored, what the editor shows, what is refused.

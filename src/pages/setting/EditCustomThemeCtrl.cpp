@@ -4,11 +4,16 @@
 #include "MyPopup.h"
 #include "ThemeStore.h"
 
+#include <QJSValue>
+
 std::optional<EditCustomThemeArg_c> EditCustomThemeArg_c::fromVariant(const QVariant &argument)
 {
-    if (argument.metaType().id() != QMetaType::QVariantMap)
+    // From QML the argument may arrive as the script's own object.
+    const QVariant plain = argument.metaType() == QMetaType::fromType<QJSValue>() ? argument.value<QJSValue>().toVariant()
+                                                                                 : argument;
+    if (plain.metaType().id() != QMetaType::QVariantMap)
         return std::nullopt;
-    const QVariantMap map = argument.toMap();
+    const QVariantMap map = plain.toMap();
     const QVariant light = map.value(QStringLiteral("isLight"));
     if (light.metaType().id() != QMetaType::Bool)
         return std::nullopt;
