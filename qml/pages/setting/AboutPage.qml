@@ -111,7 +111,7 @@ MyPageBaseVH {
 
     // ---- the header block and the footer
     Component {
-        id: footer
+        id: footerBlock
         Column {
             MyTextCross {
                 width: parent.width
@@ -182,7 +182,7 @@ MyPageBaseVH {
     }
     Component {
         id: headerWide
-        HeaderBlock { footer: footer; versionLine: ctrl.versionLine; onLogoLongPressed: MyRoute.toNamed("/setting/hideSetting") }
+        HeaderBlock { footer: footerBlock; versionLine: ctrl.versionLine; onLogoLongPressed: MyRoute.toNamed("/setting/hideSetting") }
     }
     Component {
         id: settingList
@@ -209,7 +209,7 @@ MyPageBaseVH {
         }
     }
 
-    narrowBody: Loader { sourceComponent: scrollColumn; onLoaded: item.blocks = [headerNarrow, gap, settingList, footer, gap] }
+    narrowBody: Loader { sourceComponent: scrollColumn; onLoaded: item.blocks = [headerNarrow, gap, settingList, footerBlock, gap] }
     wideBody: Loader { sourceComponent: scrollColumn; onLoaded: item.blocks = [gap, headerWide] }
     wideSecondaryBody: Loader { sourceComponent: scrollColumn; onLoaded: item.blocks = [settingList] }
 }

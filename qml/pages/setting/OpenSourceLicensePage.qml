@@ -23,7 +23,6 @@ MyPageBase {
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
         model: ctrl.pieces
-        reuseItems: true
         cacheBuffer: MyScreen.u(600)
         delegate: Item {
             required property string modelData

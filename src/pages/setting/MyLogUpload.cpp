@@ -80,7 +80,8 @@ QCoro::Task<> MyLogUpload::uploadOne(QString path, qint64 fileType, double from,
         size = trimKeep;
     }
     setProgress(from);
-    const QByteArray bytes = co_await QtConcurrent::run(readHead, path, size);
+    QFuture<QByteArray> reading = QtConcurrent::run(readHead, path, size);
+    const QByteArray bytes = co_await reading;
     if (bytes.isEmpty())
         co_return;   // nothing logged: nothing to send or cut
     const auto onSend = [self, from, share](qint64 sent, qint64 total) {

@@ -60,13 +60,16 @@ QCoro::Task<> OpenSourceLicenseCtrl::load(QString path)
         std::optional<QString> text;
         QStringList pieces;
     };
-    const Read read = co_await QtConcurrent::run([path] {
+    // A named future: g++ 12 frees a lambda's captures twice when the lambda is made inside the
+    // co_await expression.
+    QFuture<Read> reading = QtConcurrent::run([path] {
         Read r;
         r.text = readLicenseText(path);
         if (r.text)
             r.pieces = splitForView(*r.text);
         return r;
     });
+    const Read read = co_await reading;
     if (!self || !read.text || read.pieces.isEmpty())
         co_return;
     m_text = *read.text;
