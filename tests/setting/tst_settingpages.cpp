@@ -11,12 +11,14 @@
 #include "WindowPaddingCtrl.h"
 
 #include <QFileInfo>
+#include <QJSEngine>
 #include <QTest>
 
 class TestSettingPages : public QObject {
     Q_OBJECT
 
     SettingTestStores s;
+    QJSEngine m_js;
 
     static std::optional<QString> row(qint64 id) { return SettingTestStores::row(id); }
 
@@ -332,6 +334,9 @@ private slots:
         QTest::addRow("a number value") << QVariant(light) << R"({"progressColor":123})" << false << "";
         QTest::addRow("not an object") << QVariant(light) << "[1, 2]" << false << "";
         QTest::addRow("no argument edits the light side") << QVariant() << R"({"textMainColor":"ff0000"})" << true << "#ffff0000";
+        // The page hands over the script's own object.
+        QTest::addRow("argument as a script object") << QVariant::fromValue(m_js.toScriptValue(QVariantMap{{"themeCustom", QVariant::fromValue(nullptr)}, {"isLight", false}}))
+                                                     << R"({"textMainColor":"#00ff00"})" << true << "";
         QTest::addRow("night side leaves the light one") << QVariant(QVariantMap{{"themeCustom", QVariant::fromValue(nullptr)}, {"isLight", false}})
                                                           << R"({"textMainColor":"#00ff00"})" << true << "";
     }

@@ -35,10 +35,11 @@ Page {
         id: drawer
         objectName: "mainDrawer"
         property bool opened: false
-        function open() { opened = true }
+        property bool used: false   // no slide before the first opening
+        function open() { used = true; opened = true }
         function close() { opened = false }
         anchors.fill: parent
-        visible: opened || panel.x > -panel.width
+        visible: opened || slide.running
         Rectangle {
             anchors.fill: parent
             color: "black"
@@ -51,7 +52,7 @@ Page {
             width: Math.min(tabs.width * 0.8, MyScreen.u(700))
             height: parent.height
             x: drawer.opened ? 0 : -width
-            Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            Behavior on x { enabled: drawer.used; NumberAnimation { id: slide; duration: 200; easing.type: Easing.OutCubic } }
             color: MyKitTheme.theme.backgroundColor
             MouseArea { anchors.fill: parent }   // taps on the panel stay on it
             Column {
