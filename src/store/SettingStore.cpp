@@ -54,7 +54,7 @@ QCoro::Task<> SettingStore::initDo()
                             immersionRow, audioClickEventRow, musicWarpTabRow, startPageRow, wakelockRow, iconRotateRow,
                             unusedRow12000018, unusedRow12000019, showIconInSongsRow, showListMaskRow, squareIconRow,
                             musicWarpTypeRow, listLayoutTypeRow, immersionTypeRow, miniLyricRow, musicWarpBackgroundRow,
-                            unusedRow12000026, offlineInitAppRow};
+                            unusedRow12000026, offlineInitAppRow, showServerManageRow};
     const QList<std::optional<QString>> rows = co_await GlobalStore::database_s()->singletion->getValues(ids);
     if (!self)
         co_return;
@@ -123,6 +123,8 @@ QCoro::Task<> SettingStore::initDo()
             setMusicWarpBackgroundType(*type);
     if (const auto offline = row(offlineInitAppRow); offline && !offline->isEmpty())
         setOfflineInitApp(*offline == QStringLiteral("true"));
+    if (row(showServerManageRow) == QStringLiteral("true"))
+        m_showServerManage = true;
 
     mylog().info(MyLogItem(QStringLiteral("Init - SettingStore"),
                            QStringList{QStringLiteral("lastStartAppVersion ") + QString::number(m_lastStartAppVersion),
@@ -234,6 +236,11 @@ void SettingStore::setEnable_icon_rotate(std::optional<bool> on) { toggle(this, 
 void SettingStore::setShowSquareIcon(std::optional<bool> on) { toggle(this, m_showSquareIcon, on, squareIconRow); }
 void SettingStore::setIsShowIconInSongs(std::optional<bool> on) { toggle(this, m_isShowIconInSongs, on, showIconInSongsRow); }
 void SettingStore::setIsShowListMask(std::optional<bool> on) { toggle(this, m_isShowListMask, on, showListMaskRow); }
+
+void SettingStore::setShowServerManage(std::optional<bool> on)
+{
+    toggle(this, m_showServerManage, on, showServerManageRow);
+}
 
 void SettingStore::setStartPageName(std::optional<QString> name)
 {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -281,6 +282,39 @@ void MyLogger::prepareFile(const QString &path)
     const QByteArray tail = f.read(trimKeep);
     if (tail.size() != trimKeep || !f.resize(0) || !f.seek(0) || f.write(tail) != trimKeep)
         throw MyException(QStringLiteral("cannot trim the log file %1: %2").arg(path, f.errorString()));
+}
+
+bool MyLogger::dropHead(const QString &path, qint64 count)
+{
+    Sinks &s = sinks();
+    QMutexLocker lock(&s.mutex);
+    QFile *sink = path == s.infoPath ? &s.info : path == s.errPath ? &s.err : nullptr;
+    if (sink && sink->isOpen())
+        sink->flush();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (count < in.size()) {
+        in.seek(count);
+        char buffer[64 * 1024];
+        for (qint64 n; (n = in.read(buffer, sizeof buffer)) > 0;)
+            if (out.write(buffer, n) != n)
+                return false;
+    }
+    in.close();
+    if (!out.commit())
+        return false;
+    if (sink && sink->isOpen()) {
+        // The old file is gone from the folder: the logger goes on in the new one.
+        sink->close();
+        sink->setFileName(path);
+        if (!sink->open(QIODevice::Append))
+            std::fprintf(stderr, "cannot reopen the log file %s\n", qPrintable(path));
+    }
+    return true;
 }
 
 void MyLogger::initDo()

@@ -78,6 +78,11 @@ public:
 
     // Trims a file of 7 MiB or more to its last 3.5 MiB; creates it (with its folders) when missing.
     static void prepareFile(const QString &path);
+    // Removes the first `count` bytes of a log file (all of it when it is shorter) and keeps the
+    // rest, entries appended up to the moment of the cut included: the cut holds the writers'
+    // lock, writes the rest to a new file that replaces the old one, and reopens the logger's
+    // file on it. False, with the file as it was, when that fails.
+    static bool dropHead(const QString &path, qint64 count);
 
     using Listener = std::function<void(MyLogLevel, const QString &loggerName, const QString &message,
                                         qint64 sequenceNumber, qint64 timeMs)>;
