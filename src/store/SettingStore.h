@@ -3,6 +3,8 @@
 #include "MySettingTypes.h"
 #include "MyStore.h"
 
+#include <QVariantMap>
+
 #include <optional>
 
 // How much animation the user wants. Levels compare by their codes, which are also what the
@@ -111,6 +113,19 @@ public:
     QCoro::Task<> firstStartApp_todo();
     Q_INVOKABLE void openAgreement();
     Q_INVOKABLE void openPrivacyPolicy();
+
+    // ---- notices (SettingStoreNotice.cpp). The notice calls of the service are not built yet:
+    // no notice is ever known, so checkNotice answers nothing and showNotice shows the toast that
+    // none exists.
+    // The latest notice fetched ({"id": …, …}), kept until the next check; none so far.
+    std::optional<QVariantMap> latestNotice;
+    // A latest notice whose id is above the ignored notice id (row 1200003).
+    bool hasNewNotice() const;
+    // Fetches the latest notice and keeps it; answers it, or nothing when none came or, with
+    // enableIgnore, when it is not newer than the ignored one.
+    QCoro::Task<std::optional<QVariantMap>> checkNotice(bool enableIgnore = true, bool doErrTip = true);
+    // The kept latest notice in a sheet, or the toast "暂无新通知 ~ ".
+    Q_INVOKABLE void showNotice();
 
     QCoro::Task<> setImmersionModel(bool on, bool doFullScreen = true);
     Q_INVOKABLE void setAutoStartPlay(bool on);
