@@ -1,4 +1,5 @@
 #include "AudioStore.h"
+#include "MyAudioViews.h"
 #include "GlobalStore.h"
 #include "MsgStore.h"
 #include "MyViewSetup.h"
@@ -83,7 +84,9 @@ private slots:
         exposeStore(new PlaylistStore(), "PlaylistStore");
         exposeStore(new MsgStore(), "MsgStore");
         exposeStore(new OverlayStore(), "OverlayStore");
-        exposeStore(new AudioStore(), "AudioStore");
+        auto *audio = new AudioStore();
+        exposeStore(audio, "AudioStore");
+        myInstallAudioViews(audio);
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
