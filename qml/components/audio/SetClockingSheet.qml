@@ -61,21 +61,18 @@ Item {
         MyBtn {
             objectName: "clockingLastLength"
             visible: root.lastLength > 0
-            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             text: MyClocking.lengthText(root.lastLength)
             tap: () => root.choose(root.lastLength)
         }
         Item { width: MyScreen.u(50); height: 1 }
         MyBtn {
             objectName: "clockingHour"
-            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             text: "1 小时"
             tap: () => root.choose(3600)
         }
         Item { width: MyScreen.u(50); height: 1 }
         MyBtn {
             objectName: "clockingHalfHour"
-            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             text: "30分钟"
             tap: () => root.choose(1800)
         }
