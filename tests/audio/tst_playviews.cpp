@@ -14,6 +14,7 @@
 #include "MyViewSetup.h"
 #include "MyViewStr.h"
 #include "OverlayStore.h"
+#include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -87,14 +88,7 @@ class TestPlayViews : public QObject {
         for (const char *c = text; *c; ++c)
             QTest::keyClick(m_view.get(), *c);
     }
-    QVariant eval(const QString &js)
-    {
-        QQmlExpression expression(qmlContext(root()), root(), js);
-        const QVariant value = expression.evaluate();
-        if (expression.hasError())
-            qWarning() << expression.error().toString();
-        return value;
-    }
+    QVariant eval(const QString &js) { return quickEval(root(), js); }
     // A view of the components over the frame (same engine: the stores' singletons serve one).
     QQuickItem *place(const QByteArray &qml)
     {
@@ -135,22 +129,8 @@ class TestPlayViews : public QObject {
         m_run.playlist->setCurrent(PlaylistEntity_c(), song);
         emit m_run.playlist->ssongChanged();
     }
-    // Waits (at most 20 s) until the window has drawn nothing for a second.
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
-            QTest::qWait(1000);
-            if (frames.isEmpty())
-                return;
-        }
-    }
-    int framesOver(int ms)
-    {
-        QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
-        QTest::qWait(ms);
-        return int(frames.size());
-    }
+    void settle() { quickSettle(m_view.get()); }
+    int framesOver(int ms) { return quickFramesOver(m_view.get(), ms); }
     void shot(const QString &name, QQuickItem *item = nullptr)
     {
         const QString folder = qEnvironmentVariable("TESSELO_SHOTS");

@@ -8,6 +8,7 @@
 #include "MyRouteQml.h"
 #include "MyViewStr.h"
 #include "PlaylistStore.h"
+#include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -47,14 +48,7 @@ class TestAppFrame : public QObject {
     int depth() { return stack()->property("depth").toInt(); }
     QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
     bool busy() { return stack()->property("busy").toBool(); }
-    QVariant eval(const QString &js)
-    {
-        QQmlExpression expression(qmlContext(root()), root(), js);
-        const QVariant value = expression.evaluate();
-        if (expression.hasError())
-            qWarning() << expression.error().toString();
-        return value;
-    }
+    QVariant eval(const QString &js) { return quickEval(root(), js); }
 
     static std::unique_ptr<QQuickView> makeView()
     {
