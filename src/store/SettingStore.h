@@ -32,7 +32,7 @@ struct MyAnimatedLevel_c {
 //   1300003 listLayoutType (1, 10, 20)   12000024 mini lyric   12000025 now-playing background
 //   (1, 5, 2, 3; 4 reads as 3)   12000027 offline start ("true"/"false"; other text false, rewritten)
 // Rows 1200008, 1200011 and 12000018 are read and not used. Linux forms: every permission counts
-// as granted; keep-screen-on is the desktop's screen saver inhibition (MyScreenSaver); immersion
+// as granted; keep-screen-on is the desktop's screen saver inhibition (MyKeepAwake); immersion
 // is the window's full screen.
 class SettingStore : public MyStore {
     Q_OBJECT

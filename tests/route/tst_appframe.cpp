@@ -1,7 +1,7 @@
 #include "AudioStore.h"
+#include "MyAudioViews.h"
 #include "GlobalStore.h"
 #include "MsgStore.h"
-#include "MyAudioViews.h"
 #include "PluginsStore.h"
 #include "UserStore.h"
 #include "MyViewSetup.h"
@@ -10,6 +10,7 @@
 #include "MyRouteQml.h"
 #include "MyViewStr.h"
 #include "PlaylistStore.h"
+#include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -51,14 +52,7 @@ class TestAppFrame : public QObject {
     int depth() { return stack()->property("depth").toInt(); }
     QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
     bool busy() { return stack()->property("busy").toBool(); }
-    QVariant eval(const QString &js)
-    {
-        QQmlExpression expression(qmlContext(root()), root(), js);
-        const QVariant value = expression.evaluate();
-        if (expression.hasError())
-            qWarning() << expression.error().toString();
-        return value;
-    }
+    QVariant eval(const QString &js) { return quickEval(root(), js); }
 
     static std::unique_ptr<QQuickView> makeView()
     {
@@ -88,11 +82,12 @@ private slots:
         exposeStore(new PlaylistStore(), "PlaylistStore");
         exposeStore(new MsgStore(), "MsgStore");
         exposeStore(new OverlayStore(), "OverlayStore");
-        exposeStore(new AudioStore(), "AudioStore");
+        auto *audio = new AudioStore();
+        exposeStore(audio, "AudioStore");
         exposeStore(new GlobalStore(), "GlobalStore");
         exposeStore(new UserStore(), "UserStore");
         exposeStore(new PluginsStore(), "PluginsStore");
-        myInstallAudioViews(GlobalStore::audio_s());
+        myInstallAudioViews(audio);
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 

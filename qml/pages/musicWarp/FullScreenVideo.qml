@@ -27,18 +27,12 @@ Item {
 
     Rectangle { anchors.fill: parent; color: "black" }
 
-    // ---- the video
-    // VIDEO SLOT: the playback views' MyVideoBase takes this place when it lands.
-    Item {
+    // ---- the video, growing from the now-playing page's video cover from the animation level Height
+    MyVideoBase {
         id: videoBox
         objectName: "fullScreenVideoView"
         anchors.fill: parent
-        MyVideoOutput {
-            anchors.fill: parent
-            ctrl: AudioStore.player ? AudioStore.player.videoCtrl : null
-            fillColor: "black"
-            keepScreenOn: SettingStore.isWakelock
-        }
+        fillColor: "black"
         SharedFlight { tag: "MyIconVideo"; arrives: true; level: MyKit.Height }
     }
 

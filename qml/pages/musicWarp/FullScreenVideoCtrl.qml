@@ -124,10 +124,13 @@ Item {
                 color: Qt.rgba(0, 0, 0, 0.5)
                 Column {
                     anchors.fill: parent
-                    // PROGRESS SLOT: the playback views' AudioProgress takes this place when it lands.
-                    VideoProgressRow {
+                    Item {
                         width: parent.width
                         height: parent.height / 2
+                        AudioProgress {
+                            objectName: "videoProgress"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                     }
                     Item {
                         width: parent.width

@@ -71,7 +71,7 @@ Item {
             const arrow = pointRight
             update_list([
                 MySettingListItemData.make({ leaderSvgImg: "time", title: "定时停止播放", emphasis: true, rightWidget: arrow,
-                                             onTap: () => MainDrawerState.showSetClocking() }),
+                                             onTap: () => MyClocking.open() }),
                 MySettingListItemData.buildSwitchBoolGetBuilder(SettingStore, s => s.immersionModel, "沉浸模式",
                                                                 s => s.toggleImmersionModel(), { leaderSvgImg: "star2" }),
                 MySettingListItemData.make({ leaderSvgImg: "help", title: "使用帮助", emphasis: true, rightWidget: arrow,

@@ -146,7 +146,7 @@ Item {
                 leftPadding: gap
                 spacing: gap
                 TabsNavButton { index: 0; width: MyScreen.u(200); height: parent.height }
-                TabsPlayingSongButton { side: MyScreen.u(270); anchors.verticalCenter: parent.verticalCenter }
+                PlayingSongButton { objectName: "playingSongButton"; side: MyScreen.u(270); anchors.verticalCenter: parent.verticalCenter }
                 TabsNavButton { index: 1; width: MyScreen.u(200); height: parent.height }
             }
         }
@@ -181,7 +181,7 @@ Item {
                     Item {
                         width: rail.width
                         height: rail.cell
-                        TabsPlayingSongButton { side: rail.side; anchors.centerIn: parent }
+                        PlayingSongButton { objectName: "playingSongButton"; side: rail.side; anchors.centerIn: parent }
                     }
                     TabsNavButton { index: 1; width: rail.width; height: MyScreen.u(200) }
                 }

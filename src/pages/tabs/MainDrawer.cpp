@@ -1,7 +1,6 @@
 #include "MainDrawer.h"
 
 #include "GlobalStore.h"
-#include "MyClocking.h"
 #include "MyLogger.h"
 #include "MyRoute.h"
 #include "MyStackTrace.h"
@@ -80,8 +79,3 @@ QCoro::QmlTask MainDrawer::confirmQuitNow(bool cleanSwitch) const
     return confirmQuit(GlobalStore::src_s()->cacheConfig, cleanSwitch);
 }
 
-void MainDrawer::showSetClocking() const
-{
-    if (MyClocking_c::env().showSheet)
-        MyClocking_c::env().showSheet();
-}

@@ -50,8 +50,6 @@ public:
     Q_INVOKABLE int quitContentNow() const;
     // Confirm with the dialog's switch, on the cache settings now.
     Q_INVOKABLE QCoro::QmlTask confirmQuitNow(bool cleanSwitch) const;
-    // The sleep timer's sheet (MyClocking_c's, installed by the playback views).
-    Q_INVOKABLE void showSetClocking() const;
 
 private:
     explicit MainDrawer(QObject *parent = nullptr) : QObject(parent) {}
