@@ -19,7 +19,7 @@ Item {
     CircleProgressPaint {
         // Half a pen beyond the box: the stroke is centred on the box's edge.
         anchors.fill: parent
-        anchors.margins: -Math.max(0, strokeWidth - inset) / 2
+        anchors.margins: -Math.max(0, MyScreen.u(root.strokeWidth) - MyScreen.u(6)) / 2
         sweepAngle: MyKit.ringSweep(root.percent)
         strokeWidth: MyScreen.u(root.strokeWidth)
         inset: MyScreen.u(6)
