@@ -6,7 +6,7 @@
 #include "MyLogger.h"
 #include "MyParse_c.h"
 #include "MyPopup.h"
-#include "MyScreenSaver.h"
+#include "MyKeepAwake.h"
 #include "MyRoute.h"
 #include "MyTask.h"
 #include "SingletionDBManager.h"
@@ -295,14 +295,18 @@ void SettingStore::toggleImmersionModel()
 QCoro::Task<> SettingStore::setWakelock(bool on)
 {
     QPointer<SettingStore> self(this);
-    co_await MyScreenSaver::instance()->setInhibited(on);
+    // The setting is one holder of the program's one keep-awake lock; a refused lock holds nothing.
+    QCoro::Task<bool> holding = MyKeepAwake::instance()->setHeld(this, on);
+    const bool kept = co_await std::move(holding);
+    if (self && on && !kept)
+        MyKeepAwake::instance()->hold(this, false);
     if (self)
         co_await flushIsWakelock();
 }
 
 QCoro::Task<bool> SettingStore::flushIsWakelock()
 {
-    m_isWakelock = MyScreenSaver::instance()->isInhibited();
+    m_isWakelock = MyKeepAwake::instance()->keeps(this);
     update();
     writeRow(wakelockRow, boolText(m_isWakelock));
     co_return m_isWakelock;

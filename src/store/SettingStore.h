@@ -5,6 +5,8 @@
 #include "MyStore.h"
 #include "SettingEntity.h"
 
+#include <QVariantMap>
+
 #include <optional>
 
 // How much animation the user wants. Levels compare by their codes, which are also what the
@@ -33,7 +35,7 @@ struct MyAnimatedLevel_c {
 //   (1, 5, 2, 3; 4 reads as 3)   12000027 offline start ("true"/"false"; other text false, rewritten)
 //   12000028 showServerManage (the hidden settings page's administration row; "true" shows it)
 // Rows 1200008, 1200011 and 12000018 are read and not used. Linux forms: every permission counts
-// as granted; keep-screen-on is the desktop's screen saver inhibition (MyScreenSaver); immersion
+// as granted; keep-screen-on is the desktop's screen saver inhibition (MyKeepAwake); immersion
 // is the window's full screen.
 class SettingStore : public MyStore {
     Q_OBJECT
@@ -119,6 +121,19 @@ public:
     QCoro::Task<> firstStartApp_todo();
     Q_INVOKABLE void openAgreement();
     Q_INVOKABLE void openPrivacyPolicy();
+
+    // ---- notices (SettingStoreNotice.cpp). The notice calls of the service are not built yet:
+    // no notice is ever known, so checkNotice answers nothing and showNotice shows the toast that
+    // none exists.
+    // The latest notice fetched ({"id": …, …}), kept until the next check; none so far.
+    std::optional<QVariantMap> latestNotice;
+    // A latest notice whose id is above the ignored notice id (row 1200003).
+    bool hasNewNotice() const;
+    // Fetches the latest notice and keeps it; answers it, or nothing when none came or, with
+    // enableIgnore, when it is not newer than the ignored one.
+    QCoro::Task<std::optional<QVariantMap>> checkNotice(bool enableIgnore = true, bool doErrTip = true);
+    // The kept latest notice in a sheet, or the toast "暂无新通知 ~ ".
+    Q_INVOKABLE void showNotice();
 
     QCoro::Task<> setImmersionModel(bool on, bool doFullScreen = true);
     Q_INVOKABLE void setAutoStartPlay(bool on);

@@ -1,12 +1,16 @@
 #include "AudioStore.h"
+#include "MyAudioViews.h"
 #include "GlobalStore.h"
 #include "MsgStore.h"
+#include "PluginsStore.h"
+#include "UserStore.h"
 #include "MyViewSetup.h"
 #include "OverlayStore.h"
 #include "MyPopup.h"
 #include "MyRouteQml.h"
 #include "MyViewStr.h"
 #include "PlaylistStore.h"
+#include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -27,6 +31,8 @@ Q_IMPORT_QML_PLUGIN(TesseloPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_TabsPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_MusicWarpPlugin)
 
 // The application frame as the window shows it: the route stack following the navigator, the
 // toast and loading overlay, design units and the file drop.
@@ -47,14 +53,7 @@ class TestAppFrame : public QObject {
     int depth() { return stack()->property("depth").toInt(); }
     QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
     bool busy() { return stack()->property("busy").toBool(); }
-    QVariant eval(const QString &js)
-    {
-        QQmlExpression expression(qmlContext(root()), root(), js);
-        const QVariant value = expression.evaluate();
-        if (expression.hasError())
-            qWarning() << expression.error().toString();
-        return value;
-    }
+    QVariant eval(const QString &js) { return quickEval(root(), js); }
 
     static std::unique_ptr<QQuickView> makeView()
     {
@@ -84,7 +83,12 @@ private slots:
         exposeStore(new PlaylistStore(), "PlaylistStore");
         exposeStore(new MsgStore(), "MsgStore");
         exposeStore(new OverlayStore(), "OverlayStore");
-        exposeStore(new AudioStore(), "AudioStore");
+        auto *audio = new AudioStore();
+        exposeStore(audio, "AudioStore");
+        exposeStore(new GlobalStore(), "GlobalStore");
+        exposeStore(new UserStore(), "UserStore");
+        exposeStore(new PluginsStore(), "PluginsStore");
+        myInstallAudioViews(audio);
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
@@ -256,13 +260,13 @@ private slots:
         startRoute("/home/user");
         QTRY_VERIFY(!busy() && depth() == 2);
         QCOMPARE(topPage()->property("currentIndex").toInt(), 0);
-        // The home tab's label is the translated text, and follows the locale.
-        QObject *label = topPage()->findChild<QObject *>(QStringLiteral("tabLabel"));
+        // The home tab's texts are the translated ones, and follow the locale.
+        QObject *label = topPage()->findChild<QObject *>(QStringLiteral("userName"));
         QVERIFY(label);
         MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("en_US")));
-        QCOMPARE(label->property("text").toString(), QStringLiteral("Home"));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Tourist"));
         MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
-        QCOMPARE(label->property("text").toString(), QStringLiteral("主页"));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("游客"));
         MyViewStr_c::instance()->setLocale(std::nullopt);
         startRoute("/home/music");
         QTRY_VERIFY(!busy() && depth() == 3);

@@ -184,9 +184,9 @@ Window {
         clickAt(find(QStringLiteral("drawerButton")));
         QObject *drawer = root()->findChild<QObject *>(QStringLiteral("mainDrawer"));
         QVERIFY(drawer);
-        QTRY_VERIFY(drawer->property("opened").toBool());
-        QTest::qWait(400);   // the panel slides in
-        clickAt(find(QStringLiteral("drawerSetting")));
+        QTRY_VERIFY(drawer->property("visible").toBool());
+        QTest::qWait(400);   // the main screen slides aside
+        clickAt(find(QStringLiteral("settingButton")));
         QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting"));
         QTRY_VERIFY(find(QStringLiteral("settingList")));
     }

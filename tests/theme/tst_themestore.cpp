@@ -3,7 +3,7 @@
 #include "GlobalStore.h"
 #include "MyColorScheme.h"
 #include "MyPopup.h"
-#include "MyScreenSaver.h"
+#include "MyKeepAwake.h"
 #include "SettingStore.h"
 #include "SingletionDBManager.h"
 #include "ThemeStore.h"
@@ -339,6 +339,23 @@ private slots:
         dbWait(m_setting->setWakelock(false));
         QVERIFY(!m_setting->isWakelock());
         QVERIFY(m_saver.held.isEmpty());
+
+        // A video view and the setting share the program's one lock: one Inhibit, released when
+        // the last of them lets go.
+        MyKeepAwake *lock = MyKeepAwake::instance();
+        {
+            QObject video;
+            lock->hold(&video, true);
+            QTRY_COMPARE(lock->cookie(), 42u);
+            dbWait(m_setting->setWakelock(true));
+            QVERIFY(m_setting->isWakelock());
+            QCOMPARE(m_saver.held, QList<uint>{42});
+            dbWait(m_setting->setWakelock(false));
+            QVERIFY(!m_setting->isWakelock());   // the video still holds, but not for the setting
+            QCOMPARE(m_saver.held, QList<uint>{42});
+        }   // a destroyed view lets go
+        QTRY_VERIFY(m_saver.held.isEmpty());
+        QTRY_COMPARE(lock->cookie(), 0u);
     }
 
     void weatherFollowsTheSide()
