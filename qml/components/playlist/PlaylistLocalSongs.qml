@@ -67,7 +67,7 @@ Item {
     function openSort() {
         if (!local.library)
             return
-        MyPopup.showBottomSheet(sortSheet, "排序", { sizeBuilder: h => MyPopup.bottomSheetAutoSize(h) })
+        MyPopup.showBottomSheet(sortSheet, "排序", { sizeBuilder: h => MyPopup.bottomSheetMaxSize(h) })
     }
     Component {
         id: sortSheet
@@ -297,6 +297,7 @@ Item {
         id: rowMenu
         Item {
             property var item
+            property int index
             property bool editing
             width: editing ? 0 : menuBtn.width
             height: menuBtn.height

@@ -22,6 +22,8 @@ MyPageBase {
     resizeToAvoidBottomInset: false
 
     readonly property alias pageState: pageState
+    // The songs view once made (PlaylistLocalSongs).
+    readonly property var songsView: songsViewLoader.item
     // LocalSongsPageState.ShowType by position.
     readonly property var dirKeys: ["", "folders", "artist", "album"]
 
@@ -100,7 +102,7 @@ MyPageBase {
 
                 // Made the first time it shows, then kept.
                 Loader {
-                    id: songsView
+                    id: songsViewLoader
                     anchors.fill: parent
                     readonly property bool shown: pageState.showType === 0
                     active: false
