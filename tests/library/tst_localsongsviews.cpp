@@ -343,7 +343,8 @@ private slots:
         QTRY_VERIFY(findItem(view, u"songSearchInput"_s));
         QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)).size(), 4);
 
-        const auto searchFor = [&view](const QString &text) {
+        // Types `text` into the search bar, then submits it (Return) or taps the search button.
+        const auto searchFor = [&view](const QString &text, bool byButton = false) {
             QQuickItem *input = findItem(view, u"songSearchInput"_s);
             QQuickItem *field = input->property("input").value<QQuickItem *>()->property("field").value<QQuickItem *>();
             QVERIFY(field);
@@ -353,23 +354,14 @@ private slots:
             QTest::keyClick(&view, Qt::Key_Backspace);
             for (const QChar c : text)
                 QTest::keyClick(&view, c.toLatin1());
-            QTest::keyClick(&view, Qt::Key_Return);
-        };
-        const auto searchByButton = [&view](const QString &text) {
-            QQuickItem *input = findItem(view, u"songSearchInput"_s);
-            QQuickItem *field = input->property("input").value<QQuickItem *>()->property("field").value<QQuickItem *>();
-            QVERIFY(field);
-            QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(field));
-            QTRY_VERIFY(field->hasActiveFocus());
-            QTest::keySequence(&view, QKeySequence::SelectAll);
-            QTest::keyClick(&view, Qt::Key_Backspace);
-            for (const QChar c : text)
-                QTest::keyClick(&view, c.toLatin1());
-            click(view, findItem(view, u"songSearchButton"_s));
+            if (byButton)
+                click(view, findItem(view, u"songSearchButton"_s));
+            else
+                QTest::keyClick(&view, Qt::Key_Return);
         };
         searchFor(u"abc"_s);
         QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)), (QStringList{u"a"_s, u"abc1"_s}));
-        searchByButton(u"b"_s);
+        searchFor(u"b"_s, true);
         QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)), QStringList{u"abc1"_s});
         searchFor(QString());
         QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)).size(), 4);
