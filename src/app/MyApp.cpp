@@ -1,5 +1,6 @@
 #include "MyApp.h"
 #include "MyAudioViews.h"
+#include "LocalLibraryViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -198,6 +199,7 @@ void MyApp::startRootView()
     exposeStore<MsgStore>("MsgStore");
     exposeStore<PluginsStore>("PluginsStore");
     myInstallAudioViews(GlobalStore::audio_s());
+    myInstallLocalLibraryViews();
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
     myRegisterRouteQml();
