@@ -68,7 +68,6 @@ private slots:
         now = 0;
         warp()->idle().clock = [this] { return now; };
         warp()->reset();
-        warp()->storedIndex = [] { return std::optional<int>(); };
         warp()->runKey = nullptr;
         nav()->setViewSize(1280, 720);
         nav()->setWindowSize(1280, 800);
@@ -98,8 +97,10 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, column);
         QFETCH(int, expected);
-        warp()->storedIndex = [stored] { return MusicWarp::parseStoredIndex(stored); };
-        // The route guard decides it on the first opening, by the view's direction.
+        // The row as the program reads it at start-up.
+        run.store(MusicWarp::musicWarpTabRow, stored);
+        dbWait(MusicWarp::loadStoredIndex());
+        // Without one, the route guard decides it on the first opening, by the view's direction.
         nav()->setViewSize(column ? 600 : 1280, 720);
         startRoute(QStringLiteral("/musicWarp"));
         QCOMPARE(warp()->currentIndex(), expected);
