@@ -2,8 +2,10 @@
 // own: the layouts by layout type and direction, the control bar, the signed-out star, the touch
 // lock, and stillness: with the page shown and nothing playing, no frame is drawn in 5 s. With
 // TESSELO_SHOTS set to a folder, shotsOfEveryLayoutAndBackground saves pictures there.
+#include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MusicWarp.h"
+#include "MyAudioPlayer.h"
 #include "MyApp.h"
 #include "MyDataBase_c.h"
 #include "MyRoute.h"

@@ -119,10 +119,13 @@ Item {
             readonly property bool secondary: !(layout.type === 0 && layout.tab === 2)
             readonly property real inner: Math.max(0, width - 2 * side)
             // The rail (Default) or the 50-unit margin.
-            MusicWarpRail {
+            Item {
                 Layout.fillHeight: true
                 Layout.preferredWidth: rowBox.side
-                showButtons: layout.type === 0 && !layout.immersion
+                MusicWarpRail {
+                    anchors.fill: parent
+                    visible: layout.type === 0 && !layout.immersion
+                }
             }
             MusicWarpRowContent {
                 id: row

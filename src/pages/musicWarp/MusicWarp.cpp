@@ -111,8 +111,9 @@ QCoro::Task<> MusicWarp::loadStoredIndex()
 {
     if (!MyStoreRegistry::has<DataBaseStore>())
         co_return;
-    const QList<std::optional<QString>> rows =
-        co_await GlobalStore::database_s()->singletion->getValues(QList<qint64>{musicWarpTabRow});
+    const QList<qint64> ids{musicWarpTabRow};
+    auto read = GlobalStore::database_s()->singletion->getValues(ids);
+    const QList<std::optional<QString>> rows = co_await read;
     instance()->applyStoredIndex(rows.value(0));
 }
 
