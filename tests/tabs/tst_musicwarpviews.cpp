@@ -1,7 +1,6 @@
 // The now-playing page as the program shows it after its real start-up, on an X server of its
 // own: the layouts by layout type and direction, the control bar, the signed-out star, the touch
-// lock, and stillness: with the page shown and nothing playing, no frame is drawn in 5 s. With
-// TESSELO_SHOTS set to a folder, shotsOfEveryLayoutAndBackground saves pictures there.
+// lock, and stillness: with the page shown and nothing playing, no frame is drawn in 5 s.
 #include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MusicWarp.h"
@@ -25,6 +24,8 @@
 
 class TestMusicWarpViews : public QObject {
     Q_OBJECT
+
+protected:
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<MyApp> m_app;
@@ -196,12 +197,16 @@ private slots:
         QCOMPARE(frames.count(), 0);
         setting()->setMusicWarpBackgroundType(MusicWarpBackgroundType_e::GradientColor);
     }
+};
 
+// Not a test: with TESSELO_SHOTS set to a folder, the program saves pictures of every layout in
+// both directions and of every background, by day and by night, there instead.
+class MusicWarpShots : public TestMusicWarpViews {
+    Q_OBJECT
+private slots:
     void shotsOfEveryLayoutAndBackground()
     {
         const QString dir = qEnvironmentVariable("TESSELO_SHOTS");
-        if (dir.isEmpty())
-            QSKIP("set TESSELO_SHOTS to a folder to save the pictures");
         QDir().mkpath(dir);
         const auto save = [&](const QString &name) {
             QTest::qWait(900);
@@ -239,6 +244,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    if (qEnvironmentVariableIsSet("TESSELO_SHOTS")) {
+        MusicWarpShots shots;
+        return QTest::qExec(&shots, argc, argv);
+    }
     TestMusicWarpViews test;
     return QTest::qExec(&test, argc, argv);
 }
