@@ -2,6 +2,7 @@
 // view is shown over the tab frame (as the now-playing page places it) and checked for what it
 // shows and what its buttons do. With TESSELO_SHOTS set to a folder, each state is also saved
 // there as a picture, light and night.
+#include "AudioStore.h"
 #include "GlobalStore.h"
 #include "ListWarp.h"
 #include "LyricStore.h"

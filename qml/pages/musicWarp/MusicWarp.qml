@@ -35,7 +35,7 @@ Item {
     readonly property bool seen: visible && Window.window !== null && Window.window.visible
                                  && Window.window.visibility !== Window.Minimized
     // The player plays and the page can be seen: only then may anything on it move.
-    readonly property bool live: seen && AudioStore.player.state === 1
+    readonly property bool live: seen && onTop && AudioStore.player.state === 1
 
     focus: true
     Keys.onPressed: event => event.accepted = MusicWarpState.keyPressed(event.key, event.modifiers, event.isAutoRepeat)

@@ -99,7 +99,11 @@ Item {
     }
     Component {
         id: coverTab
-        IndexWarp { isColumn: layout.column }
+        IndexWarp { isColumn: layout.column; cover: warpCover }
+    }
+    Component {
+        id: warpCover
+        WarpIcon { maxWidth: layout.width }
     }
     Component {
         id: swipeTabs12

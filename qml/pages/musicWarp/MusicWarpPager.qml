@@ -35,7 +35,8 @@ ListView {
     }
     Component { id: more; MoreBtnWarp { isColumn: pager.column } }
     Component { id: lyric; LyricWarp { isColumn: pager.column } }
-    Component { id: cover; IndexWarp { isColumn: pager.column } }
+    Component { id: cover; IndexWarp { isColumn: pager.column; cover: warpCover } }
+    Component { id: warpCover; WarpIcon { maxWidth: pager.width } }
     Component { id: queue; ListWarp { isColumn: pager.column } }
     Component { id: comment; CommentWarp { isColumn: pager.column } }
 }
