@@ -1,8 +1,8 @@
 // idle-nowplaying: CPU time of the program over 10 s with the now-playing page shown and a song
 // loaded but paused, against a minimal Qt Quick window (a Window with a Text) measured in this
-// process on the same display. The program runs with a home of its own: a database that is past
-// its first start, opens the now-playing page at start-up and restores a paused song (a generated
-// tone). Each side settles for 3 s before its 10 s are measured.
+// process on the same display. The program runs with a home of its own and a database that is
+// past its first start; it is handed a generated tone, which it plays, and the bench then opens
+// the page and pauses. Each side settles for 3 s before its 10 s are measured.
 #include "MyDataBase_c.h"
 
 #include <QDir>
@@ -65,7 +65,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "idle-nowplaying: %s\n", qPrintable(bare.errorString()));
             return 1;
         }
-        QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(window.get()));
+        if (!QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(window.get())))
+            std::fprintf(stderr, "idle-nowplaying: the bare window was not shown\n");
         QTest::qWait(kSettleMs);
         const double before = selfCpuMs();
         QTest::qWait(kMeasureMs);
@@ -86,8 +87,7 @@ int main(int argc, char *argv[])
     {
         auto db = MyDataBase_c::openHere(docs + QStringLiteral("/database/sqlite/") + QString::fromLatin1(MyDataBase_c::fileName));
         QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), 1200000),
-                                       SingletionEntityDB::fromCreate(QStringLiteral("800"), 1200005),
-                                       SingletionEntityDB::fromCreate(QStringLiteral("true"), 1200012)};
+                                       SingletionEntityDB::fromCreate(QStringLiteral("800"), 1200005)};
         db->singletion.setsSync(rows);
         db->close();
     }
@@ -100,18 +100,25 @@ int main(int argc, char *argv[])
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
-    // A handed file plays at once; the play/pause key of MPRIS is not at hand here, so the bench
-    // pauses through the program's own keyboard shortcut (Space on the page).
+    // A handed file plays at once; the bench opens the page and pauses through the program's own
+    // keyboard shortcuts (Ctrl+Enter on the tab frame, Space on the page).
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tesselo"), {tone});
     if (!program.waitForStarted()) {
         std::fprintf(stderr, "idle-nowplaying: the program did not start\n");
         return 1;
     }
     QTest::qWait(6000);
-    QProcess key;
-    key.start(QStringLiteral("xdotool"), {"search", "--sync", "--pid", QString::number(program.processId()), "--limit", "1",
-                                          "windowactivate", "--sync", "key", "space"});
-    key.waitForFinished(10000);
+    const auto xdotool = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), args);
+        p.waitForFinished(15000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString window = xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(program.processId())})
+                               .split(u'\n').value(0);
+    xdotool({"key", "--window", window, "ctrl+Return"});
+    QTest::qWait(2000);
+    xdotool({"key", "--window", window, "space"});
     QTest::qWait(kSettleMs);
     const double before = childCpuMs(program.processId());
     QTest::qWait(kMeasureMs);
