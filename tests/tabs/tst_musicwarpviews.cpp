@@ -228,6 +228,11 @@ private slots:
             }
             setting()->setMusicWarpType(MusicWarpType_e::Default);
             resize(1280, 760);
+            for (int tab : {0, 1, 3, 4}) {
+                MusicWarp::instance()->setCurrentIndex(tab);
+                openPage();
+                save(QStringLiteral("%1-default-landscape-tab%2").arg(side).arg(tab));
+            }
             for (const auto &[code, name] : {std::pair{1, "none"}, std::pair{2, "gradient"}, std::pair{5, "vague"}, std::pair{3, "weather"}}) {
                 setting()->setMusicWarpBackgroundTypeCode(code);
                 openPage();
