@@ -5,6 +5,7 @@
 #include "ListWarp.h"
 #include "ListWarpCtrl.h"
 #include "LyricWarp.h"
+#include "MySettingTypes.h"
 #include "QueueTestSupport.h"
 
 #include <QSignalSpy>

@@ -14,13 +14,13 @@ import Tesselo.MusicWarp
 //
 // The page sizes it by anchors or width/height and passes: tabIndex (int, this tab's index, 1),
 // isColumn (bool, true while the page's layout is portrait: view width ÷ view height below 1.0)
-// and controlsHidden (bool, the page's controls are hidden; default false).
+// and controlsHidden (bool, the page's controls are hidden; MusicWarpState.isHiddenMax unless given).
 Item {
     id: tab
     objectName: "LyricWarp"
     property int tabIndex: 1
     property bool isColumn: false
-    property bool controlsHidden: false
+    property bool controlsHidden: MusicWarpState.isHiddenMax
     readonly property bool showButtons: !(controlsHidden && SettingStore.immersionModel)
 
     function u(n) { return MyScreen.u(n) }

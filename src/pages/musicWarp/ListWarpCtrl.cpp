@@ -9,7 +9,7 @@ namespace {
 
 PlaylistStore *queue() { return MyStoreRegistry::has<PlaylistStore>() ? GlobalStore::playlist_s() : nullptr; }
 
-MyListWidgetOptions_c<SongEntity_c> options()
+MyListWidgetOptions_c<SongEntity_c> queueListOptions()
 {
     MyListWidgetOptions_c<SongEntity_c> o;
     o.removeTipTitle = ListWarpCtrl::removeTitle;
@@ -18,7 +18,7 @@ MyListWidgetOptions_c<SongEntity_c> options()
 
 } // namespace
 
-ListWarpCtrl::ListWarpCtrl(QObject *parent) : MyListWidgetCtrl<SongEntity_c>(ListWarp::controller(), options(), parent) {}
+ListWarpCtrl::ListWarpCtrl(QObject *parent) : MyListWidgetCtrl<SongEntity_c>(ListWarp::controller(), queueListOptions(), parent) {}
 
 ListWarpCtrl::TestFn ListWarpCtrl::selectedFun()
 {
