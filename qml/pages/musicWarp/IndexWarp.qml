@@ -19,7 +19,9 @@ Item {
     property bool isColumn: false
     property Component cover: defaultCover
 
-    readonly property var sizes: IndexWarpRules.layoutOf(height, width, MyScreen.factor, LyricStore.hasLyric,
+    // Without a lyric store (a page shown on its own) there is no lyric.
+    readonly property bool hasLyric: typeof LyricStore !== "undefined" && LyricStore ? LyricStore.hasLyric : false
+    readonly property var sizes: IndexWarpRules.layoutOf(height, width, MyScreen.factor, hasLyric,
                                                          SettingStore.musicWarpMiniLyricShowType)
 
     Component {
