@@ -90,10 +90,8 @@ QCoro::Task<> SettingStore::initDo()
     if (row(audioClickEventRow))
         setAudioClickEvent(row(audioClickEventRow) == QStringLiteral("2") ? MyAudioIconClickEvent_e::PlayOrPause
                                                                           : MyAudioIconClickEvent_e::ToMusicWarp);
-    if (const auto tab = code(musicWarpTabRow); tab && *tab >= 0 && *tab <= 4) {
+    if (const auto tab = code(musicWarpTabRow); tab && *tab >= 0 && *tab <= 4)
         m_musicWarpTabIndex = int(*tab);
-        m_musicWarpTabStored = int(*tab);
-    }
     if (const auto page = row(startPageRow); page && !page->isEmpty())
         setStartPageName(*page);
     if (row(wakelockRow) == QStringLiteral("true")) {
@@ -168,13 +166,8 @@ QCoro::Task<> SettingStore::setImmersionModel(bool on, bool doFullScreen)
         co_return;   // the window manager refused: nothing changes
     m_immersionModel = on;
     update();
-    co_await GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
-}
-
-QCoro::Task<> SettingStore::setMusicWarpTabIndex(int index)
-{
-    m_musicWarpTabIndex = index;
-    co_await GlobalStore::database_s()->singletion->setValue(musicWarpTabRow, QString::number(index));
+    auto write = GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
+    co_await write;
 }
 
 void SettingStore::setAutoStartPlay(bool on)

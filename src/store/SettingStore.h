@@ -100,10 +100,6 @@ public:
     int musicWarpMiniLyricShowTypeInt() const { return int(m_musicWarpMiniLyricShowType); }
     // The now-playing page's tab as stored at row 1300000 (0 when none was stored).
     int musicWarpTabIndex() const { return m_musicWarpTabIndex; }
-    // The now-playing tab read from its row at start-up (none when the row held no index 0–4).
-    std::optional<int> storedMusicWarpTab() const { return m_musicWarpTabStored; }
-    // Stores the now-playing tab (its row holds the decimal index).
-    QCoro::Task<> setMusicWarpTabIndex(int index);
     bool showServerManage() const { return m_showServerManage; }
     MyAnimatedLevel_e useAnimatedLevel() const { return m_animatedLevel; }
     int useAnimatedLevelCode() const { return int(m_animatedLevel); }
@@ -250,6 +246,5 @@ protected:
     MusicWarpBackgroundType_e m_musicWarpBackgroundType = MusicWarpBackgroundType_e::GradientColor;
     MusicWarpMiniLyricShowType_e m_musicWarpMiniLyricShowType = MusicWarpMiniLyricShowType_e::Show;
     int m_musicWarpTabIndex = 0;
-    std::optional<int> m_musicWarpTabStored;
     bool m_showServerManage = false;
 };

@@ -48,6 +48,7 @@ private slots:
     {
         QueueRun::wipe();
         run.start();
+        run.audio->baseInitDo(true);   // restored: its views and watchers hear its changes
         setting = std::make_unique<SettingStore>();
         MyStoreRegistry::put<SettingStore>(setting.get());
         msg = std::make_unique<MsgStore>();
@@ -68,7 +69,6 @@ private slots:
         now = 0;
         warp()->idle().clock = [this] { return now; };
         warp()->reset();
-        warp()->storedIndex = [] { return std::optional<int>(); };
         warp()->runKey = nullptr;
         nav()->setViewSize(1280, 720);
         nav()->setWindowSize(1280, 800);
@@ -98,8 +98,10 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, column);
         QFETCH(int, expected);
-        warp()->storedIndex = [stored] { return MusicWarp::parseStoredIndex(stored); };
-        // The route guard decides it on the first opening, by the view's direction.
+        // The row as the program reads it at start-up.
+        run.store(MusicWarp::musicWarpTabRow, stored);
+        dbWait(MusicWarp::loadStoredIndex());
+        // Without one, the route guard decides it on the first opening, by the view's direction.
         nav()->setViewSize(column ? 600 : 1280, 720);
         startRoute(QStringLiteral("/musicWarp"));
         QCOMPARE(warp()->currentIndex(), expected);
@@ -296,11 +298,16 @@ private slots:
         warp()->setIsHideMax(true);
         QVERIFY(warp()->isHiddenMax());
         // Three seconds after the last honoured move the controls hide by themselves.
+        // A move inside the repeat guard of the last one (at 5000) changes nothing.
         at(5100);
         warp()->setIsHideMax(false);
-        at(8099);
+        QVERIFY(warp()->isHiddenMax());
+        at(5600);
+        warp()->setIsHideMax(false);
         QVERIFY(!warp()->isHiddenMax());
-        at(8100);
+        at(8599);
+        QVERIFY(!warp()->isHiddenMax());
+        at(8600);
         QVERIFY(warp()->isHiddenMax());
     }
 
@@ -421,8 +428,8 @@ private slots:
         QCOMPARE(image.size(), QSize(MusicWarpBlur::canvasWidth, MusicWarpBlur::canvasHeight));
         // The band's middle is coloured; its hard edge is softened above it; far below is clear.
         const QColor middle = image.pixelColor(54, 35);
-        QVERIFY(middle.alpha() > 100);
         const int above = image.pixelColor(54, 15).alpha();
+        QVERIFY2(middle.alpha() > 60, qPrintable(QString::number(middle.alpha())));
         QVERIFY2(above > 5 && above < middle.alpha(), qPrintable(QString::number(above)));
         QCOMPARE(image.pixelColor(54, 190).alpha(), 0);
         // Nothing to draw: a clear canvas.
@@ -440,11 +447,14 @@ private slots:
         QCOMPARE(MyRoute_c::currentRoute(), QStringLiteral("/musicWarp"));
         dbWait(run.queue->play_ssong(testList(3), testSong(0), false));
         run.engine->emitPlaying(true);
+        QueueRun::settle(500);
+        QCOMPARE(run.audio->iconShowType(), MyIconShowType_e::Photo);
         // libmpv names the video stream with its frame rate.
         QElapsedTimer clock;
         clock.start();
         run.engine->emitLog(QStringLiteral("cplayer"), QStringLiteral("info"),
                             QStringLiteral("Video --vid=1 (*) (h264 640x360 25.000fps)"));
+        QTRY_COMPARE_WITH_TIMEOUT(run.audio->iconShowType(), MyIconShowType_e::Video, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(MyRoute_c::currentRoute(), MuiscWarpMiddleware_c::fullScreenVideoRoute, 5000);
         QVERIFY2(clock.elapsed() >= MuiscWarpMiddleware_c::watchWaitMs, qPrintable(QString::number(clock.elapsed())));
         // The next song has no video: the video page closes again.

@@ -2,10 +2,10 @@
 // the lyric menu's offset and placeholders, the cover tab's sizes, and the queue list (following
 // the current playlist, removals, the playing-song scroll and taps).
 #include "IndexWarp.h"
+#include "MySettingTypes.h"
 #include "ListWarp.h"
 #include "ListWarpCtrl.h"
 #include "LyricWarp.h"
-#include "MySettingTypes.h"
 #include "QueueTestSupport.h"
 
 #include <QSignalSpy>

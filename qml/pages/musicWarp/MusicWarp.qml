@@ -35,7 +35,7 @@ Item {
     readonly property bool seen: visible && Window.window !== null && Window.window.visible
                                  && Window.window.visibility !== Window.Minimized
     // The player plays and the page can be seen: only then may anything on it move.
-    readonly property bool live: seen && AudioStore.player.state === 1
+    readonly property bool live: seen && onTop && AudioStore.player.state === 1
 
     focus: true
     Keys.onPressed: event => event.accepted = MusicWarpState.keyPressed(event.key, event.modifiers, event.isAutoRepeat)
@@ -44,10 +44,6 @@ Item {
     onOnTopChanged: if (onTop) { forceActiveFocus(); MusicWarpState.pageOffset = 0 }
     Component.onCompleted: { MusicWarpState.pageOffset = 0; forceActiveFocus() }
 
-    // The pointer over the page is hidden with the controls.
-    readonly property bool blankPointer: controlsHidden && eventArea.containsMouse && onTop
-    onBlankPointerChanged: FullScreenVideoState.setPointerHidden(blankPointer)
-    Component.onDestruction: FullScreenVideoState.setPointerHidden(false)
 
     // Closing by dragging down: the spring back and the close.
     NumberAnimation {
@@ -85,17 +81,15 @@ Item {
             live: page.live
         }
 
-        MouseArea {
+        // The client-event area: moves and hovers show the controls, leaving hides them, and the
+        // pointer is hidden with them (views that set their own pointer keep it).
+        HoverHandler {
             id: eventArea
             objectName: "clientEventArea"
-            anchors.fill: parent
-            anchors.bottomMargin: MyScreen.u(10)
-            hoverEnabled: page.immersion
-            acceptedButtons: Qt.NoButton
-            propagateComposedEvents: true
-            onPositionChanged: if (page.immersion) MusicWarpState.setIsHideMax(false)
-            onEntered: if (page.immersion) MusicWarpState.setIsHideMax(false)
-            onExited: if (page.immersion) MusicWarpState.setIsHideMax(true)
+            enabled: page.immersion
+            cursorShape: page.controlsHidden ? Qt.BlankCursor : Qt.ArrowCursor
+            onPointChanged: if (hovered) MusicWarpState.setIsHideMax(false)
+            onHoveredChanged: MusicWarpState.setIsHideMax(!hovered)
         }
         TapHandler {
             // A press anywhere shows the controls too (it takes nothing from the views below).

@@ -83,7 +83,8 @@ Item {
         active: background.kind === 3
         sourceComponent: MusicWarpWeather {
             live: background.live
-            kind: (ThemeStore.weatherType, MusicWarpState.ensureWeather())
+            kind: ThemeStore.weatherType
+            Component.onCompleted: MusicWarpState.ensureWeather()
         }
     }
 }

@@ -99,7 +99,11 @@ Item {
     }
     Component {
         id: coverTab
-        IndexWarp { isColumn: layout.column }
+        IndexWarp { isColumn: layout.column; cover: warpCover }
+    }
+    Component {
+        id: warpCover
+        WarpIcon { maxWidth: layout.width }
     }
     Component {
         id: swipeTabs12
@@ -119,10 +123,13 @@ Item {
             readonly property bool secondary: !(layout.type === 0 && layout.tab === 2)
             readonly property real inner: Math.max(0, width - 2 * side)
             // The rail (Default) or the 50-unit margin.
-            MusicWarpRail {
+            Item {
                 Layout.fillHeight: true
                 Layout.preferredWidth: rowBox.side
-                showButtons: layout.type === 0 && !layout.immersion
+                MusicWarpRail {
+                    anchors.fill: parent
+                    visible: layout.type === 0 && !layout.immersion
+                }
             }
             MusicWarpRowContent {
                 id: row

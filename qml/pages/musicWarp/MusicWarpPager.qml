@@ -20,13 +20,12 @@ ListView {
     clip: true
     model: 5
     cacheBuffer: 0
-    currentIndex: MusicWarpState.currentIndex
-    Component.onCompleted: positionViewAtIndex(MusicWarpState.currentIndex, ListView.Beginning)
-    onCurrentIndexChanged: if (moving || dragging || flicking) MusicWarpState.setCurrentIndex(currentIndex, false)
-    onMovementEnded: if (currentIndex !== MusicWarpState.currentIndex) MusicWarpState.setCurrentIndex(currentIndex, false)
+    property bool ready: false
+    Component.onCompleted: { currentIndex = MusicWarpState.currentIndex; ready = true }
+    onCurrentIndexChanged: if (ready && currentIndex !== MusicWarpState.currentIndex) MusicWarpState.setCurrentIndex(currentIndex, false)
     Connections {
         target: MusicWarpState
-        function onScrollPageRequested(index) { pager.positionViewAtIndex(index, ListView.Beginning) }
+        function onScrollPageRequested(index) { pager.currentIndex = index }
     }
     delegate: Loader {
         width: pager.width
@@ -36,7 +35,8 @@ ListView {
     }
     Component { id: more; MoreBtnWarp { isColumn: pager.column } }
     Component { id: lyric; LyricWarp { isColumn: pager.column } }
-    Component { id: cover; IndexWarp { isColumn: pager.column } }
+    Component { id: cover; IndexWarp { isColumn: pager.column; cover: warpCover } }
+    Component { id: warpCover; WarpIcon { maxWidth: pager.width } }
     Component { id: queue; ListWarp { isColumn: pager.column } }
     Component { id: comment; CommentWarp { isColumn: pager.column } }
 }

@@ -6,18 +6,16 @@ import Tesselo.Components
 import Tesselo.MusicWarp
 
 // The landscape Default layout's side rail: one tab button every 200 units (100 units, raised
-// and selected while its tab shows): more, lyric, cover, queue, comments. Empty in immersion mode.
+// and selected while its tab shows): more, lyric, cover, queue, comments.
 Flickable {
     id: rail
     objectName: "musicWarpRail"
-    property bool showButtons: true
     contentHeight: buttons.height
     boundsBehavior: Flickable.DragOverBounds
     clip: true
     Column {
         id: buttons
         width: rail.width
-        visible: rail.showButtons
         Repeater {
             model: ["moreBtn", "lyric_d", "music", "playlist_l", "comment"]
             Item {

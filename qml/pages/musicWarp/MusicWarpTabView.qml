@@ -28,7 +28,8 @@ Item {
 
     Component { id: more; MoreBtnWarp { isColumn: view.column } }
     Component { id: lyric; LyricWarp { isColumn: view.column } }
-    Component { id: cover; IndexWarp { isColumn: view.column } }
+    Component { id: cover; IndexWarp { isColumn: view.column; cover: warpCover } }
+    Component { id: warpCover; WarpIcon { maxWidth: view.width } }
     Component { id: queue; ListWarp { isColumn: view.column } }
     Component { id: comment; CommentWarp { isColumn: view.column } }
 

@@ -87,8 +87,9 @@ Item {
         model: scene.drops
         Rectangle {
             required property int index
-            readonly property real seedX: ((index * 7919) % 1000) / 1000
-            readonly property real seedY: ((index * 104729) % 1000) / 1000
+            // Spread evenly by the golden ratio's fractions.
+            readonly property real seedX: (index * 0.6180339887) % 1.0
+            readonly property real seedY: (index * 0.7548776662) % 1.0
             readonly property real speed: scene.snow ? 1 + (index % 3) : 6 + (index % 4) * 2
             readonly property real fall: (seedY + scene.phase * speed) % 1.0
             x: seedX * scene.width + (scene.snow ? Math.sin((scene.phase * speed + seedX) * 6.283) * 12 : -fall * 40)

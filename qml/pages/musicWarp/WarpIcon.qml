@@ -19,8 +19,11 @@ Item {
     id: icon
     objectName: "warpIcon"
     property real size: 0
+    // The width the video frame may take 0.9 of (the box's own width unless given).
+    property real maxWidth: width
     readonly property bool video: AudioStore.iconShowType === 1
-    readonly property size frame: MusicWarpState.videoFrame(size, width)
+    readonly property size frame: MusicWarpState.videoFrame(size, maxWidth)
+    implicitWidth: video ? frame.width : size
     implicitHeight: size
     height: size
 

@@ -9,7 +9,7 @@ namespace {
 
 PlaylistStore *queue() { return MyStoreRegistry::has<PlaylistStore>() ? GlobalStore::playlist_s() : nullptr; }
 
-MyListWidgetOptions_c<SongEntity_c> queueListOptions()
+MyListWidgetOptions_c<SongEntity_c> queueOptions()
 {
     MyListWidgetOptions_c<SongEntity_c> o;
     o.removeTipTitle = ListWarpCtrl::removeTitle;
@@ -18,7 +18,7 @@ MyListWidgetOptions_c<SongEntity_c> queueListOptions()
 
 } // namespace
 
-ListWarpCtrl::ListWarpCtrl(QObject *parent) : MyListWidgetCtrl<SongEntity_c>(ListWarp::controller(), queueListOptions(), parent) {}
+ListWarpCtrl::ListWarpCtrl(QObject *parent) : MyListWidgetCtrl<SongEntity_c>(ListWarp::controller(), queueOptions(), parent) {}
 
 ListWarpCtrl::TestFn ListWarpCtrl::selectedFun()
 {

@@ -2,6 +2,7 @@
 #include "MusicWarpBlur.h"
 
 #include "AudioStore.h"
+#include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MuiscWarpMiddleware.h"
 #include "MyAudioPlayer.h"
@@ -59,9 +60,6 @@ bool themeIsNight() { return MyStoreRegistry::has<ThemeStore>() && GlobalStore::
 
 MusicWarp::MusicWarp(QObject *parent) : QObject(parent)
 {
-    storedIndex = []() -> std::optional<int> {
-        return MyStoreRegistry::has<SettingStore>() ? GlobalStore::setting_s()->storedMusicWarpTab() : std::nullopt;
-    };
     connect(&m_idle, &MyIdleHide::hiddenChanged, this, &MusicWarp::isHiddenMaxChanged);
 }
 
@@ -99,13 +97,31 @@ std::optional<int> MusicWarp::parseStoredIndex(const QString &text)
     return index;
 }
 
+void MusicWarp::applyStoredIndex(const std::optional<QString> &text)
+{
+    const std::optional<int> index = text ? parseStoredIndex(*text) : std::nullopt;
+    if (!index || m_index == index)
+        return;
+    m_index = index;
+    emit currentIndexChanged();
+    emit scrollPageRequested(*index);
+}
+
+QCoro::Task<> MusicWarp::loadStoredIndex()
+{
+    if (!MyStoreRegistry::has<DataBaseStore>())
+        co_return;
+    const QList<qint64> ids{musicWarpTabRow};
+    auto read = GlobalStore::database_s()->singletion->getValues(ids);
+    const QList<std::optional<QString>> rows = co_await read;
+    instance()->applyStoredIndex(rows.value(0));
+}
+
 void MusicWarp::ensureIndex(bool column)
 {
     if (m_index)
         return;
-    m_index = storedIndex ? storedIndex() : std::nullopt;
-    if (!m_index)
-        m_index = column ? 2 : 1;
+    m_index = column ? 2 : 1;
     emit currentIndexChanged();
 }
 
@@ -117,8 +133,9 @@ void MusicWarp::setCurrentIndex(int index, bool doScrollPage)
         emit currentIndexChanged();
     if (doScrollPage)
         emit scrollPageRequested(index);
-    if (MyStoreRegistry::has<SettingStore>())
-        myDetach(GlobalStore::setting_s()->setMusicWarpTabIndex(index), QStringLiteral("store the now-playing tab"), mylog());
+    if (MyStoreRegistry::has<DataBaseStore>())
+        myDetach(GlobalStore::database_s()->singletion->setValue(musicWarpTabRow, QString::number(index)),
+                 QStringLiteral("store the now-playing tab"), mylog());
 }
 
 void MusicWarp::addCurrentIndex(int maxIndex, int minIndex)
@@ -404,6 +421,7 @@ void MusicWarp::installGuardHooks()
         instance()->setIsHideMax(column);
     };
     h.currentIndex = [] { return instance()->currentIndex(); };
+    myDetach(loadStoredIndex(), QStringLiteral("read the now-playing tab"), mylog());
 }
 
 QStringList MusicWarp::tagTexts()

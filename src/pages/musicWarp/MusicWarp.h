@@ -4,6 +4,7 @@
 #include "MyIdleHide.h"
 #include "MySettingTypes.h"
 
+#include <QCoroTask>
 #include <QColor>
 #include <QObject>
 #include <QSizeF>
@@ -20,8 +21,8 @@ class QJSEngine;
 // closed and opened again. The QML page (Tesselo.Pages' MusicWarp) is a thin view over it.
 //
 // Tabs, each keyed by its index: 0 more panel · 1 lyric · 2 cover · 3 play queue · 4 comments.
-// currentIndex is first set, on first read, to the tab stored in settings row 1300000 (read by the
-// settings store at start-up, 0–4), else to 2 for a portrait (column) layout and 1 otherwise.
+// currentIndex is the tab stored in settings row 1300000 (read at start-up, 0–4), else — decided
+// when the route guard first opens the page — 2 for a portrait (column) layout and 1 otherwise.
 // setCurrentIndex stores the decimal index in that row and, unless told not to, asks the
 // portrait pager to jump there (scrollPageRequested).
 //
@@ -52,6 +53,7 @@ class MusicWarp : public QObject {
 
 public:
     static constexpr double railWidth = 150;   // design units: the title bar's height, the rail's width
+    static constexpr qint64 musicWarpTabRow = 1300000;
 
     enum class Key_e { None, PrevTab, SeekBack, NextTab, SeekForward, PlayPause, Prev, Next, Immersion, Back,
                        SwitchTheme, FullScreenVideo };
@@ -85,8 +87,11 @@ public:
     std::optional<int> index() const { return m_index; }
     // What a stored row gives at start-up (a settings text, 0–4; anything else is ignored).
     static std::optional<int> parseStoredIndex(const QString &text);
-    // What settings row 1300000 holds at start-up; the settings store's by default.
-    std::function<std::optional<int>()> storedIndex;
+    // The tab read from settings row 1300000 at start-up becomes the current tab (not written back);
+    // any other text is ignored.
+    void applyStoredIndex(const std::optional<QString> &text);
+    // Reads the row and applies it.
+    static QCoro::Task<> loadStoredIndex();
 
     // ---- idle hiding
     bool isHiddenMax() const { return m_idle.isHidden(); }
