@@ -9,6 +9,7 @@
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
 #include "MyDataBase_c.h"
+#include "MyPopup.h"
 #include "MyQmlPlugins.h"
 #include "MyRoute.h"
 #include "PlaylistStore.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -104,7 +107,8 @@ class TestNowPlayingViews : public QObject {
     void shot(const QString &name)
     {
         const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
-        QTest::qWait(400);   // animations of 300 ms settle
+        MyPopup::closeEasy();   // start-up toasts are not part of the view
+        QTest::qWait(400);      // animations of 300 ms settle
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
@@ -157,6 +161,7 @@ private slots:
             QVERIFY(shown("morePitch", view));
             QVERIFY(shown("moreMediaKit", view));
             QCOMPARE(shown("moreStep", view)->property("text").toString(), QStringLiteral("步长：5.0秒"));
+            shot(QStringLiteral("more"));
             MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
             const double before = player->volume01();
             click(shown("moreVolumeDown", view));
@@ -165,7 +170,6 @@ private slots:
                          QString::number(player->volume01() * 100, 'f', 0));
             click(shown("moreVolumeUp", view));
             QTRY_COMPARE(player->volume01(), before);
-            shot(QStringLiteral("more"));
             // The step sheet.
             click(shown("moreStep", view));
             QTRY_VERIFY(shown("moreStepSheet"));
@@ -240,6 +244,7 @@ private slots:
         // Edit mode: each row offers its menu with "移出播放列表".
         ListWarp::controller()->editOpen();
         QTRY_VERIFY(shown("queueRowMenu", view));
+        QTest::qWait(500);   // the rows make room for the check boxes
         click(shown("queueRowMenu", view));
         QTRY_VERIFY(MyNavigator_c::instance()->depth() > 0);
         shot(QStringLiteral("queue_row_menu"));

@@ -14,9 +14,11 @@ Item {
     property real blockHeight: 0
     property real gap: 0
     property Component lyricView: null
+    // Without a lyric store (a frame shown on its own) there is no lyric.
+    readonly property int lineCount: typeof LyricStore !== "undefined" && LyricStore ? LyricStore.lineCount : 0
 
     width: parent ? parent.width : 0
-    height: LyricStore.lineCount > 0 ? blockHeight : 0
+    height: lineCount > 0 ? blockHeight : 0
     clip: true
     visible: height > 0
     Behavior on height { NumberAnimation { duration: 300 } }

@@ -11,7 +11,7 @@ import Tesselo.MusicWarp
 // The page sizes it by anchors or width/height and passes: tabIndex (int, this tab's index, 2),
 // isColumn (bool, true while the page's layout is portrait: view width ÷ view height below 1.0)
 // and cover (a Component of the cover view with a `size` property in logical pixels; by default
-// the playing song's cover icon).
+// the page's cover view, WarpIcon).
 Item {
     id: tab
     objectName: "IndexWarp"
@@ -19,23 +19,14 @@ Item {
     property bool isColumn: false
     property Component cover: defaultCover
 
-    readonly property var sizes: IndexWarpRules.layoutOf(height, width, MyScreen.factor, LyricStore.hasLyric,
+    // Without a lyric store (a page shown on its own) there is no lyric.
+    readonly property bool hasLyric: typeof LyricStore !== "undefined" && LyricStore ? LyricStore.hasLyric : false
+    readonly property var sizes: IndexWarpRules.layoutOf(height, width, MyScreen.factor, hasLyric,
                                                          SettingStore.musicWarpMiniLyricShowType)
 
     Component {
         id: defaultCover
-        Item {
-            property real size: 0
-            width: size
-            height: size
-            AudioIcon {
-                anchors.centerIn: parent
-                size: parent.size / MyScreen.factor
-                shape: SettingStore.showSquareIcon ? AudioIcon.Rectangle : AudioIcon.Circle
-                borderRadius: SettingStore.showSquareIcon ? parent.size / MyScreen.factor / 10 : -1
-                tap: () => AudioStore.player.playOrPauseClick()
-            }
-        }
+        WarpIcon { width: tab.width }
     }
 
     Column {

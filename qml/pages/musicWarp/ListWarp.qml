@@ -20,7 +20,12 @@ Item {
     property bool isColumn: false
     readonly property var store: ListWarpState.controller
 
+    // The tab rebuilds from the current playlist whenever the play queue notifies.
     Component.onCompleted: ListWarpState.syncList()
+    Connections {
+        target: ListWarpState
+        function onChanged() { ListWarpState.syncList() }
+    }
 
     MyTextMain {
         objectName: "queueNoPlaylist"

@@ -14,14 +14,20 @@ import Tesselo.MusicWarp
 //
 // The page sizes it by anchors or width/height and passes: tabIndex (int, this tab's index, 1),
 // isColumn (bool, true while the page's layout is portrait: view width ÷ view height below 1.0)
-// and controlsHidden (bool, the page's controls are hidden; default false).
+// and controlsHidden (bool, the page's controls are hidden; MusicWarpState.isHiddenMax unless given).
 Item {
     id: tab
     objectName: "LyricWarp"
     property int tabIndex: 1
     property bool isColumn: false
-    property bool controlsHidden: false
+    property bool controlsHidden: MusicWarpState.isHiddenMax
     readonly property bool showButtons: !(controlsHidden && SettingStore.immersionModel)
+    // The lyric store; none when the page is shown on its own.
+    readonly property var lyric: typeof LyricStore !== "undefined" && LyricStore ? LyricStore : null
+    readonly property bool hasLyric: lyric ? lyric.hasLyric : false
+    readonly property int lineCount: lyric ? lyric.lineCount : 0
+    readonly property real offset: lyric ? lyric.offSetTime : 0
+    readonly property string lrcidText: lyric && lyric.hasLyric && lyric.lrcid > 0 ? String(lyric.lrcid) : ""
 
     function u(n) { return MyScreen.u(n) }
 
@@ -36,8 +42,8 @@ Item {
                 objectName: "lyricTip"
                 anchors.centerIn: parent
                 width: parent.width
-                visible: LyricStore.lineCount === 0
-                text: LyricStore.hasLyric ? MyViewStr.texts.tip_songs_empty : MyViewStr.texts.tip_noLyric
+                visible: tab.lineCount === 0
+                text: tab.hasLyric ? MyViewStr.texts.tip_songs_empty : MyViewStr.texts.tip_noLyric
                 maxLines: 1
                 horizontalAlignment: Text.AlignHCenter
             }
@@ -105,7 +111,7 @@ Item {
             spacing: MyScreen.u(10)
             MyTextCross {
                 anchors.verticalCenter: parent.verticalCenter
-                text: LyricStore.hasLyric && LyricStore.lrcid > 0 ? String(LyricStore.lrcid) : ""
+                text: tab.lrcidText
                 maxLines: 1
             }
             MySimpleBtn_pointRight { anchors.verticalCenter: parent.verticalCenter }
@@ -118,7 +124,7 @@ Item {
             MyTextCross {
                 objectName: "lyricOffsetText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: LyricWarpState.offsetText(LyricStore.offSetTime)
+                text: LyricWarpState.offsetText(tab.offset)
                 maxLines: 1
             }
             MySimpleBtn_pointRight { anchors.verticalCenter: parent.verticalCenter }
@@ -130,7 +136,7 @@ Item {
         MyCtrlBtns {
             objectName: "lyricOffsetSheet"
             svgName: "rate"
-            value: LyricStore.offSetTime
+            value: tab.offset
             labelFn: v => LyricWarpState.offsetText(v)
             setter: v => LyricWarpState.setOffset(v)
         }

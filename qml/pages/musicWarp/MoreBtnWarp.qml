@@ -28,8 +28,6 @@ Item {
     Flickable {
         id: scroller
         anchors.fill: parent
-        anchors.leftMargin: more.u(50)
-        anchors.rightMargin: more.u(50)
         clip: true
         contentWidth: width
         contentHeight: column.height
@@ -38,7 +36,8 @@ Item {
 
         Column {
             id: column
-            width: scroller.width
+            x: more.u(50)
+            width: scroller.width - 2 * more.u(50)
             topPadding: more.u(50)
             bottomPadding: more.u(50)
             spacing: more.u(50)

@@ -107,6 +107,7 @@ bool ListWarp::hasPlaylist() const
 
 void ListWarp::syncList()
 {
+    listCtrl();   // the list starts (and follows the queue from now on) with the first tab shown
     if (const PlaylistStore *q = queue())
         controller()->update_list(q->slist().song, false);
 }

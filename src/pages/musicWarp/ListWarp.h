@@ -64,7 +64,8 @@ public:
 
     // A playlist is chosen: the current playlist's pid is 1 or more.
     bool hasPlaylist() const;
-    // At each build of the tab: the list becomes the current playlist's songs, without a redraw.
+    // At each build of the tab and whenever the play queue notifies: the list becomes the current
+    // playlist's songs, without a redraw. The first call starts the list (its watchers).
     Q_INVOKABLE void syncList();
     // Scrolls the list to the first row of the playing song.
     Q_INVOKABLE void scrollToPlaying();
