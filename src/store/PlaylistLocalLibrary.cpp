@@ -4,6 +4,7 @@
 #include "GlobalStore.h"
 #include "MyFileDigest.h"
 #include "MyLocalSongInfo.h"
+#include "MyLocalSongRow.h"
 #include "MySongSort.h"
 #include "MySrcFileOps_c.h"
 #include "MyStackTrace.h"
@@ -16,10 +17,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <deque>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <sys/resource.h>
+static QElapsedTimer g_ph; static double phCpu(){ rusage u; getrusage(RUSAGE_SELF,&u); return (u.ru_utime.tv_sec+u.ru_stime.tv_sec)*1e3+(u.ru_utime.tv_usec+u.ru_stime.tv_usec)/1e3; } static double g_c0; static void PH(const char*w){ if (!strcmp(w,"start")) g_c0=phCpu(); if(qEnvironmentVariableIsSet("PH")) std::fprintf(stderr,"PH %-20s %7.1f cpu %7.1f\n",w,g_ph.nsecsElapsed()/1e6, phCpu()-g_c0);}
 
 namespace {
 
@@ -39,6 +45,15 @@ DigestResult digestFile(const QString &path)
     } catch (...) {
         return DigestResult{DigestResult::Kind::Failed, {}, myErrorInfo(std::current_exception()).text};
     }
+}
+
+// Lets a worker free what the GUI thread lets go of: thousands of songs take milliseconds.
+// The task holds the only reference, so the values go with it, on the worker.
+template <typename... T>
+void freeOnWorker(T &&...values)
+{
+    std::function<void()> task = [... kept = std::move(values)] { ((void)kept, ...); };
+    QThreadPool::globalInstance()->start(std::move(task));
 }
 
 bool hasMd5(const SongEntity_c &song)
@@ -105,7 +120,7 @@ void PlaylistLocalLibrary::setLoading(bool on)
 void PlaylistLocalLibrary::setLibrarySongs(std::optional<QList<SongEntity_c>> songs)
 {
     m_model->beginResetModel();
-    m_rowText.clear();
+    freeOnWorker(std::exchange(m_localSongs.song, {}), std::exchange(m_rowText, {}));
     m_localSongs.setSongs(std::move(songs));
     ++m_revision;
     m_sidIndexValid = false;
@@ -136,6 +151,7 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
         co_return result.value_or(false);
     }
 
+    g_ph.start(); PH("start");
     setLoading(true);
     bool changed = false;
     bool result = false;
@@ -144,13 +160,16 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
         if (!self)
             co_return false;
         if (result) {
+            PH("loaded");
             const SortJob sorting = beginSort(m_config.type, m_config.order);
             if (changed && hashType == SongHashCalcType_e::None) {
                 // The rows do not depend on the order: they are written while the worker sorts.
                 co_await saveLocalSonglist();
+                PH("saved");
                 changed = false;
             }
             co_await finishSort(sorting, onUpdate);
+            PH("sorted");
             if (!self)
                 co_return false;
             if (hashType != SongHashCalcType_e::None) {
@@ -198,6 +217,7 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
         setLibrarySongs(std::nullopt);
         notifySongs(onUpdate);
     }
+    PH("emptied");
 
     if (tryCache) {
         const QList<LocalSongEntityDB> rows = co_await GlobalStore::database_s()->localSong->findAll();
@@ -235,19 +255,23 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
                 co_return false;
         }
     } else {
-        for (MySongsCategory_c *category : categories) {
-            co_await category->clear();
+        // Queued together: the database writes the three empty rows one after the other.
+        QCoro::Task<> cleared[] = {localSongsFloders.clear(), localSongsArtists.clear(), localSongsAlbums.clear()};
+        for (QCoro::Task<> &clearing : cleared) {
+            co_await std::move(clearing);
             if (!self)
                 co_return false;
         }
     }
 
+    PH("categories cleared");
     std::exception_ptr failure;
     try {
         const std::optional<QStringList> roots = filesDirectory ? filesDirectory() : MySrcFileOps_c::getFilesDirectory();
         if (!roots)
             co_return false;
         co_await walkFolders(*roots, onUpdate, incrementScan);
+        PH("walked");
         if (!self)
             co_return false;
         co_await saveCategories();
@@ -337,6 +361,7 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
     m_scan = scan;
     emit scanStarted();
     scan->start();
+    PH("scan started");
     co_await qCoro(scan, &MyLocalScan_c::finished);
     if (self)
         scan->deleteLater();
@@ -346,6 +371,7 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
 {
     if (found.isEmpty())
         return;
+    if (m_localSongs.song.isEmpty()) PH("first batch");
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
     ensureSidIndex();   // and kept up to date below
@@ -380,6 +406,7 @@ QCoro::Task<> PlaylistLocalLibrary::saveCategories()
     const QString foldersText = co_await folders;
     const QString artistsText = co_await artists;
     const QString albumsText = co_await albums;
+    PH("category texts");
     if (!self)
         co_return;
     SingletionDBManager &rows = *GlobalStore::database_s()->singletion;
@@ -396,18 +423,23 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     const QList<SongEntity_c> songs = m_localSongs.song;
     // The rows' JSON is built on workers (a scanned song's was made by its reader); the GUI
     // thread only hands the lists over.
+    // Written in id order, the rows fill the table's pages one after the other.
     const QHash<qint64, QString> made = std::exchange(m_rowText, {});
     QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run([songs, made] {
-        return QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(songs, [&made](const SongEntity_c &song) {
-            LocalSongEntityDB row;
-            row.id = song.sid;
-            const auto it = made.constFind(song.sid);
-            row.updateData(it != made.cend() ? *it : song.toString());
-            return row;
-        });
+        QList<LocalSongEntityDB> rows = QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(
+            songs, [&made](const SongEntity_c &song) {
+                LocalSongEntityDB row;
+                row.id = song.sid;
+                const auto it = made.constFind(song.sid);
+                row.updateData(it != made.cend() ? *it : MyLocalSongRow_c::text(song));
+                return row;
+            });
+        std::sort(rows.begin(), rows.end(), [](const LocalSongEntityDB &a, const LocalSongEntityDB &b) { return a.id < b.id; });
+        return rows;
     });
     QList<LocalSongEntityDB> rows = co_await building;
-    co_await GlobalStore::database_s()->localSong->clearAndSets(std::move(rows));
+    PH("rows built");
+    co_await GlobalStore::database_s()->localSong->replaceAll(std::move(rows));
 }
 
 void PlaylistLocalLibrary::saveLocalSongsConfig()
