@@ -2,7 +2,9 @@
 # With FUNCTIONS, each named test function runs in a process of its own (CTest test <name>.<f>),
 # for tests that go through the once-per-process start-up.
 # A Qt Test executable registered with CTest. Each test runs with HOME and the XDG folders in a
-# fresh temporary folder (tests/support/run-isolated.sh), never the user's own.
+# fresh temporary folder (tests/support/run-isolated.sh), never the user's own. A test labelled
+# "gui" without a WRAP of its own gets an X server of its own. A test whose environment is
+# missing exits with 77 and is reported as skipped, never as passed (see run-isolated.sh).
 set(TESSELO_TEST_WRAPPER ${CMAKE_SOURCE_DIR}/tests/support/run-isolated.sh)
 
 # Tests are built without optimisation or debug information and share one precompiled header:
@@ -24,9 +26,14 @@ function(tesselo_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_options(${name} PRIVATE ${TESSELO_TEST_CXXFLAGS})
+  # Tests carry no debug information (the libraries' stays in their .dwo files): small, quick links.
+  target_link_options(${name} PRIVATE -Wl,--strip-debug)
   target_precompile_headers(${name} REUSE_FROM tesselo_test_pch)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
+  endif()
+  if("gui" IN_LIST T_LABELS AND NOT T_WRAP)
+    set(T_WRAP ${CMAKE_SOURCE_DIR}/tests/platform/with-own-x.sh)
   endif()
   if(T_FUNCTIONS)
     set(tests)
@@ -42,5 +49,5 @@ function(tesselo_test name)
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "TESSELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSELO_BUILD_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
-    SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z_]+::initTestCase")
+    SKIP_RETURN_CODE 77)
 endfunction()

@@ -1,6 +1,7 @@
 // Benchmark records-json: reads and writes the JSON of 100,000 songs (one JSON array, as a list's
 // songs are stored) through SongEntity_c, against nlohmann-json parsing and dumping the same
-// text (the floor: no records, no nested texts). Best of several rounds each, in songs per second.
+// text (the floor: no records, no nested texts). Best of several rounds each, the two sides
+// taking turns so that both meet the same load; the ratio is our time over the floor's.
 #include "SongEntity.h"
 
 #include <chrono>
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr int songCount = 100000;
-constexpr int rounds = 3;
+constexpr int rounds = 7;
 
 SongEntity_c makeSong(int i)
 {
@@ -42,15 +43,11 @@ SongEntity_c makeSong(int i)
     return s;
 }
 
-double bestSeconds(const std::function<void()> &run)
+double seconds(const std::function<void()> &run)
 {
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 } // namespace
@@ -64,19 +61,20 @@ int main()
     const std::string text = SongEntity_c::listToUtf8(songs);
 
     bool same = true;
-    const double ours = bestSeconds([&] {
-        const auto list = SongEntity_c::listFromUtf8(text);
-        same = same && list && SongEntity_c::listToUtf8(*list) == text;
-    });
     std::size_t dumped = 0;
-    const double floor = bestSeconds([&] { dumped += nlohmann::json::parse(text).dump().size(); });
+    double ours = 1e300, floor = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        ours = std::min(ours, seconds([&] {
+            const auto list = SongEntity_c::listFromUtf8(text);
+            same = same && list && SongEntity_c::listToUtf8(*list) == text;
+        }));
+        floor = std::min(floor, seconds([&] { dumped += nlohmann::json::parse(text).dump().size(); }));
+    }
     if (!same || dumped == 0) {
         std::fprintf(stderr, "records-json: the songs did not read back to the same text\n");
         return 1;
     }
-    const double oursRate = songCount / ours;
-    const double floorRate = songCount / floor;
-    std::printf("bench records-json: %.0f songs/s; baseline nlohmann-json parse+dump: %.0f songs/s; ratio %.3f\n",
-                oursRate, floorRate, oursRate / floorRate);
+    std::printf("bench records-json: %.0f ms; baseline nlohmann-json parse+dump: %.0f ms; ratio %.2f\n", ours * 1000,
+                floor * 1000, ours / floor);
     return 0;
 }

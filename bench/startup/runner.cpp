@@ -1,6 +1,8 @@
 // Start-up benchmark: time from process start to the first frame drawn, median of several runs,
 // for Tesselo against the smallest Qt Quick program (the floor). Both print the monotonic time
-// of their first frame; the runner takes the time just before it starts each process.
+// of their first frame; the runner takes the time just before it starts each process. It runs
+// with a session bus, as a desktop session has one (without one, the first use of the bus starts
+// a bus of its own, which no desktop pays).
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>

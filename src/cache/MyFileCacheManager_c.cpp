@@ -20,13 +20,15 @@ const MyLogger &mylog()
     return logger;
 }
 
-// The plain files of a folder, links not followed, as absolute paths.
+// The plain files of a folder, links not followed, as absolute paths; a transfer's temporary
+// file (a song being cached, or one a crash cut short) is never one of them.
 QStringList plainFiles(const QString &folder)
 {
     QStringList out;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &fi : entries)
-        out << fi.absoluteFilePath();
+        if (!myIsTempFileName(fi.fileName()))
+            out << fi.absoluteFilePath();
     return out;
 }
 
@@ -254,6 +256,14 @@ QCoro::Task<> MyFileCacheManager_c::subCache(qint64 cutoffMs) const
     co_await deleting;
 }
 
+QCoro::Task<> MyFileCacheManager_c::removeStaleTempFiles() const
+{
+    const QString folder = getCacheDirPath();
+    QFuture<QStringList> removing = QtConcurrent::run([folder] { return myRemoveStaleTempFiles(folder); });
+    for (const QString &error : co_await removing)
+        mylog().severe(MyLogItem(QStringLiteral("文件删除失败"), QStringList{error}));
+}
+
 MyFileCaches_c::MyFileCaches_c(std::shared_ptr<MyFileCacheEnv_c> env)
     : m_env(std::move(env))
     , m_audio(MyFileCacheManager_c::audioFlag, MySrcFileOps_c::audioCacheDirName, m_env)
@@ -276,6 +286,8 @@ QCoro::Task<> MyFileCaches_c::autoClearCache(MyCacheConfig_c config) const
     const qint64 cutoff = m_env->now() - autoCleanAgeMs;
     if (config.checkNetworkImageCache && m_env->clearNetworkImageCache)
         m_env->clearNetworkImageCache();
-    if (config.checkAudioCache)
+    if (config.checkAudioCache) {
         co_await m_audio.subCache(cutoff);
+        co_await m_audio.removeStaleTempFiles();
+    }
 }

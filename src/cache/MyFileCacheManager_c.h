@@ -30,6 +30,8 @@ struct MyFileCacheEnv_c {
         download;
     // Empties the interface's in-memory image cache; absent: nothing to empty.
     std::function<void()> clearNetworkImageCache;
+    // Bytes held by the interface's in-memory image cache; absent: 0.
+    std::function<qint64()> networkImageCacheSize;
 };
 
 // One disk cache below the cache base: the audio cache (flag 1, folder "/lorimel//audio/") keeps
@@ -101,6 +103,9 @@ public:
     // never anything else. Rows stay. Failures are logged ("文件删除失败") and skipped. Done when every
     // deletion has finished.
     QCoro::Task<> subCache(qint64 cutoffMs) const;
+    // Deletes the temporary files below the folder that no transfer of this run is writing
+    // (what a crash or a kill left of a download). Failures are logged ("文件删除失败").
+    QCoro::Task<> removeStaleTempFiles() const;
 
 private:
     QString base() const;
@@ -127,8 +132,9 @@ public:
     // image folder (checkLocalSongImageCache), the audio folder (checkAudioCache).
     QCoro::Task<> clearCache(MyCacheConfig_c config, bool force) const;
     // The partial clean: the in-memory images when selected, then, when checkAudioCache, the
-    // audio media unused for 15 days (a row used exactly 15 days ago is kept). The image folder
-    // has no rows to date its files and is left alone.
+    // audio media unused for 15 days (a row used exactly 15 days ago is kept) and the audio
+    // cache's stale temporary files. The image folder has no rows to date its files and is left
+    // alone.
     QCoro::Task<> autoClearCache(MyCacheConfig_c config) const;
 
 private:

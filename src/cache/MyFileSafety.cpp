@@ -4,11 +4,70 @@
 #include "MyStackTrace.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <filesystem>
+#include <mutex>
+
+namespace {
+
+const QString tempPrefix = QStringLiteral(".part.");
+
+// The temporary files this process is writing now; the cleaning passes over them.
+struct LiveTemps {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+LiveTemps &liveTemps()
+{
+    static LiveTemps live;
+    return live;
+}
+
+void writeAll(QFile &file, const QByteArray &bytes, const QString &target)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            throw MyException(QStringLiteral("cannot write %1: %2 (%3 of %4 bytes written)")
+                                  .arg(target, file.errorString()).arg(done).arg(bytes.size()));
+        done += n;
+    }
+}
+
+} // namespace
+
+bool myIsTempFileName(const QString &name)
+{
+    return name.startsWith(tempPrefix) || name.endsWith(QLatin1String(".part"));
+}
+
+QStringList myRemoveStaleTempFiles(const QString &folder)
+{
+    QStringList errors;
+    QStringList stale;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    {
+        LiveTemps &live = liveTemps();
+        const std::lock_guard lock(live.mutex);
+        while (it.hasNext()) {
+            const QString path = QDir::cleanPath(it.next());
+            if (myIsTempFileName(it.fileName()) && !live.paths.contains(path))
+                stale << path;
+        }
+    }
+    for (const QString &path : std::as_const(stale)) {
+        const QString error = myDeleteInside(folder, path);
+        if (!error.isEmpty())
+            errors << path + QStringLiteral(": ") + error;
+    }
+    return errors;
+}
 
 QString myDeleteInside(const QString &folder, const QString &target)
 {
@@ -47,8 +106,11 @@ MyFileReplace_c::MyFileReplace_c(const QString &target)
 
 MyFileReplace_c::~MyFileReplace_c()
 {
-    if (!m_temp.isEmpty())
+    if (!m_temp.isEmpty()) {
         QFile::remove(m_temp);
+        const std::lock_guard lock(liveTemps().mutex);
+        liveTemps().paths.remove(m_temp);
+    }
     if (!m_committed)
         for (const QString &folder : std::as_const(m_madeFolders))
             if (!QDir().rmdir(folder))
@@ -59,11 +121,14 @@ QString MyFileReplace_c::tempPath()
 {
     if (!m_temp.isEmpty())
         return m_temp;
-    QTemporaryFile tmp(m_target + QStringLiteral(".XXXXXX.part"));
+    const QFileInfo target(m_target);
+    QTemporaryFile tmp(target.path() + u'/' + tempPrefix + target.fileName() + QStringLiteral(".XXXXXX"));
     tmp.setAutoRemove(false);
+    const std::lock_guard lock(liveTemps().mutex);
     if (!tmp.open())
         throw MyException(QStringLiteral("cannot create a file beside %1: %2").arg(m_target, tmp.errorString()));
-    m_temp = tmp.fileName();
+    m_temp = QDir::cleanPath(tmp.fileName());
+    liveTemps().paths.insert(m_temp);
     return m_temp;
 }
 
@@ -74,14 +139,7 @@ void MyFileReplace_c::write(const QByteArray &bytes)
     QFile file(tempPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw MyException(QStringLiteral("cannot write %1: %2").arg(m_temp, file.errorString()));
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            throw MyException(QStringLiteral("cannot write %1: %2 (%3 of %4 bytes written)")
-                                  .arg(m_target, file.errorString()).arg(done).arg(bytes.size()));
-        done += n;
-    }
+    writeAll(file, bytes, m_target);
 }
 
 void MyFileReplace_c::commit(std::optional<qint64> expectedSize)
@@ -93,6 +151,10 @@ void MyFileReplace_c::commit(std::optional<qint64> expectedSize)
     std::filesystem::rename(QFile::encodeName(m_temp).toStdString(), QFile::encodeName(m_target).toStdString(), ec);
     if (ec)
         throw MyException(QStringLiteral("cannot move the file into place: %1").arg(QString::fromStdString(ec.message())));
+    {
+        const std::lock_guard lock(liveTemps().mutex);
+        liveTemps().paths.remove(m_temp);
+    }
     m_temp.clear();
     m_committed = true;
 }

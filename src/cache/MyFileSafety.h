@@ -13,11 +13,22 @@
 // Gives the empty text on success, else what went wrong. Safe to call from worker threads.
 QString myDeleteInside(const QString &folder, const QString &target);
 
-// Replaces one file as a whole. The content goes to a temporary file beside the target, which
-// takes the target's place only in commit(); until then an earlier target stays as it was.
-// Whatever was not committed is removed when the object goes, together with the folders it made
-// for the target when they stayed empty. Every write is checked to its last byte (a full disk
-// cuts writes short without failing them in buffered Qt files). Errors are thrown as MyException.
+// Whether a file name is a transfer's temporary file: ".part." + the target's name + a random
+// suffix, or "<target>.XXXXXX.part" as earlier versions named them. Such a file is never a
+// finished file: lookups pass over it.
+bool myIsTempFileName(const QString &name);
+
+// Deletes the temporary files below folder (recursively, links not followed) that no
+// MyFileReplace_c of this process is writing: what a crash or a kill left behind. Gives the
+// errors, one "path: reason" each. Safe to call from worker threads.
+QStringList myRemoveStaleTempFiles(const QString &folder);
+
+// Replaces one file as a whole. The content goes to a temporary file beside the target (named
+// so that myIsTempFileName knows it), which takes the target's place only in commit(); until
+// then an earlier target stays as it was. Whatever was not committed is removed when the object
+// goes, together with the folders it made for the target when they stayed empty. Every write is
+// checked to its last byte (a full disk cuts writes short without failing them in buffered Qt
+// files). Errors are thrown as MyException.
 class MyFileReplace_c {
 public:
     // Creates the target's missing folders.

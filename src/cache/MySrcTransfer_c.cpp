@@ -42,42 +42,30 @@ void checkStatus(const MyNetResp &resp)
         throw MyException(QStringLiteral("status %1").arg(resp->statusCode));
 }
 
-// The whole body of a successful answer.
-const QByteArray &successBody(const MyNetResp &resp)
-{
-    checkStatus(resp);
-    if (resp->body.isEmpty())
-        throw MyException(QStringLiteral("empty body"));
-    const std::optional<qint64> length = announcedLength(resp);
-    if (length && *length != resp->body.size())
-        throw MyException(QStringLiteral("incomplete body: %1 of %2 bytes").arg(resp->body.size()).arg(*length));
-    return resp->body;
-}
-
-QCoro::Task<QByteArray> fetchBody(MySrcType_e kind, QString value, MyCacheProgressFn progress)
+// Streams the body of a source of the service, the object storage or Bilibili into path; the
+// answer carries no body.
+QCoro::Task<MyNetResp> fetchToFile(MySrcType_e kind, QString value, QString path, MyCacheProgressFn progress)
 {
     MyNet_c *net = MyNet_c::to();
-    MyNetResp resp;
     switch (kind) {
     case MySrcType_e::Bili: {
-        MyNetBiliGetOpt opt{.onReceiveProgress = std::move(progress), .responseType = MyRespType_e::Bytes};
-        resp = co_await net->bili_get(value, std::move(opt));
-        break;
+        MyNetBiliGetOpt opt{.onReceiveProgress = std::move(progress), .downloadPath = std::move(path)};
+        co_return co_await net->bili_get(value, std::move(opt));
     }
     case MySrcType_e::MyLink:
     case MySrcType_e::MyId: {
         MyNetGetOpt opt{.header = MyNetHeaders_c::getMySrcHeaders(value), .onReceiveProgress = std::move(progress),
-                        .responseType = MyRespType_e::Bytes};
-        resp = co_await net->myGet(value, true, std::move(opt));
-        break;
+                        .downloadPath = std::move(path)};
+        co_return co_await net->myGet(value, true, std::move(opt));
     }
-    case MySrcType_e::MyCos:
-        resp = co_await net->get(value, MyNetHeaders_c::getMyCosHeaders(value), std::move(progress), MyRespType_e::Bytes);
-        break;
+    case MySrcType_e::MyCos: {
+        MyNetPlainGetOpt opt{.downloadPath = std::move(path)};
+        co_return co_await net->get(value, MyNetHeaders_c::getMyCosHeaders(value), std::move(progress),
+                                    MyRespType_e::Bytes, std::move(opt));
+    }
     default:
-        throw MyException(QStringLiteral("not a source fetched into memory"));
+        throw MyException(QStringLiteral("not a source fetched by GET"));
     }
-    co_return successBody(resp);
 }
 
 struct UploadBytes {
@@ -153,9 +141,11 @@ QCoro::Task<std::optional<QString>> MySrcTransfer_c::downSrcToFile(MySrcType_e k
             break;
         }
         default: {
-            const QByteArray body = co_await fetchBody(kind, value, std::move(progress));
-            target.write(body);
-            target.commit(body.size());
+            const MyNetResp resp = co_await fetchToFile(kind, value, target.tempPath(), std::move(progress));
+            checkStatus(resp);
+            if (target.tempSize() <= 0)
+                throw MyException(QStringLiteral("empty body"));
+            target.commit(announcedLength(resp));
             break;
         }
         }

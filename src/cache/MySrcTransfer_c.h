@@ -37,10 +37,11 @@ public:
     //   MyLink, MyId   service GET of the value with the source-site headers
     //   MyCos          plain GET of the value with the object-storage headers
     //   any other kind nothing, without a request
-    // Only a complete answer with status 200 and a non-empty body counts. The body goes to a
-    // temporary file beside `file`, which replaces `file` only then: a failed or cut transfer, an
-    // error status or a full disk leaves no file behind (and an earlier `file` as it was), and a
-    // folder made for it is removed again when it stays empty. progress gets (received, total).
+    // Only a complete answer with status 200 and a non-empty body counts. The body streams into
+    // a temporary file beside `file` (written on the download writer thread, never held whole in
+    // memory), which replaces `file` only then: a failed or cut transfer, an error status or a
+    // full disk leaves no file behind (and an earlier `file` as it was), and a folder made for
+    // it is removed again when it stays empty. progress gets (received, total).
     template <class Info>
     static QCoro::Task<std::optional<QString>> downAudioSrcToFile(const MySrc_c<Info> &source, QString file,
                                                                  MyCacheProgressFn progress = {})

@@ -87,6 +87,19 @@ void MyDataBase_c::openConnection()
 {
     auto conn = std::make_unique<MyDBConnection>(m_filePath);
     upgradeSchema(*conn);
+    // The automatic ids are given out by the calls themselves, above what the file holds.
+    playlist.learnHighestId(*conn);
+    webdav.learnHighestId(*conn);
+    song.learnHighestId(*conn);
+    singletion.learnHighestId(*conn);
+    localSong.learnHighestId(*conn);
+    historySong.learnHighestId(*conn);
+    fileCache.learnHighestId(*conn);
+    lyric.learnHighestId(*conn);
+    lyricSrc.learnHighestId(*conn);
+    localLyric.learnHighestId(*conn);
+    plugins.learnHighestId(*conn);
+    songHash.learnHighestId(*conn);
     m_conn = std::move(conn);
 }
 

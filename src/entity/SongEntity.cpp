@@ -2,6 +2,7 @@
 
 #include "MyEntityJson.h"
 #include "MyGlobalUtil_c.h"
+#include "MyJsonWriter.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -44,13 +45,17 @@ MySrc_c<Info> readSrc(const ordered_json &obj, const char *key)
     return MySrc_c<Info>::fromUtf8(toUtf8Ref(*v, key));
 }
 
+// The JSON text of an array of the sources' text forms.
 template <class Info>
 std::string srcListText(const QList<MySrc_c<Info>> &list)
 {
-    ordered_json arr = ordered_json::array();
+    std::string out;
+    MyJsonWriter w(out);
+    w.beginArray();
     for (const auto &s : list)
-        arr.push_back(s.toUtf8());
-    return dumpJsonStd(arr);
+        w.string(s.toUtf8());
+    w.endArray();
+    return out;
 }
 
 template <class Info>
@@ -102,7 +107,24 @@ ordered_json SongInfoEntity_c::toJson() const
     return j;
 }
 
-QString SongInfoEntity_c::toString() const { return dumpJson(toJson()); }
+QString SongInfoEntity_c::toString() const { return QString::fromStdString(toUtf8()); }
+
+std::string SongInfoEntity_c::toUtf8() const
+{
+    std::string out;
+    MyJsonWriter w(out);
+    w.beginObject();
+    w.key("name").string(name);
+    w.key("artist").string(artist);
+    w.key("album").string(album);
+    w.key("listen_num").integer(listen_num);
+    w.key("duration").integer(duration);
+    w.key("created_time").integer(created_time);
+    w.key("lasted_time").integer(lasted_time);
+    w.key("append_time").integer(append_time);
+    w.endObject();
+    return out;
+}
 
 // ---- SongEntity_c: JSON
 
@@ -136,16 +158,32 @@ SongEntity_c SongEntity_c::fromJsonStr(const QString &text) { return fromUtf8(vi
 
 std::optional<QList<SongEntity_c>> SongEntity_c::listFromUtf8(std::string_view text)
 {
-    const auto readList = [](const ordered_json &arr) -> std::optional<QList<SongEntity_c>> {
-        if (!arr.is_array())
-            throw MyJsonTypeError(std::string("expected a list of songs, got ") + arr.type_name());
-        QList<SongEntity_c> out;
-        out.reserve(qsizetype(arr.size()));
-        for (const auto &item : arr)
-            out << fromJson(item);
-        return out;
+    // Each song is read as soon as the parser has it and is not kept as JSON: a list of
+    // thousands of songs never stands whole as a JSON tree beside its records.
+    using Event = ordered_json::parse_event_t;
+    QList<SongEntity_c> out;
+    const auto onEvent = [&out](int depth, Event event, ordered_json &parsed) {
+        if (event == Event::object_start || event == Event::array_start) {
+            if (depth + 1 > maxDepth)
+                throw nlohmann::json::parse_error::create(101, 0, "JSON nested too deeply", nullptr);
+            if (depth == 0 && event == Event::object_start)
+                throw MyJsonTypeError("expected a list of songs, got object");
+        }
+        if (depth == 1 && (event == Event::object_end || event == Event::array_end || event == Event::value)) {
+            out << fromJson(parsed);   // anything but an object fails the list
+            return false;
+        }
+        return true;
     };
-    return readJsonText(text, recordLog(), "json 解析错误", readList, std::optional<QList<SongEntity_c>>());
+    try {
+        const ordered_json top = ordered_json::parse(text.begin(), text.end(), onEvent);
+        if (!top.is_array())
+            throw MyJsonTypeError(std::string("expected a list of songs, got ") + top.type_name());
+        return out;
+    } catch (const std::exception &e) {
+        logRecordError("json 解析错误", errorText(e), myjson::fromUtf8(text));
+    }
+    return std::nullopt;
 }
 
 std::optional<QList<SongEntity_c>> SongEntity_c::listFromJsonStr(const QString &text)
@@ -155,10 +193,15 @@ std::optional<QList<SongEntity_c>> SongEntity_c::listFromJsonStr(const QString &
 
 std::string SongEntity_c::listToUtf8(const QList<SongEntity_c> &songs)
 {
-    ordered_json arr = ordered_json::array();
-    for (const SongEntity_c &s : songs)
-        arr.push_back(s.toJson());
-    return dumpJsonStd(arr);
+    // The same text as the dump of an array of the songs, without building that array.
+    std::string out = "[";
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        songs[i].appendUtf8(out);
+    }
+    out += ']';
+    return out;
 }
 
 QString SongEntity_c::listToJsonStr(const QList<SongEntity_c> &songs) { return QString::fromStdString(listToUtf8(songs)); }
@@ -170,7 +213,7 @@ ordered_json SongEntity_c::toJson() const
     j["name"] = toStd(name);
     j["artist"] = toStd(artist);
     j["type"] = type;
-    j["info"] = dumpJsonStd(info.toJson());
+    j["info"] = info.toUtf8();
     j["icon"] = icon.toUtf8();
     j["audio"] = srcListText(audio);
     j["video"] = srcListText(video);
@@ -179,7 +222,29 @@ ordered_json SongEntity_c::toJson() const
     return j;
 }
 
-QString SongEntity_c::toString() const { return dumpJson(toJson()); }
+QString SongEntity_c::toString() const
+{
+    std::string out;
+    appendUtf8(out);
+    return QString::fromStdString(out);
+}
+
+void SongEntity_c::appendUtf8(std::string &out) const
+{
+    MyJsonWriter w(out);
+    w.beginObject();
+    w.key("sid").integer(sid);
+    w.key("name").string(name);
+    w.key("artist").string(artist);
+    w.key("type").integer(type);
+    w.key("info").string(info.toUtf8());
+    w.key("icon").string(icon.toUtf8());
+    w.key("audio").string(srcListText(audio));
+    w.key("video").string(srcListText(video));
+    w.key("lyric").string(lyric.toUtf8());
+    w.key("script").string(script.toUtf8());
+    w.endObject();
+}
 QStringList SongEntity_c::audioToJson() const { return srcTexts(audio); }
 QStringList SongEntity_c::videoToJson() const { return srcTexts(video); }
 

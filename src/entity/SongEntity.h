@@ -26,6 +26,7 @@ struct SongInfoEntity_c {
     static SongInfoEntity_c fromUtf8(std::string_view text);
     ordered_json toJson() const;
     QString toString() const;   // compact JSON text
+    std::string toUtf8() const; // the same text, written directly
     SongInfoEntity_c copyWith() const { return *this; }
     bool operator==(const SongInfoEntity_c &) const = default;
 };
@@ -64,6 +65,8 @@ struct SongEntity_c {
 
     ordered_json toJson() const;
     QString toString() const;   // compact JSON text
+    // Appends the compact JSON text (the dump of toJson()), written without building it.
+    void appendUtf8(std::string &out) const;
     QStringList audioToJson() const;   // the text form of each audio source
     QStringList videoToJson() const;
 

@@ -1,5 +1,6 @@
 #include "MyNetTransfer.h"
 
+#include "MyNetFileSink.h"
 #include "MyNetLogMask.h"
 
 #include <QCoroNetworkReply>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -34,8 +34,11 @@ struct HopPlan {
     std::shared_ptr<MyCancelToken_c> token;
     MyProgressFn onSend;
     MyProgressFn onReceive;
-    std::shared_ptr<QSaveFile> sink;   // bodies of 2xx answers go here instead of into memory
+    std::shared_ptr<MyNetFileSink> sink;   // bodies of 2xx answers go here instead of into memory
 };
+
+// What of a download may wait for the disk at most; the reply stops reading meanwhile.
+constexpr qint64 kSinkBacklog = 4 * 1024 * 1024;
 
 // Shared by the reply's signal handlers; they may run after the coroutine has moved on.
 struct HopState {
@@ -48,17 +51,19 @@ struct HopState {
     qint64 written = 0;   // body bytes in the sink
 };
 
-// Moves what the reply holds into the sink; false (with the reason in st) when the disk refuses.
-bool drainToSink(HopState &st, QNetworkReply *raw, QSaveFile &sink)
+// Hands what the reply holds to the sink, unless the disk is behind (it asks again when it has
+// caught up); false when the sink has failed.
+bool drainToSink(HopState &st, QNetworkReply *raw, MyNetFileSink &sink, bool evenWhenBehind = false)
 {
-    const QByteArray chunk = raw->readAll();
-    if (chunk.isEmpty())
-        return true;
-    if (sink.write(chunk) != chunk.size()) {
-        st.sinkError = QStringLiteral("cannot write %1: %2").arg(sink.fileName(), sink.errorString());
+    if (sink.failed()) {
+        st.sinkError = sink.error();
         return false;
     }
+    if (!evenWhenBehind && sink.pending() > kSinkBacklog)
+        return true;
+    QByteArray chunk = raw->readAll();
     st.written += chunk.size();
+    sink.write(std::move(chunk));
     return true;
 }
 
@@ -184,19 +189,28 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        // Unbuffered: a full disk shows at the write that meets it, not at some later flush.
-        if (sink && st->status2xx && !sink->isOpen() && !sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            st->sinkError = QStringLiteral("cannot write %1: %2").arg(sink->fileName(), sink->errorString());
-            raw->abort();
-        }
+        if (sink && st->status2xx)
+            sink->open();
     });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [st, raw, enter, sink = plan.sink] {
+    // The sink lives in the plan until this exchange ends; the handlers hold no share of it (the
+    // sink holds the drained handler, which would hold the sink).
+    const auto receive = [st, raw, enter, sink = plan.sink.get()] {
         enter(Phase::Receive);   // each piece received restarts the receive limit
-        if (!sink || !st->status2xx || !sink->isOpen())
+        if (!sink || !st->status2xx)
             return;
         if (!drainToSink(*st, raw, *sink))
             raw->abort();
-    });
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, receive);
+    if (plan.sink) {
+        // The reply holds at most this much while the disk is behind, and stops reading the
+        // connection; the sink calls back once it has caught up.
+        raw->setReadBufferSize(kSinkBacklog);
+        plan.sink->setOnDrained(raw, kSinkBacklog / 2, [raw, receive] {
+            if (raw->isRunning() && raw->bytesAvailable() > 0)
+                receive();
+        });
+    }
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [st, onReceive = plan.onReceive](qint64 received, qint64 total) {
         if (onReceive && st->status2xx)
             onReceive(received, total);
@@ -216,8 +230,11 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
     // Bytes that arrived with the end of the answer, after the last readyRead.
-    if (plan.sink && st->status2xx && plan.sink->isOpen() && st->sinkError.isEmpty())
-        drainToSink(*st, raw, *plan.sink);
+    if (plan.sink) {
+        plan.sink->setOnDrained(nullptr, 0, {});
+        if (st->status2xx && st->sinkError.isEmpty())
+            drainToSink(*st, raw, *plan.sink, true);
+    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
     for (const auto &pair : raw->rawHeaderPairs())
@@ -280,11 +297,11 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
         const QString folder = QFileInfo(rq.downloadPath).absolutePath();
         if (!QDir().mkpath(folder))
             co_return fail(MyNetErrorKind_e::Other, QStringLiteral("cannot create the folder %1").arg(folder));
-        plan.sink = std::make_shared<QSaveFile>(rq.downloadPath);
+        plan.sink = std::make_shared<MyNetFileSink>(rq.downloadPath);
     }
     auto abandon = [&plan] {
-        if (plan.sink && plan.sink->isOpen())
-            plan.sink->cancelWriting();
+        if (plan.sink)
+            plan.sink->cancel();
     };
 
     for (int redirects = 0;;) {
@@ -321,12 +338,9 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
             continue;
         }
         if (plan.sink) {
-            if (!plan.sink->isOpen() && !plan.sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                co_return fail(MyNetErrorKind_e::Other,
-                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, plan.sink->errorString()));
-            if (!plan.sink->commit())
-                co_return fail(MyNetErrorKind_e::Other,
-                               QStringLiteral("cannot write %1: %2").arg(rq.downloadPath, plan.sink->errorString()));
+            const QString error = co_await plan.sink->commit();
+            if (!error.isEmpty())
+                co_return fail(MyNetErrorKind_e::Other, error);
         }
         auto resp = std::make_shared<MyNetResponse_c>();
         resp->statusCode = hop.status;

@@ -114,7 +114,8 @@ QCoro::Task<MyNetResp> MyNet_c::myGet(QString path, bool istip, MyNetGetOpt opt)
     rq.istip = istip;
     rq.flushJwt = true;
     rq.errTipObj = std::move(opt.errTipObj);
-    rq.responseType = opt.responseType;
+    rq.responseType = opt.downloadPath.isEmpty() ? opt.responseType : MyRespType_e::Bytes;
+    rq.downloadPath = std::move(opt.downloadPath);
     rq.onReceiveProgress = std::move(opt.onReceiveProgress);
     co_return co_await serviceCall(std::move(rq));
 }
@@ -249,7 +250,8 @@ QCoro::Task<MyNetResp> MyNet_c::get(QString url, MyHeaderMap header, MyProgressF
     appendQuery(rq.url, opt.queryParameters);
     rq.headers = std::move(header);
     rq.onReceiveProgress = std::move(onReceiveProgress);
-    rq.responseType = responseType;
+    rq.responseType = opt.downloadPath.isEmpty() ? responseType : MyRespType_e::Bytes;
+    rq.downloadPath = std::move(opt.downloadPath);
     rq.options = plainOptions;
     rq.istip = true;
     const MyNetOutcome_c out = co_await plainFetch(std::move(rq));
@@ -282,7 +284,7 @@ QCoro::Task<MyNetResp> MyNet_c::bili_get(QString url, MyNetBiliGetOpt opt)
     const MyHeaderMap preset = MyNetHeaders_c::biliHeaders(opt.headerType, url);
     for (auto it = preset.cbegin(); it != preset.cend(); ++it)
         myHeaderSet(header, it.key(), it.value());
-    MyNetPlainGetOpt plain{.queryParameters = std::move(opt.queryParameters)};
+    MyNetPlainGetOpt plain{.queryParameters = std::move(opt.queryParameters), .downloadPath = std::move(opt.downloadPath)};
     co_return co_await get(std::move(url), std::move(header), std::move(opt.onReceiveProgress), opt.responseType,
                            std::move(plain));
 }

@@ -20,6 +20,7 @@ struct MyNetGetOpt {
     std::optional<QString> prefix;   // put in front of the path instead of the service address
     MyQuery queryParameters;
     MyRespType_e responseType = MyRespType_e::Json;
+    QString downloadPath;   // not empty: the body streams into this file (as download does)
 };
 struct MyNetPostOpt {
     std::shared_ptr<MyCancelToken_c> cancelToken;
@@ -40,6 +41,7 @@ struct MyNetPostJsonOpt {
 };
 struct MyNetPlainGetOpt {
     MyQuery queryParameters;
+    QString downloadPath;   // not empty: the body streams into this file (as download does)
 };
 struct MyNetBiliGetOpt {
     MyHeaderMap header;
@@ -47,6 +49,7 @@ struct MyNetBiliGetOpt {
     MyProgressFn onReceiveProgress;
     MyQuery queryParameters;
     MyRespType_e responseType = MyRespType_e::Json;
+    QString downloadPath;   // not empty: the body streams into this file (as download does)
 };
 struct MyNetPutOpt {
     std::shared_ptr<MyCancelToken_c> cancelToken;
@@ -97,9 +100,11 @@ public:
     // Requests to any host; nullptr when the request failed.
     QCoro::Task<MyNetResp> get(QString url, MyHeaderMap header = {}, MyProgressFn onReceiveProgress = {},
                                MyRespType_e responseType = MyRespType_e::Json, MyNetPlainGetOpt opt = {});
-    // Streams the body into savePath (its folder is created). nullptr when the request cannot
-    // start (not an http(s) address); any later failure is thrown as MyNetError_c after it was
-    // logged and shown. The target is replaced only by a complete body.
+    // Streams the body into savePath (its folder is created), written on a thread of its own
+    // (MyNetFileSink). nullptr when the request cannot start (not an http(s) address); any later
+    // failure is thrown as MyNetError_c after it was logged and shown. The target is replaced
+    // only by a complete body. The GET operations stream the same way when their options name a
+    // downloadPath, and give nothing on failure.
     QCoro::Task<MyNetResp> download(QString url, QString savePath, MyProgressFn onReceiveProgress = {});
     // get with a preset Bilibili header set, whose entries replace the caller's of the same name.
     QCoro::Task<MyNetResp> bili_get(QString url, MyNetBiliGetOpt opt = {});

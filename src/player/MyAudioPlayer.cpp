@@ -70,6 +70,12 @@ QString MyMKProperty_c::joined() const
     return parts.join(u',');
 }
 
+void MyAudioPlayer_c::preloadEngine()
+{
+    if (audioUseLib == MyAudioBaseLib_e::Libmpv)
+        MyMpvEngine_c::preload();
+}
+
 MyAudioPlayer_c::MyAudioPlayer_c(QObject *parent)
     : MyAudioPlayer_c(makeEngine(), parent)
 {
@@ -458,6 +464,8 @@ QCoro::Task<> MyAudioPlayer_c::engineStopStep() { co_await m_engine->stop(); }
 
 QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
 {
+    // A fade under way (a fade-out the user takes back, a fade-in asked for again) goes on from
+    // where the volume is; only a silent engine fades in from nothing.
     const bool wasFading = cancelFade();
     if (!fadeRule(doAnimiated)) {
         QPointer<MyAudioPlayer_c> self(this);
@@ -467,7 +475,8 @@ QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
             co_await enginePlayStep();
         co_return;
     }
-    co_await animatedVolumeChange(m_volumeUserLast, m_volumeUserLast, 0, [this] { return enginePlayStep(); });
+    const double from = wasFading || m_state == MyAudioState_e::Play ? m_volume : 0;
+    co_await animatedVolumeChange(m_volumeUserLast, m_volumeUserLast, from, [this] { return enginePlayStep(); });
 }
 
 QCoro::Task<> MyAudioPlayer_c::pause(std::optional<bool> doAnimiated)
@@ -485,7 +494,8 @@ QCoro::Task<> MyAudioPlayer_c::pause(std::optional<bool> doAnimiated)
         co_return;
     }
     setState(MyAudioState_e::Pause);
-    co_await animatedVolumeChange(0, m_volumeUserLast, m_volumeUserLast, {}, [this] { return enginePauseStep(); });
+    const double from = wasFading ? m_volume : m_volumeUserLast;
+    co_await animatedVolumeChange(0, m_volumeUserLast, from, {}, [this] { return enginePauseStep(); });
 }
 
 QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
@@ -500,7 +510,8 @@ QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
             co_await engineStopStep();
         co_return;
     }
-    co_await animatedVolumeChange(0, m_volumeUserLast, m_volumeUserLast, {}, [this] { return engineStopStep(); });
+    const double from = wasFading ? m_volume : m_volumeUserLast;
+    co_await animatedVolumeChange(0, m_volumeUserLast, from, {}, [this] { return engineStopStep(); });
 }
 
 QCoro::Task<> MyAudioPlayer_c::playOrPause(std::optional<bool> doAnimiated)
@@ -521,30 +532,51 @@ QCoro::Task<> MyAudioPlayer_c::animatedVolumeChange(double to, double end, doubl
     QPointer<MyAudioPlayer_c> self(this);
     const auto alive = [&] { return self && m_fadeSerial == serial; };
 
-    co_await setVolume(from, false);
-    if (!alive())
-        co_return;
+    // The volume acts on the sound before the output's buffer, so what the engine plays first
+    // is what the volume was when it started. A fade into sound therefore makes its first step
+    // together with the engine's start (the first sample already rises), and a fade into
+    // silence hands its last step to the engine's pause or stop (a silent step would be the
+    // first thing heard when playback resumes).
+    const double step = (to - from) / 5;
+    const auto fits = [&](double next) { return (step > 0 && next <= 1) || (step < 0 && next >= 0); };
+    int steps = 0;
+    double level = from;
+    if (onBeforeDown && fits(from + step)) {
+        level = from + step;
+        steps = 1;
+    }
     if (onBeforeDown) {
+        // The engine takes requests in order: the start goes out right behind the volume,
+        // without a round trip between them.
+        QCoro::Task<> volumeSet = setVolume(level, false);
         co_await onBeforeDown();
+        co_await std::move(volumeSet);
+        if (!alive())
+            co_return;
+    } else {
+        co_await setVolume(level, false);
         if (!alive())
             co_return;
     }
-    const double step = (to - from) / 5;
-    for (int steps = 0;;) {
+    const int lastStep = onAfterDown && step < 0 ? 4 : 5;
+    while (steps < lastStep) {
         co_await sleepMs(100);
         if (!alive())
             co_return;
         const double next = m_volume + step;
-        if (steps < 5 && ((step > 0 && next <= 1) || (step < 0 && next >= 0))) {
-            co_await setVolume(next, false);
-            if (!alive())
-                co_return;
-            ++steps;
-        } else {
+        if (!fits(next))
             break;
-        }
+        co_await setVolume(next, false);
+        if (!alive())
+            co_return;
+        ++steps;
     }
     if (onAfterDown) {
+        if (lastStep < 5) {
+            co_await sleepMs(100);
+            if (!alive())
+                co_return;
+        }
         co_await onAfterDown();
         if (!alive())
             co_return;

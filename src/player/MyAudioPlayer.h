@@ -111,9 +111,13 @@ struct MyAudioPlayerEnv_c {
 // isLoading is true while a source is opened and the start poll of doPlay runs, and while libmpv
 // buffers; it turns false on Play, when the poll ends and when a play error is handled.
 //
-// Fades: a fade steps the volume five times, 100 ms apart. Any later transport operation (resume,
-// pause, stop, or another fade) cancels the fade in progress: its remaining steps and its closing
-// engine step do not run, so pause followed by a quick resume leaves the song playing.
+// Fades: a fade steps the volume five times, 100 ms apart. A fade-in makes its first step with the
+// engine's start, so the first sample played already sounds; a fade-out hands its last step (to
+// silence) to the engine's pause or stop, so no silent stretch waits in the output for the next
+// start. Any later transport operation (resume, pause, stop, or another fade) cancels the fade in
+// progress: its remaining steps and its closing engine step do not run, and the new fade goes on
+// from the volume reached, never from zero again, so pause followed by a quick resume leaves the
+// song playing without a gap.
 class MyAudioPlayer_c : public QObject {
     Q_OBJECT
     Q_PROPERTY(int state READ stateInt NOTIFY stateChanged)
@@ -146,6 +150,10 @@ public:
     static constexpr qint64 kIdVolume = 1130009;
     static constexpr qint64 kIdPitch = 1130016;
     static constexpr qint64 kIdVolumeBeforeMute = 1130025;
+
+    // Opens the engine's library on a worker now, so that the first play does not wait for it
+    // (libmpv only; the program calls it right after its first frame).
+    static void preloadEngine();
 
     // Creates the engine chosen by audioUseLib. Throws MyException when libmpv cannot start.
     explicit MyAudioPlayer_c(QObject *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "MyAudioPlayer.h"
 
 #include "MyLogger.h"
+#include "MyMediaRelay.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 #include "SongEntity.h"
@@ -408,7 +409,16 @@ QCoro::Task<std::optional<MyEngineMedia_c>> MyAudioPlayer_c::webdavMedia(SongAud
         const std::optional<QUrl> base = tryParseFullUri(client->baseUrl);
         if (base && sameOrigin(*base, *url)) {
             const QString uri = QString::fromUtf8(QUrl(path).toEncoded());
-            m.headers.insert(QStringLiteral("authorization"), client->authorization ? client->authorization(uri) : QString());
+            const QString authorization = client->authorization ? client->authorization(uri) : QString();
+            if (authorization.isEmpty()) {
+                m.headers.insert(QStringLiteral("authorization"), authorization);
+            } else {
+                // libmpv would follow a redirect with every header it was given; the relay
+                // fetches for it and keeps the credentials on this server.
+                m.address = MyMediaRelay::instance().add(QUrl(m.address), {{QStringLiteral("authorization"), authorization}});
+                if (m.address.isEmpty())
+                    throw MyException(QStringLiteral("the loopback relay for the credentials is not listening"));
+            }
         }
         media = m;
         if (env.doPlayAfterLoadComplete && env.doPlayAfterLoadComplete()) {

@@ -1,11 +1,15 @@
 #include "MyMpvEngine.h"
 
+#include "MyMpvLoader.h"
+
 #include "MyLogger.h"
 #include "MyMpvHandleKeeper.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QPromise>
 #include <QDateTime>
 #include <QTimer>
 #include <QMetaObject>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <thread>
 
 // One pending asynchronous request; drainEvents() fills it from its reply event.
 class MyMpvReply : public QObject {
@@ -98,6 +103,31 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
 {
 }
 
+QFuture<void> MyMpvEngine_c::preload()
+{
+    // A thread of its own: the global pool may be busy with the start's other work.
+    static const QFuture<void> loading = [] {
+        auto promise = std::make_shared<QPromise<void>>();
+        QFuture<void> future = promise->future();
+        promise->start();
+        std::thread([promise] {
+            myMpvLoadLibrary();
+            promise->finish();
+        }).detach();
+        return future;
+    }();
+    return loading;
+}
+
+QCoro::Task<bool> MyMpvEngine_c::ensureHandleAsync()
+{
+    if (m_h || m_handleFailed)
+        co_return m_h != nullptr;
+    QPointer<MyMpvEngine_c> self(this);
+    co_await preload();
+    co_return self && ensureHandle();
+}
+
 bool MyMpvEngine_c::ensureHandle()
 {
     if (m_h)
@@ -134,6 +164,10 @@ bool MyMpvEngine_c::ensureHandle()
                                                                          QString::fromUtf8(mpv_error_string(rc))}));
         return false;
     }
+    const MyMpvLoadInfo load = myMpvLoadInfo();
+    mylog().config(MyLogItem(QStringLiteral("libmpv"),
+                             QStringList{QStringLiteral("opened in %1 ms").arg(load.ms),
+                                         load.onMainThread ? QStringLiteral("on the GUI thread") : QStringLiteral("on a worker")}));
 
     const struct { PropId id; const char *name; mpv_format format; } observed[] = {
         {P_Pause, "pause", MPV_FORMAT_FLAG}, {P_TimePos, "time-pos", MPV_FORMAT_DOUBLE},
@@ -257,17 +291,33 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
         break;
     case MPV_EVENT_FILE_LOADED:
         m_lastLoaded = m_lastStarted;
+        if (m_expectEntry >= 0 && m_lastLoaded == m_expectEntry) {
+            if (!m_heldFilters.isEmpty()) {
+                // The retry without the user's filters loaded: they were what broke the load.
+                mylog().severe(MyLogItem(QStringLiteral("af error"),
+                                         QStringList{QStringLiteral("libmpv refused the audio filters; they are dropped"),
+                                                     m_heldFilters}));
+                m_heldFilters.clear();
+            }
+            if (m_chainRefusedInLoad && !m_userFilters.isEmpty())
+                recoverAudioFilters(true);   // the file loaded without its audio track (a video)
+        }
         setBuffering();
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<mpv_event_end_file *>(event->data);
         if (!m_active || end->playlist_entry_id != m_expectEntry)
             break;   // an older load, or one we replaced ourselves
-        if (m_filtersDroppedInLoad && !m_retried) {
-            // The load failed on the user's filters, now dropped: load the same media again.
-            m_retried = true;
-            myDetach(open(m_media), QStringLiteral("reload after af error"), mylog());
-        } else if (end->reason == MPV_END_FILE_REASON_ERROR)
+        if (end->reason == MPV_END_FILE_REASON_ERROR && m_lastLoaded != m_expectEntry
+            && retryWithoutUserFilters(end->error))
+            break;
+        if (!m_heldFilters.isEmpty()) {
+            // The retry failed as well: the filters were not the cause; the user keeps them.
+            m_userFilters = m_heldFilters;
+            m_heldFilters.clear();
+            myDetach(applyAudioFilters(), QStringLiteral("af restore"), mylog());
+        }
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
             raiseError(QString::fromUtf8(mpv_error_string(end->error)));
         else if (end->reason == MPV_END_FILE_REASON_EOF && !m_completedSent)
             // keep-open holds a media at its end; an end-of-file event means libmpv gave up on
@@ -302,6 +352,8 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     const auto node = [prop, has] { return has ? nodeToVariant(static_cast<mpv_node *>(prop->data)) : QVariant(); };
     switch (PropId(id)) {
     case P_Pause:
+        if (has)
+            m_pauseAsked = false;
         if (has && m_playing == flag()) {
             m_playing = !flag();
             emit playingChanged(m_playing);
@@ -388,7 +440,14 @@ void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const
     if (level != QLatin1String("error"))
         return;
     if (text.contains(QLatin1String("Audio filter initialized failed"))) {
-        recoverAudioFilters();
+        // A chain this engine sets answers for itself; before the file has loaded, the load's
+        // end (or its loading) decides; see the class.
+        if (m_filterCommands > 0)
+            return;
+        if (m_expectEntry >= 0 && m_lastLoaded != m_expectEntry)
+            m_chainRefusedInLoad = true;
+        else
+            recoverAudioFilters(true);
         return;
     }
     static const QStringList errorPrefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
@@ -406,21 +465,39 @@ void MyMpvEngine_c::raiseError(const QString &text)
     emit errorOccurred(text);
 }
 
-void MyMpvEngine_c::recoverAudioFilters()
+void MyMpvEngine_c::recoverAudioFilters(bool reselectTrack)
 {
     if (m_userFilters.isEmpty())
         return;
     mylog().severe(MyLogItem(QStringLiteral("af error"),
                              QStringList{QStringLiteral("libmpv refused the audio filters; they are dropped"), m_userFilters}));
     m_userFilters.clear();
-    if (m_lastLoaded != m_expectEntry)
-        m_filtersDroppedInLoad = true;   // the load fails on them; END_FILE reloads
-    myDetach([](MyMpvEngine_c *self) -> QCoro::Task<> {
+    myDetach([](MyMpvEngine_c *self, bool reselect) -> QCoro::Task<> {
         QPointer<MyMpvEngine_c> guard(self);
         co_await self->applyAudioFilters();
-        if (guard)
+        if (guard && reselect)
             co_await self->setAsync(QStringLiteral("aid"), QStringLiteral("auto"));
-    }(this), QStringLiteral("af error"), mylog());
+    }(this, reselectTrack), QStringLiteral("af error"), mylog());
+}
+
+bool MyMpvEngine_c::retryWithoutUserFilters(int error)
+{
+    // A file that could not even be opened never reached the filters.
+    if (m_retried || m_loadUserFilters.isEmpty() || error == MPV_ERROR_LOADING_FAILED)
+        return false;
+    m_retried = true;
+    m_heldFilters = m_userFilters;
+    m_userFilters.clear();
+    mylog().warning(MyLogItem(QStringLiteral("af error"),
+                              QStringList{QStringLiteral("the load failed with the audio filters; tried again without them"),
+                                          m_heldFilters, QString::fromUtf8(mpv_error_string(error))}));
+    myDetach([](MyMpvEngine_c *self, MyEngineMedia_c media, quint64 serial) -> QCoro::Task<> {
+        QPointer<MyMpvEngine_c> guard(self);
+        co_await self->applyAudioFilters();
+        if (guard && serial == self->m_openSerial)
+            co_await self->openLoad(std::move(media), true);
+    }(this, m_media, m_openSerial), QStringLiteral("reload without af"), mylog());
+    return true;
 }
 
 void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
@@ -463,7 +540,7 @@ bool MyMpvEngine_c::isReadyPlay() const
 
 QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
 {
-    if (!ensureHandle())
+    if (!co_await ensureHandleAsync())
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = ++m_nextReply;
     const QByteArray n = name.toUtf8();
@@ -487,7 +564,7 @@ QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
 
 QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
 {
-    if (!ensureHandle())
+    if (!co_await ensureHandleAsync())
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = ++m_nextReply;
     QList<QByteArray> bytes;
@@ -514,10 +591,21 @@ QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
 
 QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
 {
+    return openLoad(std::move(media), false);
+}
+
+QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
+{
     const quint64 serial = ++m_openSerial;
-    if (!m_filtersDroppedInLoad || m_media.address != media.address)
+    QPointer<MyMpvEngine_c> self(this);
+    if (!co_await ensureHandleAsync() || !self || serial != m_openSerial)
+        co_return false;
+    if (!retry) {
         m_retried = false;
-    m_filtersDroppedInLoad = false;
+        m_heldFilters.clear();
+    }
+    m_chainRefusedInLoad = false;
+    m_loadUserFilters = m_userFilters;
     m_media = media;
     m_expectEntry = -1;
     m_active = false;
@@ -525,34 +613,25 @@ QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
     m_errorSent = false;
     m_heardPos = -1;
     setBuffering();
-    // The argument lists are built outside the co_await expressions (GCC 12 miscompiles braced
-    // lists there).
-    const QStringList stopCmd{QStringLiteral("stop")};
-    const QStringList clearAudioFiles{QStringLiteral("change-list"), QStringLiteral("audio-files"),
-                                      QStringLiteral("clr"), QString()};
-    const QStringList addAudioFile{QStringLiteral("change-list"), QStringLiteral("audio-files"),
-                                   QStringLiteral("append"), media.externalAudio};
-    const QStringList load{QStringLiteral("loadfile"), media.address, QStringLiteral("replace")};
-    QPointer<MyMpvEngine_c> self(this);
-    const auto current = [&] { return self && serial == m_openSerial; };
-
-    co_await commandAsync(stopCmd);
-    if (!current())
-        co_return false;
-    co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
-    if (!current())
-        co_return false;
-    co_await commandAsync(clearAudioFiles);
-    if (!current())
-        co_return false;
+    // libmpv runs requests in the order they were made, so only the load's answer is waited
+    // for: the media is paused and its external audio set before it starts. "loadfile replace"
+    // ends the current file itself; a separate "stop" would also close the audio output, and
+    // opening it again costs the next song its first fraction of a second.
+    const char *const pause[] = {"set", "pause", "yes", nullptr};
+    mpv_command_async(m_h, 0, const_cast<const char **>(pause));
+    const char *const clearAudioFiles[] = {"change-list", "audio-files", "clr", "", nullptr};
+    mpv_command_async(m_h, 0, const_cast<const char **>(clearAudioFiles));
     if (!media.externalAudio.isEmpty()) {
-        co_await commandAsync(addAudioFile);
-        if (!current())
-            co_return false;
+        const QByteArray file = media.externalAudio.toUtf8();
+        const char *const addAudioFile[] = {"change-list", "audio-files", "append", file.constData(), nullptr};
+        mpv_command_async(m_h, 0, const_cast<const char **>(addAudioFile));
     }
+    // The argument list is built outside the co_await expression (GCC 12 miscompiles braced
+    // lists there).
+    const QStringList load{QStringLiteral("loadfile"), media.address, QStringLiteral("replace")};
     qint64 entry = -1;
     const int rc = co_await commandAsync(load, &entry);
-    if (!current())
+    if (!self || serial != m_openSerial)
         co_return false;
     if (rc < 0 || entry < 0) {
         mylog().warning(MyLogItem(QStringLiteral("loadfile failed"), QStringList{QString::fromUtf8(mpv_error_string(rc))}));
@@ -568,6 +647,7 @@ QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
 QCoro::Task<> MyMpvEngine_c::play()
 {
     // Playing is announced at once; libmpv's own report follows.
+    m_pauseAsked = false;
     if (!m_playing && ensureHandle()) {
         m_playing = true;
         emit playingChanged(true);
@@ -575,7 +655,16 @@ QCoro::Task<> MyMpvEngine_c::play()
     co_await setAsync(QStringLiteral("pause"), QStringLiteral("no"));
 }
 
-QCoro::Task<> MyMpvEngine_c::pause() { co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes")); }
+QCoro::Task<> MyMpvEngine_c::pause()
+{
+    // Paused as libmpv last reported (or a pause already on its way), and no start asked for
+    // since: a song change stops the player twice on its way, and each answer waits its turn
+    // behind the output's own work.
+    if (!m_playing || m_pauseAsked)
+        co_return;
+    m_pauseAsked = true;
+    co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
+}
 
 QCoro::Task<> MyMpvEngine_c::stop() { co_await pause(); }
 
@@ -614,6 +703,7 @@ QCoro::Task<> MyMpvEngine_c::setRatePitch(double rate, double pitch, bool pitchC
 QCoro::Task<> MyMpvEngine_c::setUserAudioFilters(QString filters)
 {
     m_userFilters = filters;
+    m_heldFilters.clear();   // a new choice of the user's replaces one set aside for a retry
     if (!m_h && !m_handleFailed)
         co_return;   // applied when libmpv starts
     co_await applyAudioFilters();
@@ -621,10 +711,18 @@ QCoro::Task<> MyMpvEngine_c::setUserAudioFilters(QString filters)
 
 QCoro::Task<> MyMpvEngine_c::applyAudioFilters()
 {
-    const QString chain = audioFilters();
-    const int rc = co_await setAsync(QStringLiteral("af"), chain);
+    // The "af set" command builds the new chain for the playing file at once and, when libmpv
+    // cannot build it, answers with an error and keeps the chain that plays; writing the "af"
+    // property instead would drop the audio track and leave a gap until a recovery.
+    const QStringList cmd{QStringLiteral("af"), QStringLiteral("set"), audioFilters()};
+    QPointer<MyMpvEngine_c> self(this);
+    ++m_filterCommands;
+    const int rc = co_await commandAsync(cmd);
+    if (!self)
+        co_return;
+    --m_filterCommands;
     if (rc < 0)
-        recoverAudioFilters();   // a chain libmpv cannot even parse
+        recoverAudioFilters(false);
 }
 
 QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)

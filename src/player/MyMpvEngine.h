@@ -2,6 +2,7 @@
 
 #include "MyAudioEngine.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 
@@ -26,9 +27,17 @@ class MyMpvReply;
 //
 // Audio filters: "af" is one property holding one chain. This engine writes it whole from two
 // parts, the user's filters (the equaliser) and its own tempo filter, so changing either never
-// drops the other. A chain that libmpv cannot build would drop the audio track and fake an
-// end-of-file; when libmpv reports that, the user's part is dropped, the tempo part kept and the
-// audio track selected again.
+// drops the other. A chain that libmpv cannot build drops the audio track:
+// - during a load, libmpv then ends the load in error before the file has loaded. A load that
+//   ends so while the chain held a user part is tried once more without it (whatever libmpv
+//   logged, and in whichever order its log and its end-of-file arrive): when the retry loads,
+//   the user's part stays dropped; when it fails too, the part is given back and the error
+//   reported as it is.
+// - while playing, the chain is set with libmpv's "af set" command, which keeps the playing
+//   chain when it cannot build the new one and says so: the user's part is then dropped and
+//   the tempo part kept, without a gap in the sound.
+// - when a video keeps a load alive without its audio track, libmpv only logs it; the user's
+//   part is then dropped and the audio track selected again.
 class MyMpvEngine_c : public MyAudioEngine_i {
     Q_OBJECT
 
@@ -61,8 +70,16 @@ public:
     // renders from it (MyVideoCtrl_c). handleStarted() tells when it becomes available.
     mpv_handle *handle() const { return m_h; }
 
+    // Opens libmpv on a worker thread, once per process; the future is done when it is open
+    // (or known to be missing). Called after the first frame; every later call gives the same.
+    static QFuture<void> preload();
+
 signals:
     void handleStarted();
+
+protected:
+    // Every libmpv log line, in the order libmpv hands them out (tests delay them).
+    virtual void handleLog(const QString &prefix, const QString &level, const QString &text);
 
 private:
     enum PropId : quint64 {
@@ -76,19 +93,26 @@ private:
     void drainEvents();
     void handleEvent(mpv_event *event);
     void handleProperty(quint64 id, mpv_event_property *prop);
-    void handleLog(const QString &prefix, const QString &level, const QString &text);
     void handleHook(quint64 id, quint64 hookId);
     void setBuffering();
     void raiseError(const QString &text);
-    void recoverAudioFilters();
+    // Drops the user's part of the chain and sets the rest; reselectTrack when libmpv dropped
+    // the audio track over the refused chain.
+    void recoverAudioFilters(bool reselectTrack);
+    // The end of the expected load in error before it loaded: true when it is tried again.
+    bool retryWithoutUserFilters(int error);
+    QCoro::Task<bool> openLoad(MyEngineMedia_c media, bool retry);
 
     QCoro::Task<int> setAsync(QString name, QString value);
     QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr);
     QCoro::Task<> applyAudioFilters();
 
     // libmpv is loaded and its handle made on first use, not at construction: loading the
-    // library and its dependencies takes longer than drawing the first frame.
+    // library and its dependencies takes longer than drawing the first frame. The asynchronous
+    // calls wait for the library on a worker (preload), so the GUI thread never opens it for
+    // them; only the synchronous ones (console commands, reading a property) may.
     bool ensureHandle();
+    QCoro::Task<bool> ensureHandleAsync();
     mpv_handle *m_h = nullptr;
     double m_initialVolume01 = 1;
     bool m_handleFailed = false;
@@ -108,8 +132,12 @@ private:
     bool m_completedSent = false;
     bool m_errorSent = false;
     bool m_playing = false;
-    bool m_filtersDroppedInLoad = false;   // the user's filters broke the load under way
-    bool m_retried = false;                // that load has been tried again once
+    bool m_pauseAsked = false;        // a pause is on its way and libmpv has not reported it yet
+    QString m_loadUserFilters;          // the user's part of the chain the load started with
+    QString m_heldFilters;              // the user's part set aside while the load is retried
+    bool m_retried = false;             // the latest open() has been tried again once
+    bool m_chainRefusedInLoad = false;  // libmpv logged a refused chain before the file loaded
+    int m_filterCommands = 0;           // "af set" commands waiting for their answer
 
     // The latest position heard before the end: with gapless audio libmpv reaches the end of the
     // file while the sound server still holds its last fraction of a second.

@@ -1,22 +1,37 @@
 // The libmpv functions the engine calls, resolved from the library when first used. The program
 // is not linked to libmpv: loading it pulls in some two hundred shared libraries, which would
 // otherwise all be mapped before the window draws its first frame.
+#include "MyMpvLoader.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <dlfcn.h>
 #include <mutex>
 
 namespace {
+
+std::atomic<bool> g_loadedOnMainThread{false};
+std::atomic<qint64> g_loadMs{-1};
 
 void *library()
 {
     static void *handle = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
+        QElapsedTimer timer;
+        timer.start();
+        const QCoreApplication *app = QCoreApplication::instance();
+        g_loadedOnMainThread = app && QThread::currentThread() == app->thread();
         handle = dlopen("libmpv.so.2", RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             handle = dlopen("libmpv.so", RTLD_NOW | RTLD_LOCAL);
+        g_loadMs = timer.elapsed();
     });
     return handle;
 }
@@ -29,6 +44,10 @@ F resolve(const char *name)
 }
 
 } // namespace
+
+bool myMpvLoadLibrary() { return library() != nullptr; }
+
+MyMpvLoadInfo myMpvLoadInfo() { return {g_loadMs.load(), g_loadedOnMainThread.load()}; }
 
 // Each forwarder resolves its function once; without the library it answers as libmpv does for
 // a handle that never started.

@@ -373,7 +373,8 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
 QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity_c song, bool shuffle,
                                            bool isMustResetSlist)
 {
-    const bool sameFirst = !m_slist.song.isEmpty() && playlist.song.first() == m_slist.song.first();
+    const bool sameFirst = !m_slist.song.isEmpty() && !playlist.song.isEmpty()
+                           && playlist.song.first() == m_slist.song.first();
     const bool isNew = isMustResetSlist || playlist.pid != m_slist.pid
                        || playlist.hashCode_noSong() != m_slist.hashCode_noSong()
                        || (!playlist.song.isEmpty() && !sameFirst);

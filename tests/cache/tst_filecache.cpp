@@ -5,10 +5,12 @@
 #include "FileCacheIsarDBManager.h"
 #include "MyDataBase_c.h"
 #include "MyFileCacheManager_c.h"
+#include "MyFileSafety.h"
 #include "MySrcFileOps_c.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -224,6 +226,52 @@ private slots:
         QCOMPARE(log.prefixes().contains(QStringLiteral("getCacheFilelist")), refused);
         QCOMPARE(row(5)->info.useNum, files >= 0 ? 2 : 1);   // only a successful lookup counts a use
         QCOMPARE(waitOrThrow(audio().getCacheFilelist(6)), std::nullopt);   // no row
+    }
+
+    // A transfer's temporary file beside (or in place of) the song is never found: neither the
+    // one of a song being cached now nor one a crash left, named as earlier versions named them.
+    void temporaryFilesAreNeverFound_data()
+    {
+        QTest::addColumn<QStringList>("planted");
+        QTest::addColumn<QStringList>("found");
+        QTest::addRow("complete file beside temporaries")
+            << QStringList{"audio_HQ", "audio_HQ.Ab12Cd.part", ".part.audio_HQ.Xy34Zw"} << QStringList{"audio_HQ"};
+        QTest::addRow("only a download under way") << QStringList{".part.audio_HQ.Xy34Zw"} << QStringList{};
+        QTest::addRow("only a crash's leftover") << QStringList{"audio_HQ.Ab12Cd.part"} << QStringList{};
+    }
+    void temporaryFilesAreNeverFound()
+    {
+        QFETCH(QStringList, planted);
+        QFETCH(QStringList, found);
+        const QString folder = audio().getCacheDirectory(11);
+        for (const QString &name : std::as_const(planted))
+            QVERIFY(writeFile(folder + name, "bytes of " + name.toUtf8()));
+        putRow(11, srcText(MySrcType_e::LocalCacheId, "11"), T);
+        const std::optional<QStringList> files = waitOrThrow(audio().getCacheFilelist(11));
+        QVERIFY(files);
+        QStringList names;
+        for (const QString &f : *files)
+            names << QFileInfo(f).fileName();
+        QCOMPARE(names, found);
+    }
+
+    // The partial clean removes the temporary files nothing writes any more, and leaves the one
+    // of a transfer under way and every finished file.
+    void partialCleanRemovesStaleTemporaries()
+    {
+        const QString folder = cachedFolder(1);   // recently used: its media stay
+        putRow(1, srcText(MySrcType_e::LocalCacheId, "1"), T);
+        const QStringList stale{folder + ".part.audio_SQ.Xy34Zw", folder + "audio_SQ.Ab12Cd.part",
+                                audio().getCacheDirectory(2) + ".part.video_upper.Qq11Ww"};
+        for (const QString &path : stale)
+            QVERIFY(writeFile(path, "cut short"));
+        MyFileReplace_c underWay(folder + QStringLiteral("audio_Hifi"));
+        QVERIFY(writeFile(underWay.tempPath(), "arriving"));
+        waitOrThrow(m_caches->autoClearCache(MyCacheConfig_c()));
+        for (const QString &path : stale)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QVERIFY(QFile::exists(underWay.tempPath()));
+        QVERIFY(QFile::exists(folder + QStringLiteral("audio_HQ")));
     }
 
     void namesStayInside()

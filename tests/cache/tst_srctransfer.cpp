@@ -23,6 +23,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Bytes this thread has handed to write calls so far (Linux keeps the count per thread).
+qint64 threadBytesWritten()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 QString hex(QCryptographicHash::Algorithm a, const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, a).toHex());
@@ -110,6 +122,30 @@ private slots:
             QVERIFY(log.prefixes().contains(QStringLiteral("下载到文件失败")));
             QVERIFY(!log.entries.join(u' ').contains(QStringLiteral("s3cret")));   // signed queries stay out of logs
         }
+    }
+
+    // A large body streams to the file, written by a thread other than the one receiving it:
+    // the GUI thread neither holds the whole of it nor waits on the disk.
+    void streamsOffTheGuiThread_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (MySrcType_e k : {MySrcType_e::UrlLink, MySrcType_e::MyCos, MySrcType_e::MyId, MySrcType_e::Bili})
+            QTest::addRow("%s", qPrintable(mySrcTypeWord(k))) << int(k);
+    }
+    void streamsOffTheGuiThread()
+    {
+        QFETCH(int, kind);
+        QByteArray body(8 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char(i * 7 + i / 4096);
+        ThreadedBodyServer server(body);
+        const QString target = folderOf(QStringLiteral("stream%1").arg(kind)) + QStringLiteral("/song.mp3");
+        const MySrc_c<MySrcInfo_c> source(server.url(QStringLiteral("/song.mp3")), MySrcInfo_c{MySrcType_e(kind)});
+        const qint64 before = threadBytesWritten();
+        QCOMPARE(waitOrThrow(MySrcTransfer_c::downAudioSrcToFile(source, target)), target);
+        const qint64 written = threadBytesWritten() - before;
+        QCOMPARE(readAll(target), body);
+        QVERIFY2(written < body.size() / 8, qPrintable(QString::number(written)));
     }
 
     void failureKeepsEarlierFile()

@@ -54,6 +54,34 @@ private slots:
         QCOMPARE(resumedOn, caller);
     }
 
+    // A row with the automatic id learns the id it is stored under, so writing the same row
+    // again replaces it, also when nobody waited for the first write; the same for a list.
+    void automaticIdWrittenBack()
+    {
+        DbFolder folder;
+        {
+            auto earlier = openThreaded(folder);   // the ids continue above what the file holds
+            dbWait(earlier->historySong.sets(HistorySongEntityDB()));
+            earlier->close();
+        }
+        auto db = openThreaded(folder);
+        HistorySongEntityDB row;
+        row.updateData(QStringLiteral("{\"n\":1}"));
+        QCOMPARE(dbWait(db->historySong.sets(row)), QList<qint64>({2}));
+        QCOMPARE(row.id, 2);
+        row.updateData(QStringLiteral("{\"n\":2}"));
+        dbWait(db->historySong.sets(row));
+        QList<HistorySongEntityDB> rows(2);
+        db->historySong.sets(rows);   // nobody waits
+        QCOMPARE(rows[1].id, 4);
+        rows[1].updateData(QStringLiteral("{\"n\":4}"));
+        QCOMPARE(dbWait(db->historySong.sets(rows)), QList<qint64>({3, 4}));
+        const QList<HistorySongEntityDB> stored = dbWait(db->historySong.findAll());
+        QCOMPARE(stored.size(), 4);
+        QCOMPARE(stored[1].info.data, QStringLiteral("{\"n\":2}"));
+        QCOMPARE(stored[3].info.data, QStringLiteral("{\"n\":4}"));
+    }
+
     // close() lets every queued write land before the file closes.
     void closeDrainsTheQueue()
     {

@@ -1,6 +1,7 @@
 // Songs and song infos: JSON both ways, lenient and failing reads, source keys and the
 // same-media rule.
 #include "EntityTestUtil.h"
+#include "MyJsonWriter.h"
 #include "SongEntity.h"
 
 #include <QCryptographicHash>
@@ -132,6 +133,44 @@ private slots:
         QCOMPARE(SongInfoEntity_c::fromJsonStr(u"[1]"_s), SongInfoEntity_c());
         QCOMPARE(SongInfoEntity_c::fromJsonStr(J("{'listen_num':'3'}")), SongInfoEntity_c());
         QCOMPARE(log.lines().size(), 2);
+    }
+
+    // Songs are written without building their JSON first: the text is the dump's, byte for
+    // byte, whatever the texts hold (broken UTF-8 as the dump replaces it).
+    void writtenAsTheDumpWrites_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addRow("plain") << QByteArray("Song 1");
+        QTest::addRow("empty") << QByteArray("");
+        QTest::addRow("quotes and backslashes") << QByteArray("a\"b\\c/d");
+        QByteArray controls;
+        for (int c = 1; c < 0x20; ++c)
+            controls += char(c);
+        QTest::addRow("control characters and DEL") << controls + '\x7f';
+        QTest::addRow("CJK and emoji") << QString::fromUtf8("晴天 🎵").toUtf8();
+        QTest::addRow("lone continuation byte") << QByteArray("a\x80" "b");
+        QTest::addRow("overlong") << QByteArray("\xc0\xaf");
+        QTest::addRow("surrogate") << QByteArray("\xed\xa0\x80");
+        QTest::addRow("cut short") << QByteArray("x\xe6\xad");
+        QTest::addRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
+    }
+    void writtenAsTheDumpWrites()
+    {
+        QFETCH(QByteArray, utf8);
+        const std::string text = utf8.toStdString();
+        std::string written;
+        MyJsonWriter::appendString(written, text);
+        QCOMPARE(written, dumpJsonStd(ordered_json(text)));
+
+        SongEntity_c song;
+        song.sid = -7;
+        song.name = QString::fromUtf8(utf8);
+        song.info = SongInfoEntity_c{.name = song.name, .album = u"专辑\n"_s, .listen_num = 3, .append_time = 1710000000000};
+        song.audio << src(MySrcType_e::Local, song.name, {u"q\"1"_s}, 12);
+        QCOMPARE(song.info.toUtf8(), dumpJsonStd(song.info.toJson()));
+        QCOMPARE(song.toString(), dumpJson(song.toJson()));
+        QCOMPARE(SongEntity_c::listToUtf8({song, SongEntity_c()}),
+                 dumpJsonStd(ordered_json::array({song.toJson(), SongEntity_c().toJson()})));
     }
 
     void listFailures_data()

@@ -5,6 +5,12 @@
 # <build dir>/artifacts/ and fails the test.
 set -eu
 src=$1 out=$2 seconds=$3
+# Without clang the fuzzer cannot be built: a skip (77), or a failure where every tool is promised.
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "SKIPPED: needs clang++ (libFuzzer)"
+  [ "${TESSELO_REQUIRE_ENV:-0}" = 1 ] && exit 1
+  exit 77
+fi
 launcher=
 if command -v ccache >/dev/null 2>&1; then launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache; fi
 cmake -S "$src/tests/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,7 +1,12 @@
 #!/bin/sh
 # Runs a command on an X server of its own (Xvfb), so that tests which grab keys or own a tray
 # never meet another test's grabs on a shared display. Xvfb picks a free display number itself.
+# Without Xvfb (or when it does not start) it gives up with 77: the test is skipped.
 set -u
+if ! command -v Xvfb > /dev/null 2>&1; then
+  echo "with-own-x: Xvfb is not installed" >&2
+  exit 77
+fi
 numfile=$(mktemp "${TMPDIR:-/tmp}/tesselo-x.XXXXXX")
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
 xpid=$!
@@ -11,7 +16,7 @@ if [ ! -s "$numfile" ]; then
   echo "with-own-x: Xvfb did not start" >&2
   kill $xpid 2>/dev/null
   rm -f "$numfile"
-  exit 1
+  exit 77
 fi
 DISPLAY=":$(head -n 1 "$numfile")"
 export DISPLAY

@@ -4,7 +4,6 @@
 #include "MyFakeAudioEngine.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -207,24 +206,24 @@ private slots:
         QCOMPARE(fake->calls.join(u';'), expected);
     }
 
+    // The first step sounds with the first sample: it is set before the engine starts.
     void fadeInSteps()
     {
         QCoro::waitFor(player->setVolume(0.8));
         fake->volumes.clear();
-        QElapsedTimer t;
-        t.start();
         QCoro::waitFor(player->resume(true));
-        const qint64 ms = t.elapsed();
-        QCOMPARE(fake->volumes.size(), 7);
-        const QList<double> expected{0, 0.16, 0.32, 0.48, 0.64, 0.8, 0.8};
+        const QList<double> expected{0.16, 0.32, 0.48, 0.64, 0.8, 0.8};
+        QCOMPARE(fake->volumes.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
             QVERIFY2(qAbs(fake->volumes[i] - expected[i]) < 1e-9, qPrintable(QString::number(fake->volumes[i])));
-        QCOMPARE(fake->calls.first(), QStringLiteral("play"));   // starts silent, then rises
-        QVERIFY2(ms >= 550, qPrintable(QString::number(ms)));
+        QCOMPARE(fake->calls.first(), QStringLiteral("play"));
+        QCOMPARE(fake->volumesAtPlay, 1);
         QCOMPARE(player->volumeUserLast(), 0.8);
         QCOMPARE(lastWrite(MyAudioPlayer_c::kIdVolume), QStringLiteral("0.8"));   // steps are not stored
     }
 
+    // The pause takes the place of the step to silence, which would otherwise wait in the output
+    // and be heard first at the next start.
     void fadeOutOnPause()
     {
         QCoro::waitFor(player->setVolume(0.8));
@@ -237,8 +236,10 @@ private slots:
         QVERIFY(fake->calls.isEmpty());
         QCoro::waitFor(std::move(task));
         QCOMPARE(fake->calls, QStringList{QStringLiteral("pause")});
-        QCOMPARE(fake->volumes.last(), 0.8);   // back for the next start
-        QVERIFY(qAbs(fake->volumes[fake->volumes.size() - 2]) < 0.17);
+        const QList<double> expected{0.8, 0.64, 0.48, 0.32, 0.16, 0.8};   // back for the next start
+        QCOMPARE(fake->volumes.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(qAbs(fake->volumes[i] - expected[i]) < 1e-9, qPrintable(QString::number(fake->volumes[i])));
     }
 
     // A new fade cancels the one in progress: pause then a quick resume leaves the song playing.
@@ -256,6 +257,37 @@ private slots:
         QVERIFY2(!fake->calls.contains(QStringLiteral("pause")), qPrintable(fake->calls.join(u',')));
         QCOMPARE(player->state(), MyAudioState_e::Play);
         QCOMPARE(player->volume01(), 0.8);
+    }
+
+    // A fade asked for while another runs goes on from the volume reached: it never drops back
+    // to silence and rises from there.
+    void runningFadeNeverRestartsFromZero_data()
+    {
+        QTest::addColumn<bool>("fadingOut");
+        QTest::addRow("resume during a fade-out") << true;
+        QTest::addRow("resume during a fade-in") << false;
+    }
+    void runningFadeNeverRestartsFromZero()
+    {
+        QFETCH(bool, fadingOut);
+        QCoro::waitFor(player->setVolume(0.8));
+        if (fadingOut) {
+            playing(100000);
+            fake->emitPosition(5000);
+        }
+        auto first = fadingOut ? player->pause(true) : player->resume(true);
+        QTRY_VERIFY(player->volume01() > 0.2 && player->volume01() < 0.7);
+        const double reached = player->volume01();
+        fake->volumes.clear();
+        QCoro::waitFor(player->resume(true));
+        QCoro::waitFor(std::move(first));
+        QVERIFY(!fake->volumes.isEmpty());
+        for (const double v : std::as_const(fake->volumes))
+            QVERIFY2(v >= reached - 1e-9, qPrintable(QString::number(v)));
+        for (qsizetype i = 1; i < fake->volumes.size(); ++i)
+            QVERIFY2(fake->volumes[i] >= fake->volumes[i - 1] - 1e-9, qPrintable(QString::number(fake->volumes[i])));
+        QCOMPARE(player->volume01(), 0.8);
+        QCOMPARE(player->state(), MyAudioState_e::Play);
     }
 
     void fadeRules_data()

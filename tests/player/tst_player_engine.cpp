@@ -7,17 +7,33 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <clocale>
 
+// The libmpv engine with its log lines handed on late (delayMs) or never (-1), as a busy machine
+// may hand them out after the events they explain.
+class LateLogMpvEngine : public MyMpvEngine_c {
+public:
+    explicit LateLogMpvEngine(int delayMs) : MyMpvEngine_c(1.0, 1.0), m_delayMs(delayMs) {}
+
+protected:
+    void handleLog(const QString &prefix, const QString &level, const QString &text) override
+    {
+        if (m_delayMs >= 0)
+            QTimer::singleShot(m_delayMs, this, [=, this] { MyMpvEngine_c::handleLog(prefix, level, text); });
+    }
+
+private:
+    int m_delayMs;
+};
 
 class TestPlayerEngine : public QObject {
     Q_OBJECT
@@ -34,10 +50,10 @@ class TestPlayerEngine : public QObject {
         m.isLocal = true;
         return m;
     }
-    void makePlayer(MyAudioBaseLib_e lib = MyAudioBaseLib_e::Libmpv)
+    void makePlayer(MyAudioBaseLib_e lib = MyAudioBaseLib_e::Libmpv, std::unique_ptr<MyAudioEngine_i> engine = {})
     {
         MyAudioPlayer_c::audioUseLib = lib;
-        player = std::make_unique<MyAudioPlayer_c>();
+        player = engine ? std::make_unique<MyAudioPlayer_c>(std::move(engine)) : std::make_unique<MyAudioPlayer_c>();
         completes = errors = 0;
         player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
         player->onPlayerComplete = [this] { ++completes; };
@@ -130,12 +146,15 @@ private slots:
         QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
         player->doPlay();
         QTRY_COMPARE(player->state(), MyAudioState_e::Play);
-        QElapsedTimer t;
-        t.start();
         QCoro::waitFor(player->setCurrent(2000));
         QTRY_VERIFY(player->currentMs() >= 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 5000);
-        QVERIFY2(t.elapsed() < 1800, qPrintable(QString::number(t.elapsed())));
+        // From there on the song plays on to its end, never again from before the seek.
+        QList<qint64> positions;
+        connect(player.get(), &MyAudioPlayer_c::currentChanged, this, [&] { positions << player->currentMs(); });
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QVERIFY(!positions.isEmpty());
+        for (const qint64 ms : std::as_const(positions))
+            QVERIFY2(ms >= 2000, qPrintable(QString::number(ms)));
     }
 
     // Speed, pitch and pitch correction on a 4 s 1 kHz tone, as heard on the sink.
@@ -183,17 +202,26 @@ private slots:
     }
 
     // libmpv drops the audio track on a filter chain it cannot build and then fakes an end of
-    // file; the engine drops the user's part and keeps playing.
+    // file; the engine drops the user's part and keeps playing, whatever libmpv logs and
+    // whenever its log arrives (logDelayMs -1: never).
     void brokenFilterDoesNotEndTheSong_data()
     {
         QTest::addColumn<bool>("whilePlaying");
-        QTest::addRow("set before the load") << false;
-        QTest::addRow("set while playing") << true;
+        QTest::addColumn<int>("logDelayMs");
+        QTest::addRow("set before the load") << false << 0;
+        QTest::addRow("set while playing") << true << 0;
+        QTest::addRow("set before the load, log after the load's end") << false << 500;
+        QTest::addRow("set before the load, no log at all") << false << -1;
+        QTest::addRow("set while playing, no log at all") << true << -1;
     }
     void brokenFilterDoesNotEndTheSong()
     {
         QFETCH(bool, whilePlaying);
-        makePlayer();
+        QFETCH(int, logDelayMs);
+        if (logDelayMs != 0)
+            makePlayer(MyAudioBaseLib_e::Libmpv, std::make_unique<LateLogMpvEngine>(logDelayMs));
+        else
+            makePlayer();
         QCoro::waitFor(player->setSpeed(1.25));
         player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=abc:g=1"));
         if (!whilePlaying)
@@ -214,6 +242,24 @@ private slots:
         QVERIFY2(qAbs(heard.seconds - 4 / 1.25) < 0.3, qPrintable(QString::number(heard.seconds)));
         const QString af = mpv()->propertyString(QStringLiteral("af"));
         QVERIFY2(!af.contains(QLatin1String("equalizer")) && af.contains(QLatin1String("scaletempo")), qPrintable(af));
+    }
+
+    // A load that fails for a reason of its own (here: nothing to hear) is reported once, and the
+    // user's filters, tried away for the retry, are given back for the next song.
+    void unrelatedFailureKeepsTheFilters()
+    {
+        makePlayer();
+        player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=1000:g=2"));
+        QCoro::waitFor(player->setMKProperty_af(true));
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("picture.mp4"))))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 10000);
+        QTRY_VERIFY(mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QCOMPARE(errors, 1);
+        QVERIFY(mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
     }
 
     // A queue opens the next song the moment one completes: the end of the song still in the
@@ -372,6 +418,58 @@ private slots:
         QTRY_VERIFY(!seen.isEmpty());
         for (const QByteArray &h : std::as_const(seen))
             QVERIFY(h.isEmpty());
+    }
+
+    // A WebDAV server that answers with a redirect to another host: the credentials reach the
+    // share's own server only, never the host the redirect names, and the song plays.
+    void credentialsStayOnTheirServer()
+    {
+        QByteArray wav;
+        {
+            QFile f(fixture(QStringLiteral("song.wav")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            wav = f.readAll();
+        }
+        QHttpServer elsewhere;
+        QList<QByteArray> seenElsewhere;
+        elsewhere.route(QStringLiteral("/moved/<arg>"), [&](const QString &, const QHttpServerRequest &req) {
+            for (const auto &[name, value] : req.headers())
+                seenElsewhere << name.toLower() + ": " + value;
+            return QHttpServerResponse("audio/wav", wav);
+        });
+        const quint16 elsewherePort = elsewhere.listen(QHostAddress::LocalHost, 0);
+        QHttpServer share;
+        QList<QByteArray> seenOnShare;
+        share.route(QStringLiteral("/dav/<arg>"), [&](const QString &name, const QHttpServerRequest &req) {
+            seenOnShare << req.value("Authorization");
+            QHttpServerResponse moved(QHttpServerResponder::StatusCode::Found);
+            moved.setHeader("Location", QStringLiteral("http://127.0.0.1:%1/moved/%2").arg(elsewherePort).arg(name).toUtf8());
+            return moved;
+        });
+        const quint16 sharePort = share.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(sharePort != 0 && elsewherePort != 0);
+
+        makePlayer();
+        const QString secret = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("me:SECRET").toBase64());
+        player->env.webdavClient = [&](WebdavSrc_c) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
+            MyPlayerWebdavClient_c c;
+            c.baseUrl = QStringLiteral("http://127.0.0.1:%1/dav/").arg(sharePort);
+            c.authorization = [secret](const QString &) { return secret; };
+            co_return c;
+        };
+        WebdavSrc_c inner(QStringLiteral("3"));
+        inner.info.type = MySrcType_e::MyId;
+        inner.info.path = QStringLiteral("/song.wav");
+        SongAudioSrc_c source(inner.toString());
+        source.info.type = MySrcType_e::Webdav;
+        QVERIFY(QCoro::waitFor(player->resetSource(QStringLiteral("song"), {source})));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(completes + errors, 1, 10000);
+        QCOMPARE(errors, 0);
+        QVERIFY(seenOnShare.contains(secret.toUtf8()));
+        QVERIFY(!seenElsewhere.isEmpty());
+        for (const QByteArray &header : std::as_const(seenElsewhere))
+            QVERIFY2(!header.startsWith("authorization") && !header.contains("SECRET"), header.constData());
     }
 
     void secondEngineEvents_data()

@@ -1,6 +1,7 @@
 // Source resolution and opening over a scripted engine: local copies first (hash rows, cached
 // files), kinds and their headers, music videos, cache stores, the failure path.
 #include "MyAudioPlayer.h"
+#include "MyMediaRelay.h"
 #include "MyFakeAudioEngine.h"
 
 #include <QCoroTask>
@@ -225,23 +226,27 @@ private slots:
         QVERIFY(!player->isLoading());
     }
 
+    // Credentials never reach the engine: it opens a loopback relay that fetches with them.
     void webdavAuthorization_data()
     {
         QTest::addColumn<QString>("filePath");
         QTest::addColumn<QString>("auth");
-        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("address");   // of the media
+        QTest::addColumn<bool>("relayed");
         QTest::addColumn<bool>("hasHeader");
-        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("header");    // sent to the media's host
         const QString basic = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("user:pässword").toBase64());
-        QTest::addRow("basic") << "/music/a b.mp3" << basic << "http://dav.test:8080/dav/music/a%20b.mp3" << true << basic;
-        QTest::addRow("no credentials: empty header") << "/music/a.mp3" << "" << "http://dav.test:8080/dav/music/a.mp3" << true << "";
-        QTest::addRow("other host: no header") << "http://other.test/a.mp3" << basic << "http://other.test/a.mp3" << false << "";
+        QTest::addRow("basic") << "/music/a b.mp3" << basic << "http://dav.test:8080/dav/music/a%20b.mp3" << true << true << basic;
+        QTest::addRow("no credentials: empty header")
+            << "/music/a.mp3" << "" << "http://dav.test:8080/dav/music/a.mp3" << false << true << "";
+        QTest::addRow("other host: no header") << "http://other.test/a.mp3" << basic << "http://other.test/a.mp3" << false << false << "";
     }
     void webdavAuthorization()
     {
         QFETCH(QString, filePath);
         QFETCH(QString, auth);
         QFETCH(QString, address);
+        QFETCH(bool, relayed);
         QFETCH(bool, hasHeader);
         QFETCH(QString, header);
         QString folderListed;
@@ -263,10 +268,21 @@ private slots:
         inner.info.type = MySrcType_e::MyId;
         inner.info.path = filePath;
         QVERIFY(open({src(MySrcType_e::Webdav, inner.toString())}));
-        QCOMPARE(fake->lastMedia.address, address);
-        QCOMPARE(fake->lastMedia.headers.contains(QStringLiteral("authorization")), hasHeader);
-        QCOMPARE(fake->lastMedia.headers.value(QStringLiteral("authorization")), header);
         QVERIFY(!folderListed.isEmpty());
+        if (!relayed) {
+            QCOMPARE(fake->lastMedia.address, address);
+            QCOMPARE(fake->lastMedia.headers.contains(QStringLiteral("authorization")), hasHeader);
+            QCOMPARE(fake->lastMedia.headers.value(QStringLiteral("authorization")), header);
+            return;
+        }
+        const QUrl loopback(fake->lastMedia.address);
+        QCOMPARE(loopback.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(fake->lastMedia.headers.isEmpty());
+        QVERIFY(!fake->lastMedia.address.contains(QLatin1String("user")));
+        const std::optional<MyMediaRelay::Entry> entry = MyMediaRelay::instance().find(loopback.path().section(u'/', 1, 1));
+        QVERIFY(entry);
+        QCOMPARE(entry->url.toString(QUrl::FullyEncoded), address);
+        QCOMPARE(entry->headers.value(QStringLiteral("authorization")), header);
     }
 
     // The cache-store length limit uses the duration once it is known.
@@ -291,12 +307,17 @@ private slots:
         QVERIFY(open({src(MySrcType_e::UrlLink, QStringLiteral("https://media.test/a.mp3?t=1"))}));
         fake->emitPlaying(true);   // the first play event comes before the duration
         fake->emitDuration(durationMs);
-        QTest::qWait(expected ? 5000 + 1000 * (durationMs / 1000 / 20) + 400 : 5400);
-        QCOMPARE(stored.size(), expected);
-        if (expected) {
-            QCOMPARE(stored.first().fileName, QStringLiteral("audio_upper"));
-            QCOMPARE(stored.first().audio->src, QStringLiteral("https://media.test/a.mp3?t=1"));
+        if (!expected) {
+            // Nothing was set off: caching off makes no request; a song above the limit keeps
+            // its request for the next start of playback.
+            QCOMPARE(bool(player->audioLock), network);
+            QVERIFY(stored.isEmpty());
+            return;
         }
+        QVERIFY(!player->audioLock);   // taken by the store that waits its turn
+        QTRY_COMPARE_WITH_TIMEOUT(stored.size(), 1, 30000);
+        QCOMPARE(stored.first().fileName, QStringLiteral("audio_upper"));
+        QCOMPARE(stored.first().audio->src, QStringLiteral("https://media.test/a.mp3?t=1"));
     }
 
     void playErrorDropsOnlyCacheFiles_data()

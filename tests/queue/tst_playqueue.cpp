@@ -356,6 +356,18 @@ private slots:
         QCOMPARE(PlaylistEntity_c::fromJsonStr(*run.stored(PlaylistStore::kIdSlist)).pid, pid);
     }
 
+    // A playlist without songs made current while another queue plays: the queue becomes empty.
+    void emptyPlaylistMadeCurrent()
+    {
+        const PlaylistEntity_c list = testList(2);
+        QVERIFY(dbWait(queue().play_ssong(list, list.song[0], false)));
+        PlaylistEntity_c empty = testList(0, 201);
+        dbWait(queue().set_ssong(empty, list.song[1], false));
+        QCOMPARE(queue().slist().pid, 201);
+        QVERIFY(queue().slist().song.isEmpty());
+        QCOMPARE(queue().ssong().sid, list.song[1].sid);
+    }
+
     void historyKeepsNoRepeats()
     {
         const PlaylistEntity_c list = testList(3);

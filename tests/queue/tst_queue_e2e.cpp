@@ -44,6 +44,12 @@ QList<Played> playedSongs()
     return played;
 }
 
+// What playerctl says of the program's player, trimmed.
+QString playerctl(const QString &what)
+{
+    return QString::fromUtf8(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, what}).out).trimmed();
+}
+
 QStringList names(const QList<Played> &played)
 {
     QStringList out;
@@ -118,12 +124,14 @@ private slots:
         QVERIFY(qAbs(heardFrequency() - 880) < 80);
         // After the last the queue starts again at the first.
         QTRY_COMPARE_WITH_TIMEOUT(names(playedSongs()), (QStringList{u"a"_s, u"b"_s, u"a"_s}), 15000);
-        // Past the guard against rapid steps, Next of an MPRIS client skips the rest of "a".
+        // Paused, "a" cannot end by itself: only Next of an MPRIS client, past the guard against
+        // rapid steps, moves on to "b", which then plays.
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"pause"_s}).code, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl(u"status"_s), u"Paused"_s, 10000);
         QTest::qWait(1300);
         QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"next"_s}).code, 0);
         QTRY_COMPARE_WITH_TIMEOUT(names(playedSongs()), (QStringList{u"a"_s, u"b"_s, u"a"_s, u"b"_s}), 10000);
-        const QList<Played> played = playedSongs();
-        QVERIFY2(played[3].timeMs - played[2].timeMs < 3500, "the 4 s song was not skipped");
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl(u"status"_s), u"Playing"_s, 10000);
         QVERIFY(qAbs(heardFrequency() - 880) < 80);
     }
 

@@ -11,16 +11,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-FullBacklogPort::FullBacklogPort()
+namespace {
+
+// A listening socket on 127.0.0.1 with a port the system picks; its address in addr.
+int listenLoopback(int backlog, sockaddr_in &addr)
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    addr = {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(m_listen, 0) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, backlog) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
         qFatal("cannot listen on 127.0.0.1");
+    return fd;
+}
+
+} // namespace
+
+FullBacklogPort::FullBacklogPort()
+{
+    sockaddr_in addr{};
+    m_listen = listenLoopback(0, addr);
     m_port = ntohs(addr.sin_port);
     // A backlog of 0 holds one connection; the next attempts fill the SYN side.
     for (int i = 0; i < 3; ++i) {
@@ -79,6 +91,51 @@ CutBodyServer::CutBodyServer(QObject *parent)
 QString CutBodyServer::url(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->serverPort()).arg(path);
+}
+
+ThreadedBodyServer::ThreadedBodyServer(QByteArray body)
+    : m_body(std::move(body))
+{
+    sockaddr_in addr{};
+    m_listen = listenLoopback(8, addr);
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            QByteArray request;
+            char buf[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                request.append(buf, n);
+            }
+            const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\nContent-Length: "
+                                      + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
+            for (qsizetype done = 0; done < answer.size();) {
+                const ssize_t n = ::write(fd, answer.constData() + done, size_t(answer.size() - done));
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+            ::close(fd);
+        }
+    });
+}
+
+ThreadedBodyServer::~ThreadedBodyServer()
+{
+    m_stop = true;
+    ::shutdown(m_listen, SHUT_RDWR);   // wakes the accept
+    m_thread.join();
+    ::close(m_listen);
+}
+
+QString ThreadedBodyServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
 FullDisk::FullDisk(rlim_t bytes)

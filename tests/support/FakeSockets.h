@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <sys/resource.h>
+#include <thread>
 
 class QTcpServer;
 class QTcpSocket;
@@ -51,6 +53,24 @@ public:
 
 private:
     QTcpServer *m_server;
+};
+
+// Answers every GET on 127.0.0.1 with status 200 and the same body, from a thread of its own:
+// the test's thread writes nothing to the sockets, so what it writes is what the client wrote.
+class ThreadedBodyServer {
+public:
+    explicit ThreadedBodyServer(QByteArray body);
+    ~ThreadedBodyServer();
+    ThreadedBodyServer(const ThreadedBodyServer &) = delete;
+    ThreadedBodyServer &operator=(const ThreadedBodyServer &) = delete;
+    QString url(const QString &path) const;
+
+private:
+    QByteArray m_body;
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 // Files of this process may grow to `bytes` at most while it lives: a disk that is full.

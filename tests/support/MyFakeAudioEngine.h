@@ -15,6 +15,7 @@ public:
 
     QStringList calls;
     QList<double> volumes;     // every volume set, in order
+    qsizetype volumesAtPlay = -1;   // how many volumes had been set at the latest play()
     MyEngineMedia_c lastMedia;
     bool ready = true;
     bool openResult = true;
@@ -31,6 +32,7 @@ public:
     QCoro::Task<> play() override
     {
         calls << QStringLiteral("play");
+        volumesAtPlay = volumes.size();
         emit playingChanged(true);
         co_return;
     }
@@ -68,6 +70,13 @@ public:
         userFilters = filters;
         calls << QStringLiteral("af ") + filters;
         co_return;
+    }
+    // libmpv commands ("frame-step" …), in order.
+    QStringList commands;
+    std::optional<int> command(const QString &text) override
+    {
+        commands << text;
+        return 0;
     }
     bool isReadyPlay() const override { return ready; }
     void dispose() override { calls << QStringLiteral("dispose"); }

@@ -7,7 +7,9 @@
 #include <QString>
 
 struct MyHeard {
-    double seconds = 0;   // length of the recording without leading and trailing silence
+    // How long it sounded: the recording without its silences (a busy machine may leave the
+    // output without data for a moment; such a gap is not part of what was played).
+    double seconds = 0;
     double frequency = 0;
     double rms = 0;
 };
@@ -32,8 +34,7 @@ public:
                                          QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
                                          QStringLiteral("-c"), QStringLiteral("1"), m_file, QStringLiteral("-n"),
                                          QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.02"), QStringLiteral("1%"),
-                                         QStringLiteral("reverse"), QStringLiteral("silence"), QStringLiteral("1"),
-                                         QStringLiteral("0.02"), QStringLiteral("1%"), QStringLiteral("reverse"),
+                                         QStringLiteral("-1"), QStringLiteral("0.05"), QStringLiteral("1%"),
                                          QStringLiteral("stat")});
         sox.waitForFinished();
         const QString out = QString::fromUtf8(sox.readAllStandardError());

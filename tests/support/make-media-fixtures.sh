@@ -4,6 +4,7 @@
 #   song.wav, song.mp3, song.flac   3 s of a 440 Hz sine, stereo
 #   silence.wav  1 s of silence, mono 44.1 kHz
 #   mv.mp4       3 s of a test picture (25 fps) with a 440 Hz sine
+#   picture.mp4  the same picture without sound
 #   broken.mp3   bytes that no demuxer accepts
 set -eu
 out=$1
@@ -16,4 +17,5 @@ ff -i "$out/song.wav" -codec:a libmp3lame -b:a 128k "$out/song.mp3"
 ff -i "$out/song.wav" "$out/song.flac"
 ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=3" -f lavfi -i "sine=frequency=440:duration=3" \
    -shortest -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "$out/mv.mp4"
+ff -i "$out/mv.mp4" -an -c:v copy "$out/picture.mp4"
 head -c 4096 /dev/urandom > "$out/broken.mp3"

@@ -5,7 +5,15 @@
 #
 # An idle null sink runs in 2 s blocks, so a new stream may wait up to 2 s before it is heard;
 # a parec reading the monitor for the whole run keeps the sink awake.
+#
+# Without PulseAudio (or when it does not start) it gives up with 77: the test is skipped.
 set -u
+for tool in pulseaudio pactl parec; do
+  if ! command -v $tool > /dev/null 2>&1; then
+    echo "with-pulse.sh: $tool is not installed" >&2
+    exit 77
+  fi
+done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tesselo-pulse.XXXXXX")
 chmod 700 "$dir"
 export XDG_RUNTIME_DIR="$dir" PULSE_RUNTIME_PATH="$dir/pulse" PULSE_STATE_PATH="$dir/state"
@@ -27,7 +35,7 @@ until pactl info > /dev/null 2>&1; do
     cat "$dir/pulse.log" >&2
     kill $pa 2>/dev/null
     rm -rf "$dir"
-    exit 1
+    exit 77
   fi
   sleep 0.05
 done

@@ -14,14 +14,16 @@ public:
 
     virtual ~MyDBManager() = default;
 
-    virtual QCoro::Task<QList<qint64>> sets(QList<Row> rows) = 0;
+    // Stores the rows and gives their ids in order. An implementation copies the rows before it
+    // returns its task (the caller's list may be a temporary).
+    virtual QCoro::Task<QList<qint64>> sets(const QList<Row> &rows) = 0;
 
     // Waits for the producer, then writes its rows with sets. The producer finishes before the
     // write is queued, so it may read the database (usually through syncGetDB); when it fails,
     // nothing is written and its error goes to the caller.
     QCoro::Task<QList<qint64>> setsByFun(Producer producer)
     {
-        QList<Row> rows = co_await producer();
-        co_return co_await sets(std::move(rows));
+        const QList<Row> rows = co_await producer();
+        co_return co_await sets(rows);
     }
 };

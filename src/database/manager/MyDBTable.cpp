@@ -94,12 +94,18 @@ MyDBTable::Writer::Writer(MyDBConnection &conn, const MyDBCollection &c)
 {
 }
 
+std::optional<qint64> MyDBTable::highestId(MyDBConnection &conn, const MyDBCollection &c)
+{
+    MyDBStatement max = conn.prepare(QStringLiteral("SELECT max(id) FROM %1").arg(quoted(c.name)));
+    if (max.step() && !max.isNull(0))
+        return max.int64(0);
+    return std::nullopt;
+}
+
 qint64 MyDBTable::Writer::nextAutoId()
 {
     if (!m_highestKnown) {
-        MyDBStatement max = m_conn.prepare(QStringLiteral("SELECT max(id) FROM %1").arg(quoted(m_c.name)));
-        if (max.step() && !max.isNull(0))
-            m_highest = max.int64(0);
+        m_highest = highestId(m_conn, m_c);
         m_highestKnown = true;
     }
     if (m_highest && *m_highest == std::numeric_limits<qint64>::max())

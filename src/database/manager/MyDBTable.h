@@ -39,6 +39,9 @@ Row readRow(const MyDBStatement &s, const MyDBCollection &c)
 
 // Writes rows, in order: each inserts, or replaces the row of its id and, where the collection
 // has a unique column, the row holding the same value there.
+// The highest id stored in the collection; none when it is empty.
+std::optional<qint64> highestId(MyDBConnection &conn, const MyDBCollection &c);
+
 class Writer {
 public:
     Writer(MyDBConnection &conn, const MyDBCollection &c);

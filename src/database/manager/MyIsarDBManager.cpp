@@ -3,6 +3,8 @@
 #include "MyDBTable.h"
 #include "MyDataBase_c.h"
 
+#include <limits>
+
 template <typename Row>
 QString MyIsarDBManager<Row>::what(const char *operation)
 {
@@ -18,9 +20,51 @@ QCoro::Task<QList<std::optional<Row>>> MyIsarDBManager<Row>::gets(QList<qint64> 
 }
 
 template <typename Row>
-QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::sets(QList<Row> rows)
+void MyIsarDBManager<Row>::learnHighestId(MyDBConnection &conn)
 {
-    return m_db->run<QList<qint64>>(what("sets"), [this, rows](MyDBConnection &) mutable { return setsSync(rows); });
+    const std::optional<qint64> highest = MyDBTable::highestId(conn, Row::collection());
+    const std::lock_guard lock(m_idMutex);
+    m_highest = highest;
+}
+
+template <typename Row>
+void MyIsarDBManager<Row>::assignIds(QList<Row> &rows)
+{
+    const std::lock_guard lock(m_idMutex);
+    for (Row &row : rows) {
+        if (row.id == MyEntityDBObj_c::autoIncrement) {
+            if (m_highest && *m_highest == std::numeric_limits<qint64>::max())
+                continue;   // none left: the write fails on the database thread, as setsSync does
+            // Automatic ids start at 1, as SQLite's own do.
+            row.id = m_highest ? std::max<qint64>(*m_highest + 1, 1) : 1;
+        }
+        if (!m_highest || row.id > *m_highest)
+            m_highest = row.id;
+    }
+}
+
+template <typename Row>
+QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::sets(const QList<Row> &rows)
+{
+    QList<Row> copy = rows;
+    assignIds(copy);
+    return m_db->run<QList<qint64>>(what("sets"), [this, copy](MyDBConnection &) mutable { return setsSync(copy); });
+}
+
+template <typename Row>
+QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::sets(QList<Row> &rows)
+{
+    assignIds(rows);
+    return sets(std::as_const(rows));
+}
+
+template <typename Row>
+QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::sets(Row &row)
+{
+    QList<Row> one{row};
+    assignIds(one);
+    row.id = one.first().id;
+    return sets(std::as_const(one));
 }
 
 template <typename Row>
@@ -50,6 +94,7 @@ QCoro::Task<QList<Row>> MyIsarDBManager<Row>::findAll()
 template <typename Row>
 QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::clearAndSets(QList<Row> rows)
 {
+    assignIds(rows);
     return m_db->run<QList<qint64>>(what("clearAndSets"),
                                     [this, rows](MyDBConnection &) mutable { return clearAndSetsSync(rows); });
 }

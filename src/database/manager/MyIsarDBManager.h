@@ -4,9 +4,11 @@
 #include "MyEntityDBObj_c.h"
 
 #include <concepts>
+#include <mutex>
 #include <optional>
 
 class MyDataBase_c;
+class MyDBConnection;
 
 // The manager of one collection of the open database.
 //
@@ -33,9 +35,14 @@ public:
     // One entry per id, in the ids' order; absent where no row has the id.
     QCoro::Task<QList<std::optional<Row>>> gets(QList<qint64> ids);
     // Stores the rows (replacing rows of the same ids) and gives their ids in order; a row with
-    // the automatic id gets one larger than every id then stored. The caller's rows are copies:
-    // keep a returned id (row.id = ids[i]) to write the same row again later.
-    QCoro::Task<QList<qint64>> sets(QList<Row> rows) override;
+    // the automatic id gets one larger than every id stored or given out before, chosen when the
+    // call is made (calls are written in the order they are made).
+    QCoro::Task<QList<qint64>> sets(const QList<Row> &rows) override;
+    // The same for the caller's own rows, whose automatic ids are replaced at once by the ids
+    // they are stored under: writing such a row again replaces it, also when the first write
+    // was not waited for.
+    QCoro::Task<QList<qint64>> sets(QList<Row> &rows);
+    QCoro::Task<QList<qint64>> sets(Row &row);
     // The number of rows deleted; ids not stored are passed over.
     QCoro::Task<qint64> removes(QList<qint64> ids);
     // Counts one use of each stored row of the ids (useNum + 1, useTime now) without rewriting
@@ -70,6 +77,9 @@ public:
         return removes(QList<qint64>{id, qint64(more)...});
     }
 
+    // Learns the highest stored id; called on the connection's thread when the database opens.
+    void learnHighestId(MyDBConnection &conn);
+
     QList<std::optional<Row>> getsSync(const QList<qint64> &ids);
     // Writes the ids back into the rows.
     QList<qint64> setsSync(QList<Row> &rows);
@@ -86,5 +96,10 @@ protected:
     static QString what(const char *operation);
 
 private:
+    // Gives the rows with the automatic id their ids, and remembers the highest id given.
+    void assignIds(QList<Row> &rows);
+
     MyDataBase_c *m_db;
+    std::mutex m_idMutex;
+    std::optional<qint64> m_highest;   // the highest id stored or given out by the calls
 };

@@ -1,0 +1,279 @@
+#include "MyMediaRelay.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+constexpr qint64 kSocketBacklog = 1024 * 1024;   // bytes waiting for the engine before the relay stops reading
+constexpr qint64 kRequestHeadLimit = 64 * 1024;
+
+int effectivePort(const QUrl &url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && effectivePort(a) == effectivePort(b);
+}
+
+bool isHttp(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The headers of the engine's request that the relay passes on: which part it wants and how it
+// names itself; nothing else of the loopback exchange reaches the media's host.
+const QList<QByteArray> &forwardedRequestHeaders()
+{
+    static const QList<QByteArray> names{"range", "if-range", "user-agent", "accept", "icy-metadata"};
+    return names;
+}
+
+// The headers of the answer that the engine needs to play and seek.
+const QList<QByteArray> &forwardedAnswerHeaders()
+{
+    static const QList<QByteArray> names{"content-type", "content-length", "content-range", "accept-ranges",
+                                         "last-modified", "etag", "icy-metaint", "icy-name"};
+    return names;
+}
+
+} // namespace
+
+// One request of the engine: read its head, fetch the media hop by hop, stream the answer back.
+class MyMediaRelayExchange : public QObject {
+public:
+    MyMediaRelayExchange(QTcpSocket *socket, QNetworkAccessManager *nam)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_nam(nam)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, [this] { readHead(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            if (m_reply)
+                m_reply->abort();
+            m_socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
+    }
+
+private:
+    void readHead()
+    {
+        if (m_started)
+            return;
+        m_head += m_socket->readAll();
+        if (m_head.size() > kRequestHeadLimit) {
+            answerError(431, "Request Header Fields Too Large");
+            return;
+        }
+        const qsizetype end = m_head.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        m_started = true;
+        const QList<QByteArray> lines = m_head.left(end).split('\n');
+        const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
+        m_method = request.value(0);
+        const QByteArray target = request.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            if (forwardedRequestHeaders().contains(name))
+                m_forward.append({name, line.mid(colon + 1).trimmed()});
+        }
+        if (m_method != "GET" && m_method != "HEAD") {
+            answerError(405, "Method Not Allowed");
+            return;
+        }
+        // The token is the first path segment; whatever follows (a file name) is for the eye.
+        const QString token = QString::fromLatin1(target).section(u'/', 1, 1);
+        const std::optional<MyMediaRelay::Entry> entry = MyMediaRelay::instance().find(token);
+        if (!entry) {
+            answerError(404, "Not Found");
+            return;
+        }
+        m_origin = entry->url;
+        m_secrets = entry->headers;
+        fetch(entry->url);
+    }
+
+    void fetch(const QUrl &url)
+    {
+        m_url = url;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        // Bytes as they are stored: a length or a range of a compressed answer would not match.
+        request.setRawHeader("Accept-Encoding", "identity");
+        for (const auto &[name, value] : std::as_const(m_forward))
+            request.setRawHeader(name, value);
+        // The secret headers go to the media's own origin only.
+        if (sameOrigin(m_origin, url))
+            for (auto it = m_secrets.cbegin(); it != m_secrets.cend(); ++it)
+                request.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
+        m_reply = m_method == "HEAD" ? m_nam->head(request) : m_nam->get(request);
+        m_reply->setParent(this);   // goes with the exchange, also when the engine hangs up
+        m_reply->setReadBufferSize(kSocketBacklog);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onHead(); });
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] { pump(); });
+        connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+    }
+
+    void onHead()
+    {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+            const QUrl next = m_url.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
+            QNetworkReply *old = m_reply;
+            m_reply = nullptr;
+            old->disconnect(this);
+            old->abort();
+            old->deleteLater();
+            const bool downgrade = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                                   && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+            if (++m_redirects > kMaxRedirects || !isHttp(next) || downgrade) {
+                answerError(502, "Bad Gateway");
+                return;
+            }
+            fetch(next);
+            return;
+        }
+        if (m_headSent || status == 0)
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' '
+                          + m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
+        for (const auto &[name, value] : m_reply->rawHeaderPairs())
+            if (forwardedAnswerHeaders().contains(name.toLower()))
+                head += name + ": " + value + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        m_socket->write(head);
+        m_headSent = true;
+    }
+
+    // Moves what the answer holds to the engine while the engine keeps up.
+    void pump()
+    {
+        if (!m_reply || !m_headSent)
+            return;
+        while (m_reply->bytesAvailable() > 0 && m_socket->bytesToWrite() < kSocketBacklog)
+            m_socket->write(m_reply->read(kSocketBacklog - m_socket->bytesToWrite()));
+        if (m_done && m_reply->bytesAvailable() == 0)
+            m_socket->disconnectFromHost();
+    }
+
+    void onFinished()
+    {
+        if (!m_reply)
+            return;
+        if (!m_headSent) {
+            answerError(502, "Bad Gateway");
+            return;
+        }
+        m_done = true;
+        pump();
+    }
+
+    void answerError(int status, const QByteArray &reason)
+    {
+        if (!m_headSent) {
+            m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+                            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            m_headSent = true;
+        }
+        m_socket->disconnectFromHost();
+    }
+
+    QTcpSocket *m_socket;
+    QNetworkAccessManager *m_nam;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_head;
+    QByteArray m_method;
+    QList<std::pair<QByteArray, QByteArray>> m_forward;
+    QUrl m_origin;
+    QUrl m_url;
+    QHash<QString, QString> m_secrets;
+    int m_redirects = 0;
+    bool m_started = false;
+    bool m_headSent = false;
+    bool m_done = false;
+};
+
+// The listening side; lives on the relay's thread.
+class MyMediaRelayServer : public QObject {
+public:
+    quint16 start()
+    {
+        m_nam = new QNetworkAccessManager(this);
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection())
+                new MyMediaRelayExchange(socket, m_nam);
+        });
+        return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+    }
+
+private:
+    QTcpServer *m_server = nullptr;
+    QNetworkAccessManager *m_nam = nullptr;
+};
+
+MyMediaRelay &MyMediaRelay::instance()
+{
+    // Never destroyed: its thread serves until the process ends.
+    static MyMediaRelay *relay = new MyMediaRelay();
+    return *relay;
+}
+
+MyMediaRelay::MyMediaRelay()
+{
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("media relay"));
+    m_thread->start();
+    m_server = new MyMediaRelayServer();
+    m_server->moveToThread(m_thread);
+    QMetaObject::invokeMethod(m_server, [this] { m_port = m_server->start(); }, Qt::BlockingQueuedConnection);
+}
+
+QString MyMediaRelay::add(const QUrl &url, const QHash<QString, QString> &headers)
+{
+    if (m_port == 0)
+        return {};
+    quint64 words[2];
+    QRandomGenerator::system()->fillRange(words);
+    const QString token = QString::number(words[0], 16).rightJustified(16, u'0')
+                          + QString::number(words[1], 16).rightJustified(16, u'0');
+    {
+        const std::lock_guard lock(m_mutex);
+        m_entries.append({token, Entry{url, headers}});
+        while (m_entries.size() > kKeep)
+            m_entries.removeFirst();
+    }
+    // The file name stays in the address, so the engine still sees the media's kind.
+    const QString name = QString::fromUtf8(QUrl::toPercentEncoding(url.fileName()));
+    return QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(m_port).arg(token, name);
+}
+
+std::optional<MyMediaRelay::Entry> MyMediaRelay::find(const QString &token) const
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto &[t, entry] : m_entries)
+        if (t == token)
+            return entry;
+    return std::nullopt;
+}
