@@ -35,13 +35,11 @@
 #include <taglib/xiphcomment.h>
 
 #include <cstdio>
-#include <sys/resource.h>
-static double cpuMs(){ rusage u; getrusage(RUSAGE_SELF,&u); return (u.ru_utime.tv_sec+u.ru_stime.tv_sec)*1e3+(u.ru_utime.tv_usec+u.ru_stime.tv_usec)/1e3; }
 #include <cstdlib>
 
 namespace {
 
-const int rounds = qEnvironmentVariableIntValue("ROUNDS") ? qEnvironmentVariableIntValue("ROUNDS") : 3;
+constexpr int rounds = 3;
 
 template <typename T>
 T wait(QCoro::Task<T> task)
@@ -124,7 +122,6 @@ BareTags readBare(const QString &path)
 // The floor: list the tree, then read every file's tags and cover on every core.
 double floorScanMs(const QString &tree, qsizetype *count)
 {
-    if (qEnvironmentVariableIsSet("NOFLOOR")) { *count = 10000; return 1; }
     QElapsedTimer t;
     t.start();
     const QStringList files = audioFiles(tree);
@@ -173,11 +170,9 @@ int runScan(PlaylistLocalLibrary &lib, const QString &tree)
     for (int r = 0; r <= rounds; ++r) {
         QElapsedTimer t;
         stall.start();
-        const double c0 = cpuMs();
         t.start();
         const bool ok = wait(lib.load_localSongs(SongHashCalcType_e::None, true, false, true, false));
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (qEnvironmentVariableIsSet("PH")) std::fprintf(stderr, "ours wall %.1f cpu %.1f\n", ms, cpuMs() - c0);
         longestStall = std::max(longestStall, stall.stop());
         found = lib.songCount();
         if (!ok)
@@ -187,10 +182,7 @@ int runScan(PlaylistLocalLibrary &lib, const QString &tree)
             firstMs = ms;
         else
             best = std::min(best, ms);
-        const double c1 = cpuMs();
-        const double fm = floorScanMs(tree, &floorFound);
-        if (qEnvironmentVariableIsSet("PH")) std::fprintf(stderr, "floor wall %.1f cpu %.1f\n", fm, cpuMs() - c1);
-        bestFloor = std::min(bestFloor, fm);
+        bestFloor = std::min(bestFloor, floorScanMs(tree, &floorFound));
     }
     if (found != floorFound)
         return std::fprintf(stderr, "local-scan: %lld songs, the floor read %lld\n", (long long)found, (long long)floorFound), 1;

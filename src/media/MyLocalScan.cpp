@@ -19,8 +19,6 @@
 #include <QWaitCondition>
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -258,10 +256,24 @@ qint64 changedMsOf(const struct stat &status)
     return qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
 }
 
-// Whether the file holds exactly these bytes.
-bool holds(const QString &path, const QByteArray &bytes)
+bool isAfter(const struct timespec &a, const struct timespec &b)
 {
-    std::optional<MyTagFileStream_c> file = MyTagFileStream_c::open(QFile::encodeName(path));
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+// Whether the cover file holds exactly these bytes, read from the audio file whose status is
+// `audio`. A cover file of that size written after the audio file last changed was written
+// from what it holds now: its status answers, without reading it. (The system's clock ticks
+// coarsely: a change in the same tick as the write is not "after", and the bytes are compared.)
+bool holds(const QString &path, const QByteArray &bytes, const struct stat &audio)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat cover {};
+    if (::stat(native.constData(), &cover) != 0 || !S_ISREG(cover.st_mode) || cover.st_size != bytes.size())
+        return false;
+    if (isAfter(cover.st_mtim, audio.st_ctim))
+        return true;
+    std::optional<MyTagFileStream_c> file = MyTagFileStream_c::open(native);
     if (!file || !file->isRegularFile() || file->length() != bytes.size())
         return false;
     const TagLib::ByteVector held = file->readBlock(static_cast<unsigned long>(bytes.size()));
@@ -311,7 +323,7 @@ std::optional<SongEntity_c> MyLocalScan_c::readSong(const QStringList &pathAndBa
     if (!tags.cover.isEmpty()) {
         song.icon = MySrcFileOps_c::getAudioIconLocalCacheId(song.audio.first());
         // A rescan finds the same cover in the cache: writing it again would only cost the disk.
-        if (!holds(MySrcFileOps_c::cGetTempFilePath(song.icon.src, cacheBasePath), tags.cover))
+        if (!holds(MySrcFileOps_c::cGetTempFilePath(song.icon.src, cacheBasePath), tags.cover, status))
             MySrcFileOps_c::writeTemp(tags.cover, song.icon.src, cacheBasePath, true);
     }
     return song;
@@ -347,7 +359,6 @@ void MyLocalScan_c::Shared::walk()
         walkTop(cleanAbsolute(entry), true);
     }
     submitChunk();
-    if (qEnvironmentVariableIsSet("PH")) { timespec t; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); std::fprintf(stderr, "PH walker cpu %.1f\n", t.tv_sec*1e3 + t.tv_nsec/1e6); }
 
     QMutexLocker lock(&mutex);
     while (deliveredSeq < nextSeq)
@@ -413,7 +424,7 @@ void MyLocalScan_c::Shared::walkTree(const QString &root)
                 continue;
             WalkFolder child(path, joinNative(frame.folder.native, entry.name));
             std::vector<DirEntry> children = list(path, child.native);
-            stack.push_back(Frame{std::move(child), std::move(children)});   // `frame` dangles from here
+            stack.push_back(Frame{std::move(child), std::move(children)});   // `frame` is not used after this
         }
     }
 }

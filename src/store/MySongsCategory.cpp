@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <charconv>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 MySongsCategory_c::MySongsCategory_c(qint64 id, Splitter splitter)
@@ -68,10 +69,10 @@ void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
 
 void MySongsCategory_c::clearLoad()
 {
-    m_keys.clear();
-    m_lists.clear();
-    m_sidKey.clear();
-    m_sidOrder.clear();
+    // Tens of thousands of entries take milliseconds to free: a worker does it.
+    QThreadPool::globalInstance()->start([keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}),
+                                          sidKey = std::exchange(m_sidKey, {}),
+                                          order = std::exchange(m_sidOrder, {})] {});
 }
 
 bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const QList<SongEntity_c> &songs)

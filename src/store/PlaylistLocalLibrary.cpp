@@ -22,10 +22,6 @@
 #include <QtConcurrent>
 
 #include <deque>
-#include <QElapsedTimer>
-#include <cstdio>
-#include <sys/resource.h>
-static QElapsedTimer g_ph; static double phCpu(){ rusage u; getrusage(RUSAGE_SELF,&u); return (u.ru_utime.tv_sec+u.ru_stime.tv_sec)*1e3+(u.ru_utime.tv_usec+u.ru_stime.tv_usec)/1e3; } static double g_c0; static void PH(const char*w){ if (!strcmp(w,"start")) g_c0=phCpu(); if(qEnvironmentVariableIsSet("PH")) std::fprintf(stderr,"PH %-20s %7.1f cpu %7.1f\n",w,g_ph.nsecsElapsed()/1e6, phCpu()-g_c0);}
 
 namespace {
 
@@ -151,7 +147,6 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
         co_return result.value_or(false);
     }
 
-    g_ph.start(); PH("start");
     setLoading(true);
     bool changed = false;
     bool result = false;
@@ -160,16 +155,13 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
         if (!self)
             co_return false;
         if (result) {
-            PH("loaded");
             const SortJob sorting = beginSort(m_config.type, m_config.order);
             if (changed && hashType == SongHashCalcType_e::None) {
                 // The rows do not depend on the order: they are written while the worker sorts.
                 co_await saveLocalSonglist();
-                PH("saved");
                 changed = false;
             }
             co_await finishSort(sorting, onUpdate);
-            PH("sorted");
             if (!self)
                 co_return false;
             if (hashType != SongHashCalcType_e::None) {
@@ -217,7 +209,6 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
         setLibrarySongs(std::nullopt);
         notifySongs(onUpdate);
     }
-    PH("emptied");
 
     if (tryCache) {
         const QList<LocalSongEntityDB> rows = co_await GlobalStore::database_s()->localSong->findAll();
@@ -254,36 +245,37 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
             if (!self)
                 co_return false;
         }
-    } else {
-        // Queued together: the database writes the three empty rows one after the other.
-        QCoro::Task<> cleared[] = {localSongsFloders.clear(), localSongsArtists.clear(), localSongsAlbums.clear()};
-        for (QCoro::Task<> &clearing : cleared) {
-            co_await std::move(clearing);
-            if (!self)
-                co_return false;
-        }
+    }
+    // The three empty rows are queued now and written while the walk runs: the walk does not
+    // need them, and waiting for the database would only delay it.
+    std::vector<QCoro::Task<>> clearing;
+    if (!incrementScan) {
+        clearing.push_back(localSongsFloders.clear());
+        clearing.push_back(localSongsArtists.clear());
+        clearing.push_back(localSongsAlbums.clear());
     }
 
-    PH("categories cleared");
     std::exception_ptr failure;
     try {
         const std::optional<QStringList> roots = filesDirectory ? filesDirectory() : MySrcFileOps_c::getFilesDirectory();
         if (!roots)
             co_return false;
         co_await walkFolders(*roots, onUpdate, incrementScan);
-        PH("walked");
-        if (!self)
-            co_return false;
-        co_await saveCategories();
-        if (!self)
-            co_return false;
-        *changed = true;
-        co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return false;
+    for (QCoro::Task<> &cleared : clearing)
+        co_await std::move(cleared);
+    if (!self)
+        co_return false;
+    if (!failure) {
+        // Written with the rows, which follow every scan.
+        m_categoriesUnsaved = true;
+        *changed = true;
+        co_return true;
+    }
     const MyErrorInfo info = myErrorInfo(failure);
     mylog().severe(MyLogItem(QStringLiteral("读取本地歌曲出错"),
                              QStringList{info.text,
@@ -361,7 +353,6 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
     m_scan = scan;
     emit scanStarted();
     scan->start();
-    PH("scan started");
     co_await qCoro(scan, &MyLocalScan_c::finished);
     if (self)
         scan->deleteLater();
@@ -371,7 +362,6 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
 {
     if (found.isEmpty())
         return;
-    if (m_localSongs.song.isEmpty()) PH("first batch");
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
     ensureSidIndex();   // and kept up to date below
@@ -406,7 +396,6 @@ QCoro::Task<> PlaylistLocalLibrary::saveCategories()
     const QString foldersText = co_await folders;
     const QString artistsText = co_await artists;
     const QString albumsText = co_await albums;
-    PH("category texts");
     if (!self)
         co_return;
     SingletionDBManager &rows = *GlobalStore::database_s()->singletion;
@@ -437,9 +426,28 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
         std::sort(rows.begin(), rows.end(), [](const LocalSongEntityDB &a, const LocalSongEntityDB &b) { return a.id < b.id; });
         return rows;
     });
+    // Categories a scan filed are written with the rows, their texts made meanwhile.
+    const bool withCategories = std::exchange(m_categoriesUnsaved, false);
+    QFuture<QString> texts[3];
+    if (withCategories) {
+        texts[0] = localSongsFloders.textOnWorker();
+        texts[1] = localSongsArtists.textOnWorker();
+        texts[2] = localSongsAlbums.textOnWorker();
+    }
     QList<LocalSongEntityDB> rows = co_await building;
-    PH("rows built");
-    co_await GlobalStore::database_s()->localSong->replaceAll(std::move(rows));
+    DataBaseStore *db = GlobalStore::database_s();
+    std::vector<QCoro::Task<>> categoryWrites;
+    if (withCategories) {
+        const qint64 ids[] = {kIdFloders, kIdArtists, kIdAlbums};
+        for (int i = 0; i < 3; ++i) {
+            const QString text = co_await texts[i];
+            categoryWrites.push_back(db->singletion->setValue(ids[i], text));
+        }
+    }
+    QCoro::Task<QList<qint64>> written = db->localSong->replaceAll(std::move(rows));
+    for (QCoro::Task<> &write : categoryWrites)
+        co_await std::move(write);
+    co_await std::move(written);
 }
 
 void PlaylistLocalLibrary::saveLocalSongsConfig()
@@ -472,7 +480,7 @@ QCoro::Task<> PlaylistLocalLibrary::finishSort(const SortJob &job, OnUpdate onUp
         co_return;
     m_model->beginResetModel();
     if (job.revision == m_revision)
-        m_localSongs.song = std::move(sorted);
+        freeOnWorker(std::exchange(m_localSongs.song, std::move(sorted)));
     else   // the list changed while the worker sorted: sort what it is now
         MySongSort_c::sortSongs(m_localSongs.song, job.key, job.order);
     ++m_revision;
