@@ -168,7 +168,12 @@ int main(int argc, char **argv)
     const QString tree = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString program = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     QTemporaryDir emptyHome, fullHome;
-    if (qEnvironmentVariableIsSet("TESSELO_BENCH_KEEP")) { emptyHome.setAutoRemove(false); fullHome.setAutoRemove(false); std::fprintf(stderr, "%s %s\n", qPrintable(emptyHome.path()), qPrintable(fullHome.path())); }
+    // TESSELO_BENCH_KEEP keeps both homes (their paths go to stderr), to look at the program in them.
+    if (qEnvironmentVariableIsSet("TESSELO_BENCH_KEEP")) {
+        emptyHome.setAutoRemove(false);
+        fullHome.setAutoRemove(false);
+        std::fprintf(stderr, "%s %s\n", qPrintable(emptyHome.path()), qPrintable(fullHome.path()));
+    }
     const auto prepareHome = [&](const QString &home, const QStringList &args) {
         QProcess p;
         p.setProcessEnvironment(homeEnvironment(home));
