@@ -94,6 +94,29 @@ QString MyDBConnection::queryText(const QString &sql)
     return s.step() ? s.text(0) : QString();
 }
 
+MyDBConnection::CheckpointHold::CheckpointHold(MyDBConnection &conn)
+    : m_conn(conn)
+    , m_pages(conn.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")))
+{
+    if (m_conn.m_depth > 0)
+        throw MyException(QStringLiteral("a checkpoint cannot be held back inside a transaction"));
+    sqlite3_wal_autocheckpoint(m_conn.m_handle, 0);
+}
+
+MyDBConnection::CheckpointHold::~CheckpointHold()
+{
+    if (m_conn.m_handle)
+        sqlite3_wal_autocheckpoint(m_conn.m_handle, int(m_pages));
+}
+
+void MyDBConnection::checkpoint()
+{
+    checkThread();
+    if (const int rc = sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        rc != SQLITE_OK)
+        throw MyException(QStringLiteral("checkpoint of %1 failed: %2").arg(m_filePath, QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
 void MyDBConnection::commit()
 {
     try {

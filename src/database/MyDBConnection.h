@@ -39,6 +39,18 @@ public:
     // it throws, nothing is. A transaction already open is joined instead.
     template <typename F>
     decltype(auto) write(F &&fn) { return inTransaction(QStringLiteral("BEGIN IMMEDIATE"), std::forward<F>(fn)); }
+    // As write, for a large write: its commit does not also copy the write-ahead log into the
+    // file (SQLite's automatic checkpoint, tens of milliseconds after thousands of rows), so it
+    // ends when the rows are committed; checkpoint() does the copying later. Not inside another
+    // transaction.
+    template <typename F>
+    decltype(auto) writeHoldingCheckpoint(F &&fn)
+    {
+        const CheckpointHold hold(*this);
+        return write(std::forward<F>(fn));
+    }
+    // Copies what the write-ahead log holds into the file, as far as readers allow (PASSIVE).
+    void checkpoint();
     // Runs fn inside one read transaction, so that its statements see one state and share one lock.
     template <typename F>
     decltype(auto) read(F &&fn) { return inTransaction(QStringLiteral("BEGIN"), std::forward<F>(fn)); }
@@ -47,6 +59,19 @@ public:
     void checkThread() const;
 
 private:
+    // Holds back the automatic checkpoint while it lives.
+    class CheckpointHold {
+    public:
+        explicit CheckpointHold(MyDBConnection &conn);
+        ~CheckpointHold();
+        CheckpointHold(const CheckpointHold &) = delete;
+        CheckpointHold &operator=(const CheckpointHold &) = delete;
+
+    private:
+        MyDBConnection &m_conn;
+        qint64 m_pages;
+    };
+
     template <typename F>
     decltype(auto) inTransaction(const QString &begin, F &&fn)
     {

@@ -133,6 +133,27 @@ void MyDataBase_c::close()
     }
 }
 
+void MyDataBase_c::checkpointLater()
+{
+    const QString what = QStringLiteral("checkpoint");
+    const auto job = [this, what] {
+        try {
+            connection().checkpoint();
+        } catch (...) {
+            logFailure(what, std::current_exception());
+        }
+    };
+    if (!m_thread) {
+        job();
+        return;
+    }
+    try {
+        m_thread->post(job);
+    } catch (...) {
+        logFailure(what, std::current_exception());
+    }
+}
+
 MyDBConnection &MyDataBase_c::connection()
 {
     if (!m_conn)

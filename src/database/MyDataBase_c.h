@@ -66,6 +66,10 @@ public:
     QCoro::Task<qint64> getSize();
     qint64 getSizeSync();
 
+    // Queues a checkpoint (MyDBConnection::checkpoint) after the jobs queued so far, for a write
+    // that held it back; not waited for, a failure is logged.
+    void checkpointLater();
+
     // Runs the queued jobs, then closes the file. Later operations fail. Idempotent.
     void close();
     const QString &filePath() const { return m_filePath; }

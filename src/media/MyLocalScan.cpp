@@ -2,8 +2,10 @@
 
 #include "MyGlobalUtil_c.h"
 #include "MyLocalSongInfo.h"
+#include "MyLocalSongRow.h"
 #include "MySrcFileOps_c.h"
 #include "MyStackTrace.h"
+#include "MyTagFileStream.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,6 +38,21 @@ struct DirEntry {
     EntryKind kind;
 };
 
+// A folder being walked: its path as text and as the system's bytes, and whether the text comes
+// back to the same bytes (a name in a legacy encoding does not).
+struct WalkFolder {
+    QString path;
+    QByteArray native;
+    bool textual;
+
+    WalkFolder(QString p, QByteArray n)
+        : path(std::move(p))
+        , native(std::move(n))
+        , textual(QFile::encodeName(path) == native)
+    {
+    }
+};
+
 EntryKind kindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -53,6 +70,27 @@ QByteArray joinNative(const QByteArray &dir, const QByteArray &name)
 QString joinPath(const QString &dir, const QString &name)
 {
     return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The lower-case extensions of fragments "\.ext" (ASCII letters and digits); none when any
+// fragment is something else.
+std::optional<QSet<QString>> plainExtensions(const QStringList &fragments)
+{
+    QSet<QString> out;
+    for (const QString &fragment : fragments) {
+        if (fragment.size() < 3 || !fragment.startsWith(QLatin1String("\\.")))
+            return std::nullopt;
+        const QString ext = fragment.mid(2).toLower();
+        if (!std::all_of(ext.cbegin(), ext.cend(), [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }))
+            return std::nullopt;
+        out.insert(ext);
+    }
+    return out;
 }
 
 QString cleanAbsolute(const QString &path)
@@ -99,10 +137,15 @@ struct MyLocalScan_c::Shared {
     void walkTop(const QString &path, bool followLink);
     void walkTree(const QString &root);
     std::vector<DirEntry> list(const QString &path, const QByteArray &native);
-    void considerFile(const QString &folder, const QByteArray &folderNative, const QByteArray &name);
+    void considerFile(const WalkFolder &folder, const QByteArray &name);
     void dispatch(const QString &path, const QString &folder);
     void submitChunk();
     bool isIgnoredBelow(const QString &path) const;
+    bool acceptsExtension(const QString &fileName, const QString &path) const;
+
+    // The filter's extensions in lower case, when every fragment is a plain "\.ext": then a
+    // name is matched by looking its extension up instead of running the pattern over the path.
+    std::optional<QSet<QString>> extensions;
 
     // --- reader threads ---
 
@@ -152,6 +195,7 @@ void MyLocalScan_c::start()
     s.chunkSize = std::max(1, filesPerTask);
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     s.maxInFlight = qint64(threads) * 64;
+    s.extensions = plainExtensions(s.plan.filter.fileEXT());
     for (const QString &p : std::as_const(s.plan.ignorePaths))
         if (!p.isEmpty())
             s.ignored.insert(cleanAbsolute(p));
@@ -187,12 +231,12 @@ bool MyLocalScan_c::isSameOrInside(const QString &folder, const QString &path)
 
 namespace {
 
-// The song of a file from its status and what was read of its tags.
-SongEntity_c songOf(const QFileInfo &status, const MyLocalSongTags_c &tags)
+// The song of a file from its absolute path, size, status-change time and what was read of its tags.
+SongEntity_c songOf(const QString &absolutePath, qint64 size, qint64 changedMs, const MyLocalSongTags_c &tags)
 {
-    SongAudioSrc_c audio(status.absoluteFilePath());
+    SongAudioSrc_c audio(absolutePath);
     audio.info.type = MySrcType_e::Local;
-    audio.info.size = status.size();
+    audio.info.size = size;
     const QString title = tags.title.isEmpty() ? getFileName(audio.src, true) : tags.title;
     SongEntity_c song{.sid = MyLocalSongInfo_c::readSid, .name = title, .artist = tags.artist,
                       .type = MyLocalSongInfo_c::localSongType};
@@ -201,16 +245,39 @@ SongEntity_c songOf(const QFileInfo &status, const MyLocalSongTags_c &tags)
     song.info.album = tags.album;
     song.info.listen_num = 0;
     song.info.created_time = 0;
-    song.info.lasted_time = status.metadataChangeTime().toMSecsSinceEpoch();
+    song.info.lasted_time = changedMs;
     song.audio = {audio};
     return song;
 }
 
-// Whether the file holds exactly these bytes.
-bool holds(const QString &path, const QByteArray &bytes)
+// The status-change time in milliseconds since the epoch, as QFileInfo::metadataChangeTime gives it.
+qint64 changedMsOf(const struct stat &status)
 {
-    QFile file(path);
-    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    return qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+}
+
+bool isAfter(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+// Whether the cover file holds exactly these bytes, read from the audio file whose status is
+// `audio`. A cover file of that size written after the audio file last changed was written
+// from what it holds now: its status answers, without reading it. (The system's clock ticks
+// coarsely: a change in the same tick as the write is not "after", and the bytes are compared.)
+bool holds(const QString &path, const QByteArray &bytes, const struct stat &audio)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat cover {};
+    if (::stat(native.constData(), &cover) != 0 || !S_ISREG(cover.st_mode) || cover.st_size != bytes.size())
+        return false;
+    if (isAfter(cover.st_mtim, audio.st_ctim))
+        return true;
+    std::optional<MyTagFileStream_c> file = MyTagFileStream_c::open(native);
+    if (!file || !file->isRegularFile() || file->length() != bytes.size())
+        return false;
+    const TagLib::ByteVector held = file->readBlock(static_cast<unsigned long>(bytes.size()));
+    return qsizetype(held.size()) == bytes.size() && std::memcmp(held.data(), bytes.constData(), size_t(bytes.size())) == 0;
 }
 
 } // namespace
@@ -220,29 +287,43 @@ std::optional<SongEntity_c> MyLocalScan_c::songFromFileName(const QString &path)
     const QFileInfo status(path);
     if (path.isEmpty() || !status.isFile())
         return std::nullopt;
-    return songOf(status, MyLocalSongTags_c());
+    return songOf(status.absoluteFilePath(), status.size(), status.metadataChangeTime().toMSecsSinceEpoch(),
+                  MyLocalSongTags_c());
 }
 
+// One open gives the status and the tags; a file that cannot be opened (no permission) still has
+// a status and gives a song without tags, as TagLib reading nothing would.
 std::optional<SongEntity_c> MyLocalScan_c::readSong(const QStringList &pathAndBase)
 {
     const QString path = pathAndBase.value(0);
     const QString cacheBasePath = pathAndBase.value(1);
-    const QFileInfo status(path);
-    if (path.isEmpty() || !status.isFile())
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray native = QFile::encodeName(path);
+    std::optional<MyTagFileStream_c> stream = MyTagFileStream_c::open(native);
+    struct stat status {};
+    if (stream)
+        status = stream->status();
+    else if (::stat(native.constData(), &status) != 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode))
         return std::nullopt;
     MyLocalSongTags_c tags;
-    try {
-        MyLocalSongInfo_c::readTags(path, tags);
-    } catch (...) {
-        // The fields read before the failure stay; the title falls back to the file name.
-        const MyErrorInfo info = myErrorInfo(std::current_exception());
-        mylog().severe(MyLogItem(QStringLiteral("文件读取错误"), QStringList{info.text, path}));
+    if (stream) {
+        try {
+            MyLocalSongInfo_c::readTags(*stream, path, tags);
+        } catch (...) {
+            // The fields read before the failure stay; the title falls back to the file name.
+            const MyErrorInfo info = myErrorInfo(std::current_exception());
+            mylog().severe(MyLogItem(QStringLiteral("文件读取错误"), QStringList{info.text, path}));
+        }
+        stream.reset();
     }
-    SongEntity_c song = songOf(status, tags);
+    SongEntity_c song = songOf(QFileInfo(path).absoluteFilePath(), qint64(status.st_size), changedMsOf(status), tags);
     if (!tags.cover.isEmpty()) {
         song.icon = MySrcFileOps_c::getAudioIconLocalCacheId(song.audio.first());
         // A rescan finds the same cover in the cache: writing it again would only cost the disk.
-        if (!holds(MySrcFileOps_c::cGetTempFilePath(song.icon.src, cacheBasePath), tags.cover))
+        if (!holds(MySrcFileOps_c::cGetTempFilePath(song.icon.src, cacheBasePath), tags.cover, status))
             MySrcFileOps_c::writeTemp(tags.cover, song.icon.src, cacheBasePath, true);
     }
     return song;
@@ -258,8 +339,8 @@ void MyLocalScan_c::Shared::walk()
         const QString clean = cleanAbsolute(root);
         if (isIgnoredBelow(clean))
             continue;
-        const QByteArray native = QFile::encodeName(clean);
-        for (const DirEntry &entry : list(clean, native)) {
+        const WalkFolder folder(clean, QFile::encodeName(clean));
+        for (const DirEntry &entry : list(clean, folder.native)) {
             if (cancelled)
                 break;
             const QString name = QFile::decodeName(entry.name);
@@ -269,7 +350,7 @@ void MyLocalScan_c::Shared::walk()
             if (entry.kind == EntryKind::Dir && !ignored.contains(path))
                 walkTree(path);
             else if (entry.kind == EntryKind::File)
-                considerFile(clean, native, entry.name);
+                considerFile(folder, entry.name);
         }
     }
     for (const QString &entry : std::as_const(plan.entries)) {
@@ -306,7 +387,7 @@ void MyLocalScan_c::Shared::walkTop(const QString &path, bool followLink)
     } else if (kind == EntryKind::File) {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-        considerFile(folder, QFile::encodeName(folder), QFile::encodeName(path.mid(slash + 1)));
+        considerFile(WalkFolder(folder, QFile::encodeName(folder)), QFile::encodeName(path.mid(slash + 1)));
     }
 }
 
@@ -320,30 +401,30 @@ void MyLocalScan_c::Shared::walkTree(const QString &root)
     walkedTops.insert(root);
 
     struct Frame {
-        QString path;
-        QByteArray native;
+        WalkFolder folder;
         std::vector<DirEntry> entries;
         size_t next = 0;
     };
     std::vector<Frame> stack;
-    const QByteArray rootNative = QFile::encodeName(root);
-    stack.push_back(Frame{root, rootNative, list(root, rootNative)});
+    WalkFolder top(root, QFile::encodeName(root));
+    std::vector<DirEntry> entries = list(root, top.native);
+    stack.push_back(Frame{std::move(top), std::move(entries)});
     while (!stack.empty() && !cancelled) {
-        Frame &top = stack.back();
-        if (top.next >= top.entries.size()) {
+        Frame &frame = stack.back();
+        if (frame.next >= frame.entries.size()) {
             stack.pop_back();
             continue;
         }
-        const DirEntry &entry = top.entries[top.next++];
+        const DirEntry &entry = frame.entries[frame.next++];
         if (entry.kind == EntryKind::File) {
-            considerFile(top.path, top.native, entry.name);
+            considerFile(frame.folder, entry.name);
         } else if (entry.kind == EntryKind::Dir) {
-            const QString path = joinPath(top.path, QFile::decodeName(entry.name));
+            const QString path = joinPath(frame.folder.path, QFile::decodeName(entry.name));
             if (ignored.contains(path) || (walkedTops.contains(path) && path != root))
                 continue;
-            const QByteArray native = joinNative(top.native, entry.name);
-            std::vector<DirEntry> children = list(path, native);
-            stack.push_back(Frame{path, native, std::move(children)});
+            WalkFolder child(path, joinNative(frame.folder.native, entry.name));
+            std::vector<DirEntry> children = list(path, child.native);
+            stack.push_back(Frame{std::move(child), std::move(children)});   // `frame` is not used after this
         }
     }
 }
@@ -390,13 +471,40 @@ bool MyLocalScan_c::Shared::isIgnoredBelow(const QString &path) const
     return false;
 }
 
-void MyLocalScan_c::Shared::considerFile(const QString &folder, const QByteArray &folderNative, const QByteArray &name)
+// As the filter's pattern (each fragment + "$", any case): with plain extensions, the text after
+// the name's last "." (less one final line feed, which "$" lets through) in ASCII. A name whose
+// extension holds anything else goes to the pattern, whose caseless match also knows letters
+// such as the Kelvin sign for "k".
+bool MyLocalScan_c::Shared::acceptsExtension(const QString &fileName, const QString &path) const
 {
-    const QByteArray native = joinNative(folderNative, name);
-    const QString path = joinPath(folder, QFile::decodeName(name));
-    if (!plan.filter.isAllow_fileEXT(path) || plan.seen.contains(path) || ignored.contains(path))
+    if (!extensions)
+        return plan.filter.isAllow_fileEXT(path);
+    QStringView name(fileName);
+    if (name.endsWith(u'\n'))
+        name.chop(1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView ext = name.sliced(dot + 1);
+    QString lower(ext.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < ext.size(); ++i) {
+        const char16_t c = ext[i].unicode();
+        if (c >= 0x80)
+            return plan.filter.isAllow_fileEXT(path);
+        lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return extensions->contains(lower);
+}
+
+void MyLocalScan_c::Shared::considerFile(const WalkFolder &folder, const QByteArray &name)
+{
+    const QString fileName = QFile::decodeName(name);
+    const QString path = joinPath(folder.path, fileName);
+    if (!acceptsExtension(fileName, path) || plan.seen.contains(path) || (!ignored.isEmpty() && ignored.contains(path)))
         return;
-    if (QFile::encodeName(path) != native) {
+    // UTF-8 is written part by part: the path comes back to its bytes when folder and name do
+    // (an ASCII name always does).
+    if (!folder.textual || (!isAscii(name) && QFile::encodeName(fileName) != name)) {
         // The name is not in the system's encoding: the text we would keep opens nothing.
         mylog().severe(MyLogItem(QStringLiteral("文件读取错误"),
                                  QStringList{QStringLiteral("file name is not valid UTF-8"), path}));
@@ -404,11 +512,11 @@ void MyLocalScan_c::Shared::considerFile(const QString &folder, const QByteArray
     }
     if (plan.filter.limitSize > 0) {
         struct stat st {};
-        if (::stat(native.constData(), &st) != 0 || double(st.st_size) < plan.filter.limitSize)
+        if (::stat(joinNative(folder.native, name).constData(), &st) != 0 || double(st.st_size) < plan.filter.limitSize)
             return;
     }
     plan.seen.insert(path);
-    dispatch(path, folder);
+    dispatch(path, folder.path);
 }
 
 void MyLocalScan_c::Shared::dispatch(const QString &path, const QString &folder)
@@ -473,7 +581,7 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
         return std::nullopt;
     song->sid = sid;
     song->info.append_time = now;
-    QString row = song->toString();
+    QString row = MyLocalSongRow_c::text(*song);
     return MyLocalScanFound_c{std::move(*song), file.folder, std::move(row)};
 }
 

@@ -3,6 +3,7 @@
 #include "MyGlobalUtil_c.h"
 #include "MySrcFileOps_c.h"
 #include "MyStackTrace.h"
+#include "MyTagFileStream.h"
 #include "MyTagText.h"
 
 #include <QDateTime>
@@ -33,9 +34,9 @@ QByteArray toBytes(const TagLib::ByteVector &v)
     return QByteArray(v.data(), qsizetype(v.size()));
 }
 
-void readFlac(const QString &path, MyLocalSongTags_c &tags)
+void readFlac(TagLib::IOStream &stream, MyLocalSongTags_c &tags)
 {
-    TagLib::FLAC::File file(QFile::encodeName(path).constData(), false);
+    TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid())
         return;
     if (file.hasXiphComment()) {
@@ -108,10 +109,10 @@ bool canCarryId3v2(TagLib::File *file)
 // its extension), never by the MP3 reader for everything, which scans a whole WAV for frames.
 // Formats that carry ID3v2 are read for it; the others (Ogg, MP4, APE …) give their own tag's
 // title, artist and album.
-void readOther(const QString &path, MyLocalSongTags_c &tags)
+void readOther(TagLib::IOStream &stream, MyLocalSongTags_c &tags)
 {
     MyTagText_c::installId3Handler();
-    TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
+    TagLib::FileRef ref(&stream, false);
     if (ref.isNull() || !ref.file()->isValid())
         return;
     if (canCarryId3v2(ref.file())) {
@@ -136,10 +137,18 @@ const MyLogger &MyLocalSongInfo_c::mylog()
 
 void MyLocalSongInfo_c::readTags(const QString &path, MyLocalSongTags_c &into)
 {
+    // A file that cannot be opened is one TagLib cannot read: no tags.
+    std::optional<MyTagFileStream_c> stream = MyTagFileStream_c::open(QFile::encodeName(path));
+    if (stream)
+        readTags(*stream, path, into);
+}
+
+void MyLocalSongInfo_c::readTags(TagLib::IOStream &stream, const QString &path, MyLocalSongTags_c &into)
+{
     if (path.endsWith(QLatin1String(".flac")))
-        readFlac(path, into);
+        readFlac(stream, into);
     else
-        readOther(path, into);
+        readOther(stream, into);
 }
 
 std::optional<SongEntity_c> MyLocalSongInfo_c::loadLocalSongInfo(const QStringList &pathAndBase, bool doAwaitWrite)

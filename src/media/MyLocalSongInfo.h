@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace TagLib {
+class IOStream;
+}
+
 // The tags of one audio file as the local library reads them.
 struct MyLocalSongTags_c {
     QString title;
@@ -36,6 +40,8 @@ public:
     // Fills the tags of the file; a file TagLib cannot read leaves them empty. Fields read before
     // a failure stay filled.
     static void readTags(const QString &path, MyLocalSongTags_c &into);
+    // The same from a file opened already; `path` chooses the reader as above.
+    static void readTags(TagLib::IOStream &stream, const QString &path, MyLocalSongTags_c &into);
 
     // pathAndBase: the file's path and the cache base folder (two texts, so that the call can be
     // sent to a worker). Nothing when the file's status cannot be read. Otherwise the song: sid

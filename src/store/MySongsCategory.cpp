@@ -5,6 +5,8 @@
 #include "MyJson.h"
 
 #include <QSet>
+#include <charconv>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 MySongsCategory_c::MySongsCategory_c(qint64 id, Splitter splitter)
@@ -67,10 +69,10 @@ void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
 
 void MySongsCategory_c::clearLoad()
 {
-    m_keys.clear();
-    m_lists.clear();
-    m_sidKey.clear();
-    m_sidOrder.clear();
+    // Tens of thousands of entries take milliseconds to free: a worker does it.
+    QThreadPool::globalInstance()->start([keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}),
+                                          sidKey = std::exchange(m_sidKey, {}),
+                                          order = std::exchange(m_sidOrder, {})] {});
 }
 
 bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const QList<SongEntity_c> &songs)
@@ -105,24 +107,27 @@ bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const Q
 
 namespace {
 
-// Appends the text as a JSON string.
+// Appends the text as a JSON string; runs that need no escape are copied whole.
 void appendJsonString(QString &out, const QString &text)
 {
     out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        out += QStringView(text).sliced(from, i - from);
+        from = i + 1;
+        switch (c) {
         case u'"': out += QLatin1String("\\\""); break;
         case u'\\': out += QLatin1String("\\\\"); break;
         case u'\n': out += QLatin1String("\\n"); break;
         case u'\r': out += QLatin1String("\\r"); break;
         case u'\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+        default: out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         }
     }
+    out += QStringView(text).sliced(from);
     out += u'"';
 }
 
@@ -133,17 +138,34 @@ QString MySongsCategory_c::toText() const { return textOf(m_sidOrder, m_sidKey);
 // Written out by hand, in filing order: thousands of entries, no JSON tree in between.
 QString MySongsCategory_c::textOf(const QList<qint64> &order, const QHash<qint64, QString> &keys)
 {
-    QString out = QStringLiteral("{");
+    // addSong puts every saved sid in the order once, and only a removal leaves one there that is
+    // not saved (or, filed again, twice): with as many sids as keys, each comes once.
+    const bool once = order.size() == keys.size();
     QSet<qint64> written;
-    written.reserve(keys.size());
+    if (!once)
+        written.reserve(keys.size());
+    qsizetype length = 2;
+    for (const QString &key : keys)
+        length += key.size() + 16;
+    QString out;
+    out.reserve(length);
+    out += u'{';
     for (const qint64 sid : order) {
         const auto it = keys.constFind(sid);
-        if (it == keys.cend() || written.contains(sid))
+        if (it == keys.cend())
             continue;
-        written.insert(sid);
+        if (!once) {
+            if (written.contains(sid))
+                continue;
+            written.insert(sid);
+        }
         if (out.size() > 1)
             out += u',';
-        out += u'"' + QString::number(sid) + QLatin1String("\":");
+        char digits[24];
+        const auto number = std::to_chars(digits, digits + sizeof digits, sid);
+        out += u'"';
+        out += QLatin1String(digits, number.ptr);
+        out += QLatin1String("\":");
         appendJsonString(out, *it);
     }
     out += u'}';

@@ -4,6 +4,7 @@
 #include "GlobalStore.h"
 #include "MyFileDigest.h"
 #include "MyLocalSongInfo.h"
+#include "MyLocalSongRow.h"
 #include "MySongSort.h"
 #include "MySrcFileOps_c.h"
 #include "MyStackTrace.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -39,6 +41,15 @@ DigestResult digestFile(const QString &path)
     } catch (...) {
         return DigestResult{DigestResult::Kind::Failed, {}, myErrorInfo(std::current_exception()).text};
     }
+}
+
+// Lets a worker free what the GUI thread lets go of: thousands of songs take milliseconds.
+// The task holds the only reference, so the values go with it, on the worker.
+template <typename... T>
+void freeOnWorker(T &&...values)
+{
+    std::function<void()> task = [... kept = std::move(values)] { ((void)kept, ...); };
+    QThreadPool::globalInstance()->start(std::move(task));
 }
 
 bool hasMd5(const SongEntity_c &song)
@@ -105,7 +116,7 @@ void PlaylistLocalLibrary::setLoading(bool on)
 void PlaylistLocalLibrary::setLibrarySongs(std::optional<QList<SongEntity_c>> songs)
 {
     m_model->beginResetModel();
-    m_rowText.clear();
+    freeOnWorker(std::exchange(m_localSongs.song, {}), std::exchange(m_rowText, {}));
     m_localSongs.setSongs(std::move(songs));
     ++m_revision;
     m_sidIndexValid = false;
@@ -234,12 +245,14 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
             if (!self)
                 co_return false;
         }
-    } else {
-        for (MySongsCategory_c *category : categories) {
-            co_await category->clear();
-            if (!self)
-                co_return false;
-        }
+    }
+    // The three empty rows are queued now and written while the walk runs: the walk does not
+    // need them, and waiting for the database would only delay it.
+    std::vector<QCoro::Task<>> clearing;
+    if (!incrementScan) {
+        clearing.push_back(localSongsFloders.clear());
+        clearing.push_back(localSongsArtists.clear());
+        clearing.push_back(localSongsAlbums.clear());
     }
 
     std::exception_ptr failure;
@@ -248,18 +261,21 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
         if (!roots)
             co_return false;
         co_await walkFolders(*roots, onUpdate, incrementScan);
-        if (!self)
-            co_return false;
-        co_await saveCategories();
-        if (!self)
-            co_return false;
-        *changed = true;
-        co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return false;
+    for (QCoro::Task<> &cleared : clearing)
+        co_await std::move(cleared);
+    if (!self)
+        co_return false;
+    if (!failure) {
+        // Written with the rows, which follow every scan.
+        m_categoriesUnsaved = true;
+        *changed = true;
+        co_return true;
+    }
     const MyErrorInfo info = myErrorInfo(failure);
     mylog().severe(MyLogItem(QStringLiteral("读取本地歌曲出错"),
                              QStringList{info.text,
@@ -396,18 +412,42 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     const QList<SongEntity_c> songs = m_localSongs.song;
     // The rows' JSON is built on workers (a scanned song's was made by its reader); the GUI
     // thread only hands the lists over.
+    // Written in id order, the rows fill the table's pages one after the other.
     const QHash<qint64, QString> made = std::exchange(m_rowText, {});
     QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run([songs, made] {
-        return QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(songs, [&made](const SongEntity_c &song) {
-            LocalSongEntityDB row;
-            row.id = song.sid;
-            const auto it = made.constFind(song.sid);
-            row.updateData(it != made.cend() ? *it : song.toString());
-            return row;
-        });
+        QList<LocalSongEntityDB> rows = QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(
+            songs, [&made](const SongEntity_c &song) {
+                LocalSongEntityDB row;
+                row.id = song.sid;
+                const auto it = made.constFind(song.sid);
+                row.updateData(it != made.cend() ? *it : MyLocalSongRow_c::text(song));
+                return row;
+            });
+        std::sort(rows.begin(), rows.end(), [](const LocalSongEntityDB &a, const LocalSongEntityDB &b) { return a.id < b.id; });
+        return rows;
     });
+    // Categories a scan filed are written with the rows, their texts made meanwhile.
+    const bool withCategories = std::exchange(m_categoriesUnsaved, false);
+    QFuture<QString> texts[3];
+    if (withCategories) {
+        texts[0] = localSongsFloders.textOnWorker();
+        texts[1] = localSongsArtists.textOnWorker();
+        texts[2] = localSongsAlbums.textOnWorker();
+    }
     QList<LocalSongEntityDB> rows = co_await building;
-    co_await GlobalStore::database_s()->localSong->clearAndSets(std::move(rows));
+    DataBaseStore *db = GlobalStore::database_s();
+    std::vector<QCoro::Task<>> categoryWrites;
+    if (withCategories) {
+        const qint64 ids[] = {kIdFloders, kIdArtists, kIdAlbums};
+        for (int i = 0; i < 3; ++i) {
+            const QString text = co_await texts[i];
+            categoryWrites.push_back(db->singletion->setValue(ids[i], text));
+        }
+    }
+    QCoro::Task<QList<qint64>> written = db->localSong->replaceAll(std::move(rows));
+    for (QCoro::Task<> &write : categoryWrites)
+        co_await std::move(write);
+    co_await std::move(written);
 }
 
 void PlaylistLocalLibrary::saveLocalSongsConfig()
@@ -440,7 +480,7 @@ QCoro::Task<> PlaylistLocalLibrary::finishSort(const SortJob &job, OnUpdate onUp
         co_return;
     m_model->beginResetModel();
     if (job.revision == m_revision)
-        m_localSongs.song = std::move(sorted);
+        freeOnWorker(std::exchange(m_localSongs.song, std::move(sorted)));
     else   // the list changed while the worker sorted: sort what it is now
         MySongSort_c::sortSongs(m_localSongs.song, job.key, job.order);
     ++m_revision;

@@ -230,4 +230,6 @@ private:
     // The rows' JSON of songs a scan added, made by the readers, until the next save; a song that
     // changes loses its entry.
     QHash<qint64, QString> m_rowText;
+    // A scan filed the categories anew: the next saveLocalSonglist writes them too.
+    bool m_categoriesUnsaved = false;
 };

@@ -155,6 +155,42 @@ private slots:
         }
     }
 
+    // A file whose cover changed after it was cached gets the new one on the next read; the
+    // same cover read again leaves the cached file as it is.
+    void coverFollowsTheFile_data()
+    {
+        QTest::addColumn<bool>("sameSize");
+        QTest::addRow("another picture") << false;
+        QTest::addRow("other bytes of the same size") << true;
+    }
+    void coverFollowsTheFile()
+    {
+        QFETCH(bool, sameSize);
+        const QString file = media.dir + u"/covers/c.mp3"_s;   // outside the home: no scan sees it
+        const QString cache = MySrcFileOps_c::getTempDirectory();
+        QVERIFY(media.taggedMp3(file, u"C"_s, {}, {}, 600000, media.cover1));
+        const std::optional<SongEntity_c> first = MyLocalScan_c::readSong({file, cache});
+        QVERIFY(first && !first->icon.src.isEmpty());
+        const QString coverFile = MySrcFileOps_c::cGetTempFilePath(first->icon.src, cache);
+        QCOMPARE(readAll(coverFile), media.cover1);
+        const QDateTime written = QFileInfo(coverFile).lastModified();
+        QTest::qWait(20);
+        QVERIFY(MyLocalScan_c::readSong({file, cache}));
+        QCOMPARE(QFileInfo(coverFile).lastModified(), written);
+
+        QByteArray other = media.cover2;
+        if (sameSize) {
+            other = media.cover1;
+            other[other.size() - 1] = char(~other[other.size() - 1]);
+        }
+        QVERIFY(media.taggedMp3(file, u"C"_s, {}, {}, 600000, other));
+        const std::optional<SongEntity_c> again = MyLocalScan_c::readSong({file, cache});
+        QVERIFY(again);
+        QCOMPARE(again->icon.src, first->icon.src);
+        QCOMPARE(readAll(coverFile), other);
+        QFile::remove(file);
+    }
+
     // A cover whose cached file went missing is read from the song's file again.
     void coverMadeAgain()
     {

@@ -3,6 +3,7 @@
 // ignoring a folder, searching a folder, and going back up a folder. Over the play queue with a
 // scripted engine, a real database and a generated folder.
 #include "LocalViewsTestSupport.h"
+#include "MyAudioViews.h"
 
 #include "ListViewTestSupport.h"
 #include "LocalLibraryViews.h"
@@ -144,6 +145,8 @@ private slots:
             QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
             qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
         }
+        // The page frame shows the playing song's progress.
+        myInstallAudioViews(run.audio.get());
         myInstallLocalLibraryViews();
         myInstallAudioViews(run.audio.get());   // the page frame's mini player
     }

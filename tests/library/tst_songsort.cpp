@@ -178,6 +178,8 @@ private slots:
         QTest::addRow("every separator") << u"A/B;C、D"_s << QStringList{u"A/B;C、D"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s};
         QTest::addRow("a part twice") << u"A/A"_s << QStringList{u"A/A"_s, u"A"_s};
         QTest::addRow("empty parts") << u"/A;"_s << QStringList{u"/A;"_s, u"A"_s};
+        QTest::addRow("text that needs escaping") << u"\"Q\"\\\t\u0001\u001f\u00e9"_s
+                                                  << QStringList{u"\"Q\"\\\t\u0001\u001f\u00e9"_s};
     }
     // Filed by the scan and loaded again after a restart, a song sits under the same keys.
     void filing()

@@ -100,6 +100,16 @@ QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::clearAndSets(QList<Row> rows)
 }
 
 template <typename Row>
+QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::replaceAll(QList<Row> rows)
+{
+    // The write is queued when run is called; the checkpoint right behind it.
+    QCoro::Task<QList<qint64>> written = m_db->run<QList<qint64>>(
+        what("replaceAll"), [this, rows](MyDBConnection &) mutable { return replaceAllSync(rows); });
+    m_db->checkpointLater();
+    return written;
+}
+
+template <typename Row>
 QCoro::Task<Row> MyIsarDBManager<Row>::loadOrNew(qint64 id)
 {
     const QList<std::optional<Row>> rows = co_await gets(id);
@@ -169,6 +179,16 @@ QList<qint64> MyIsarDBManager<Row>::clearAndSetsSync(QList<Row> &rows)
 {
     MyDBConnection &conn = m_db->connection();
     return conn.write([&] {
+        MyDBTable::clearIn(conn, Row::collection());
+        return MyDBTable::setsIn(conn, rows);
+    });
+}
+
+template <typename Row>
+QList<qint64> MyIsarDBManager<Row>::replaceAllSync(QList<Row> &rows)
+{
+    MyDBConnection &conn = m_db->connection();
+    return conn.writeHoldingCheckpoint([&] {
         MyDBTable::clearIn(conn, Row::collection());
         return MyDBTable::setsIn(conn, rows);
     });

@@ -54,6 +54,10 @@ public:
     // Empties the collection and stores the rows, in one transaction: a failure or a crash
     // midway leaves the old rows in place.
     QCoro::Task<QList<qint64>> clearAndSets(QList<Row> rows);
+    // clearAndSets for a whole collection written anew, thousands of rows (rows in ascending id
+    // order go in fastest): the task ends when the rows are committed, and the checkpoint that
+    // copies them into the file follows as a job of its own (MyDataBase_c::checkpointLater).
+    QCoro::Task<QList<qint64>> replaceAll(QList<Row> rows);
     // The stored row of id, or a new row with a fresh envelope; either way with that id.
     QCoro::Task<Row> loadOrNew(qint64 id);
 
@@ -84,6 +88,7 @@ public:
     void clearSync();
     QList<Row> findAllSync();
     QList<qint64> clearAndSetsSync(QList<Row> &rows);
+    QList<qint64> replaceAllSync(QList<Row> &rows);
 
 protected:
     MyDataBase_c &database() const { return *m_db; }
