@@ -100,12 +100,13 @@ class TestSettingViews : public QObject {
         const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
         if (folder.isEmpty())
             return;
-        for (const auto &[index, side] : {std::pair{MyThemeIndex_e::tesseloLight, "light"}, std::pair{MyThemeIndex_e::tesseloNight, "night"}}) {
-            m_theme->setIndex(index);
+        // As the theme page's "白昼模式" and "夜间模式" choose them.
+        for (const auto &[model, side] : {std::pair{MyThemeUseModel_e::Light, "light"}, std::pair{MyThemeUseModel_e::Night, "night"}}) {
+            m_theme->setUseModel(model);
             settle();
             m_view->grabWindow().save(folder + u'/' + name + u'-' + QLatin1String(side) + QStringLiteral(".png"));
         }
-        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
+        m_theme->setUseModel(MyThemeUseModel_e::Light);
         settle();
     }
     // Opens "/setting" as a user does: the drawer's button on the tab frame, then its 设置.
