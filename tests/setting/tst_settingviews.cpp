@@ -119,6 +119,7 @@ class TestSettingViews : public QObject {
         QTRY_VERIFY(!drawer->property("visible").toBool());
         QTRY_VERIFY(find(QStringLiteral("drawerButton")));
         clickAt(find(QStringLiteral("drawerButton")));
+        QTRY_VERIFY(GlobalStore::global_s()->drawerOpen());
         QTRY_VERIFY(drawer->property("visible").toBool());
         QTest::qWait(400);   // the main screen slides aside
         clickAt(find(QStringLiteral("settingButton")));
