@@ -95,6 +95,13 @@ class TestSettingViews : public QObject {
                 return;
         }
     }
+    // Keeps a grabbed picture beside the screenshots (with TESSELO_SHOTS set).
+    static void keep(const QImage &image, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
+        if (!folder.isEmpty())
+            image.save(folder + u'/' + name + QStringLiteral(".png"));
+    }
     void shot(const QString &name)
     {
         const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
@@ -313,6 +320,8 @@ private slots:
         QTRY_VERIFY(m_theme->isNight());
         settle();
         const QImage night = m_view->grabWindow();
+        keep(light, QStringLiteral("choice-theme-light"));
+        keep(night, QStringLiteral("choice-theme-night"));
         QVERIFY2(lightness(night) < lightness(light) - 40,
                  qPrintable(QStringLiteral("%1 -> %2").arg(lightness(light)).arg(lightness(night))));
         clickAt(find(QStringLiteral("useModel0")));   // 白昼模式
@@ -340,6 +349,8 @@ private slots:
         QTRY_VERIFY(settled() && MyRoute_c::currentRoute() == QStringLiteral("/setting/theme"));
         settle();
         const QImage painted = m_view->grabWindow();
+        keep(plain, QStringLiteral("choice-custom-before"));
+        keep(painted, QStringLiteral("choice-custom-after"));
         QVERIFY2(reddish(painted) > 1000, qPrintable(QString::number(reddish(painted))));
         m_theme->setLightCustomTheme(std::nullopt);
 
@@ -364,6 +375,8 @@ private slots:
         QTRY_COMPARE(find(QStringLiteral("scalePlus"))->height(), plus / 1.2);
         settle();
         const QImage large = m_view->grabWindow();
+        keep(normal, QStringLiteral("choice-scale-100"));
+        keep(large, QStringLiteral("choice-scale-120"));
         QVERIFY(changedShare(normal, large) > 0.05);
         clickAt(find(QStringLiteral("scaleValue")));   // resets
         QTRY_COMPARE(m_theme->windowScan(), 1.0);
