@@ -105,7 +105,7 @@ private slots:
             QCOMPARE(it.value(), QString::fromUtf8(copyright.readAll()).trimmed());
         }
         QCOMPARE(names, expected);
-        QVERIFY(!names.contains("libssl3"));   // found by the build, never linked
+        QVERIFY(!names.contains("libqt6test6"));   // linked into the tests only
     }
 
     void missingCopyrightFailsTheBuild()

@@ -1,53 +1,39 @@
 // The settings pages in the application frame, in a real window over the real stores: each page
 // opened from the drawer's path or its route in a narrow and a wide window comes to rest and then
 // swaps no frame; a tap on a switch row turns its setting over once, on the switch or beside it;
-// the start-page sheet chooses and clears. With TESSELO_SHOTS set to a folder, each page leaves
-// screenshots there in a light and a night theme.
-#include "../database/DbTestSupport.h"
-#include "AudioStore.h"
-#include "DataBaseStore.h"
+// the start-page sheet chooses and clears; a user's way from the drawer reaches every page; a
+// night theme, a custom colour and a larger scale show in the window. With TESSELO_SHOTS set to a
+// folder, each page leaves screenshots there in a light and a night theme.
 #include "GlobalStore.h"
-#include "MsgStore.h"
-#include "MyAudioViews.h"
-#include "MyPopup.h"
-#include "MyRouteQml.h"
-#include "MyViewSetup.h"
-#include "MyViewStr.h"
-#include "OverlayStore.h"
-#include "PlaylistStore.h"
-#include "PluginsStore.h"
+#include "MyApp.h"
+#include "MyDataBase_c.h"
+#include "MyRoute.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
-#include "UserStore.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QQmlApplicationEngine>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(TesseloPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_SettingPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_PageCtrlPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_TabsPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_MusicWarpPlugin)
+#include <clocale>
 
 class TestSettingViews : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<MyApp> m_app;
     QQuickWindow *m_view = nullptr;
     SettingStore *m_setting = nullptr;
     ThemeStore *m_theme = nullptr;
     MyNavigator_c *nav() { return MyNavigator_c::instance(); }
 
-    QQuickItem *root() { return m_view->findChild<QQuickItem *>(QStringLiteral("appFrame")); }
+    QQuickItem *root() { return m_view->contentItem(); }
     static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
     {
         for (QQuickItem *child : item->childItems()) {
@@ -90,7 +76,7 @@ class TestSettingViews : public QObject {
     }
     bool settled()
     {
-        QObject *stack = root()->findChild<QObject *>(QStringLiteral("routeStack"));
+        QObject *stack = m_view->findChild<QObject *>(QStringLiteral("routeStack"));
         return !stack->property("busy").toBool();
     }
     void resize(int w, int h)
@@ -109,70 +95,117 @@ class TestSettingViews : public QObject {
                 return;
         }
     }
+    // Keeps a grabbed picture beside the screenshots (with TESSELO_SHOTS set).
+    static void keep(const QImage &image, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
+        if (!folder.isEmpty())
+            image.save(folder + u'/' + name + QStringLiteral(".png"));
+    }
     void shot(const QString &name)
     {
         const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
         if (folder.isEmpty())
             return;
-        for (const auto &[index, side] : {std::pair{MyThemeIndex_e::tesseloLight, "light"}, std::pair{MyThemeIndex_e::tesseloNight, "night"}}) {
-            m_theme->setIndex(index);
-            QTest::qWait(500);
+        // As the theme page's "白昼模式" and "夜间模式" choose them.
+        for (const auto &[model, side] : {std::pair{MyThemeUseModel_e::Light, "light"}, std::pair{MyThemeUseModel_e::Night, "night"}}) {
+            m_theme->setUseModel(model);
+            settle();
             m_view->grabWindow().save(folder + u'/' + name + u'-' + QLatin1String(side) + QStringLiteral(".png"));
         }
-        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
+        m_theme->setUseModel(MyThemeUseModel_e::Light);
+        settle();
     }
-    template <typename T>
-    T *expose(T *store, const char *name)
+    // Opens "/setting" as a user does: the drawer's button on the tab frame, then its 设置.
+    void openSettingFromDrawer()
     {
-        MyStoreRegistry::put(store);
-        QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
-        qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
-        return store;
+        QObject *drawer = m_view->findChild<QObject *>(QStringLiteral("mainDrawer"));
+        QVERIFY(drawer);
+        // The drawer stays open behind the pages it opened: the tab frame starts from its main screen.
+        GlobalStore::global_s()->setDrawerOpen(false);
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QTRY_VERIFY(find(QStringLiteral("drawerButton")));
+        clickAt(find(QStringLiteral("drawerButton")));
+        QTRY_VERIFY(GlobalStore::global_s()->drawerOpen());
+        QTRY_VERIFY(drawer->property("visible").toBool());
+        QTest::qWait(400);   // the main screen slides aside
+        clickAt(find(QStringLiteral("settingButton")));
+        QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("settingList")));
+    }
+    void longPress(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPoint p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mousePress(m_view, Qt::LeftButton, {}, p);
+        QTest::qWait(1500);
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, p);
+    }
+    // The mean grey level (0-255) of a picture.
+    static double lightness(const QImage &image)
+    {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4, ++n)
+                sum += qGray(image.pixel(x, y));
+        return n ? sum / n : 0;
+    }
+    // Pixels of a strong red, as no theme draws.
+    static int reddish(const QImage &image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                n += qRed(c) > 170 && qGreen(c) < 60 && qBlue(c) < 60;
+            }
+        return n;
+    }
+    // The share of pixels that differ between two pictures of one size.
+    static double changedShare(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return 1;
+        qint64 n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return double(n) / (qint64(a.width()) * a.height());
     }
 
 private slots:
     void initTestCase()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
-        MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
-        auto *database = MyStoreRegistry::put(new DataBaseStore());
-        dbWait(database->initDataBase());
-        expose(new GlobalStore(), "GlobalStore")->baseInitDo(true);
-        m_setting = expose(new SettingStore(), "SettingStore");
-        dbWait(m_setting->initDo());
-        m_theme = expose(new ThemeStore(), "ThemeStore");
-        m_theme->setSystemDarkSource([] { return false; });
-        dbWait(m_theme->initDo());
-        myInstallAudioViews(expose(new AudioStore(), "AudioStore"));
-        expose(new PlaylistStore(), "PlaylistStore")->baseInitDo(true);
-        // What the tab frame under the pages reads.
-        expose(new UserStore(), "UserStore");
-        expose(new PluginsStore(), "PluginsStore");
-        expose(new OverlayStore(), "OverlayStore");
-        expose(new MsgStore(), "MsgStore");
-        myRegisterRouteQml();
-
+        // Not a first start: the agreement was given by this version before.
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/database/sqlite/";
+        QVERIFY(QDir().mkpath(folder));
+        {
+            auto db = MyDataBase_c::openHere(folder + MyDataBase_c::fileName);
+            QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), 1200000),
+                                           SingletionEntityDB::fromCreate(QStringLiteral("800"), 1200005)};
+            db->singletion.setsSync(rows);
+            db->close();
+        }
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
-        myInstallViewProviders(*m_engine);
-        m_engine->loadData(R"(import QtQuick
-import QtQuick.Window
-import Tesselo
-import Tesselo.Components
-Window {
-    width: 540; height: 960; visible: true
-    flags: Qt.Window | Qt.FramelessWindowHint
-    MyWindowBase {
-        anchors.fill: parent
-        AppFrame { objectName: "appFrame"; anchors.fill: parent }
-    }
-})");
-        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_app = std::make_unique<MyApp>(m_engine.get());
+        QSignalSpy done(m_app.get(), &MyApp::afterFirstFrameFinished);
+        QCoro::waitFor(m_app->runMain({}));
+        QVERIFY(!m_app->showsError());
+        QVERIFY(done.wait(30000));
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        QTRY_VERIFY(m_view->isActive());
+        m_setting = GlobalStore::setting_s();
+        m_theme = GlobalStore::theme_s();
+        m_theme->setSystemDarkSource([] { return false; });
+        m_theme->setUseModel(MyThemeUseModel_e::Light);
         QTRY_VERIFY(nav()->hasOverlay());
+        resize(540, 960);
     }
     void cleanup()
     {
@@ -182,23 +215,171 @@ Window {
     }
     void cleanupTestCase()
     {
-        m_engine.reset();
-        GlobalStore::database_s()->onClose();
+        if (m_app)
+            m_app->closeStores();
     }
 
     // "/setting" opens from the drawer's button.
     void settingFromTheDrawer()
     {
-        QTRY_VERIFY(find(QStringLiteral("drawerButton")));
-        clickAt(find(QStringLiteral("drawerButton")));
-        QTRY_VERIFY(GlobalStore::global_s()->drawerOpen());
-        QObject *drawer = root()->findChild<QObject *>(QStringLiteral("mainDrawer"));
-        QVERIFY(drawer);
-        QTRY_VERIFY(drawer->property("visible").toBool());
-        QTest::qWait(400);   // the main screen slides aside
-        clickAt(find(QStringLiteral("settingButton")));
-        QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting"));
-        QTRY_VERIFY(find(QStringLiteral("settingList")));
+        openSettingFromDrawer();
+    }
+
+    // A user's way through every settings page, from the tab frame's drawer, in a narrow and a
+    // wide window: each row or button reaches its page, which then comes to rest (and, with
+    // TESSELO_SHOTS set, leaves its screenshots).
+    void everyPageFromTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addRow("narrow") << QSize(540, 960);
+        QTest::addRow("wide") << QSize(1280, 720);
+    }
+    void everyPageFromTheWindow()
+    {
+#define STEP(call)                       \
+    do {                                 \
+        call;                            \
+        if (QTest::currentTestFailed()) \
+            return;                      \
+    } while (false)
+        QFETCH(QSize, window);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        resize(window.width(), window.height());
+        openSettingFromDrawer();
+        QVERIFY(!QTest::currentTestFailed());
+        const auto at = [&](const QString &page, const QString &name) {
+            QTRY_VERIFY2(settled() && find(page), qPrintable(page));
+            settle();
+            shot(QStringLiteral("walk-") + name + u'-' + tag);
+        };
+        const auto tap = [&](const QString &list, int index) {
+            QQuickItem *row = find(QStringLiteral("row%1").arg(index), find(list));
+            QVERIFY2(row, qPrintable(list + u' ' + QString::number(index)));
+            scrollTo(row);
+            clickAt(row, 0.3);
+        };
+        const auto back = [&] {
+            QTRY_VERIFY(settled());
+            const QString from = MyRoute_c::currentRoute();
+            clickAt(find(QStringLiteral("backButton")));
+            QTRY_VERIFY(MyRoute_c::currentRoute() != from && settled());
+        };
+        STEP(at(QStringLiteral("settingPage"), QStringLiteral("setting")));
+        STEP(tap(QStringLiteral("settingList"), 1));   // 界面
+        STEP(at(QStringLiteral("uiSettingPage"), QStringLiteral("ui")));
+        STEP(tap(QStringLiteral("uiSettingList"), 14));   // 屏幕缩放与边距调整
+        STEP(at(QStringLiteral("windowPaddingPage"), QStringLiteral("windowPadding")));
+        STEP(back());
+        STEP(at(QStringLiteral("uiSettingPage"), QStringLiteral("ui-again")));
+        STEP(back());
+        STEP(at(QStringLiteral("settingPage"), QStringLiteral("setting-again")));
+        STEP(tap(QStringLiteral("settingList"), 2));   // 主题
+        STEP(at(QStringLiteral("themeSettingPage"), QStringLiteral("theme")));
+        STEP(tap(QStringLiteral("nightBlock"), 2));   // 自定义主题 of the night side
+        STEP(at(QStringLiteral("editCustomTheme"), QStringLiteral("editCustom")));
+        QCOMPARE(find(QStringLiteral("pageDepict"))->property("text").toString(), QStringLiteral("夜间"));
+        STEP(back());
+        STEP(back());
+        STEP(at(QStringLiteral("settingPage"), QStringLiteral("setting-again")));
+        STEP(tap(QStringLiteral("settingList"), 6));   // 系统权限
+        STEP(at(QStringLiteral("permissionPage"), QStringLiteral("systemPermission")));
+        STEP(back());
+        STEP(tap(QStringLiteral("settingList"), 7));   // 关于
+        STEP(at(QStringLiteral("aboutPage"), QStringLiteral("about")));
+        STEP(tap(QStringLiteral("aboutList"), 6));   // 开源许可
+        STEP(at(QStringLiteral("openSourceLicensePage"), QStringLiteral("openSourceLicense")));
+        STEP(back());
+        STEP(at(QStringLiteral("aboutPage"), QStringLiteral("about-again")));
+        STEP(scrollTo(find(QStringLiteral("aboutLogo"))));
+        STEP(longPress(find(QStringLiteral("aboutLogo"))));
+        STEP(at(QStringLiteral("hideSettingPage"), QStringLiteral("hideSetting")));
+        QCOMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting/hideSetting"));
+#undef STEP
+    }
+
+    // Choices made on the pages show in the window at once: a night theme darkens it, a custom
+    // main text colour paints its texts, a 120 % scale draws it smaller.
+    void choicesChangeTheWindow()
+    {
+        openSettingFromDrawer();
+        QVERIFY(!QTest::currentTestFailed());
+        clickAt(find(QStringLiteral("row2"), find(QStringLiteral("settingList"))));   // 主题
+        QTRY_VERIFY(settled() && find(QStringLiteral("themeSettingPage")));
+        settle();
+        QVERIFY(!m_theme->isNight());
+        const QImage light = m_view->grabWindow();
+        QQuickItem *nightButton = find(QStringLiteral("useModel1"));   // 夜间模式, last in its sideways row
+        QVERIFY(nightButton);
+        QQuickItem *sideways = nightButton->parentItem();
+        while (sideways && !sideways->inherits("QQuickFlickable"))
+            sideways = sideways->parentItem();
+        QVERIFY(sideways);
+        sideways->setProperty("contentX", sideways->property("contentWidth").toReal() - sideways->width());
+        QTest::qWait(100);
+        clickAt(nightButton);
+        QTRY_VERIFY(m_theme->isNight());
+        settle();
+        const QImage night = m_view->grabWindow();
+        keep(light, QStringLiteral("choice-theme-light"));
+        keep(night, QStringLiteral("choice-theme-night"));
+        QVERIFY2(lightness(night) < lightness(light) - 40,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(lightness(light)).arg(lightness(night))));
+        clickAt(find(QStringLiteral("useModel0")));   // 白昼模式
+        QTRY_VERIFY(!m_theme->isNight());
+        settle();
+
+        // The light side's custom set, typed into the editor and saved: the theme page's texts
+        // take the new main colour.
+        QQuickItem *custom = find(QStringLiteral("row2"), find(QStringLiteral("lightBlock")));
+        scrollTo(custom);
+        settle();
+        const QImage plain = m_view->grabWindow();
+        QCOMPARE(reddish(plain), 0);
+        clickAt(custom, 0.3);
+        QTRY_VERIFY(settled() && find(QStringLiteral("editCustomTheme")));
+        clickAt(find(QStringLiteral("themeEditor")));
+        QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
+        for (const char c : std::string_view("{\"textMainColor\":\"#e00000\"}"))
+            QTest::keyClick(m_view, c);
+        clickAt(find(QStringLiteral("saveTheme")));
+        QTRY_VERIFY(m_theme->lightCustomTheme().has_value());
+        QTRY_COMPARE(find(QStringLiteral("inputArea"), find(QStringLiteral("themeEditor")))->property("text").toString().count(QStringLiteral("\"#ffe00000\"")), 1);
+        QTRY_VERIFY(settled());
+        clickAt(find(QStringLiteral("backButton")));
+        QTRY_VERIFY(settled() && MyRoute_c::currentRoute() == QStringLiteral("/setting/theme"));
+        settle();
+        const QImage painted = m_view->grabWindow();
+        keep(plain, QStringLiteral("choice-custom-before"));
+        keep(painted, QStringLiteral("choice-custom-after"));
+        QVERIFY2(reddish(painted) > 1000, qPrintable(QString::number(reddish(painted))));
+        m_theme->setLightCustomTheme(std::nullopt);
+
+        // 120 %: the design size grows by a fifth, so everything is drawn smaller by that much.
+        nav()->reset();
+        QTRY_VERIFY(settled());
+        openSettingFromDrawer();
+        clickAt(find(QStringLiteral("row1"), find(QStringLiteral("settingList"))));   // 界面
+        QTRY_VERIFY(settled() && find(QStringLiteral("uiSettingList")));
+        QQuickItem *padding = find(QStringLiteral("row14"), find(QStringLiteral("uiSettingList")));
+        scrollTo(padding);
+        clickAt(padding, 0.3);
+        QTRY_VERIFY(settled() && find(QStringLiteral("windowPaddingPage")));
+        settle();
+        const QImage normal = m_view->grabWindow();
+        const qreal plus = find(QStringLiteral("scalePlus"))->height();
+        for (int i = 0; i < 20; ++i) {
+            clickAt(find(QStringLiteral("scalePlus")));
+            QTRY_COMPARE(qRound(m_theme->windowScan() * 100), 101 + i);
+        }
+        QTRY_COMPARE(find(QStringLiteral("scaleValue"))->property("text").toString(), QStringLiteral("120 %"));
+        QTRY_COMPARE(find(QStringLiteral("scalePlus"))->height(), plus / 1.2);
+        settle();
+        const QImage large = m_view->grabWindow();
+        keep(normal, QStringLiteral("choice-scale-100"));
+        keep(large, QStringLiteral("choice-scale-120"));
+        QVERIFY(changedShare(normal, large) > 0.05);
+        clickAt(find(QStringLiteral("scaleValue")));   // resets
+        QTRY_COMPARE(m_theme->windowScan(), 1.0);
     }
 
     void pagesComeToRest_data()
@@ -274,5 +455,13 @@ Window {
     }
 };
 
-QTEST_MAIN(TestSettingViews)
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestSettingViews test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settingviews.moc"
