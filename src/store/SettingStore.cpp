@@ -149,6 +149,7 @@ QCoro::Task<> SettingStore::firstStartApp_todo()
                    .textCancel = QStringLiteral("退出"),
                    .dismissible = false};
     QCoro::Task<QVariant> asking = MyPopup::showGetAlert(QStringLiteral("用户协议和隐私政策"), std::move(opt));
+    mylog().info(MyLogItem(QStringLiteral("first-start agreement asked"), QStringList()));
     const QVariant agreed = co_await std::move(asking);
     if (agreed.toBool()) {
         co_await GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
