@@ -152,6 +152,7 @@ private slots:
         window()->resize(600, 780);
         QTest::qWait(300);
 
+        clickItem(u"homeButton"_s);
         clickItem(u"srcEntry0"_s);   // the home tab's "本地歌曲" entry
         clickItem(u"localScanButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"localScanOptions"_s), 10000);

@@ -203,7 +203,8 @@ private slots:
         QVERIFY(topPage()->objectName() == QStringLiteral("tabsPage"));
         auto pending = startRoute("/setting/about", QVariantMap{{"from", "test"}});
         QTRY_VERIFY(!busy() && depth() == 2);
-        QCOMPARE(topPage()->property("routeName").toString(), QStringLiteral("/setting/about"));
+        QCOMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting/about"));
+        QCOMPARE(topPage()->objectName(), QStringLiteral("aboutPage"));
         QCOMPARE(eval(QStringLiteral("MyRoute.arguments.from")).toString(), QStringLiteral("test"));
 
         // The page's back button closes it with nothing.
@@ -284,8 +285,7 @@ private slots:
         QVERIFY2(rebuilt, qPrintable(component.errorString()));
         QObject *otherStack = rebuilt->findChild<QObject *>(QStringLiteral("routeStack"));
         QCOMPARE(otherStack->property("depth").toInt(), 3);
-        QCOMPARE(otherStack->property("currentItem").value<QQuickItem *>()->property("routeName").toString(),
-                 QStringLiteral("/setting/ui"));
+        QCOMPARE(otherStack->property("currentItem").value<QQuickItem *>()->objectName(), QStringLiteral("uiSettingPage"));
     }
 
     void designUnitsFollowTheWindow()
