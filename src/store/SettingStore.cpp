@@ -55,7 +55,9 @@ QCoro::Task<> SettingStore::initDo()
                             unusedRow12000018, unusedRow12000019, showIconInSongsRow, showListMaskRow, squareIconRow,
                             musicWarpTypeRow, listLayoutTypeRow, immersionTypeRow, miniLyricRow, musicWarpBackgroundRow,
                             unusedRow12000026, offlineInitAppRow, showServerManageRow};
-    const QList<std::optional<QString>> rows = co_await GlobalStore::database_s()->singletion->getValues(ids);
+    // Started in a statement of its own: g++ 12 destroys argument copies inside co_await twice.
+    QCoro::Task<QList<std::optional<QString>>> reading = GlobalStore::database_s()->singletion->getValues(ids);
+    const QList<std::optional<QString>> rows = co_await std::move(reading);
     if (!self)
         co_return;
     const auto row = [&](qint64 id) { return rows.value(ids.indexOf(id)); };
@@ -152,7 +154,8 @@ QCoro::Task<> SettingStore::firstStartApp_todo()
     mylog().info(MyLogItem(QStringLiteral("first-start agreement asked"), QStringList()));
     const QVariant agreed = co_await std::move(asking);
     if (agreed.toBool()) {
-        co_await GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
+        QCoro::Task<> writing = GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
+        co_await std::move(writing);
         co_return;
     }
     GlobalStore::closeApp();
@@ -167,7 +170,8 @@ QCoro::Task<> SettingStore::setImmersionModel(bool on, bool doFullScreen)
         co_return;   // the window manager refused: nothing changes
     m_immersionModel = on;
     update();
-    co_await GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
+    QCoro::Task<> writing = GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
+    co_await std::move(writing);
 }
 
 void SettingStore::setAutoStartPlay(bool on)
@@ -317,7 +321,8 @@ QCoro::Task<bool> SettingStore::requestPermission(MySystemPermission_e permissio
 {
     Q_UNUSED(doErrTip);
     Q_UNUSED(openAppSetting);
-    co_return co_await hasPermission(permission);
+    const bool granted = co_await hasPermission(permission);
+    co_return granted;
 }
 
 QCoro::Task<bool> SettingStore::hasPermission(MySystemPermission_e permission)
