@@ -29,7 +29,9 @@ QCoro::Task<> MyAudioIconCtrl_c::tryLoadIcon(std::optional<SongAudioSrc_c> sourc
     const MySrcType_e kind = source->info.type;
     if (kind != MySrcType_e::Local && kind != MySrcType_e::LocalCache && kind != MySrcType_e::LocalCacheId)
         co_return;
-    co_await PlaylistStore::loadLocalSongIcon(cacheBase, *source);
+    // Started in a statement of its own: g++ 12 destroys argument copies inside co_await twice.
+    QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> loading = PlaylistStore::loadLocalSongIcon(cacheBase, *source);
+    co_await std::move(loading);
 }
 
 MyAudioIconCtrl_c::MyAudioIconCtrl_c(MyAudioPlayer_c *player, QObject *parent)

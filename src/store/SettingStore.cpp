@@ -55,7 +55,9 @@ QCoro::Task<> SettingStore::initDo()
                             unusedRow12000018, unusedRow12000019, showIconInSongsRow, showListMaskRow, squareIconRow,
                             musicWarpTypeRow, listLayoutTypeRow, immersionTypeRow, miniLyricRow, musicWarpBackgroundRow,
                             unusedRow12000026, offlineInitAppRow, showServerManageRow};
-    const QList<std::optional<QString>> rows = co_await GlobalStore::database_s()->singletion->getValues(ids);
+    // Started in a statement of its own: g++ 12 destroys argument copies inside co_await twice.
+    QCoro::Task<QList<std::optional<QString>>> reading = GlobalStore::database_s()->singletion->getValues(ids);
+    const QList<std::optional<QString>> rows = co_await std::move(reading);
     if (!self)
         co_return;
     const auto row = [&](qint64 id) { return rows.value(ids.indexOf(id)); };
@@ -149,9 +151,11 @@ QCoro::Task<> SettingStore::firstStartApp_todo()
                    .textCancel = QStringLiteral("退出"),
                    .dismissible = false};
     QCoro::Task<QVariant> asking = MyPopup::showGetAlert(QStringLiteral("用户协议和隐私政策"), std::move(opt));
+    mylog().info(MyLogItem(QStringLiteral("first-start agreement asked"), QStringList()));
     const QVariant agreed = co_await std::move(asking);
     if (agreed.toBool()) {
-        co_await GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
+        QCoro::Task<> writing = GlobalStore::database_s()->singletion->setValue(firstStartRow, QString());
+        co_await std::move(writing);
         co_return;
     }
     GlobalStore::closeApp();
@@ -166,8 +170,8 @@ QCoro::Task<> SettingStore::setImmersionModel(bool on, bool doFullScreen)
         co_return;   // the window manager refused: nothing changes
     m_immersionModel = on;
     update();
-    auto write = GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
-    co_await write;
+    QCoro::Task<> writing = GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
+    co_await std::move(writing);
 }
 
 void SettingStore::setAutoStartPlay(bool on)
@@ -317,7 +321,8 @@ QCoro::Task<bool> SettingStore::requestPermission(MySystemPermission_e permissio
 {
     Q_UNUSED(doErrTip);
     Q_UNUSED(openAppSetting);
-    co_return co_await hasPermission(permission);
+    const bool granted = co_await hasPermission(permission);
+    co_return granted;
 }
 
 QCoro::Task<bool> SettingStore::hasPermission(MySystemPermission_e permission)

@@ -95,7 +95,9 @@ QCoro::Task<> ThemeStore::initDo()
                             rowLyricBarrageStyle, rowLyricStatuBarStyle, rowLyricDesktopStyle, rowLyricScrollStyle,
                             rowNightImageForeground, rowListLeadSvgColor, rowWindowPadding, rowWindowScan,
                             rowLightBackgroundImg, rowNightBackgroundImg, rowLightCustomTheme, rowNightCustomTheme};
-    const QList<std::optional<QString>> rows = co_await GlobalStore::database_s()->singletion->getValues(ids);
+    // Started in a statement of its own: g++ 12 destroys argument copies inside co_await twice.
+    QCoro::Task<QList<std::optional<QString>>> reading = GlobalStore::database_s()->singletion->getValues(ids);
+    const QList<std::optional<QString>> rows = co_await std::move(reading);
     // The system's scheme as it is now, before the use model first reads it.
     co_await MyColorScheme::instance()->refresh();
     if (!self)

@@ -221,14 +221,15 @@ private slots:
     // A first start killed while the agreement shows has not agreed: the next start asks again.
     void killedDuringTheAgreement()
     {
-        QProcess *first = startProgram({});
-        QVERIFY(first->waitForStarted());
-        // The settings were read (the version row is written then); the dialog is up.
-        QTRY_VERIFY_WITH_TIMEOUT(storedRow(1200005).has_value(), 30000);
-        QTest::qWait(1000);
-        first->kill();
-        QVERIFY(finishes(first, 10000));
-        QCOMPARE(storedRow(1200000), std::nullopt);
+        for (int start = 1; start <= 2; ++start) {
+            QProcess *started = startProgram({});
+            QVERIFY(started->waitForStarted());
+            QTRY_COMPARE_WITH_TIMEOUT(int(logged(u"first-start agreement asked"_s).size()), start, 30000);
+            QVERIFY(storedRow(1200005).has_value());   // the settings were read and written
+            started->kill();
+            QVERIFY(finishes(started, 10000));
+            QCOMPARE(storedRow(1200000), std::nullopt);
+        }
     }
 
     // MPRIS Quit ends the program as the close button's quit does, with its writes on disk.

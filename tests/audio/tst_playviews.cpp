@@ -455,14 +455,14 @@ private slots:
         QCOMPARE(find(u"songArtist"_s, row)->property("text").toString(), u"某人"_s);
     }
 
-    // The sheet from the playing-song button's secondary click: a quick choice starts the timer
+    // The sheet (the drawer's row opens it): a quick choice starts the timer
     // with its message and closes the sheet; the message's tap opens it again, showing the
     // running timer, whose cancel keeps the sheet open; the picker's 45 minutes are stored and
     // offered as the last length next time; a zero length is refused.
     void sleepTimerSheet()
     {
         m_run.store(MyClocking_c::kIdLastLength, u"x"_s);   // unreadable: no last-length button
-        click(find(u"playingSongButton"_s), Qt::RightButton);
+        eval(u"MyClocking.open()"_s);
         waitSheet();
         QVERIFY(find(u"clockingHalfHour"_s));
         QVERIFY(!find(u"clockingLastLength"_s)->isVisible());

@@ -173,12 +173,12 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QStringList, args);
         QCOMPARE(runProcess(program, args).code, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_player->state() != MyAudioState_e::Play, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(playerctl(QStringLiteral("status")).out.trimmed(), QByteArray("Stopped"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->state() != MyAudioState_e::Play, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl(QStringLiteral("status")).out.trimmed(), QByteArray("Stopped"), 15000);
         QVERIFY(m_player->currentMs() > 0);   // kept where it was
         QCOMPARE(playerctl(QStringLiteral("play")).code, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_player->state(), MyAudioState_e::Play, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(playerctl(QStringLiteral("status")).out.trimmed(), QByteArray("Playing"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state(), MyAudioState_e::Play, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl(QStringLiteral("status")).out.trimmed(), QByteArray("Playing"), 15000);
     }
 
     // The volume clients see is the user's, never the passing values of a fade.

@@ -155,6 +155,46 @@ private slots:
         QVERIFY(card.contains(QStringLiteral("gradient")) && !card.contains(QStringLiteral("color")));
     }
 
+    // The first image shadow of every theme across sizes: zero and negative sizes take the
+    // Tesselo themes' fallback of b = 1, c = 1; the others scale with the size.
+    void imageShadows_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<quint32>("argb");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<double>("blur");
+        QTest::addColumn<double>("spread");
+        for (double s : {-40.0, 0.0, 120.0, 400.0}) {
+            const double b = s > 0 ? s / 40 : 1, c = std::max(1.0, b / 4);
+            QTest::addRow("tesseloLight %g", s) << 0 << s << 0x19000000u << QPointF(3, 3) << 10 * c << 1.5 * b;
+            QTest::addRow("tesseloNight %g", s) << 1 << s << 0xFF19191Eu << QPointF(3, 3) << 10 * c << 1.5 * b;
+            if (s < 0)
+                continue;
+            QTest::addRow("NormalLight %g", s) << 2 << s << 0xFFF2F2F9u << QPointF(0, 0) << 0.1 * s << 0.05 * s;
+            QTest::addRow("NormalNight %g", s) << 3 << s << 0xFF2F363Eu << QPointF(0, 0) << s / 15 << s / 50;
+            QTest::addRow("SimplicityLight %g", s) << 4 << s << 0x26656D78u << QPointF(s / 20, s / 20) << 20.0 << 3.0;
+            QTest::addRow("SimplicityNight %g", s) << 5 << s << 0xFF2F363Eu << QPointF(0, 0) << s / 20 << s / 50;
+            QTest::addRow("GlassLight %g", s) << 6 << s << 0xFFF2F2F9u << QPointF(0, 0) << 0.2 * s << 0.1 * s;
+            QTest::addRow("GlassNight %g", s) << 7 << s << 0xFF2F363Eu << QPointF(0, 0) << s / 20 << s / 50;
+        }
+    }
+    void imageShadows()
+    {
+        QFETCH(int, theme);
+        QFETCH(double, size);
+        QFETCH(quint32, argb);
+        QFETCH(QPointF, offset);
+        QFETCH(double, blur);
+        QFETCH(double, spread);
+        const auto shadows = record(theme)->imageShadowBuilder(size, 1);
+        QVERIFY(!shadows.isEmpty());
+        QCOMPARE(shadows.first().color, myArgb(argb));
+        QCOMPARE(shadows.first().offset, offset);
+        QCOMPARE(shadows.first().blurRadius, blur);
+        QCOMPARE(shadows.first().spreadRadius, spread);
+    }
+
     void lerpAndCopyWith()
     {
         const MyTheme_c light = record(0), night = record(1);

@@ -237,10 +237,45 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QString dir = qEnvironmentVariable("TESSELO_SHOTS_DIR");
+        QImage before;
         for (int i = 0; i < MyThemeIndex_c::count; ++i) {
             m_theme->setIndex(MyThemeIndex_e(i));
+            // Each theme draws the gallery its own way.
+            QImage shot;
+            QTRY_VERIFY_WITH_TIMEOUT(!(shot = view.grabWindow()).isNull() && shot != before, 10000);
             QTest::qWait(200);
-            const QImage shot = view.grabWindow();
+            shot = view.grabWindow();
+            before = shot;
+            // A box that draws something shows on the page (its fill, border or shadows differ from
+            // the background around it); one that draws nothing has no item.
+            const QColor background = m_theme->mytheme()->backgroundColor;
+            const qreal k = view.effectiveDevicePixelRatio();
+            for (QQuickItem *box : view.rootObject()->findChildren<QQuickItem *>()) {
+                if (!box->objectName().startsWith(u"deco_"))
+                    continue;
+                const QString what = MyThemeIndex_c::name(MyThemeIndex_e(i)) + u' ' + box->objectName();
+                if (!box->property("drawsSomething").toBool()) {
+                    QVERIFY2(box->childItems().isEmpty(), qPrintable(what));
+                    continue;
+                }
+                // (A plain fill of the page's own colour, as NormalLight's chosen button on its
+                // white page, rightly shows nothing.)
+                const QVariantMap d = box->property("decoration").toMap();
+                if (!d.contains(QStringLiteral("gradient")) && !d.contains(QStringLiteral("border")) && d.value(QStringLiteral("shadows")).toList().isEmpty()
+                    && d.value(QStringLiteral("color")).value<QColor>().rgba() == background.rgba())
+                    continue;
+                const QRect area = QRectF(box->mapToScene(QPointF(-12, -12)) * k, QSizeF(box->width() + 24, box->height() + 24) * k)
+                                       .toAlignedRect()
+                                       .intersected(shot.rect());
+                int most = 0;
+                for (int y = area.top(); y <= area.bottom(); y += 2)
+                    for (int x = area.left(); x <= area.right(); x += 2) {
+                        const QColor c = shot.pixelColor(x, y);
+                        most = std::max({most, std::abs(c.red() - background.red()), std::abs(c.green() - background.green()),
+                                         std::abs(c.blue() - background.blue())});
+                    }
+                QVERIFY2(most > 3, qPrintable(what));
+            }
             if (!dir.isEmpty())
                 shot.save(QDir(dir).filePath(QStringLiteral("gallery-%1.png").arg(MyThemeIndex_c::name(MyThemeIndex_e(i)))));
         }

@@ -7,7 +7,7 @@ import Tesselo.Components
 // playing song (CircleAudioProgress), and 15 units inside those the song's round cover
 // (AudioIcon, without a border of its own) under a second border of the same colour and width.
 // A tap and a long press on the cover do what the icon-click setting says (open the now-playing
-// page, or play/pause). A click with the secondary (right) button opens the sleep-timer sheet.
+// page, or play/pause).
 //
 // Properties: side (logical pixels, default 270 units).
 Item {
@@ -62,13 +62,5 @@ Item {
                 border.color: root.theme.imageBorderColor
             }
         }
-    }
-
-    // The sleep timer's sheet, on the secondary button (the primary ones stay the cover's).
-    MouseArea {
-        objectName: "clockingArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: MyClocking.open()
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import Tesselo.View
 
-// A progress track: a full-width box 70 units high, clipped, with the theme's progress
+// A progress track: a full-width box 70 units high, its views clipped, with the theme's progress
 // decoration behind and its foreground decoration over it, 30 units of gap left and right and
 // 10 above and below, its views stacked at the middle of the start edge. With `tap`, a press
 // reports at once and a sideways drag at most once per 200 ms with its newest position (and its
@@ -18,18 +18,22 @@ Item {
     width: parent ? parent.width : implicitWidth
     implicitWidth: MyScreen.u(600)
     implicitHeight: MyScreen.u(70)
-    clip: true
 
     readonly property var _style: MyKitTheme.theme.progressStyle
 
     MyBoxDecoration { anchors.fill: parent; decoration: root._style.decorationOf(MyScreen.factor) }
+    // The views are clipped to the box; the decorations' shadows reach past it.
     Item {
-        id: stack
         anchors.fill: parent
-        anchors.leftMargin: MyScreen.u(30)
-        anchors.rightMargin: MyScreen.u(30)
-        anchors.topMargin: MyScreen.u(10)
-        anchors.bottomMargin: MyScreen.u(10)
+        clip: true
+        Item {
+            id: stack
+            anchors.fill: parent
+            anchors.leftMargin: MyScreen.u(30)
+            anchors.rightMargin: MyScreen.u(30)
+            anchors.topMargin: MyScreen.u(10)
+            anchors.bottomMargin: MyScreen.u(10)
+        }
     }
     MyBoxDecoration { anchors.fill: parent; decoration: root._style.foregroundDecorationOf(MyScreen.factor) }
 

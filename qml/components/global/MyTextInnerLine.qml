@@ -22,7 +22,9 @@ Item {
         width: root.width
         height: MyScreen.u(40)
         radius: height / 2
-        y: root.height - MyScreen.u(16) - height / 2
+        // 16 units above the bottom of the content; a frame that makes the item taller (a sheet's
+        // padded title, a page's title row) centres the content, and the band stays under it.
+        y: (root.height + root.implicitHeight) / 2 - MyScreen.u(16) - height / 2
         color: "#4ca3b4ce"
     }
     Row {
