@@ -1,11 +1,15 @@
 #include "MyApp.h"
 #include "MyAudioViews.h"
+#include "LocalLibraryViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
+#include "HelloPage.h"
 #include "LyricStore.h"
 #include "MsgStore.h"
+#include "MuiscWarpMiddleware.h"
+#include "MusicPage.h"
 #include "MyDesktop.h"
 #include "MyDesktopTray.h"
 #include "MyHotKeys.h"
@@ -29,6 +33,8 @@
 #include "OverlayStore.h"
 #include "PlaylistStore.h"
 #include "PluginsStore.h"
+#include "SearchPage.h"
+#include "TabsPage.h"
 #include "SettingStore.h"
 #include "SrcStore.h"
 #include "ThemeStore.h"
@@ -193,11 +199,16 @@ void MyApp::startRootView()
     exposeStore<MsgStore>("MsgStore");
     exposeStore<PluginsStore>("PluginsStore");
     myInstallAudioViews(GlobalStore::audio_s());
+    myInstallLocalLibraryViews();
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
     myRegisterRouteQml();
     myInstallViewProviders(*m_engine);
     MyMiddleware::installAll();
+    // The pages' parts of the route guards: the search type is restored on each opening of
+    // "/search", and the now-playing page hides the music tab's short lyric while it is open.
+    SearchPage::installGuardHook();
+    MuiscWarpMiddleware_c::hooks().setShowSimpleLyric = [](bool show) { MusicPage::setShowSimpleLyric(show); };
 
     // The window's own background is transparent; the frame paints it.
     QQuickWindow::setDefaultAlphaBuffer(true);
@@ -269,18 +280,25 @@ QCoro::Task<> MyApp::afterFirstFrame()
     SettingStore *setting = GlobalStore::setting_s();
     if (setting->immersionModel())
         co_await setting->setImmersionModel(true);
-    co_await GlobalStore::msg_s()->initDo();
+    {
+        // Side by side: the message list and the music tab's playlist group.
+        QCoro::Task<> contentType = MusicPage::initPlaylistContentType();
+        co_await GlobalStore::msg_s()->initDo();
+        co_await std::move(contentType);
+    }
 
     const MyFirstPage page = myChooseFirstPage(setting->firstStart(), setting->lastStartAppVersion(),
                                                setting->startPageName());
     if (page.askPrivacy)
         co_await setting->firstStartApp_todo();
-    MyNavigator_c::instance()->selectTab(page.tab);
+    TabsPage::toTabsPage(page.tab);
+    // A new version's first start shows what is new; a first start shows the welcome page on the
+    // tab last chosen (Recommend in a new process).
+    if (page.hello == MyFirstPage::HelloView::NewFuture)
+        HelloPage::setShowType(HelloPageShowType_e::NewFuture);
     // The first page opens without waiting: its result comes only when the user closes it.
     if (!page.route.isEmpty())
-        myDetach(MyRoute_c::toNamed(page.route, page.hello == MyFirstPage::HelloView::NewFuture
-                                                    ? QVariant(QStringLiteral("NewFuture")) : QVariant()),
-                 QStringLiteral("open the first page"), mylog());
+        myDetach(MyRoute_c::toNamed(page.route), QStringLiteral("open the first page"), mylog());
     // Once, now that the window shows: a damaged database was kept aside at this start.
     if (const QString aside = GlobalStore::database_s()->setAsideFile(); !aside.isEmpty())
         MyPopup::showSWinToast(QStringLiteral("数据库文件已损坏，已另存为 %1，并新建了数据库").arg(aside));

@@ -30,6 +30,8 @@ struct MyFileCacheEnv_c {
         download;
     // Empties the interface's in-memory image cache; absent: nothing to empty.
     std::function<void()> clearNetworkImageCache;
+    // Bytes held by the interface's in-memory image cache; absent: 0.
+    std::function<qint64()> networkImageCacheSize;
 };
 
 // One disk cache below the cache base: the audio cache (flag 1, folder "/lorimel//audio/") keeps

@@ -6,8 +6,8 @@
 
 #include <QMetaType>
 
-// A song as a row of a song list shows it in QML (the row's "item"): name, artist, album, sid and
-// the cover's picture reference (text form; "" when the song has none).
+// A song as a row of a song list shows it in QML (the row's "item"): name, artist, album, sid, the
+// cover's picture reference (text form; "" when the song has none), the file and the hash mark.
 struct MySongListItem_c {
     Q_GADGET
     Q_PROPERTY(qint64 sid READ sid CONSTANT)
@@ -15,6 +15,8 @@ struct MySongListItem_c {
     Q_PROPERTY(QString artist READ artist CONSTANT)
     Q_PROPERTY(QString album READ album CONSTANT)
     Q_PROPERTY(QString coverSrc READ coverSrc CONSTANT)
+    Q_PROPERTY(QString path READ path CONSTANT)
+    Q_PROPERTY(bool hasLinkTag READ hasLinkTag CONSTANT)
 
 public:
     SongEntity_c song;
@@ -24,6 +26,13 @@ public:
     QString artist() const { return song.artist; }
     QString album() const { return song.info.album; }
     QString coverSrc() const { return MyDirEntity_c::coverSrcOf(song); }
+    // The first audio source's value (a local song's file); "" without one.
+    QString path() const { return song.audio.isEmpty() ? QString() : song.audio.first().src; }
+    // The first audio source carries an MD5 hash.
+    bool hasLinkTag() const
+    {
+        return !song.audio.isEmpty() && song.audio.first().info.hash_md5 && !song.audio.first().info.hash_md5->isEmpty();
+    }
 };
 
 Q_DECLARE_METATYPE(MySongListItem_c)

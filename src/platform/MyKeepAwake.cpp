@@ -2,10 +2,12 @@
 
 #include "MyLogger.h"
 
+#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 
 namespace {
 
@@ -52,19 +54,36 @@ void MyKeepAwake::hold(QObject *holder, bool on)
     follow();
 }
 
+QCoro::Task<bool> MyKeepAwake::setHeld(QObject *holder, bool on)
+{
+    QPointer<MyKeepAwake> self(this);
+    QPointer<QObject> who(holder);
+    hold(holder, on);
+    while (self && m_busy) {
+        auto answered = qCoro(this, &MyKeepAwake::settled);
+        co_await answered;
+    }
+    co_return self && who && keeps(who);
+}
+
 void MyKeepAwake::follow()
 {
     const bool want = !m_holders.isEmpty();
-    if (m_busy || want == (m_cookie != 0))
+    if (m_busy)
         return;
+    if (want == (m_cookie != 0)) {
+        emit settled();
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         mylog().warning(MyLogItem(QStringLiteral("keep-screen-on: no session bus"), QStringList{}));
+        emit settled();
         return;
     }
     QDBusMessage call = screenSaverCall(want ? QStringLiteral("Inhibit") : QStringLiteral("UnInhibit"));
     if (want)
-        call << QStringLiteral("Tesselo") << QStringLiteral("playing a video");
+        call << QStringLiteral("Tesselo") << QStringLiteral("keep the screen on");
     else
         call << m_cookie;
     m_busy = true;
@@ -76,6 +95,7 @@ void MyKeepAwake::follow()
             const QDBusPendingReply<uint> reply = *w;
             if (reply.isError()) {
                 mylog().warning(MyLogItem(QStringLiteral("keep-screen-on: Inhibit failed"), QStringList{reply.error().message()}));
+                emit settled();
                 return;   // tried again at the next change of holders
             }
             m_cookie = reply.value();

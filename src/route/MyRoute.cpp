@@ -509,6 +509,18 @@ bool MyNavigator_c::isCoveredByPage(int id) const
     return false;
 }
 
+bool MyNavigator_c::isPageCovered(int id) const
+{
+    bool found = id == 0;
+    for (const Entry &entry : m_stack) {
+        if (entry.id == id)
+            found = true;
+        else if (found && entry.kind == Kind::Page && entry.page && (entry.page->opaque || entry.page->fullscreenDialog))
+            return true;
+    }
+    return false;
+}
+
 void MyNavigator_c::selectTab(int index)
 {
     if ((index != 0 && index != 1) || index == m_tabsIndex)

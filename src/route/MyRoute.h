@@ -128,6 +128,9 @@ public:
     Q_INVOKABLE QVariantList entries() const;
     // Whether a page entry lies above the popup `id` (its view then stays hidden).
     Q_INVOKABLE bool isCoveredByPage(int id) const;
+    // Whether the page `id` (0: the home page) lies below a page that hides it: an opaque page or
+    // a full-window one (the now-playing page draws the page below only while it slides).
+    Q_INVOKABLE bool isPageCovered(int id) const;
     // The id of the top entry, 0 while only the home page is shown.
     int topId() const { return m_stack.isEmpty() ? 0 : m_stack.constLast().id; }
     bool isOpen(int id) const;

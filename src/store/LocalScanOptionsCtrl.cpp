@@ -1,6 +1,8 @@
 #include "LocalScanOptionsCtrl.h"
 
+#include "GlobalStore.h"
 #include "LocalSongsViewCtrl.h"
+#include "MyUrl_e.h"
 #include "MyTask.h"
 #include "MyViewStr.h"
 #include "PlaylistLocalLibrary.h"
@@ -99,6 +101,31 @@ QString LocalScanOptionsCtrl::checkTypedFolder(const QString &text)
     if (!QFileInfo(text.trimmed()).isDir())
         return QStringLiteral("该文件夹不存在");
     return {};
+}
+
+QCoro::Task<bool> LocalScanOptionsCtrl::pickFolder(bool ignored)
+{
+    QPointer<LocalScanOptionsCtrl> self(this);
+    std::optional<QString> picked;
+    if (picker) {
+        QCoro::Task<std::optional<QString>> picking = picker();
+        picked = co_await std::move(picking);
+    } else if (MyStoreRegistry::has<GlobalStore>()) {
+        QCoro::Task<std::optional<QString>> picking = GlobalStore::global_s()->pickDirectory();
+        picked = co_await std::move(picking);
+    }
+    if (!self || !picked || picked->isEmpty())
+        co_return false;
+    if (ignored)
+        addIgnorePath(*picked);
+    else
+        addPath(*picked);
+    co_return true;
+}
+
+QString LocalScanOptionsCtrl::helpUrl()
+{
+    return MyUrl_e::myUrl_referer + QStringLiteral("help/localSongs");
 }
 
 void LocalScanOptionsCtrl::close()

@@ -2,12 +2,14 @@
 
 #include "MyLocalFileConfig.h"
 
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class LocalSongsViewCtrl;
 class PlaylistLocalLibrary;
@@ -27,6 +29,7 @@ class LocalScanOptionsCtrl : public QObject {
     Q_PROPERTY(QStringList paths READ paths NOTIFY pathsChanged)
     Q_PROPERTY(QStringList ignorePaths READ ignorePaths NOTIFY pathsChanged)
     Q_PROPERTY(QString ignoreCountText READ ignoreCountText NOTIFY pathsChanged)
+    Q_PROPERTY(QString helpUrl READ helpUrl CONSTANT)
 
 public:
     // Opens the sheet over the library; `view` is the local songs view that opened it.
@@ -57,6 +60,17 @@ public:
     // The check of "手动输入路径": "请输入文件夹路径" for an empty text, "该文件夹不存在" for a
     // path that is no folder; empty when the path may be added.
     Q_INVOKABLE static QString checkTypedFolder(const QString &text);
+    // "添加目录" and the add control: a folder picked with the desktop's dialog goes to the top of
+    // the scan folders (ignored: of the ignored paths). True when one was picked.
+    QCoro::Task<bool> pickFolder(bool ignored);
+    Q_INVOKABLE QCoro::QmlTask pickDirectory() { return pickFolder(false); }
+    Q_INVOKABLE QCoro::QmlTask pickIgnoreDirectory() { return pickFolder(true); }
+    // The folder dialog (GlobalStore::pickDirectory unless a test sets another).
+    std::function<QCoro::Task<std::optional<QString>>()> picker;
+
+    // "使用帮助": the article on scanning local songs and importing them into playlists, on the
+    // maker's site (the service's web address, settings row 1200007).
+    static QString helpUrl();
 
     // The sheet closes (" 取消 ", a tap outside, or the scan): the configuration is saved.
     Q_INVOKABLE void close();

@@ -52,6 +52,11 @@ QCoro::Task<> LocalSongsPageState::initContentType()
         clickTo(int(*type));
 }
 
+void LocalSongsPageState::startInitContentType()
+{
+    myDetach(initContentType(), QStringLiteral("LocalSongsPage.initContentType"));
+}
+
 bool LocalSongsPageState::switchTo(ShowType type)
 {
     m_showType = type;
@@ -116,6 +121,46 @@ QCoro::Task<QList<LocalSongGroup_c>> LocalSongsPageState::groups(ShowType type)
             out << std::move(group);
     }
     co_return out;
+}
+
+MyDirEntity_c LocalSongsPageState::groupTree(const QList<LocalSongGroup_c> &groups)
+{
+    MyDirEntity_c root;
+    QList<MyDirEntity_c> folders;
+    folders.reserve(groups.size());
+    for (const LocalSongGroup_c &group : groups) {
+        MyDirEntity_c folder(group.key, group.name, MyDirType_e::Dir);
+        QList<MyDirEntity_c> files;
+        files.reserve(group.songs.size());
+        for (const SongEntity_c &song : group.songs) {
+            MyDirEntity_c file(song.audio.isEmpty() ? QString() : song.audio.first().src, song.name, MyDirType_e::File);
+            file.setSong(song);
+            files << std::move(file);
+        }
+        folder.setChildren(std::move(files));
+        folder.setSongs(group.songs);
+        folders << std::move(folder);
+    }
+    root.setChildren(std::move(folders));
+    return root;
+}
+
+QCoro::Task<MyDirEntity_c> LocalSongsPageState::categoryRoot(ShowType type)
+{
+    QCoro::Task<QList<LocalSongGroup_c>> grouping = groups(type);
+    const QList<LocalSongGroup_c> found = co_await std::move(grouping);
+    co_return groupTree(found);
+}
+
+QCoro::QmlTask LocalSongsPageState::initCategorayRoot(int type)
+{
+    return [](QPointer<LocalSongsPageState> self, ShowType t) -> QCoro::Task<QVariant> {
+        if (!self)
+            co_return QVariant();
+        QCoro::Task<MyDirEntity_c> building = self->categoryRoot(t);
+        const MyDirEntity_c root = co_await std::move(building);
+        co_return QVariant::fromValue(root);
+    }(QPointer<LocalSongsPageState>(this), ShowType(std::clamp(type, 0, 3)));
 }
 
 QCoro::Task<> LocalSongsPageState::ignoreEntries(ShowType type, QString shownKey, QList<LocalSongEntry_c> entries)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "MyDirEntity.h"
 #include "MySongsCategory.h"
 #include "PlaylistEntity.h"
 
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -56,6 +58,7 @@ public:
 
     // Restores the stored view once the library is ready (see the class comment).
     QCoro::Task<> initContentType();
+    Q_INVOKABLE void startInitContentType();
     // The tabs: "歌曲" always switches (and stores "1"); the grouped ones refuse with the toast
     // "请等待扫描本地歌曲完成..." while a load runs, and do nothing when already shown. True when
     // the view changed to a grouped one (its groups are to be built).
@@ -67,6 +70,13 @@ public:
     // The groups of a grouped view, in the index's key order, loading the index first when it is
     // not loaded. Folders are named by their last path component, the others by their key.
     QCoro::Task<QList<LocalSongGroup_c>> groups(ShowType type);
+    // The tree a grouped view shows: a root folder (empty path and name) holding a folder per
+    // group (path = its key, its name, its songs) that holds a file per song (path = the song's
+    // file, name = the song's name).
+    static MyDirEntity_c groupTree(const QList<LocalSongGroup_c> &groups);
+    QCoro::Task<MyDirEntity_c> categoryRoot(ShowType type);
+    // For QML: the root (a MyDirEntity_c) of the grouped view `type`.
+    Q_INVOKABLE QCoro::QmlTask initCategorayRoot(int type);
 
     // The ignore action of a grouped view, with the checked entries (in ascending positions) of
     // the group `shownKey` (empty at the top level): songs leave the library and the index; in
@@ -79,6 +89,8 @@ public:
     // plays from the tapped song.
     static PlaylistEntity_c groupPlaylist(const QList<SongEntity_c> &songs);
     QCoro::Task<bool> playInGroup(QList<SongEntity_c> songs, SongEntity_c song);
+    // After a grouped view's ignore action: the library's songs changed.
+    PlaylistLocalLibrary *localLibrary() const { return library(); }
 
 signals:
     void showTypeChanged();

@@ -1,6 +1,7 @@
 #include "LocalSongsViewCtrl.h"
 
 #include "GlobalStore.h"
+#include "LocalScanOptionsCtrl.h"
 #include "MyPopup.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
@@ -8,6 +9,7 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlEngine>
 #include <QtConcurrent>
 
 namespace {
@@ -48,6 +50,8 @@ const MyLogger &LocalSongsViewCtrl::mylog()
     return logger;
 }
 
+PlaylistStore *LocalSongsViewCtrl::queue() const { return m_store; }
+
 PlaylistLocalLibrary *LocalSongsViewCtrl::library() const { return m_store ? m_store->localLibrary() : nullptr; }
 
 void LocalSongsViewCtrl::setLoading(bool on)
@@ -56,6 +60,13 @@ void LocalSongsViewCtrl::setLoading(bool on)
         return;
     m_isLoading = on;
     emit isLoadingChanged();
+}
+
+LocalScanOptionsCtrl *LocalSongsViewCtrl::makeScanOptions()
+{
+    auto *options = new LocalScanOptionsCtrl(library(), this);
+    QQmlEngine::setObjectOwnership(options, QQmlEngine::JavaScriptOwnership);
+    return options;
 }
 
 void LocalSongsViewCtrl::startTask(QCoro::Task<bool> task)
@@ -125,6 +136,12 @@ QCoro::Task<> LocalSongsViewCtrl::sortBy(MyLocalFileSortType_e key, MySortOrder_
 {
     if (PlaylistLocalLibrary *lib = library(); lib && !m_isLoading)
         co_await lib->setLocalSongSort(key, order);
+}
+
+QCoro::QmlTask LocalSongsViewCtrl::sort(int key, int order)
+{
+    const auto type = MyLocalFileSortType_e(std::clamp(key, 0, int(MyLocalFileSortType_e::Rand)));
+    return sortBy(type, order == int(MySortOrder_e::Desc) ? MySortOrder_e::Desc : MySortOrder_e::Asc);
 }
 
 // --- removing and deleting ------------------------------------------------------------------

@@ -2,10 +2,12 @@
 
 #include "PlaylistLocalLibrary.h"
 
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
+class LocalScanOptionsCtrl;
 class PlaylistStore;
 
 // The C++ half of a local songs list view: what the view's buttons, menu rows and removal
@@ -19,6 +21,7 @@ class PlaylistStore;
 class LocalSongsViewCtrl : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(PlaylistLocalLibrary *library READ library CONSTANT)
 
 public:
     // What deleting files did: "共" + selected + " | " + succeeded + "删除成功, " + failed + "删除失败".
@@ -39,6 +42,7 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     PlaylistLocalLibrary *library() const;
+    PlaylistStore *queue() const;
 
     // --- loading ----------------------------------------------------------------------------
     // TryLoadCache and AutoScan through the library with this view's loading flag; ShowPopupScan
@@ -50,15 +54,21 @@ public:
     Q_INVOKABLE void refresh();
     // Marks this view loading while the scan options' scan runs.
     void setLoading(bool on);
+    // The scan options of one opening of the sheet "扫描歌曲" over this view (owned by the caller;
+    // from QML, by JavaScript).
+    Q_INVOKABLE LocalScanOptionsCtrl *makeScanOptions();
 
     // --- playing ----------------------------------------------------------------------------
     // The play button: a random song of the library in the play mode Rand, else the first.
     // False without songs.
     QCoro::Task<bool> playLibrary();
+    Q_INVOKABLE QCoro::QmlTask play() { return playLibrary(); }
 
     // --- order --------------------------------------------------------------------------------
     // The sort sheet's choice; nothing while loading.
     QCoro::Task<> sortBy(MyLocalFileSortType_e key, MySortOrder_e order);
+    // The sheet's numbers: MyLocalFileSortType_e and MySortOrder_e by position.
+    Q_INVOKABLE QCoro::QmlTask sort(int key, int order);
 
     // --- removing and deleting ------------------------------------------------------------------
     // The songs of library rows (rows out of range are left out).

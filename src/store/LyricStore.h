@@ -3,7 +3,10 @@
 #include "MyStore.h"
 #include "SongEntity.h"
 
+#include <QVariantList>
+
 #include <functional>
+#include <optional>
 
 // The lyric store: finds, loads and binds the playing song's lyric.
 class LyricStore : public MyStore {
@@ -19,4 +22,9 @@ public:
     // become current. Does nothing until lyrics are kept.
     virtual QCoro::Task<> lookupSongLyric(SongEntity_c song, SongAudioSrc_c source, SongAudioSrc_c playable,
                                           std::function<bool()> isCurrent);
+
+    // Lyrics of the service matching the keyword, as rows of the lyric list. The lyric service
+    // calls are not built yet: it logs that, shows the service's unavailable message and answers
+    // nothing.
+    virtual QCoro::Task<std::optional<QVariantList>> load_search(QString keyword);
 };

@@ -53,7 +53,7 @@ MyAudioIconCtrl_c::MyAudioIconCtrl_c(MyAudioPlayer_c *player, QObject *parent)
     connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setRotation(v.toDouble()); });
     connect(&m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setWave(v.toDouble()); });
     connect(&m_turn, &QVariantAnimation::finished, this, [this] {
-        if (m_rotation >= 1.0)
+        if (m_turnNow >= 1.0)
             setRotation(0);   // a full turn is upright too
     });
     m_playing = player->state() == MyAudioState_e::Play;
@@ -97,8 +97,8 @@ void MyAudioIconCtrl_c::follow()
         // Repeat from where they stand.
         m_turn.stop();
         m_turn.setEasingCurve(QEasingCurve::Linear);
-        m_turn.setStartValue(m_rotation);
-        m_turn.setEndValue(m_rotation + 1.0);
+        m_turn.setStartValue(m_turnNow);
+        m_turn.setEndValue(m_turnNow + 1.0);
         m_turn.setDuration(turnMs);
         m_turn.setLoopCount(-1);
         m_pulse.stop();
@@ -109,14 +109,14 @@ void MyAudioIconCtrl_c::follow()
         m_pulse.setLoopCount(-1);
         m_turn.start();
         m_pulse.start();
-        m_pulse.setCurrentTime(int(m_wave * pulseMs));
+        m_pulse.setCurrentTime(int(m_waveNow * pulseMs));
         return;
     }
-    const double turn = std::fmod(m_rotation, 1.0);
+    const double turn = std::fmod(m_turnNow, 1.0);
     const double target = settleTarget(turn);
     m_turn.stop();
     m_pulse.stop();
-    if (!seen || (turn == 0 && m_wave == 0)) {   // unseen, or at rest already
+    if (!seen || (turn == 0 && m_waveNow == 0)) {   // unseen, or at rest already
         setRotation(0);
         setWave(0);
         return;
@@ -127,7 +127,7 @@ void MyAudioIconCtrl_c::follow()
     m_turn.setDuration(settleMs);
     m_turn.setLoopCount(1);
     m_pulse.setEasingCurve(QEasingCurve::InOutCubic);
-    m_pulse.setStartValue(m_wave);
+    m_pulse.setStartValue(m_waveNow);
     m_pulse.setEndValue(0.0);
     m_pulse.setDuration(waveSettleMs);
     m_pulse.setLoopCount(1);
@@ -139,7 +139,9 @@ void MyAudioIconCtrl_c::setRotation(double turn)
 {
     if (turn > 1.0)
         turn = std::fmod(turn, 1.0);
-    if (turn == m_rotation)
+    m_turnNow = turn;
+    const bool rest = turn == 0 || turn == 1.0 || m_turn.state() != QAbstractAnimation::Running;
+    if (turn == m_rotation || (!rest && std::abs(turn - m_rotation) < turnStep))
         return;
     m_rotation = turn;
     emit rotationChanged();
@@ -147,7 +149,9 @@ void MyAudioIconCtrl_c::setRotation(double turn)
 
 void MyAudioIconCtrl_c::setWave(double wave)
 {
-    if (wave == m_wave)
+    m_waveNow = wave;
+    const bool rest = wave == 0 || m_pulse.state() != QAbstractAnimation::Running;
+    if (wave == m_wave || (!rest && std::abs(wave - m_wave) < waveStep))
         return;
     m_wave = wave;
     emit waveChanged();

@@ -22,6 +22,9 @@ class MyAudioPlayer_c;
 // upright in 2 s with a bounce: forward to a full turn from beyond half a turn, back to 0 from
 // below it; the wave falls back to 0 in 650 ms. An unseen icon rests at once.
 //
+// Views follow in steps: the turn by a degree (24 redraws a second at one turn in 15 s), the
+// wave by a hundredth (20 a second), rather than at every tick of the animation timer.
+//
 // Loading: isLoading follows the player's 700 ms after the player's last change, so a load
 // shorter than 700 ms shows nothing.
 class MyAudioIconCtrl_c : public QObject {
@@ -42,6 +45,8 @@ public:
     static constexpr int pulseMs = 5000;
     static constexpr int settleMs = 2000;
     static constexpr int waveSettleMs = 650;
+    static constexpr double turnStep = 1.0 / 360;
+    static constexpr double waveStep = 0.01;
 
     // Where a turn at `turn` (0..1) comes to rest: 1 above half a turn, else 0.
     static double settleTarget(double turn);
@@ -89,8 +94,10 @@ private:
     QSet<QObject *> m_seen;
     QTimer m_loadingDelay;
     bool m_isLoading = false;
-    double m_rotation = 0;
+    double m_rotation = 0;   // as views show it
     double m_wave = 0;
+    double m_turnNow = 0;    // where the animations stand
+    double m_waveNow = 0;
     QVariantAnimation m_turn;
     QVariantAnimation m_pulse;
     bool m_playing = false;

@@ -1,6 +1,7 @@
 #include "MyAudioProgressModel.h"
 
 #include "MyAudioPlayer.h"
+#include "MyParse_c.h"
 #include "MyTask.h"
 
 MyAudioProgressModel::MyAudioProgressModel(QObject *parent)
@@ -22,6 +23,16 @@ void MyAudioProgressModel::setPlayer(MyAudioPlayer_c *player)
     }
     follow();
     emit playerChanged();
+}
+
+QString MyAudioProgressModel::currentText() const
+{
+    return MyParse_c::formatDurationStr(std::chrono::seconds(m_currentSec));
+}
+
+QString MyAudioProgressModel::durationText() const
+{
+    return MyParse_c::formatDurationStr(std::chrono::seconds(m_durationSec));
 }
 
 void MyAudioProgressModel::follow()

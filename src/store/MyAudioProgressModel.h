@@ -17,6 +17,9 @@ class MyAudioProgressModel : public QObject {
     Q_PROPERTY(MyAudioPlayer_c *player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(qint64 currentSec READ currentSec NOTIFY changed)
     Q_PROPERTY(qint64 durationSec READ durationSec NOTIFY changed)
+    // The two times as the views show them: hours only when present, "mm:ss".
+    Q_PROPERTY(QString currentText READ currentText NOTIFY changed)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(double playFraction READ playFraction NOTIFY changed)
     Q_PROPERTY(double bufferFraction READ bufferFraction NOTIFY changed)
     // The fractions as a bar draws them (above 1: full).
@@ -30,6 +33,8 @@ public:
     void setPlayer(MyAudioPlayer_c *player);
     qint64 currentSec() const { return m_currentSec; }
     qint64 durationSec() const { return m_durationSec; }
+    QString currentText() const;
+    QString durationText() const;
     double playFraction() const { return m_play; }
     double bufferFraction() const { return m_buffer; }
     double playDrawn() const { return MyAudioProgress_c::drawnFraction(m_play); }

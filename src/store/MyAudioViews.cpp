@@ -4,6 +4,7 @@
 #include "GlobalStore.h"
 #include "MyAudioIconCtrl.h"
 #include "MyAudioProgressModel.h"
+#include "MyClockingState.h"
 #include "MyLibmpvConsole.h"
 #include "MyTask.h"
 #include "SrcStore.h"
@@ -16,8 +17,10 @@ void myInstallAudioViews(AudioStore *audio)
     QQmlEngine::setObjectOwnership(icon, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "AudioIconCtrl", icon);
     qmlRegisterType<MyAudioProgressModel>("Tesselo.Stores", 1, 0, "AudioProgressModel");
-    qmlRegisterUncreatableType<MyLibmpvConsole_c>("Tesselo.Stores", 1, 0, "LibmpvConsole",
-                                                   QStringLiteral("made by the console page's route"));
+    qmlRegisterType<MyLibmpvConsole_c>("Tesselo.Stores", 1, 0, "LibmpvConsoleStore");
+    auto *clocking = MyClockingState_c::instance();
+    QQmlEngine::setObjectOwnership(clocking, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, "MyClocking", clocking);
     QObject::connect(audio, &AudioStore::resetSourceSucc, icon, [audio] {
         const QString base = MyStoreRegistry::has<SrcStore>() ? GlobalStore::src_s()->getCacheBasePath() : QString();
         myDetach(MyAudioIconCtrl_c::tryLoadIcon(audio->player()->audioSrc, base), QStringLiteral("tryLoadIcon"),

@@ -3,6 +3,7 @@
 class AudioStore;
 
 // The playback views' shared state, once per run: the cover icon's controller (QML singleton
-// "AudioIconCtrl" of Tesselo.Stores, owned by the audio store), the types "AudioProgressModel" and
-// "LibmpvConsole", and the cover extraction each time the player has opened a source.
+// "AudioIconCtrl" of Tesselo.Stores, owned by the audio store), the running sleep timer (singleton
+// "MyClocking"), the types "AudioProgressModel" and "LibmpvConsoleStore" (the console page's store,
+// one per opening), and the cover extraction each time the player has opened a source.
 void myInstallAudioViews(AudioStore *audio);

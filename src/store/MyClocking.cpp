@@ -2,22 +2,24 @@
 
 #include "AudioStore.h"
 #include "GlobalStore.h"
+#include "MsgStore.h"
+#include "MyClockingState.h"
 #include "MyParse_c.h"
 #include "MyPopup.h"
 #include "MyTask.h"
 #include "MyViewStr.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 namespace {
-
-QPointer<MyClocking_c> g_instance;
 
 QString lengthLabel(std::chrono::milliseconds length)
 {
     return MyParse_c::formatDurationStr(length, {MySeparatorType_e::Char, MyFormatDurationType_e::AutoHM});
 }
+
+// The in-window message list, when the program has one.
+MsgStore *msgList() { return MyStoreRegistry::has<MsgStore>() ? MsgStore::to() : nullptr; }
 
 QString stopLabel(const QString &time) { return time + u' ' + MyViewStr_e::tip_setClocking_stop(); }
 
@@ -33,12 +35,37 @@ MyClockingEnv_c MyClocking_c::defaultEnv()
 {
     MyClockingEnv_c e;
     e.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    // The in-window message list comes with the page kit; until then the timer keeps no message.
-    e.insertMsg = [](const QString &, std::function<void()>) { return -1; };
-    e.setMsgLabel = [](int, const QString &) { return false; };
-    e.removeMsg = [](int) {};
+    // The timer's entry in the in-window message list; without the list (tests of other parts,
+    // before start-up) it keeps no message.
+    e.insertMsg = [](const QString &label, std::function<void()> onTap) {
+        MsgStore *list = msgList();
+        if (!list)
+            return -1;
+        MsgItem_c item;
+        item.svg = QStringLiteral("setClocking");
+        item.label = label;
+        item.flag1 = true;
+        item.flag2 = false;
+        item.onTap = [onTap = std::move(onTap)](int, MsgItem_c &) { onTap(); };
+        return list->insert(std::move(item));
+    };
+    e.setMsgLabel = [](int id, const QString &label) {
+        MsgStore *list = msgList();
+        MsgItem_c *item = list ? list->getItem(id) : nullptr;
+        if (!item)
+            return false;
+        item->label = label;
+        list->rebuild();
+        return true;
+    };
+    e.removeMsg = [](int id) {
+        if (MsgStore *list = msgList(); list && id >= 0)
+            list->remove(id);
+    };
     e.toast = [](const QString &text) { MyPopup::showSWinToast(text); };
-    e.snackBar = [](const QString &title, const QString &content) { MyPopup::showSWinToast(title + u' ' + content); };
+    e.snackBar = [](const QString &title, const QString &content) {
+        MyPopup::showSnackBar(title, content, MySnackBarOpt{.icon = QStringLiteral("setClocking")});
+    };
     e.pause = [] {
         if (MyStoreRegistry::has<AudioStore>())
             myDetach(GlobalStore::audio_s()->player()->pause(), QStringLiteral("sleep timer pause"), mylog());
@@ -46,7 +73,11 @@ MyClockingEnv_c MyClocking_c::defaultEnv()
     e.writeSetting = [](qint64 id, const QString &value) {
         myDetach(GlobalStore::setSettingValue(id, value), QStringLiteral("write setting %1").arg(id), mylog());
     };
-    e.showSheet = [] {};
+    e.showSheet = [] {
+        if (MsgStore *list = msgList())
+            list->spreadClose();
+        myDetach(showSetClocking(), QStringLiteral("showSetClocking"), mylog());
+    };
     return e;
 }
 
@@ -56,7 +87,15 @@ MyClockingEnv_c &MyClocking_c::env()
     return e;
 }
 
-MyClocking_c *MyClocking_c::to() { return g_instance.data(); }
+MyClocking_c *MyClocking_c::to() { return MyClockingState_c::instance()->clock(); }
+
+QCoro::Task<QVariant> MyClocking_c::showSetClocking()
+{
+    QCoro::Task<QVariant> showing = MyPopup::showBottomSheet(MyClockingState_c::sheetUrl(),
+                                                             MyViewStr_e::labelText_setClocking());
+    QVariant closed = co_await std::move(showing);
+    co_return closed;
+}
 
 MyClocking_c::MyClocking_c(int messageId, std::chrono::milliseconds length)
     : m_messageId(messageId)
@@ -77,18 +116,20 @@ bool MyClocking_c::setClock(std::chrono::milliseconds length)
     if (seconds != 1800 && seconds != 3600)
         e.writeSetting(kIdLastLength, QString::number(seconds));
     const QString label = lengthLabel(length);
-    if (!g_instance) {
+    MyClocking_c *running = to();
+    if (!running) {
         const int id = e.insertMsg(stopLabel(label), [] {
             if (env().showSheet)
                 env().showSheet();
         });
-        g_instance = new MyClocking_c(id, length);
-        g_instance->init();
+        auto *clock = new MyClocking_c(id, length);
+        clock->init();
+        MyClockingState_c::instance()->setClock(clock);
     } else {
-        g_instance->m_length = length;
-        g_instance->m_remaining = length;
-        e.setMsgLabel(g_instance->m_messageId, stopLabel(label));
-        g_instance->init();
+        running->m_length = length;
+        running->m_remaining = length;
+        e.setMsgLabel(running->m_messageId, stopLabel(label));
+        running->init();
     }
     e.snackBar(MyViewStr_e::labelText_setClocking(), label + u' ' + MyViewStr_e::tip_setClocking_start());
     return true;
@@ -122,7 +163,7 @@ void MyClocking_c::finish()
 {
     m_timer.stop();
     env().removeMsg(m_messageId);
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (to() == this)
+        MyClockingState_c::instance()->setClock(nullptr);
     deleteLater();
 }

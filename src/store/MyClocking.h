@@ -2,6 +2,7 @@
 
 #include "MyLogger.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QTimer>
 
@@ -53,8 +54,11 @@ public:
     // The program's env (the stores, the popups, the database).
     static MyClockingEnv_c defaultEnv();
 
-    // The running timer, or none.
+    // The running timer, or none (held by MyClockingState_c, which views watch).
     static MyClocking_c *to();
+    // Opens the sheet where the user picks a length or cancels the running timer; completes when
+    // it has closed.
+    static QCoro::Task<QVariant> showSetClocking();
     // Starts a timer of `length`, or restarts the running one with it; false (after the toast)
     // for a length under one whole second.
     static bool setClock(std::chrono::milliseconds length);

@@ -1,11 +1,18 @@
 #include "MyLibmpvConsole.h"
 
+#include "AudioStore.h"
+#include "GlobalStore.h"
 #include "MyAudioPlayer.h"
 #include "MyTask.h"
 
 MyLibmpvConsole_c::MyLibmpvConsole_c(MyAudioPlayer_c *player, QObject *parent)
     : QObject(parent)
     , m_player(player)
+{
+}
+
+MyLibmpvConsole_c::MyLibmpvConsole_c(QObject *parent)
+    : MyLibmpvConsole_c(MyStoreRegistry::has<AudioStore>() ? GlobalStore::audio_s()->player() : nullptr, parent)
 {
 }
 

@@ -24,6 +24,8 @@ public:
     static inline const QString separator = QStringLiteral("\n\n----------------------\n\n");
 
     explicit MyLibmpvConsole_c(MyAudioPlayer_c *player, QObject *parent = nullptr);
+    // Over the audio store's player (QML: LibmpvConsoleStore, one per opened page).
+    explicit MyLibmpvConsole_c(QObject *parent = nullptr);
     ~MyLibmpvConsole_c() override;
 
     QString logText() const { return m_log; }

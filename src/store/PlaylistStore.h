@@ -81,6 +81,9 @@ class PlaylistStore : public MyStore {
     Q_PROPERTY(bool doAutoScanLocalSongsWhenStartApp READ doAutoScanLocalSongsWhenStartApp NOTIFY updated)
     Q_PROPERTY(QString ssongName READ ssongName NOTIFY ssongChanged)
     Q_PROPERTY(QString ssongArtist READ ssongArtist NOTIFY ssongChanged)
+    // The current song's cover as a picture reference's text form ("" without one) and its sid.
+    Q_PROPERTY(QString ssongIcon READ ssongIcon NOTIFY ssongChanged)
+    Q_PROPERTY(qint64 ssongSid READ ssongSid NOTIFY ssongChanged)
     Q_PROPERTY(PlaylistUserLists *userLists READ userLists CONSTANT)
     Q_PROPERTY(PlaylistFavory *favory READ favory CONSTANT)
     Q_PROPERTY(PlaylistLocalLists *localLists READ localLists CONSTANT)
@@ -130,6 +133,8 @@ public:
     const SongEntity_c &ssong() const { return m_ssong; }
     QString ssongName() const { return m_ssong.name; }
     QString ssongArtist() const { return m_ssong.artist; }
+    QString ssongIcon() const { return m_ssong.icon.src.isEmpty() ? QString() : m_ssong.icon.toString(); }
+    qint64 ssongSid() const { return m_ssong.sid; }
     MyPlayModel_e playModel() const { return m_playModel; }
     int playModelInt() const { return int(m_playModel); }
     // The song that was current before the last accepted step forward.

@@ -6,7 +6,7 @@
 #include "MyLogger.h"
 #include "MyParse_c.h"
 #include "MyPopup.h"
-#include "MyScreenSaver.h"
+#include "MyKeepAwake.h"
 #include "MyRoute.h"
 #include "MyTask.h"
 #include "SingletionDBManager.h"
@@ -54,7 +54,7 @@ QCoro::Task<> SettingStore::initDo()
                             immersionRow, audioClickEventRow, musicWarpTabRow, startPageRow, wakelockRow, iconRotateRow,
                             unusedRow12000018, unusedRow12000019, showIconInSongsRow, showListMaskRow, squareIconRow,
                             musicWarpTypeRow, listLayoutTypeRow, immersionTypeRow, miniLyricRow, musicWarpBackgroundRow,
-                            unusedRow12000026, offlineInitAppRow};
+                            unusedRow12000026, offlineInitAppRow, showServerManageRow};
     const QList<std::optional<QString>> rows = co_await GlobalStore::database_s()->singletion->getValues(ids);
     if (!self)
         co_return;
@@ -123,6 +123,8 @@ QCoro::Task<> SettingStore::initDo()
             setMusicWarpBackgroundType(*type);
     if (const auto offline = row(offlineInitAppRow); offline && !offline->isEmpty())
         setOfflineInitApp(*offline == QStringLiteral("true"));
+    if (row(showServerManageRow) == QStringLiteral("true"))
+        m_showServerManage = true;
 
     mylog().info(MyLogItem(QStringLiteral("Init - SettingStore"),
                            QStringList{QStringLiteral("lastStartAppVersion ") + QString::number(m_lastStartAppVersion),
@@ -235,6 +237,11 @@ void SettingStore::setShowSquareIcon(std::optional<bool> on) { toggle(this, m_sh
 void SettingStore::setIsShowIconInSongs(std::optional<bool> on) { toggle(this, m_isShowIconInSongs, on, showIconInSongsRow); }
 void SettingStore::setIsShowListMask(std::optional<bool> on) { toggle(this, m_isShowListMask, on, showListMaskRow); }
 
+void SettingStore::setShowServerManage(std::optional<bool> on)
+{
+    toggle(this, m_showServerManage, on, showServerManageRow);
+}
+
 void SettingStore::setStartPageName(std::optional<QString> name)
 {
     m_startPageName = std::move(name);
@@ -288,14 +295,18 @@ void SettingStore::toggleImmersionModel()
 QCoro::Task<> SettingStore::setWakelock(bool on)
 {
     QPointer<SettingStore> self(this);
-    co_await MyScreenSaver::instance()->setInhibited(on);
+    // The setting is one holder of the program's one keep-awake lock; a refused lock holds nothing.
+    QCoro::Task<bool> holding = MyKeepAwake::instance()->setHeld(this, on);
+    const bool kept = co_await std::move(holding);
+    if (self && on && !kept)
+        MyKeepAwake::instance()->hold(this, false);
     if (self)
         co_await flushIsWakelock();
 }
 
 QCoro::Task<bool> SettingStore::flushIsWakelock()
 {
-    m_isWakelock = MyScreenSaver::instance()->isInhibited();
+    m_isWakelock = MyKeepAwake::instance()->keeps(this);
     update();
     writeRow(wakelockRow, boolText(m_isWakelock));
     co_return m_isWakelock;

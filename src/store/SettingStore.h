@@ -1,7 +1,11 @@
 #pragma once
 
+#include "MyAboutConfig.h"
 #include "MySettingTypes.h"
 #include "MyStore.h"
+#include "SettingEntity.h"
+
+#include <QVariantMap>
 
 #include <optional>
 
@@ -17,7 +21,7 @@ struct MyAnimatedLevel_c {
     static std::optional<MyAnimatedLevel_e> fromCode(qint64 code);
 };
 
-// The interface and behaviour settings. Settings rows (one batched read of 28 rows in initDo; a
+// The interface and behaviour settings. Settings rows (one batched read of 29 rows in initDo; a
 // setter assigns, notifies, then writes its row without waiting, unless it says otherwise):
 //   1200000 first start (presence only)     1200005 last start's version (rewritten "800")
 //   1200002 ignoreVersion, 1200003 ignoreNoticeId (read for the update checks)
@@ -29,8 +33,9 @@ struct MyAnimatedLevel_c {
 //   1300000 the now-playing page's tab (0–4, kept for that page)   1300002 musicWarpType
 //   1300003 listLayoutType (1, 10, 20)   12000024 mini lyric   12000025 now-playing background
 //   (1, 5, 2, 3; 4 reads as 3)   12000027 offline start ("true"/"false"; other text false, rewritten)
+//   12000028 showServerManage (the hidden settings page's administration row; "true" shows it)
 // Rows 1200008, 1200011 and 12000018 are read and not used. Linux forms: every permission counts
-// as granted; keep-screen-on is the desktop's screen saver inhibition (MyScreenSaver); immersion
+// as granted; keep-screen-on is the desktop's screen saver inhibition (MyKeepAwake); immersion
 // is the window's full screen.
 class SettingStore : public MyStore {
     Q_OBJECT
@@ -55,11 +60,15 @@ class SettingStore : public MyStore {
     Q_PROPERTY(int musicWarpBackgroundType READ musicWarpBackgroundTypeInt NOTIFY updated)
     Q_PROPERTY(int musicWarpMiniLyricShowType READ musicWarpMiniLyricShowTypeInt NOTIFY updated)
     Q_PROPERTY(int musicWarpTabIndex READ musicWarpTabIndex NOTIFY updated)
+    Q_PROPERTY(bool showServerManage READ showServerManage NOTIFY updated)
+    Q_PROPERTY(QString appBranchName READ appBranchName CONSTANT)
 
 public:
     using MyStore::MyStore;
 
     static inline const QString appBranchStr = QStringLiteral("Main");
+    // The release branch as the about page names it.
+    static QString appBranchName() { return appBranchStr; }
 
     bool firstStart() const { return m_firstStart; }
     int lastStartAppVersion() const { return m_lastStartAppVersion; }
@@ -91,6 +100,7 @@ public:
     int musicWarpMiniLyricShowTypeInt() const { return int(m_musicWarpMiniLyricShowType); }
     // The now-playing page's tab as stored at row 1300000 (0 when none was stored).
     int musicWarpTabIndex() const { return m_musicWarpTabIndex; }
+    bool showServerManage() const { return m_showServerManage; }
     MyAnimatedLevel_e useAnimatedLevel() const { return m_animatedLevel; }
     int useAnimatedLevelCode() const { return int(m_animatedLevel); }
     // The configured level is at or above `level`.
@@ -111,6 +121,19 @@ public:
     QCoro::Task<> firstStartApp_todo();
     Q_INVOKABLE void openAgreement();
     Q_INVOKABLE void openPrivacyPolicy();
+
+    // ---- notices (SettingStoreNotice.cpp). The notice calls of the service are not built yet:
+    // no notice is ever known, so checkNotice answers nothing and showNotice shows the toast that
+    // none exists.
+    // The latest notice fetched ({"id": …, …}), kept until the next check; none so far.
+    std::optional<QVariantMap> latestNotice;
+    // A latest notice whose id is above the ignored notice id (row 1200003).
+    bool hasNewNotice() const;
+    // Fetches the latest notice and keeps it; answers it, or nothing when none came or, with
+    // enableIgnore, when it is not newer than the ignored one.
+    QCoro::Task<std::optional<QVariantMap>> checkNotice(bool enableIgnore = true, bool doErrTip = true);
+    // The kept latest notice in a sheet, or the toast "暂无新通知 ~ ".
+    Q_INVOKABLE void showNotice();
 
     QCoro::Task<> setImmersionModel(bool on, bool doFullScreen = true);
     Q_INVOKABLE void setAutoStartPlay(bool on);
@@ -137,9 +160,47 @@ public:
     // Desktop Linux asks for none of these: each counts as granted at once.
     QCoro::Task<bool> requestPermission(MySystemPermission_e permission, bool doErrTip = true, bool openAppSetting = true);
     QCoro::Task<bool> hasPermission(MySystemPermission_e permission);
+    // Nothing flips it.
+    void setShowServerManage(std::optional<bool> on = std::nullopt);
     Q_INVOKABLE void setUseAnimatedLevelCode(int code);
     Q_INVOKABLE void toggleImmersionModel();
     Q_INVOKABLE void setMusicWarpBackgroundTypeCode(int code);
+
+    // ---- version checks (SettingStoreUpdate.cpp). Requests go to the maker's service with the
+    // system type "linux" and the branch "Main"; every one shows its failures as toasts unless
+    // doErrTip is off. A failure (no reply, a code other than 2000/2777, empty data, data of the
+    // wrong shape) gives nothing.
+    //
+    // The latest version record (GET /api/procedure/get/lastVersion); kept in lastVersion.
+    QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLastVersion(bool doErrTip);
+    // The latest version when it is newer than the running one (and, with enableIgnore, than the
+    // ignored version); each offer fetches the lowest supported version anew.
+    QCoro::Task<std::optional<ProcedureUpdateEntity_c>> checkUpdate(bool doErrTip = true, bool enableIgnore = true);
+    // The lowest supported version (GET …/lowestVersion); on failure lowestVersion becomes the
+    // fallback (necessary 200, version -1) and the result is nothing.
+    QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLowestVersion();
+    // The running version is below the lowest supported one, which the service marks required.
+    QCoro::Task<bool> isNecessaryUpdate();
+    // The versions after `from` (GET …/versionLog); kept in versionLog only for the running version.
+    QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getVersionLog(qint64 from = TESSELO_VERSION_CODE);
+    // Markdown of the records, last element first; "" for none or an empty list.
+    static QString buildVersionLogToMDText(const std::optional<QList<ProcedureUpdateEntity_c>> &list);
+    // What the update sheet shows; nothing unless a version newer than the running one is known.
+    struct UpdateSheet_c {
+        ProcedureUpdateEntity_c version;
+        QString logText;
+        bool necessary = false;
+    };
+    QCoro::Task<std::optional<UpdateSheet_c>> prepareUpdateSheet();
+    // Opens the update sheet for the known newer version (completes when it is open, or at once).
+    QCoro::Task<> showUpdate();
+    static QUrl updateSheetUrl();
+    // Raises ignoreVersion (never lowers it) and stores it.
+    Q_INVOKABLE void setIgnoreVersion(qint64 version);
+
+    std::optional<ProcedureUpdateEntity_c> lastVersion;
+    std::optional<ProcedureUpdateEntity_c> lowestVersion;
+    std::optional<QList<ProcedureUpdateEntity_c>> versionLog;
 
     // Settings rows.
     static constexpr qint64 firstStartRow = 1200000;
@@ -155,10 +216,11 @@ public:
                             iconRotateRow = 12000017, unusedRow12000018 = 12000018, unusedRow12000019 = 12000019,
                             showIconInSongsRow = 12000020, showListMaskRow = 12000021, squareIconRow = 12000022,
                             musicWarpTypeRow = 1300002, listLayoutTypeRow = 1300003, immersionTypeRow = 12000023,
-                            miniLyricRow = 12000024, musicWarpBackgroundRow = 12000025, unusedRow12000026 = 12000026;
+                            miniLyricRow = 12000024, musicWarpBackgroundRow = 12000025, unusedRow12000026 = 12000026,
+                            showServerManageRow = 12000028;
     // The agreement and privacy pages the first-start dialog links to.
-    static inline const QString userAgreementUrl = QStringLiteral("https://tesselo.app/agreement.html");
-    static inline const QString privacyPolicyUrl = QStringLiteral("https://tesselo.app/privacy.html");
+    static inline const QString &userAgreementUrl = MyAboutConfig::agreementUrl;
+    static inline const QString &privacyPolicyUrl = MyAboutConfig::privacyUrl;
 
 protected:
     bool m_firstStart = false;
@@ -184,4 +246,5 @@ protected:
     MusicWarpBackgroundType_e m_musicWarpBackgroundType = MusicWarpBackgroundType_e::GradientColor;
     MusicWarpMiniLyricShowType_e m_musicWarpMiniLyricShowType = MusicWarpMiniLyricShowType_e::Show;
     int m_musicWarpTabIndex = 0;
+    bool m_showServerManage = false;
 };

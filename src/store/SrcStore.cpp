@@ -1,15 +1,21 @@
 #include "SrcStore.h"
 
+#include "AudioStore.h"
 #include "DataBaseStore.h"
+#include "DownloadSrcController.h"
 #include "GlobalStore.h"
 #include "MyAudioPlayer.h"
+#include "MyFileSafety.h"
+#include "PlaylistStore.h"
 #include "MySrcImage.h"
 #include "MyTask.h"
 #include "MyUrl_e.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -67,6 +73,8 @@ SrcStore::SrcStore(QObject *parent)
 
 SrcStore::~SrcStore()
 {
+    if (MyDownloadQueue_i::instance() == &m_queueHook)
+        MyDownloadQueue_i::setInstance(nullptr);
     MySrcImage_c::Hooks hooks = MySrcImage_c::hooks();
     hooks.imageCacheFolder = nullptr;
     MySrcImage_c::setHooks(std::move(hooks));
@@ -82,6 +90,8 @@ void SrcStore::onInit()
     // Read at each resolution, so a picture follows a change of the service address.
     hooks.servicePrefix = [] { return MyUrl_e::myUrl_prefix; };
     MySrcImage_c::setHooks(std::move(hooks));
+    m_queueHook.store = this;
+    MyDownloadQueue_i::setInstance(&m_queueHook);
 }
 
 QCoro::Task<> SrcStore::initDo()
@@ -157,4 +167,109 @@ void SrcStore::fillPlayerEnv(MyAudioPlayerEnv_c &env)
     env.allowCacheSongDurationLimitMs = [self] {
         return self ? self->cacheConfig.allowCacheSongDurationLimitMs() : MyCacheConfig_c::defaultDurationLimitS * 1000;
     };
+}
+
+DownloadSrcController *SrcStore::getDownloadController()
+{
+    if (!m_downloadController)
+        m_downloadController = new DownloadSrcController(this);
+    return m_downloadController;
+}
+
+QCoro::Task<QString> SrcStore::copyFileTo(QString from, QString to)
+{
+    // The future is kept in a variable and its result in a local: "co_return co_await" on a
+    // temporary future freed the result twice (seen under AddressSanitizer).
+    QFuture<QString> copied = QtConcurrent::run([from, to]() -> QString {
+        try {
+            QFile in(from);
+            if (!in.open(QIODevice::ReadOnly))
+                return in.errorString();
+            MyFileReplace_c replace(to);
+            QFile out(replace.tempPath());
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                return out.errorString();
+            // Every write is checked to its last byte: a full disk cuts writes short.
+            for (;;) {
+                const QByteArray chunk = in.read(1 << 20);
+                if (chunk.isEmpty())
+                    break;
+                for (qint64 done = 0; done < chunk.size();) {
+                    const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
+                    if (n <= 0)
+                        return out.errorString();
+                    done += n;
+                }
+            }
+            if (in.error() != QFileDevice::NoError)
+                return in.errorString();
+            out.close();
+            replace.commit(in.size());
+            return QString();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    });
+    const QString error = co_await copied;
+    co_return error;
+}
+
+QCoro::Task<bool> SrcStore::copyLogged(QString from, QString to)
+{
+    const QString error = co_await copyFileTo(from, to);
+    if (error.isEmpty())
+        co_return true;
+    mylog().severe(MyLogItem(QStringLiteral("文件复制失败"), QStringList{error, from, to}));
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c source, QString file,
+                                                                 MyCacheProgressFn progress)
+{
+    QPointer<SrcStore> self(this);
+    SongAudioSrc_c src = source;
+    if (MyStoreRegistry::has<AudioStore>()) {
+        const MyCacheSrcLookup_c local = co_await GlobalStore::audio_s()->player()->tryGetCacheSrc(source, false);
+        if (!self)
+            co_return std::nullopt;
+        if (local.audio)
+            src = *local.audio;
+    }
+    if (MyStoreRegistry::has<PlaylistStore>()) {
+        const auto [value, ok] = co_await GlobalStore::playlist_s()->mediaSrcToUrl(src);
+        if (!self || !ok)
+            co_return std::nullopt;
+        if (value && !value->audio.isEmpty())
+            src = value->audio.constFirst();
+    }
+    const MySrcType_e kind = src.info.type;
+    if (mySrcTypeIsNet(kind))
+        co_return co_await downAudioSrcToFile(src, file, std::move(progress));
+
+    switch (kind) {
+    case MySrcType_e::LocalCacheId: {
+        bool isId = false;
+        const qint64 id = src.src.toLongLong(&isId);
+        if (!isId || id < 0)
+            co_return std::nullopt;
+        const QString folder = fileCacheManagers.audio().getCacheDirectory(id);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+        for (const QString &name : names) {
+            if (!name.startsWith(QLatin1String("audio")))
+                continue;
+            if (co_await copyLogged(folder + name, file))
+                co_return file;
+        }
+        co_return std::nullopt;
+    }
+    case MySrcType_e::Local:
+    case MySrcType_e::LocalCache: {
+        const std::optional<QString> existing = readFile(src.src);
+        if (existing && co_await copyLogged(*existing, file))
+            co_return file;
+        co_return std::nullopt;
+    }
+    default:
+        co_return std::nullopt;
+    }
 }

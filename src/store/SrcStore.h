@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DownloadSrcController.h"
 #include "MyCacheConfig_c.h"
+#include "MyDownloadQueue.h"
 #include "MyFileCacheManager_c.h"
 #include "MySrcFileOps_c.h"
 #include "MySrcTransfer_c.h"
@@ -17,6 +19,8 @@ struct MyAudioPlayerEnv_c;
 // onInit fixes the temporary folder, initDo prepares the shader folder and restores the settings.
 class SrcStore : public MyStore, public MySrcFileOps_c, public MySrcTransfer_c {
     Q_OBJECT
+    // The download queue (created on first read).
+    Q_PROPERTY(DownloadSrcController *downloadController READ getDownloadController CONSTANT)
 
 public:
     explicit SrcStore(QObject *parent = nullptr);
@@ -31,8 +35,9 @@ public:
     // Element 0 the audio cache, element 1 the image cache.
     MyFileCaches_c fileCacheManagers;
 
-    // Fixes the temporary folder (creating it) and points the picture references at the image
-    // cache. Throws when there is no temporary folder.
+    // Fixes the temporary folder (creating it), points the picture references at the image cache
+    // and becomes the lists' download queue (MyDownloadQueue_i). Throws when there is no temporary
+    // folder.
     void onInit() override;
     // Prepares the shader folder, then restores the two settings rows. A row that does not hold
     // a valid configuration is logged and the defaults are kept; it does not stop the start.
@@ -64,4 +69,38 @@ public:
     // Gives the player its hooks into the audio cache and the cache settings. AudioStore calls it
     // once, when it creates the player.
     void fillPlayerEnv(MyAudioPlayerEnv_c &env);
+
+    // The run's one download queue, created by the first call.
+    DownloadSrcController *getDownloadController();
+    bool hasDownloadController() const { return m_downloadController != nullptr; }
+
+    // Saves one song's audio into `file`; the file, or nothing. The source is first replaced by a
+    // local copy when the player knows one (a file with the same hashes, the audio cache's file),
+    // then resolved by the play queue (a failed resolution gives nothing). By the kind it comes to:
+    //   network kinds   fetched (downAudioSrcToFile)
+    //   LocalCacheId    the first file named "audio…" in that id's audio-cache folder is copied
+    //   Local, LocalCache  the file at the value is copied, when it exists
+    //   Asset, Undefined   nothing
+    // A copy goes through a temporary file beside `file` on a worker: one that fails (logged
+    // "文件复制失败" with the error, source and target) leaves no file at `file`.
+    QCoro::Task<std::optional<QString>> saveAudioSrcToFile(SongAudioSrc_c source, QString file,
+                                                           MyCacheProgressFn progress = {});
+    // Copies a file on a worker as above; the empty text on success, else what went wrong.
+    static QCoro::Task<QString> copyFileTo(QString from, QString to);
+
+private:
+    // What the lists hand songs to (MyDownloadQueue_i): the run's queue, made on first use.
+    struct QueueHook : MyDownloadQueue_i {
+        SrcStore *store = nullptr;
+        void addDownloadSongList(const QList<SongEntity_c> &songs) override
+        {
+            store->getDownloadController()->addDownloadSongList(songs);
+        }
+    };
+    QueueHook m_queueHook;
+
+    // copyFileTo, a failure logged ("文件复制失败": error, source, target).
+    static QCoro::Task<bool> copyLogged(QString from, QString to);
+
+    DownloadSrcController *m_downloadController = nullptr;
 };

@@ -391,26 +391,42 @@ QCoro::Task<> ThemeStore::refreshPalette()
 {
     if (!MyStoreRegistry::has<PlaylistStore>())
         co_return;
+    const SongEntity_c &song = GlobalStore::playlist_s()->ssong();
+    std::optional<MySrcImage_c> cover;
+    if (!song.icon.src.isEmpty())
+        cover = MySrcImage_c::fromMySrc(song.icon);
+    // Started in a statement of its own: g++ 12 destroys a temporary argument inside co_await
+    // twice, and the cover shares its strings with the playing song.
+    QCoro::Task<> refresh = refreshPaletteFor(std::move(cover));
+    co_await std::move(refresh);
+}
+
+QCoro::Task<> ThemeStore::refreshPaletteFor(std::optional<MySrcImage_c> coverOfSong)
+{
     const quint64 generation = ++m_paletteGeneration;
     QPointer<ThemeStore> self(this);
-    const SongEntity_c &song = GlobalStore::playlist_s()->ssong();
-    if (song.icon.src.isEmpty())
+    if (!coverOfSong)
         co_return;
-    const MySrcImage_c cover = MySrcImage_c::fromMySrc(song.icon);
+    const MySrcImage_c cover = *coverOfSong;
 
-    // The cover, or nothing after the time-out: whichever comes first deletes the gate. A cover that
-    // comes later finds the gate gone and is dropped.
+    // The cover, or nothing after the time-out: whichever comes first fires the gate. A cover that
+    // comes later finds the gate stopped (or gone) and is dropped. The gate has no parent: it may
+    // outlive this store, for at most the time-out.
     auto state = std::make_shared<std::optional<QImage>>();
-    auto *gate = new QObject(this);
-    QTimer::singleShot(coverTimeout, gate, [gate] { gate->deleteLater(); });
-    myDetach([](CoverLoader loader, MySrcImage_c c, std::shared_ptr<std::optional<QImage>> out, QPointer<QObject> g) -> QCoro::Task<> {
-        QImage image = co_await loader(std::move(c));
-        if (g) {
+    auto *gate = new QTimer();
+    gate->setSingleShot(true);
+    gate->start(coverTimeout);
+    myDetach([](CoverLoader loader, MySrcImage_c c, std::shared_ptr<std::optional<QImage>> out, QPointer<QTimer> g) -> QCoro::Task<> {
+        QCoro::Task<QImage> loading = loader(std::move(c));   // no argument inside co_await (g++ 12)
+        QImage image = co_await std::move(loading);
+        if (g && g->isActive()) {
             *out = std::move(image);
-            g->deleteLater();
+            g->start(0);
         }
-    }(coverLoader(), cover, state, QPointer<QObject>(gate)), QStringLiteral("cover for the palette"), mylog());
-    co_await qCoro(gate, &QObject::destroyed);
+    }(coverLoader(), cover, state, QPointer<QTimer>(gate)), QStringLiteral("cover for the palette"), mylog());
+    co_await qCoro(gate, &QTimer::timeout);
+    gate->stop();
+    gate->deleteLater();
     if (!self)
         co_return;
     if (!state->has_value()) {
@@ -424,8 +440,9 @@ QCoro::Task<> ThemeStore::refreshPalette()
     QVariantMap message{{QStringLiteral("data"), QByteArray(reinterpret_cast<const char *>(rgba.constBits()), rgba.sizeInBytes())},
                         {QStringLiteral("width"), rgba.width()},
                         {QStringLiteral("height"), rgba.height()}};
-    const std::optional<MyCoverPalette_c> palette =
-        co_await QtConcurrent::run([message] { return MyCoverPalette_c::fromMessage(message); });
+    QFuture<std::optional<MyCoverPalette_c>> building =
+        QtConcurrent::run([message] { return MyCoverPalette_c::fromMessage(message); });
+    const std::optional<MyCoverPalette_c> palette = co_await building;
     if (!self || generation != m_paletteGeneration || !palette)
         co_return;
     setIconColor(*palette);

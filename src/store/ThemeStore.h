@@ -136,6 +136,9 @@ public:
 
     // The now-playing background of the current song and theme; returns when its work is done.
     QCoro::Task<> flushMusicWarpBackground();
+    // The cover colours of a song's cover (none: the song has no cover, the colours stay). This
+    // refresh supersedes every earlier one: their results are dropped.
+    QCoro::Task<> refreshPaletteFor(std::optional<MySrcImage_c> cover);
     void setWeatherType();
     void setIconColor(const MyCoverPalette_c &palette);
     // The random source of the weather picks (tests fix it).

@@ -3,6 +3,7 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyLogger.h"
+#include "MyServicePending.h"
 #include "MyNet_c.h"
 #include "MyPopup.h"
 #include "MyTask.h"
@@ -167,4 +168,11 @@ void UserStore::setLogin(bool on)
 {
     m_isLogin = on;
     update();
+}
+
+QCoro::Task<std::optional<QVariantList>> UserStore::load_search(QString keyword)
+{
+    Q_UNUSED(keyword);
+    myServicePending(QStringLiteral("UserStore"), QStringLiteral("UserStore::load_search"));
+    co_return std::nullopt;
 }

@@ -2,6 +2,10 @@
 
 #include "MyStore.h"
 
+#include <QVariantList>
+
+#include <optional>
+
 // The user store: who is signed in. The sign-in token itself lives in the service client
 // (MyNet_c::jwtUser), which sends it; this store renews it when the service says it expired.
 //
@@ -61,6 +65,11 @@ public:
     Q_INVOKABLE void signOut();
 
     void setUser(qint64 uid, const QString &name);
+
+    // Users of the service matching the keyword, as rows of the user list. The account calls
+    // are not built yet: it logs that, shows the service's unavailable message and answers
+    // nothing.
+    virtual QCoro::Task<std::optional<QVariantList>> load_search(QString keyword);
 
 private:
     // The service refused to renew the sign-in: signed out for this run, the stored record and

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -154,13 +155,19 @@ MyLogItem MyLogItem::fromJson(const ordered_json &j)
 
 MyLogItem MyLogItem::fromJsonStr(const QString &text)
 {
+    const QByteArray utf8 = text.toUtf8();
+    return fromJsonUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+MyLogItem MyLogItem::fromJsonUtf8(std::string_view text)
+{
     try {
-        const ordered_json j = parseJsonOrDiscard(text);
+        const ordered_json j = ordered_json::parse(text.begin(), text.end(), nullptr, false);
         if (!j.is_discarded())
             return fromJson(j);
     } catch (const std::exception &) {
     }
-    return MyLogItem(std::nullopt, QStringList{text});
+    return MyLogItem(std::nullopt, QStringList{QString::fromUtf8(text.data(), qsizetype(text.size()))});
 }
 
 // ---- MyLogRecord
@@ -214,7 +221,7 @@ MyLogRecord MyLogRecord::fromJson(const ordered_json &j)
     r.levelValue = member<int>(j, "levelValue", -777);
     r.message = fromStd(member<std::string>(j, "message", {}));
     r.time = QDateTime::fromMSecsSinceEpoch(member<qint64>(j, "time", 0));
-    r.content = MyLogItem::fromJsonStr(fromStd(member<std::string>(j, "content", {})));
+    r.content = MyLogItem::fromJsonUtf8(member<std::string>(j, "content", {}));
     r.loggerName = fromStd(member<std::string>(j, "loggerName", {}));
     r.sequenceNumber = member<qint64>(j, "sequenceNumber", -1);
     return r;
@@ -275,6 +282,39 @@ void MyLogger::prepareFile(const QString &path)
     const QByteArray tail = f.read(trimKeep);
     if (tail.size() != trimKeep || !f.resize(0) || !f.seek(0) || f.write(tail) != trimKeep)
         throw MyException(QStringLiteral("cannot trim the log file %1: %2").arg(path, f.errorString()));
+}
+
+bool MyLogger::dropHead(const QString &path, qint64 count)
+{
+    Sinks &s = sinks();
+    QMutexLocker lock(&s.mutex);
+    QFile *sink = path == s.infoPath ? &s.info : path == s.errPath ? &s.err : nullptr;
+    if (sink && sink->isOpen())
+        sink->flush();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (count < in.size()) {
+        in.seek(count);
+        char buffer[64 * 1024];
+        for (qint64 n; (n = in.read(buffer, sizeof buffer)) > 0;)
+            if (out.write(buffer, n) != n)
+                return false;
+    }
+    in.close();
+    if (!out.commit())
+        return false;
+    if (sink && sink->isOpen()) {
+        // The old file is gone from the folder: the logger goes on in the new one.
+        sink->close();
+        sink->setFileName(path);
+        if (!sink->open(QIODevice::Append))
+            std::fprintf(stderr, "cannot reopen the log file %s\n", qPrintable(path));
+    }
+    return true;
 }
 
 void MyLogger::initDo()

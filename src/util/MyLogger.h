@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 // Log levels as written into the log files.
 enum class MyLogLevel : int { Fine = 500, Config = 700, Info = 800, Warning = 900, Severe = 1000 };
@@ -27,6 +28,7 @@ struct MyLogItem {
     QString toString() const;          // the map's text form: {prefix: ..., msg: [...]}
     static MyLogItem fromJson(const ordered_json &j);   // throws on a member of the wrong type
     static MyLogItem fromJsonStr(const QString &text);  // never throws
+    static MyLogItem fromJsonUtf8(std::string_view text);   // never throws; text as UTF-8
 };
 
 // A record as read back from a log file.
@@ -76,6 +78,11 @@ public:
 
     // Trims a file of 7 MiB or more to its last 3.5 MiB; creates it (with its folders) when missing.
     static void prepareFile(const QString &path);
+    // Removes the first `count` bytes of a log file (all of it when it is shorter) and keeps the
+    // rest, entries appended up to the moment of the cut included: the cut holds the writers'
+    // lock, writes the rest to a new file that replaces the old one, and reopens the logger's
+    // file on it. False, with the file as it was, when that fails.
+    static bool dropHead(const QString &path, qint64 count);
 
     using Listener = std::function<void(MyLogLevel, const QString &loggerName, const QString &message,
                                         qint64 sequenceNumber, qint64 timeMs)>;

@@ -49,8 +49,10 @@ void CircleProgressPaint::setColor(const QColor &c)
 
 void CircleProgressPaint::paint(QPainter *painter)
 {
-    const double radius = std::min(width(), height()) / 2;
+    // The item reaches half a pen beyond the ring's box (MyCircleProgress), so the stroke centred
+    // on the box's edge is drawn whole rather than cut flat by the item's bounds.
     const double pen = std::max(0.0, m_stroke - m_inset);
+    const double radius = std::min(width(), height()) / 2 - pen / 2;
     if (radius <= 0 || pen <= 0 || m_sweep <= 0)
         return;
     painter->setRenderHint(QPainter::Antialiasing);

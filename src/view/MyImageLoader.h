@@ -117,6 +117,8 @@ public:
     // Deletes the disk cache folder's files. Done when deleted.
     QCoro::Task<> clearDisk();
     int memoryCount() const { return int(m_memory.count()); }
+    // Bytes of the decoded pictures held in memory.
+    qint64 memoryBytes() const { return m_memory.totalCost(); }
     // Loads started and not yet ended.
     int pendingCount() const { return m_pending; }
 

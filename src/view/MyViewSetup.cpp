@@ -41,6 +41,11 @@ void myInstallViewProviders(QQmlEngine &engine)
             if (MyImageLoader *l = MyImageLoader::instance())
                 QCoro::connect(l->clearDisk(), l, [] {});
         };
+        // The cache page counts the decoded pictures held in memory.
+        src->fileCacheManagers.env().networkImageCacheSize = [] {
+            MyImageLoader *l = MyImageLoader::instance();
+            return l ? l->memoryBytes() : qint64(0);
+        };
     }
     // The theme store's palette takes the playing song's cover through the same loader as the
     // views, whatever its kind.

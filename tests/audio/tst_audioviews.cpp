@@ -212,6 +212,23 @@ private slots:
         QVERIFY(!ctrl.animating());
     }
 
+    // While turning, views hear of the turn a degree at a time (not at every animation tick).
+    void turnsInDegreeSteps()
+    {
+        QList<double> shown;
+        FakePlayer fake(100000, 1000, true);
+        MyAudioIconCtrl_c ctrl(&fake.player);
+        QObject view;
+        ctrl.setViewSeen(&view, true);
+        QVERIFY(ctrl.animating());
+        connect(&ctrl, &MyAudioIconCtrl_c::rotationChanged, this, [&] { shown << ctrl.rotation(); });
+        QTest::qWait(1000);
+        // One turn in 15 s is 24 degrees a second.
+        QVERIFY2(!shown.isEmpty() && shown.size() <= 26, qPrintable(QString::number(shown.size())));
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i] - shown[i - 1] >= MyAudioIconCtrl_c::turnStep - 1e-9);
+    }
+
     void loadingIndicator_data()
     {
         QTest::addColumn<int>("loadMs");

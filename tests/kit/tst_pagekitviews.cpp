@@ -1,4 +1,5 @@
 #include "AudioStore.h"
+#include "MyAudioViews.h"
 #include "EditImagePageArg.h"
 #include "MyImagePicker.h"
 #include "GlobalStore.h"
@@ -130,7 +131,9 @@ private slots:
         expose(new SettingStore(), "SettingStore");
         m_theme = new ThemeStore();
         expose(m_theme, "ThemeStore");
-        expose(new AudioStore(), "AudioStore");
+        auto *audio = new AudioStore();
+        expose(audio, "AudioStore");
+        myInstallAudioViews(audio);
         expose(new PlaylistStore(), "PlaylistStore");
         expose(new OverlayStore(), "OverlayStore");
         expose(new MsgStore(), "MsgStore");
@@ -186,9 +189,10 @@ Window {
         QVERIFY(find("floatingIcon")->isVisible());
         shot(QStringLiteral("page-frame-") + QString::fromLatin1(QTest::currentDataTag()));
 
-        // A tap on the header outside the back button opens the now-playing page.
+        // A tap on the header outside the back button and the mini player opens the now-playing
+        // page (the mini player's bar seeks, its texts take taps without acting).
         QQuickItem *header = find("pageHeader");
-        clickAt(header->mapToScene(QPointF(header->width() * 0.3, header->height() / 2)).toPoint());
+        clickAt(header->mapToScene(QPointF(header->width() - nav()->unit(100), header->height() / 2)).toPoint());
         QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/musicWarp"));
         MyRoute_c::back();
         QTRY_VERIFY(settled());

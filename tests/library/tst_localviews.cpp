@@ -1,11 +1,15 @@
 // What the local songs views, the scan options and the local songs page do to the library, over
 // the play queue with a scripted engine and a real database: deleting files, ignoring songs and
 // groups, the loading overlay, the stored page view, the scan options and their tips.
-#include "QueueTestSupport.h"
+#include "LocalViewsTestSupport.h"
 
 #include "LocalScanOptionsCtrl.h"
 #include "LocalSongsPageState.h"
 #include "LocalSongsViewCtrl.h"
+#include "PlaylistLocalSongsCtrl.h"
+#include "PlaylistLocalSongsStore.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QSignalSpy>
 #include <QThread>
@@ -14,40 +18,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(MyPlayModel_e)
 
-namespace {
-
-QString libraryFolder() { return QDir::homePath() + u"/lib"_s; }
-QString fileOf(const QString &name) { return libraryFolder() + u'/' + name; }
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList pathsOf(const QList<SongEntity_c> &songs)
-{
-    QStringList out;
-    for (const SongEntity_c &s : songs)
-        out << s.audio.first().src;
-    return out;
-}
-
-// A reader that files songs by name: "<artist>_<album>_<n>.mp3", no tags read.
-std::optional<SongEntity_c> namedSong(const QStringList &pathAndBase)
-{
-    std::optional<SongEntity_c> song = MyLocalScan_c::songFromFileName(pathAndBase[0]);
-    if (song) {
-        const QStringList parts = song->name.split(u'_');
-        song->artist = parts.value(0);
-        song->info.artist = parts.value(0);
-        song->info.album = parts.value(1);
-    }
-    return song;
-}
-
-} // namespace
+using namespace localviews;
 
 class TestLocalViews : public QObject {
     Q_OBJECT
@@ -58,28 +29,11 @@ class TestLocalViews : public QObject {
     QStringList libraryPaths() { return pathsOf(lib().localSongs().song); }
     int savedRows() { return int(dbWait(run.db->localSong->findAll()).size()); }
 
-    // The library over `count` small files in one folder, plus two artist folders; no size limit,
-    // sorted by name.
     void makeLibrary(int count, SongHashCalcType_e hash = SongHashCalcType_e::None)
     {
-        QDir(libraryFolder()).removeRecursively();
-        for (int i = 0; i < count; ++i)
-            QVERIFY(writeFile(fileOf(u"songs/%1.mp3"_s.arg(i, 2, 10, QLatin1Char('0'))), QByteArray(100 + i, 'x')));
-        lib().filesDirectory = [] { return std::optional<QStringList>(QStringList{QDir::homePath()}); };
-        lib().scanReader = namedSong;
-        lib().setScanPaths({libraryFolder()});
-        lib().setScanOptions(false, MyLocalFileFindType_e::BySoft, hash);
-        QVERIFY(dbWait(lib().load_localSongs(hash, true, false, true, false)));
+        QVERIFY(localviews::makeLibrary(lib(), count, hash));
     }
-
-    // The library over files of the given names (below the library folder).
-    void makeLibraryOf(const QStringList &names)
-    {
-        makeLibrary(0);
-        for (const QString &name : names)
-            QVERIFY(writeFile(fileOf(name), "x"));
-        QVERIFY(dbWait(lib().load_localSongs(SongHashCalcType_e::None, true, false, true, false)));
-    }
+    void makeLibraryOf(const QStringList &names) { QVERIFY(localviews::makeLibraryOf(lib(), names)); }
 
 private slots:
     void initTestCase() { MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(u"zh_CN"_s)); }
@@ -410,6 +364,53 @@ private slots:
         QFETCH(QString, answer);
         QVERIFY(writeFile(fileOf(u"x.mp3"_s), "x"));
         QCOMPARE(LocalScanOptionsCtrl::checkTypedFolder(text), answer);
+    }
+
+    // --- the songs view's list state -------------------------------------------------------
+
+    // The view's store shows the library's own list: a scan's batches arrive as inserts, a
+    // removal as a remove, and in edit mode the working copy follows a removal too.
+    void songsStoreFollowsTheLibrary()
+    {
+        makeLibrary(0);
+        PlaylistLocalSongsStore store(&lib());
+        QAbstractItemModelTester tester(store.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(store.model(), &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(writeFile(fileOf(numbered(i)), "x"));
+        lib().scanBatchSize = 3;
+        QVERIFY(dbWait(lib().load_localSongs(SongHashCalcType_e::None, true, false, true, false)));
+        QCOMPARE(pathsOf(store.list()), libraryPaths());
+        QCOMPARE(store.count(), 8);
+        QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
+
+        QVERIFY(lib().removeFirstSongByAudio(lib().localSongs().song[3].audio));
+        QCOMPARE(pathsOf(store.list()), libraryPaths());
+        store.editOpen();
+        QVERIFY(lib().removeFirstSongByAudio(lib().localSongs().song[0].audio));
+        QCOMPARE(pathsOf(store.list()), libraryPaths());
+        QCOMPARE(store.count(), 6);
+    }
+
+    // In edit mode the removal's rows are rows of the working copy: exactly those songs leave
+    // the library and the saved rows, their paths are ignored, the checks are cleared.
+    void ignoreRowsOfTheWorkingCopy()
+    {
+        makeLibrary(5);
+        LocalSongsViewCtrl view(run.queue.get());
+        PlaylistLocalSongsStore store(&lib());
+        PlaylistLocalSongsCtrl ctrl(&store, &view);
+        ctrl.init();
+        store.editOpen();
+        store.setCheckIndexList({3, 1});
+        QVERIFY(!dbWait(ctrl.ignoreRows({1, 3})));
+        QCOMPARE(libraryPaths(), (QStringList{fileOf(numbered(0)), fileOf(numbered(2)), fileOf(numbered(4))}));
+        QStringList ignored = lib().ignorePaths();
+        ignored.sort();
+        QCOMPARE(ignored, (QStringList{fileOf(numbered(1)), fileOf(numbered(3))}));
+        QCOMPARE(pathsOf(store.list()), libraryPaths());
+        QCOMPARE(store.checkedCount(), 0);
+        QCOMPARE(savedRows(), 3);
     }
 
     // During a scan with digests the tip counts the files; it ends with "扫描完成".

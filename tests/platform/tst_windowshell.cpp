@@ -173,6 +173,27 @@ private slots:
         QVERIFY(!snack->isVisible());
     }
 
+    // A night theme's dark title bar takes the light drawings of the icons (a pinned pin keeps its
+    // blue one); each of them loads.
+    void titleBarIconsFollowTheTheme()
+    {
+        const auto icons = [this] {
+            QStringList names;
+            for (const char *button : {"titleBarPin", "titleBarMinimise", "titleBarMaximise", "titleBarClose"}) {
+                QQuickItem *icon = item(button)->findChild<QQuickItem *>("icon");
+                names << (icon->property("status").toInt() == 1 ? icon->property("source").toUrl().fileName() : QStringLiteral("not loaded"));
+            }
+            return names;
+        };
+        m_theme.setIndex(MyThemeIndex_e::NormalNight);
+        QTRY_COMPARE(icons(), (QStringList{"pin_d_night.svg", "subtract_night.svg", "expand_night.svg", "cancel_night.svg"}));
+        click("titleBarPin");
+        QTRY_COMPARE(pinIcon(), QStringLiteral("pin_l.svg"));
+        click("titleBarPin");
+        m_theme.setIndex(MyThemeIndex_e::GlassLight);
+        QTRY_COMPARE(icons(), (QStringList{"pin_d.svg", "subtract.svg", "expand.svg", "cancel.svg"}));
+    }
+
     void minimiseAndMaximise()
     {
         click("titleBarMaximise");

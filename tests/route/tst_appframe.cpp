@@ -1,17 +1,22 @@
 #include "AudioStore.h"
+#include "MyAudioViews.h"
 #include "GlobalStore.h"
 #include "MsgStore.h"
+#include "PluginsStore.h"
+#include "UserStore.h"
 #include "MyViewSetup.h"
 #include "OverlayStore.h"
 #include "MyPopup.h"
 #include "MyRouteQml.h"
 #include "MyViewStr.h"
 #include "PlaylistStore.h"
+#include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -26,6 +31,8 @@ Q_IMPORT_QML_PLUGIN(TesseloPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_TabsPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_MusicWarpPlugin)
 
 // The application frame as the window shows it: the route stack following the navigator, the
 // toast and loading overlay, design units and the file drop.
@@ -46,14 +53,7 @@ class TestAppFrame : public QObject {
     int depth() { return stack()->property("depth").toInt(); }
     QQuickItem *topPage() { return stack()->property("currentItem").value<QQuickItem *>(); }
     bool busy() { return stack()->property("busy").toBool(); }
-    QVariant eval(const QString &js)
-    {
-        QQmlExpression expression(qmlContext(root()), root(), js);
-        const QVariant value = expression.evaluate();
-        if (expression.hasError())
-            qWarning() << expression.error().toString();
-        return value;
-    }
+    QVariant eval(const QString &js) { return quickEval(root(), js); }
 
     static std::unique_ptr<QQuickView> makeView()
     {
@@ -83,7 +83,12 @@ private slots:
         exposeStore(new PlaylistStore(), "PlaylistStore");
         exposeStore(new MsgStore(), "MsgStore");
         exposeStore(new OverlayStore(), "OverlayStore");
-        exposeStore(new AudioStore(), "AudioStore");
+        auto *audio = new AudioStore();
+        exposeStore(audio, "AudioStore");
+        exposeStore(new GlobalStore(), "GlobalStore");
+        exposeStore(new UserStore(), "UserStore");
+        exposeStore(new PluginsStore(), "PluginsStore");
+        myInstallAudioViews(audio);
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
@@ -120,6 +125,38 @@ private slots:
         MyPopup::showSWinToast(QString());
         QCOMPARE(MyPopup::instance()->text(), QStringLiteral("来自页面"));
         QCOMPARE(MyPopup::instance()->kind(), MyPopup::Kind::Toast);
+    }
+
+    // In every theme the toast stands out from the page: its edge differs clearly from the page
+    // beside it (a white toast on a white page, a dark one on black would vanish).
+    void toastStandsOutInEveryTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        for (int i = 0; i < MyThemeIndex_c::count; ++i)
+            QTest::addRow("%s", qPrintable(MyThemeIndex_c::name(MyThemeIndex_e(i)))) << i;
+    }
+    void toastStandsOutInEveryTheme()
+    {
+        QFETCH(int, theme);
+        ThemeStore::to()->setIndex(MyThemeIndex_e(theme));
+        // The page under the overlay as the window paints it: the theme's background.
+        m_view->setColor(ThemeStore::to()->backgroundColor());
+        stack()->setProperty("visible", false);
+        const auto restore = qScopeGuard([this] { stack()->setProperty("visible", true); });
+        QQuickItem *toast = item("toast");
+        MyPopup::showSWinToast(QStringLiteral("开始自动播放"));
+        QTRY_VERIFY(toast->isVisible() && toast->opacity() == 1.0);
+        const qreal k = m_view->effectiveDevicePixelRatio();
+        const QPointF edge = toast->mapToScene(QPointF(0, toast->height() / 2)) * k;
+        const QImage shot = m_view->grabWindow();
+        const QColor page = shot.pixelColor(int(edge.x() - 6 * k), int(edge.y()));
+        const QColor outline = shot.pixelColor(int(edge.x() + 0.5 * k), int(edge.y()));
+        const int difference = std::max({std::abs(page.red() - outline.red()), std::abs(page.green() - outline.green()),
+                                         std::abs(page.blue() - outline.blue())});
+        QCOMPARE(page.name(), ThemeStore::to()->backgroundColor().name());
+        QVERIFY2(difference >= 24, qPrintable(QStringLiteral("page %1, toast edge %2").arg(page.name(), outline.name())));
+        MyPopup::closeEasy();
+        QTRY_VERIFY(!toast->isVisible());
     }
 
     void loadingShowsUntilClosedOrReplaced()
@@ -223,13 +260,13 @@ private slots:
         startRoute("/home/user");
         QTRY_VERIFY(!busy() && depth() == 2);
         QCOMPARE(topPage()->property("currentIndex").toInt(), 0);
-        // The home tab's label is the translated text, and follows the locale.
-        QObject *label = topPage()->findChild<QObject *>(QStringLiteral("tabLabel"));
+        // The home tab's texts are the translated ones, and follow the locale.
+        QObject *label = topPage()->findChild<QObject *>(QStringLiteral("userName"));
         QVERIFY(label);
         MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("en_US")));
-        QCOMPARE(label->property("text").toString(), QStringLiteral("Home"));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Tourist"));
         MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
-        QCOMPARE(label->property("text").toString(), QStringLiteral("主页"));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("游客"));
         MyViewStr_c::instance()->setLocale(std::nullopt);
         startRoute("/home/music");
         QTRY_VERIFY(!busy() && depth() == 3);

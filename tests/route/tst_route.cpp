@@ -224,6 +224,27 @@ private slots:
         QCOMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting"));
     }
 
+    // Views that stop when their page is hidden ask whether a page lies over theirs: an opaque or
+    // full-window page does, a sheet does not.
+    void pagesCoveredByPagesAbove()
+    {
+        QVERIFY(!nav()->isPageCovered(0));
+        auto setting = startRoute("/setting");
+        const int settingId = nav()->topId();
+        QVERIFY(nav()->isPageCovered(0));
+        QVERIFY(!nav()->isPageCovered(settingId));
+        [](QUrl url) -> QCoro::Task<> { co_await MyRoute_c::openPopup(url); }(QUrl("qrc:/sheet.qml"));
+        QVERIFY(!nav()->isPageCovered(settingId));
+        MyRoute_c::back();
+        auto input = startRoute("/global/textInput");   // full-window, the page below kept drawn
+        QVERIFY(nav()->isPageCovered(settingId));
+        QVERIFY(!nav()->isPageCovered(nav()->topId()));
+        MyRoute_c::back();
+        QTRY_VERIFY(input->done);
+        QVERIFY(!nav()->isPageCovered(settingId));
+        QVERIFY(!nav()->isPageCovered(12345));   // no such page
+    }
+
     void resetCompletesEveryOpener()
     {
         auto a = startRoute("/lyrics");

@@ -19,6 +19,7 @@ struct FakeCos {
     QHash<QString, QByteArray> objects;        // name → bytes PUT
     std::optional<FakeReply> uploadAnswer;     // replaces the upload-address answer
     int putStatus = 200;
+    std::function<void(const FakeRequest &)> onPut;   // runs when a PUT arrives, before the answer
 
     explicit FakeCos(FakeService &svc)
     {
@@ -30,6 +31,8 @@ struct FakeCos {
                                               {"url", svc.url(QStringLiteral("/cos/object?name=") + name).toStdString()}});
         });
         svc.on("PUT", QStringLiteral("/cos/object"), [this](const FakeRequest &r) {
+            if (onPut)
+                onPut(r);
             if (putStatus == 200)
                 objects.insert(r.query.queryItemValue(QStringLiteral("name")), r.body);
             return FakeReply::text("", "text/plain", putStatus);

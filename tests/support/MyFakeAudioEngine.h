@@ -71,6 +71,13 @@ public:
         calls << QStringLiteral("af ") + filters;
         co_return;
     }
+    // libmpv commands ("frame-step" …), in order.
+    QStringList commands;
+    std::optional<int> command(const QString &text) override
+    {
+        commands << text;
+        return 0;
+    }
     bool isReadyPlay() const override { return ready; }
     void dispose() override { calls << QStringLiteral("dispose"); }
 

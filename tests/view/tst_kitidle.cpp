@@ -2,6 +2,7 @@
 // not fit, a loading button, the liquid fill) draw, and stop once the window is minimised or
 // their page is covered by another.
 #include "KitViewSupport.h"
+#include "QuickTestSupport.h"
 
 #include <QQmlExpression>
 #include <QSignalSpy>
@@ -16,31 +17,13 @@ class TestKitIdle : public QObject {
     KitStores m_stores;
     std::unique_ptr<QQuickView> m_view;
 
-    void eval(const QString &js)
-    {
-        QQmlExpression expression(qmlContext(m_view->rootObject()), m_view->rootObject(), js);
-        expression.evaluate();
-        QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
-    }
-    // Waits (at most 20 s) until the window has drawn nothing for a second: pictures,
-    // icons and the first frames arrive at their own pace on a busy machine.
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
-            QTest::qWait(1000);
-            if (frames.isEmpty())
-                return;
-        }
-    }
+    void eval(const QString &js) { quickEval(m_view->rootObject(), js); }
     // Frames swapped over `ms` milliseconds, after the window has settled (when asked).
     int framesOver(int ms, bool settleFirst = true)
     {
         if (settleFirst)
-            settle();
-        QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
-        QTest::qWait(ms);
-        return int(frames.size());
+            quickSettle(m_view.get());
+        return quickFramesOver(m_view.get(), ms);
     }
 
 private slots:

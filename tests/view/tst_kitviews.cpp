@@ -4,6 +4,7 @@
 #include "FakeService.h"
 #include "KitViewSupport.h"
 #include "MyLogger.h"
+#include "QuickTestSupport.h"
 
 #include "LinkSink.h"
 #include <QQmlExpression>
@@ -46,14 +47,7 @@ class TestKitViews : public QObject {
             qWarning() << "no item" << name;
         return found;
     }
-    QVariant eval(const QString &js)
-    {
-        QQmlExpression expression(qmlContext(root()), root(), js);
-        const QVariant value = expression.evaluate();
-        if (expression.hasError())
-            qWarning() << expression.error().toString();
-        return value;
-    }
+    QVariant eval(const QString &js) { return quickEval(root(), js); }
     // Shows the scene tests/view/scenes/<name>.qml (a KitScene, whose id is "scene").
     bool show(const char *name, QSize size = {720, 720}, const QVariantMap &context = {})
     {

@@ -70,18 +70,21 @@ Item {
             objectName: "titleBarPin"
             unit: header.unit
             icon: GlobalStore.isAlwaysTop ? "pin_l" : "pin_d"
+            night: ThemeStore.isNight && !GlobalStore.isAlwaysTop   // the pinned pin is blue in both
             onClicked: GlobalStore.toggleAlwaysTopWindow()
         }
         MyTitleBarButton {
             objectName: "titleBarMinimise"
             unit: header.unit
             icon: "subtract"
+            night: ThemeStore.isNight
             onClicked: header.window.showMinimized()
         }
         MyTitleBarButton {
             objectName: "titleBarMaximise"
             unit: header.unit
             icon: "expand"
+            night: ThemeStore.isNight
             onClicked: {
                 if (header.window.visibility === Window.Maximized)
                     header.window.showNormal()
@@ -93,6 +96,7 @@ Item {
             objectName: "titleBarClose"
             unit: header.unit
             icon: "cancel"
+            night: ThemeStore.isNight
             onClicked: GlobalStore.exitAppBtnClick()
         }
     }

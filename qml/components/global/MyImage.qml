@@ -208,7 +208,7 @@ Item {
     Component.onCompleted: {
         _syncHero()
         if (heroTag !== "")
-            Qt.callLater(() => MyHero.arrive(root.heroTag, root, picture.source))
+            Qt.callLater(() => { if (root) MyHero.arrive(root.heroTag, root, picture.source) })
     }
     Component.onDestruction: {
         MyHero.unregister(_registeredTag, root)

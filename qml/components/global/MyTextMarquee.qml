@@ -8,7 +8,8 @@ import QtQuick
 //
 // Properties: text, fontSize (sp, 0 = the role's), color (unset = the role's), alignment
 // (Text.AlignLeft / AlignHCenter, default AlignLeft), fontWeight, main (default false: the
-// secondary role), fadeColor (the colour the edges fade into, default the theme's background).
+// secondary role), fadeColor (the colour the edges fade into, default the theme's background),
+// running (default true; false holds the text at its start, as the song views do while paused).
 // Read-only: overflows, moving.
 Item {
     id: root
@@ -20,11 +21,12 @@ Item {
     property int fontWeight: main ? Font.Bold : Font.Normal
     property bool main: false
     property color fadeColor: MyKitTheme.theme.backgroundColor
+    property bool running: true
 
     readonly property bool overflows: first.implicitWidth > width + 0.5
     readonly property bool shown: visible && Window.window !== null && Window.visibility !== Window.Minimized
                                   && Window.visibility !== Window.Hidden
-    readonly property bool active: overflows && shown
+    readonly property bool active: overflows && shown && running
     readonly property bool moving: pass.running
     readonly property real passLength: first.implicitWidth + gap.implicitWidth
 

@@ -1,10 +1,14 @@
 import QtQuick
 
 // A square button of the title bar showing one icon of icons/<name>.svg, 100 design units wide.
+// `night` takes the light drawing of the icon, icons/<name>_night.svg, for a night theme's dark bar:
+// drawn in 0xFFDDE8FC, the night themes' main text colour, as the others are in about the light
+// themes' 0xFF323232.
 Item {
     id: button
     property real unit: 1
     property string icon
+    property bool night: false
     signal clicked()
 
     width: 100 * unit
@@ -13,7 +17,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 4
-        color: hover.hovered ? Qt.rgba(0, 0, 0, 0.08) : "transparent"
+        color: hover.hovered ? (button.night ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.08)) : "transparent"
     }
     Image {
         objectName: "icon"
@@ -21,7 +25,7 @@ Item {
         width: parent.width * 0.6
         height: width
         sourceSize: Qt.size(width, height)
-        source: "icons/" + button.icon + ".svg"
+        source: "icons/" + button.icon + (button.night ? "_night" : "") + ".svg"
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: button.clicked() }

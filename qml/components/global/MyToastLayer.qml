@@ -10,7 +10,11 @@ Item {
     id: layer
 
     readonly property bool dark: MyPopup.style !== MyPopup.Light
-    readonly property color boxColor: dark ? Qt.rgba(0, 0, 0, 0.8) : Qt.rgba(1, 1, 1, 0.95)
+    // The boxes stand out from every theme's page: the light style is near white on a white page
+    // as much as on a grey one, the dark style a dark grey that is neither the black of the night
+    // themes nor their grey, and a thin edge of the opposite brightness outlines either.
+    readonly property color boxColor: dark ? Qt.rgba(0.11, 0.12, 0.14, 0.95) : Qt.rgba(1, 1, 1, 0.95)
+    readonly property color edgeColor: dark ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(0, 0, 0, 0.14)
     readonly property color textColor: MyPopup.textColor !== "" ? MyPopup.textColor
                                                                  : (dark ? "white" : "black")
     readonly property real fontSize: MyScreen.u(45)
@@ -36,6 +40,7 @@ Item {
         width: row.implicitWidth + MyScreen.u(80)
         height: row.implicitHeight + MyScreen.u(60)
         radius: MyScreen.u(50)
+        border.width: 1
         opacity: shown ? 1 : 0
         visible: opacity > 0
         transform: Translate { y: box.shown ? 0 : -box.slide; Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } } }
@@ -62,6 +67,7 @@ Item {
         id: toastBox
         objectName: "toast"
         color: layer.boxColor
+        border.color: layer.edgeColor
         anchors.horizontalCenter: parent.horizontalCenter
         y: MyScreen.u(150)
         kind: MyPopup.Toast
@@ -80,6 +86,7 @@ Item {
         id: successBox
         objectName: "success"
         color: layer.boxColor
+        border.color: layer.edgeColor
         anchors.centerIn: parent
         kind: MyPopup.Success
         Label {
@@ -103,6 +110,7 @@ Item {
         id: loadingBox
         objectName: "loading"
         color: layer.boxColor
+        border.color: layer.edgeColor
         anchors.centerIn: parent
         kind: MyPopup.Loading
         // The square-to-circle indicator; it runs only while shown.

@@ -109,8 +109,12 @@ Item {
         function onScrollRequested(index, animated, ms) { listBase.scrollToRow(index, animated, ms) }
         function onOffsetRequested(px) {
             const f = listBase.flick
-            if (f && listBase.mode !== "empty" && listBase.mode !== "shimmer")
-                f.contentY = Math.max(listBase.restY(f), Math.min(listBase.endY(f), listBase.restY(f) + px))
+            if (!f || listBase.mode === "empty" || listBase.mode === "shimmer")
+                return
+            // The rows may have changed just before (a folder list going up): lay them out first,
+            // or the end is that of the rows before.
+            f.forceLayout()
+            f.contentY = Math.max(listBase.restY(f), Math.min(listBase.endY(f), listBase.restY(f) + px))
         }
     }
 

@@ -6,8 +6,9 @@ import Tesselo.Components
 // The frame of the program's ordinary pages, top to bottom: the rounded header bar (a back button,
 // the playing song's progress, name and artist; a tap elsewhere on it opens "/musicWarp"), the
 // title row (title left as an inner-line title at 42 sp, depict right as secondary text at 36 sp;
-// the row is always 120 units tall), and the body, with the playing song's round icon floating at
-// the top centre. Sizes are design units.
+// the row is always 120 units tall), and the body, with the playing song's round icon (AudioIcon)
+// floating at the top centre. The header's mini player is the seek bar (AudioProgressBase) above the
+// song's name and artist (AudioInfo). Sizes are design units.
 //
 // API (kept stable; later pages build on it):
 //   title, depict          — texts of the title row ("" leaves a half empty)
@@ -89,36 +90,23 @@ Item {
                             tap: () => MyRoute.back()
                         }
                     }
-                    // The song slot: progress above name and artist (the audio views come later).
+                    // The mini player: the seek bar above the song's name and artist.
                     Column {
+                        objectName: "miniPlayer"
                         width: parent.width - 2 * MyScreen.u(128)
                         height: parent.height
-                        spacing: (height - progress.height - songText.height) / 3
+                        spacing: (height - progress.height - songInfo.height) / 3
                         topPadding: spacing
-                        Rectangle {
+                        AudioProgressBase {
                             id: progress
+                            objectName: "miniProgress"
                             width: parent.width
-                            height: MyScreen.u(8)
-                            radius: height / 2
-                            color: page.theme.backgroundColorCross
-                            readonly property var player: AudioStore.player
-                            Rectangle {
-                                height: parent.height
-                                radius: parent.radius
-                                color: page.theme.primaryColor
-                                width: progress.player && progress.player.duration > 0
-                                       ? parent.width * Math.min(1, progress.player.current / progress.player.duration) : 0
-                            }
+                            direction: AudioProgressBase.LeftToRight
                         }
-                        MyTextCross {
-                            id: songText
+                        AudioInfo {
+                            id: songInfo
                             objectName: "songInfo"
                             width: parent.width
-                            text: PlaylistStore.ssongName + (PlaylistStore.ssongArtist !== "" ? " - " + PlaylistStore.ssongArtist : "")
-                            fontSize: 38
-                            maxLines: 1
-                            elide: Text.ElideRight
-                            horizontalAlignment: Text.AlignHCenter
                         }
                     }
                     Item { width: MyScreen.u(128); height: parent.height }
@@ -182,18 +170,12 @@ Item {
             decoration: ({ empty: false, color: page.theme.backgroundColor, radius: 0, circle: true,
                            shadows: page.theme.imageShadowBuilder(MyScreen.u(170), MyScreen.factor) || [] })
         }
-        // The song's round icon slot (the audio views come later): a disc with a note.
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: MyScreen.u(1)
-            radius: width / 2
-            color: page.theme.backgroundColorCross
-            MySvg {
-                anchors.centerIn: parent
-                name: "music"
-                size: 80
-                color: page.theme.btnSimpleContentColor
-            }
+        // The playing song's round icon, 1 unit inside the disc.
+        AudioIcon {
+            objectName: "floatingAudioIcon"
+            anchors.centerIn: parent
+            size: 168
+            shape: AudioIcon.Circle
         }
         Rectangle {
             anchors.fill: parent
@@ -201,11 +183,6 @@ Item {
             color: "transparent"
             border.width: MyScreen.u(7)
             border.color: page.theme.imageBorderColor
-        }
-        MyGestureDetector {
-            anchors.fill: parent
-            onTapped: MyRoute.toNamed("/musicWarp")
-            Item { anchors.fill: parent }
         }
     }
 }

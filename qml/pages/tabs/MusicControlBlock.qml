@@ -1,0 +1,58 @@
+import QtQuick
+import Tesselo.App
+import Tesselo.Stores
+import Tesselo.Components
+import Tesselo.Tabs
+
+// The music tab's control block (wide layout): with H its height, a top part of H − 150 units
+// when that exceeds 400 units — the short lyric's place while MusicPageState.showSimpleLyric is
+// on, empty until the lyric views fill it — and a 150-unit row of previous, play/pause and next.
+MySettingContentBlock {
+    id: block
+    objectName: "controlBlock"
+    padding: 0
+    margin: 0
+    readonly property real lyricHeight: MusicPageState.lyricPartHeight(block.height / MyScreen.factor)
+    Column {
+        width: parent.width
+        // SHORT LYRIC SLOT: the now-playing page's short lyric block goes here.
+        Item {
+            objectName: "shortLyricSlot"
+            width: parent.width
+            height: block.lyricHeight > 0 && MusicPageState.showSimpleLyric ? MyScreen.u(block.lyricHeight) : 0
+            visible: height > 0
+        }
+        Row {
+            id: controls
+            width: parent.width
+            height: MyScreen.u(150)
+            readonly property real gap: (width - MyScreen.u(100) * 2 - MyScreen.u(140)) / 4
+            leftPadding: gap
+            spacing: gap
+            MyBtn {
+                objectName: "prevButton"
+                anchors.verticalCenter: parent.verticalCenter
+                size: 100
+                svgName: "previousPoint"
+                shadow: false
+                tap: () => PlaylistStore.prev_click()
+            }
+            MyBtn {
+                objectName: "playButton"
+                anchors.verticalCenter: parent.verticalCenter
+                size: 140
+                svgName: AudioStore.player.state === 1 ? "stopMedia" : "playMedia"
+                shadow: false
+                tap: () => AudioStore.player.playOrPauseClick()
+            }
+            MyBtn {
+                objectName: "nextButton"
+                anchors.verticalCenter: parent.verticalCenter
+                size: 100
+                svgName: "nextPoint"
+                shadow: false
+                tap: () => PlaylistStore.next_click(true)
+            }
+        }
+    }
+}

@@ -1,0 +1,219 @@
+import QtQuick
+import Tesselo.App
+import Tesselo.Stores
+import Tesselo.View
+import Tesselo.Components
+import Tesselo.Tabs
+
+// The search page "/search": the keyword box, the type bar and the result area — one column
+// below a view ratio of 1, the box and the bar beside the results from 1 up. The search type is
+// SearchState's (restored by the route's guard); the keyword, the results and their lists are
+// this page's (SearchPageCtrl). A tap that no control takes removes the focus from the box; the
+// box gets the focus 500 ms after the page opens.
+MyPageBaseVH {
+    id: page
+    objectName: "searchPage"
+    title: "搜索"
+
+    property Item keywordInput: null
+    readonly property int localType: 1
+
+    MyTextHolder { id: keyword }
+    SearchPageCtrl {
+        id: ctrl
+        keyword: keyword.text
+    }
+
+    function unfocus() {
+        if (keywordInput)
+            keywordInput.input.field.focus = false
+    }
+    function search() {
+        unfocus()
+        return ctrl.onSearchBtnTap()
+    }
+
+    Timer {
+        interval: 500
+        running: true
+        onTriggered: {
+            if (page.keywordInput)
+                page.keywordInput.input.field.forceActiveFocus()
+            ctrl.loadLocalLibrary()
+        }
+    }
+    TapHandler {
+        onTapped: page.unfocus()
+    }
+
+    narrowBody: Component {
+        Column {
+            SearchBar { width: parent.width }
+            TypeBar { width: parent.width }
+            ResultArea {
+                width: parent.width
+                height: parent.height - MyScreen.u(150) - MyScreen.u(160)
+            }
+        }
+    }
+    wideBody: Component {
+        Column {
+            SearchBar { width: parent.width }
+            TypeBar { width: parent.width }
+        }
+    }
+    wideSecondaryBody: Component {
+        ResultArea {}
+    }
+
+    // ---- the keyword box
+    component SearchBar: Item {
+        id: bar
+        height: MyScreen.u(160)
+        MyInput {
+            id: input
+            objectName: "searchInput"
+            anchors.verticalCenter: parent.verticalCenter
+            x: MyScreen.u(30)
+            width: parent.width - MyScreen.u(60)
+            holder: keyword
+            hintText: "请输入搜索内容"
+            onSubmitted: page.search()
+            trailing: Component {
+                MyBtn {
+                    objectName: "searchButton"
+                    svgImg: "search"
+                    shadow: false
+                    size: 100
+                    tap: () => page.search()
+                }
+            }
+            SharedFlight { tag: "Global Search Bar"; arrives: true }
+        }
+        Component.onCompleted: page.keywordInput = input
+    }
+
+    // ---- the type bar
+    component TypeBar: Row {
+        id: types
+        objectName: "typeBar"
+        height: MyScreen.u(150)
+        Repeater {
+            model: SearchState.typeBar
+            Item {
+                required property var modelData
+                width: types.width / SearchState.typeBar.length
+                height: types.height
+                MyTextLine {
+                    objectName: "searchType" + modelData.type
+                    anchors.centerIn: parent
+                    text: modelData.label
+                    selected: SearchState.searchType === modelData.type
+                    tap: () => SearchState.searchType = modelData.type
+                }
+            }
+        }
+    }
+
+    // ---- the results of the current type
+    component ResultArea: Item {
+        id: area
+        objectName: "resultArea"
+        readonly property int type: SearchState.searchType
+        readonly property bool shows: ctrl.resultsRevision >= 0 && ctrl.hasResult(type)
+
+        // LOCAL SONGS SLOT: the local songs list view takes this place when it lands; until then
+        // a list of the local results whose tap plays the song.
+        MyListWidget {
+            objectName: "localResults"
+            anchors.fill: parent
+            visible: area.type === page.localType
+            controller: MyListWidgetCtrl {
+                store: ctrl.localStore
+                isFrame: true
+                enableCheck: false
+                enableDrop: false
+                itemTapHook: (item, index) => ctrl.playLocal(index)
+            }
+            itemInfo: Component {
+                Column {
+                    property var item
+                    property bool selected
+                    x: MyScreen.u(30)
+                    spacing: MyScreen.u(10)
+                    MyTextMain {
+                        width: parent.width - MyScreen.u(30)
+                        text: item ? item.name : ""
+                        fontSize: 44
+                        maxLines: 1
+                        elide: Text.ElideRight
+                    }
+                    MyTextCross {
+                        width: parent.width - MyScreen.u(30)
+                        text: item ? item.artist : ""
+                        fontSize: 36
+                        maxLines: 1
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+
+        // The other types: each list is made the first time its type has a result, then kept.
+        Repeater {
+            model: [0, 2, 3, 4]
+            Loader {
+                id: kept
+                required property int modelData
+                objectName: "results" + modelData
+                anchors.fill: parent
+                property bool made: false
+                readonly property bool has: ctrl.resultsRevision >= 0 && ctrl.hasResult(modelData)
+                onHasChanged: if (has) made = true
+                Component.onCompleted: if (has) made = true
+                active: made
+                visible: area.type === modelData && has
+                sourceComponent: MyListWidget {
+                    controller: MyListWidgetCtrl {
+                        store: ctrl.storeObjectOf(kept.modelData)
+                        isFrame: true
+                        enableCheck: false
+                        enableDrop: false
+                    }
+                    itemInfo: Component {
+                        Column {
+                            property var item
+                            x: MyScreen.u(30)
+                            spacing: MyScreen.u(10)
+                            MyTextMain {
+                                width: parent.width - MyScreen.u(30)
+                                text: item ? (item.name || item.title || "") : ""
+                                fontSize: 44
+                                maxLines: 1
+                                elide: Text.ElideRight
+                            }
+                            MyTextCross {
+                                width: parent.width - MyScreen.u(30)
+                                text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
+                                fontSize: 36
+                                maxLines: 1
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        MyTextCross {
+            objectName: "searchPlaceholder"
+            anchors.centerIn: parent
+            width: parent.width
+            visible: area.type !== page.localType && !area.shows
+            text: "请输入搜索内容"
+            maxLines: 1
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+}

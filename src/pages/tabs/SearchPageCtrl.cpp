@@ -1,0 +1,184 @@
+#include "SearchPageCtrl.h"
+
+#include "GlobalStore.h"
+#include "LyricStore.h"
+#include "MyPopup.h"
+#include "MyServicePending.h"
+#include "MyStackTrace.h"
+#include "MyTask.h"
+#include "PlaylistSongs.h"
+#include "PlaylistStore.h"
+#include "UserStore.h"
+
+namespace {
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("SearchPage"));
+    return logger;
+}
+
+QCoro::Task<SearchPageCtrl::Rows> searchPlaylists(QString keyword)
+{
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> searching =
+        GlobalStore::playlist_s()->userLists()->load_search(std::move(keyword));
+    const std::optional<QList<PlaylistEntity_c>> found = co_await std::move(searching);
+    if (!found)
+        co_return std::nullopt;
+    QVariantList rows;
+    for (const PlaylistEntity_c &playlist : *found)
+        rows.append(SearchPageCtrl::playlistRow(playlist));
+    co_return rows;
+}
+
+QCoro::Task<SearchPageCtrl::Rows> searchLyrics(QString keyword)
+{
+    QCoro::Task<SearchPageCtrl::Rows> searching = GlobalStore::lyric_s()->load_search(std::move(keyword));
+    SearchPageCtrl::Rows rows = co_await std::move(searching);
+    co_return rows;
+}
+
+QCoro::Task<SearchPageCtrl::Rows> searchUsers(QString keyword)
+{
+    QCoro::Task<SearchPageCtrl::Rows> searching = GlobalStore::user_s()->load_search(std::move(keyword));
+    SearchPageCtrl::Rows rows = co_await std::move(searching);
+    co_return rows;
+}
+
+QCoro::Task<SearchPageCtrl::Rows> searchBili(QString keyword)
+{
+    Q_UNUSED(keyword);
+    // The Bilibili client comes with its plugin; until then its search is unavailable.
+    myServicePending(QStringLiteral("MyBiliPlugin_c"), QStringLiteral("MyBiliPlugin_c::searchType"));
+    co_return std::nullopt;
+}
+
+} // namespace
+
+SearchPageCtrl::SearchPageCtrl(QObject *parent)
+    : QObject(parent)
+    , m_localStore(std::make_unique<MySongListStore>())
+{
+    for (size_t i = 0; i < m_stores.size(); ++i) {
+        m_stores[i] = std::make_unique<MyListStore<QVariant>>();
+        m_searches[i] = defaultSearch(SearchType_e(i));
+    }
+    if (PlaylistLocalLibrary *lib = library()) {
+        m_libraryConnection = connect(lib, &PlaylistLocalLibrary::localSongsChanged, this, &SearchPageCtrl::showLocal);
+        showLocal();
+    }
+}
+
+SearchPageCtrl::~SearchPageCtrl() { disconnect(m_libraryConnection); }
+
+SearchPageCtrl::SearchFn SearchPageCtrl::defaultSearch(SearchType_e type)
+{
+    switch (type) {
+    case SearchType_e::Playlist: return searchPlaylists;
+    case SearchType_e::Lyric: return searchLyrics;
+    case SearchType_e::User: return searchUsers;
+    case SearchType_e::BiliVideo: return searchBili;
+    case SearchType_e::LocalSong: return {};
+    }
+    return {};
+}
+
+QVariantMap SearchPageCtrl::playlistRow(const PlaylistEntity_c &playlist)
+{
+    return {{QStringLiteral("pid"), playlist.pid},
+            {QStringLiteral("name"), playlist.name},
+            {QStringLiteral("depict"), playlist.depict},
+            {QStringLiteral("songNum"), playlist.song_num},
+            {QStringLiteral("access"), playlist.access},
+            {QStringLiteral("cover"), playlist.icon.src.isEmpty() ? QString() : playlist.icon.toString()}};
+}
+
+PlaylistLocalLibrary *SearchPageCtrl::library() const
+{
+    return MyStoreRegistry::has<PlaylistStore>() ? GlobalStore::playlist_s()->localLibrary() : nullptr;
+}
+
+void SearchPageCtrl::setKeyword(const QString &keyword)
+{
+    if (m_keyword == keyword)
+        return;
+    m_keyword = keyword;
+    emit keywordChanged();
+}
+
+MyListBaseStore *SearchPageCtrl::storeOf(int type) const
+{
+    if (type == int(SearchType_e::LocalSong))
+        return m_localStore.get();
+    return type >= 0 && type < int(m_stores.size()) ? m_stores[size_t(type)].get() : nullptr;
+}
+
+bool SearchPageCtrl::hasResult(int type) const
+{
+    return type >= 0 && type < int(m_results.size()) && m_results[size_t(type)].has_value();
+}
+
+void SearchPageCtrl::setResult(SearchType_e type, Rows rows)
+{
+    m_results[size_t(type)] = std::move(rows);
+    ++m_revision;
+    emit resultsChanged();
+}
+
+void SearchPageCtrl::showLocal()
+{
+    PlaylistLocalLibrary *lib = library();
+    m_localStore->update_list(PlaylistSongs::searchSongs(lib ? lib->localSongs().song : QList<SongEntity_c>(), m_localKeyword));
+}
+
+QCoro::Task<> SearchPageCtrl::search()
+{
+    const SearchType_e type = SearchPage::searchType();
+    const QString keyword = m_keyword;
+    if (type == SearchType_e::LocalSong) {
+        m_localKeyword = keyword;
+        showLocal();
+        co_return;
+    }
+    if (keyword.isEmpty()) {
+        MyPopup::showSWinToast(QStringLiteral("请输入搜索内容"));
+        co_return;
+    }
+    const size_t i = size_t(type);
+    const quint64 generation = ++m_generation[i];
+    setResult(type, m_results[i].value_or(QVariantList()));
+    m_stores[i]->setIsAllShimmer(true);
+
+    QPointer<SearchPageCtrl> self(this);
+    const SearchFn fn = m_searches[i];
+    Rows rows;
+    try {
+        QCoro::Task<Rows> searching = fn(keyword);
+        rows = co_await std::move(searching);
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("search"), QStringList{SearchPage::codeOf(type), info.text, info.trace}));
+        rows.reset();
+    }
+    // A newer search of this type has started meanwhile: its results are the ones to show.
+    if (!self || generation != self->m_generation[i])
+        co_return;
+    setResult(type, rows);
+    m_stores[i]->update_list(rows.value_or(QVariantList()), false);
+    m_stores[i]->setIsAllShimmer(false);
+}
+
+void SearchPageCtrl::playLocal(int index)
+{
+    PlaylistLocalLibrary *lib = library();
+    if (!lib || index < 0 || index >= m_localStore->count())
+        return;
+    myDetach(GlobalStore::playlist_s()->play_ssong(lib->localSongs(), m_localStore->at(index), false),
+             QStringLiteral("play a local search result"), mylog());
+}
+
+void SearchPageCtrl::loadLocalLibrary()
+{
+    if (PlaylistLocalLibrary *lib = library())
+        myDetach(lib->loadSongs(LoadLocalSongsType_e::TryLoadCache), QStringLiteral("load the local library"), mylog());
+}

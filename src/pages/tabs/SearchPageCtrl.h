@@ -1,0 +1,96 @@
+#pragma once
+
+#include "MyListStore.h"
+#include "MySongListItem.h"
+#include "PlaylistEntity.h"
+#include "SearchPage.h"
+
+#include <QCoroQmlTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlaylistLocalLibrary;
+
+// One opening of the search page: the keyword, the result of each type and the list stores that
+// show them. Everything here lives as long as the page.
+//
+// LocalSong searches the local library (pid 101) with PlaylistSongs::searchSongs, with no request
+// and an empty keyword allowed; its list starts with the whole library, follows the library as it
+// loads (the page asks it to load from its saved rows 500 ms after opening) and keeps showing the
+// last keyword's songs. The other types ask their search (the playlist, lyric and user stores;
+// Bilibili has none without its plugin) and refuse an empty keyword with "请输入搜索内容".
+//
+// Result of a type: none until its first search (the page shows its placeholder), then a list,
+// also an empty one; a failed search makes it none again. While a search of a type runs its list
+// shows shimmering rows. Only the latest search of each type is shown: a search that ends after a
+// newer one of its type has started is dropped, whichever ends first. Results of one type stay
+// while another is searched or shown.
+class SearchPageCtrl : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString keyword READ keyword WRITE setKeyword NOTIFY keywordChanged)
+    Q_PROPERTY(QObject *localStore READ localStoreObject CONSTANT)
+    // Grows with every change of a result holder (views re-read hasResult).
+    Q_PROPERTY(int resultsRevision READ resultsRevision NOTIFY resultsChanged)
+
+public:
+    using Rows = std::optional<QVariantList>;
+    using SearchFn = std::function<QCoro::Task<Rows>(QString keyword)>;
+
+    explicit SearchPageCtrl(QObject *parent = nullptr);
+    ~SearchPageCtrl() override;
+
+    // The searches of the other types (the program's by default; tests put theirs in place).
+    SearchFn &searchOf(SearchType_e type) { return m_searches[size_t(type)]; }
+    static SearchFn defaultSearch(SearchType_e type);
+    // A playlist of the service as a row of the result list.
+    static QVariantMap playlistRow(const PlaylistEntity_c &playlist);
+
+    QString keyword() const { return m_keyword; }
+    void setKeyword(const QString &keyword);
+
+    MySongListStore *localStore() const { return m_localStore.get(); }
+    QObject *localStoreObject() const { return m_localStore.get(); }
+    MyListBaseStore *storeOf(int type) const;
+    // The list store of a type as QML takes it.
+    Q_INVOKABLE QObject *storeObjectOf(int type) const { return storeOf(type); }
+    // Whether the type's holder holds a list (an empty one too).
+    Q_INVOKABLE bool hasResult(int type) const;
+    const Rows &result(SearchType_e type) const { return m_results[size_t(type)]; }
+    int resultsRevision() const { return m_revision; }
+
+    // The search of the current type for the current keyword.
+    QCoro::Task<> search();
+    Q_INVOKABLE QCoro::QmlTask onSearchBtnTap() { return search(); }
+    // A tap on a row of the local results: plays that song in the local library's playlist.
+    Q_INVOKABLE void playLocal(int index);
+    // The load the page starts 500 ms after opening: the library from its saved rows.
+    Q_INVOKABLE void loadLocalLibrary();
+
+signals:
+    void keywordChanged();
+    void resultsChanged();
+
+private:
+    void setResult(SearchType_e type, Rows rows);
+    void showLocal();
+    PlaylistLocalLibrary *library() const;
+
+    QString m_keyword;
+    // The keyword of the last LocalSong search, which the local list keeps showing.
+    QString m_localKeyword;
+    std::unique_ptr<MySongListStore> m_localStore;
+    std::array<std::unique_ptr<MyListStore<QVariant>>, 5> m_stores;
+    std::array<Rows, 5> m_results;
+    std::array<quint64, 5> m_generation{};
+    std::array<SearchFn, 5> m_searches;
+    int m_revision = 0;
+    QMetaObject::Connection m_libraryConnection;
+};

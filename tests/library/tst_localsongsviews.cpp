@@ -1,0 +1,407 @@
+// The local songs views in a window, as a user meets them: deleting song files from the list
+// menu and from a row's menu, the loading overlay, the stored view of the local songs page,
+// ignoring a folder, searching a folder, and going back up a folder. Over the play queue with a
+// scripted engine, a real database and a generated folder.
+#include "LocalViewsTestSupport.h"
+
+#include "ListViewTestSupport.h"
+#include "LocalLibraryViews.h"
+#include "LocalSongsPageState.h"
+#include "MyListEnv.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace localviews;
+
+namespace {
+
+// A window showing `body` over the popup layer, with design units and the navigator's page area
+// taken from the window (a window higher than wide: the narrow layouts).
+bool showScene(QQuickView &view, const QString &body, QSize size = QSize(800, 900))
+{
+    const QString qml = QStringLiteral(R"(import QtQuick
+import Tesselo.App
+import Tesselo.Stores
+import Tesselo.View
+import Tesselo.Components
+import Tesselo.Pages
+Item {
+    id: scene
+    width: %1; height: %2
+    Component.onCompleted: { MyScreen.windowWidth = %1; MyScreen.windowHeight = %2; MyRoute.setViewSize(%1, %2) }
+    Rectangle { anchors.fill: parent; color: ThemeStore.mytheme.backgroundColor }
+    %3
+    MyPopupLayer { anchors.fill: parent; z: 10 }
+})").arg(size.width()).arg(size.height()).arg(body);
+    auto *component = new QQmlComponent(view.engine(), &view);
+    component->setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/localscene.qml")));
+    QObject *root = component->create(view.rootContext());
+    if (!root) {
+        qWarning().noquote() << component->errorString();
+        return false;
+    }
+    view.setContent(component->url(), component, root);
+    view.resize(size);
+    view.show();
+    view.requestActivate();
+    return QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowActive(&view);
+}
+
+void click(QQuickView &view, QQuickItem *item)
+{
+    QVERIFY(item);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(item));
+}
+
+// The names of the items a list store shows (`store`: a QML expression), in order.
+// With `scope`, the expression is read in that item's context (an item of a sheet, for one).
+QStringList namesIn(QQuickView &view, const QString &store, QQuickItem *scope = nullptr)
+{
+    const QString js = u"(s => { const out = []; for (let i = 0; s && i < s.count; ++i) out.push(s.itemAt(i).name); return out })(%1)"_s.arg(store);
+    if (!scope)
+        return evalIn(view, js).toStringList();
+    QQmlExpression expression(qmlContext(scope), scope, js);
+    return expression.evaluate().toStringList();
+}
+
+// Waits until the visible text item showing `text` stops moving (a sheet slides in), and gives it.
+QQuickItem *settledText(QQuickView &view, const QString &text)
+{
+    QPointF last(-1, -1);
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(50);
+        QQuickItem *item = findText(view, text);
+        if (!item)
+            continue;
+        const QPointF at = item->mapToScene(QPointF(0, 0));
+        if (at == last && at.y() < view.height())
+            return item;
+        last = at;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestLocalSongsViews : public QObject {
+    Q_OBJECT
+
+    QueueRun run;
+    ListSceneEnv m_env;
+
+    PlaylistLocalLibrary &lib() { return *run.queue->localLibrary(); }
+    QStringList libraryPaths() { return pathsOf(lib().localSongs().song); }
+
+    // Opens the list menu of the list `listName` and taps the row titled `row`.
+    void tapMenuRow(QQuickView &view, const QString &listName, const QString &row)
+    {
+        QQuickItem *list = findItem(view, listName);
+        QVERIFY(list);
+        QList<QQuickItem *> menus;
+        collectItems(list, QStringLiteral("btnMenu"), menus);
+        QVERIFY(!menus.isEmpty());
+        click(view, menus.first());
+        click(view, settledText(view, row));
+    }
+    void confirmAlert(QQuickView &view)
+    {
+        QTRY_VERIFY(findItem(view, u"alertConfirm"_s));
+        QTRY_VERIFY(findItem(view, u"alertConfirm"_s)->height() > 0);
+        click(view, findItem(view, u"alertConfirm"_s));
+    }
+    // Taps the rows of the list named `listName` with these indexes, in this order.
+    void tapRows(QQuickView &view, const QString &listName, const QList<int> &indexes)
+    {
+        QList<QQuickItem *> rows;
+        collectItems(findItem(view, listName), QStringLiteral("myListRow"), rows);
+        for (const int index : indexes) {
+            QQuickItem *row = nullptr;
+            for (QQuickItem *r : std::as_const(rows))
+                if (r->isVisible() && r->property("index").toInt() == index)
+                    row = r;
+            QVERIFY2(row, qPrintable(u"row %1"_s.arg(index)));
+            QVERIFY(centerOf(row).y() < view.height());
+            click(view, row);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(u"zh_CN"_s));
+        QueueRun::wipe();
+        run.start();
+        m_env.setUp(this);
+        // Registered with the stores already (QueueRun): only shown to QML here.
+        for (auto [store, name] : {std::pair<QObject *, const char *>{run.queue.get(), "PlaylistStore"}, {run.audio.get(), "AudioStore"}}) {
+            QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+            qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
+        }
+        myInstallLocalLibraryViews();
+    }
+    void init()
+    {
+        MyListEnv::instance()->reset();
+        MyListEnv::instance()->setViewSize(800, 900);
+        MyListEnv::instance()->setListLayoutType(MyListLayoutType_e::ListBox);
+        run.store(LocalSongsPageState::kIdShowType, u"1"_s);
+    }
+    void cleanup()
+    {
+        MyNavigator_c::instance()->reset();
+        MyPopup::closeEasy();
+    }
+
+    // --- the songs view ---------------------------------------------------------------------
+
+    // Rows checked 5, then 2, then "删除歌曲文件": the question lists them in that order, and
+    // exactly those two files and songs go.
+    void deleteFilesOfRowsFiveThenTwo()
+    {
+        QVERIFY(makeLibrary(lib(), 8));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"PlaylistLocalSongs { id: local; anchors.fill: parent }"_s));
+        QTRY_COMPARE(namesIn(view, u"local.songsStore"_s).value(0), u"00"_s);
+
+        click(view, findItem(view, u"btnEditOpen"_s));
+        QTRY_VERIFY(evalIn(view, u"local.songsStore.isEditing"_s).toBool());
+        tapRows(view, u"playlistLocalSongs"_s, {5, 2});
+        QTRY_COMPARE(findItem(view, u"localCount"_s)->property("text").toString(), u"2/8"_s);
+        tapMenuRow(view, u"playlistLocalSongs"_s, u"删除歌曲文件"_s);
+        QTRY_VERIFY(findItem(view, u"alertTitle"_s));
+        QCOMPARE(findItem(view, u"alertTitle"_s)->property("text").toString(), u"是否删除选中的歌曲文件？"_s);
+        QVERIFY(findText(view, u"这真的会彻底失去它们的！\n1.05\n2.02"_s));
+        confirmAlert(view);
+
+        QTRY_COMPARE(MyPopup::instance()->text(), u"共2 | 2删除成功, 0删除失败"_s);
+        for (int i = 0; i < 8; ++i) {
+            const bool gone = i == 5 || i == 2;
+            QCOMPARE(QFileInfo::exists(fileOf(numbered(i))), !gone);
+            QCOMPARE(libraryPaths().contains(fileOf(numbered(i))), !gone);
+        }
+        QTRY_COMPARE(evalIn(view, u"local.songsStore.count"_s).toInt(), 6);
+    }
+
+    // The loading overlay "正在删除歌曲文件..." shows for 10 selected songs, not for 9.
+    void loadingOverlay_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("overlay");
+        QTest::addRow("9 songs") << 9 << false;
+        QTest::addRow("10 songs") << 10 << true;
+    }
+    void loadingOverlay()
+    {
+        QFETCH(int, selected);
+        QFETCH(bool, overlay);
+        QVERIFY(makeLibrary(lib(), selected));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"PlaylistLocalSongs { id: local; anchors.fill: parent }"_s));
+        QTRY_COMPARE(evalIn(view, u"local.songsStore.count"_s).toInt(), selected);
+        QStringList shown;
+        const QMetaObject::Connection watching = connect(MyPopup::instance(), &MyPopup::changed, this, [&shown] {
+            if (MyPopup::instance()->kind() == MyPopup::Kind::Loading)
+                shown << MyPopup::instance()->text();
+        });
+        click(view, findItem(view, u"btnEditOpen"_s));
+        QTRY_VERIFY(findItem(view, u"btnCheckAll"_s) && findItem(view, u"btnCheckAll"_s)->isVisible());
+        click(view, findItem(view, u"btnCheckAll"_s));
+        QTRY_COMPARE(evalIn(view, u"local.songsStore.checkedCount"_s).toInt(), selected);
+        tapMenuRow(view, u"playlistLocalSongs"_s, u"删除歌曲文件"_s);
+        confirmAlert(view);
+        QTRY_COMPARE(MyPopup::instance()->text(), u"共%1 | %1删除成功, 0删除失败"_s.arg(selected));
+        disconnect(watching);
+        QCOMPARE(shown, overlay ? QStringList{u"正在删除歌曲文件..."_s} : QStringList());
+        QCOMPARE(lib().songCount(), 0);
+    }
+
+    // "删除文件" of a row: a file already gone keeps the question open with "该歌曲文件不存在";
+    // an existing one is deleted, and the question and the row's menu close.
+    void deleteFileFromRowMenu()
+    {
+        QVERIFY(makeLibrary(lib(), 3));
+        QVERIFY(QFile::remove(fileOf(numbered(1))));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"PlaylistLocalSongs { id: local; anchors.fill: parent }"_s));
+        QTRY_COMPARE(namesIn(view, u"local.songsStore"_s), (QStringList{u"00"_s, u"01"_s, u"02"_s}));
+        const auto rowMenu = [&view](int index) {
+            for (QQuickItem *item : findItems(view, u"localRowMenu"_s))
+                if (item->isVisible() && item->parentItem()->property("index").toInt() == index)
+                    return item;
+            return static_cast<QQuickItem *>(nullptr);
+        };
+
+        click(view, rowMenu(1));
+        QTRY_VERIFY(findText(view, u"歌曲文件所在位置"_s));
+        QVERIFY(findText(view, fileOf(numbered(1))));
+        click(view, settledText(view, u"删除文件"_s));
+        QTRY_VERIFY(findItem(view, u"alertTitle"_s));
+        QCOMPARE(findItem(view, u"alertTitle"_s)->property("text").toString(), u"是否删除该歌曲文件"_s);
+        confirmAlert(view);
+        QTRY_COMPARE(MyPopup::instance()->text(), u"该歌曲文件不存在"_s);
+        QVERIFY(findItem(view, u"alertDialog"_s));
+        QCOMPARE(lib().songCount(), 3);
+        click(view, findItem(view, u"alertCancel"_s));
+        QTRY_VERIFY(!findItem(view, u"alertDialog"_s));
+        MyRoute_c::back();
+        QTRY_VERIFY(!findText(view, u"歌曲文件所在位置"_s));
+
+        click(view, rowMenu(2));
+        QTRY_VERIFY(findText(view, u"删除文件"_s));
+        click(view, settledText(view, u"删除文件"_s));
+        confirmAlert(view);
+        QTRY_COMPARE(MyPopup::instance()->text(), u"已删除"_s);
+        QTRY_VERIFY(!findItem(view, u"alertDialog"_s));
+        QTRY_VERIFY(!findText(view, u"歌曲文件所在位置"_s));
+        QVERIFY(!QFileInfo::exists(fileOf(numbered(2))));
+        QCOMPARE(libraryPaths(), (QStringList{fileOf(numbered(0)), fileOf(numbered(1))}));
+    }
+
+    // --- the local songs page ---------------------------------------------------------------
+
+    // The stored view opens once the library is loaded: "3" the artists, "7" and "abc" the songs.
+    void storedView_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addRow("3: artists") << u"3"_s << 2;
+        QTest::addRow("7: unknown") << u"7"_s << 0;
+        QTest::addRow("abc: not a number") << u"abc"_s << 0;
+    }
+    void storedView()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QVERIFY(makeLibraryOf(lib(), {u"A_X_1.mp3"_s, u"B_Y_2.mp3"_s}));
+        run.store(LocalSongsPageState::kIdShowType, stored);
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"LocalSongsPage { id: page; anchors.fill: parent }"_s));
+        QTRY_VERIFY(findItem(view, u"localTab0"_s));
+        if (shown == 2) {
+            QTRY_VERIFY(findItem(view, u"localDirView_artist"_s) && findItem(view, u"localDirView_artist"_s)->isVisible());
+            QTRY_COMPARE(namesIn(view, u"page.storeOf(2)"_s), (QStringList{u"A"_s, u"B"_s}));
+        } else {
+            QTRY_VERIFY(findItem(view, u"localSongsView"_s) && findItem(view, u"localSongsView"_s)->isVisible());
+            // Still the songs once the library is settled.
+            QTest::qWait(300);
+        }
+        QCOMPARE(evalIn(view, u"page.pageState.showType"_s).toInt(), shown);
+        for (int tab = 0; tab < 4; ++tab)
+            QCOMPARE(findItem(view, u"localTab%1"_s.arg(tab))->property("selected").toBool(), tab == shown);
+    }
+
+    // Ignoring a whole folder: its songs leave the library, its path is ignored once, the view
+    // and the songs tab lose them.
+    void ignoreAFolder()
+    {
+        QVERIFY(makeLibraryOf(lib(), {u"a/A_X_1.mp3"_s, u"a/A_X_2.mp3"_s, u"b/B_Y_1.mp3"_s}));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"LocalSongsPage { id: page; anchors.fill: parent }"_s));
+        QTRY_VERIFY(findItem(view, u"localTab1"_s));
+        click(view, findItem(view, u"localTab1"_s));
+        QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s), (QStringList{u"a"_s, u"b"_s}));
+        QQuickItem *dirView = findItem(view, u"localDirView_folders"_s);
+        QList<QQuickItem *> buttons;
+        collectItems(dirView, u"btnEditOpen"_s, buttons);
+        click(view, buttons.value(0));
+        QTRY_VERIFY(evalIn(view, u"page.storeOf(1).isEditing"_s).toBool());
+        tapRows(view, u"localDirView_folders"_s, {0});
+        buttons.clear();
+        collectItems(dirView, u"btnRemove"_s, buttons);
+        QTRY_VERIFY(buttons.value(0) && buttons.value(0)->isVisible());
+        click(view, buttons.value(0));
+        QTRY_VERIFY(findItem(view, u"alertTitle"_s));
+        QCOMPARE(findItem(view, u"alertTitle"_s)->property("text").toString(), u"忽略选中项（1）"_s);
+        confirmAlert(view);
+
+        QTRY_COMPARE(libraryPaths(), QStringList{fileOf(u"b/B_Y_1.mp3"_s)});
+        QCOMPARE(lib().ignorePaths(), QStringList{fileOf(u"a"_s)});
+        QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s), QStringList{u"b"_s});
+        click(view, findItem(view, u"localTab0"_s));
+        QTRY_COMPARE(namesIn(view, u"page.songsView.songsStore"_s), QStringList{u"B_Y_1"_s});
+    }
+
+    // A search filters what the results show: "abc" (whose part "a" also matches), then "b" within
+    // those ("xb" stays out); "" the whole folder.
+    void searchFolderTwice()
+    {
+        QVERIFY(makeLibraryOf(lib(), {u"s/abc1.mp3"_s, u"s/a.mp3"_s, u"s/xb.mp3"_s, u"s/zz.mp3"_s}));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"LocalSongsPage { id: page; anchors.fill: parent }"_s));
+        QTRY_VERIFY(findItem(view, u"localTab1"_s));
+        click(view, findItem(view, u"localTab1"_s));
+        QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s), QStringList{u"s"_s});
+        tapRows(view, u"localDirView_folders"_s, {0});
+        QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s).size(), 4);
+        tapMenuRow(view, u"localDirView_folders"_s, u"搜索"_s);
+        QTRY_VERIFY(findItem(view, u"songSearchInput"_s));
+        QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)).size(), 4);
+
+        // Types `text` into the search bar, then submits it (Return) or taps the search button.
+        const auto searchFor = [&view](const QString &text, bool byButton = false) {
+            QQuickItem *input = findItem(view, u"songSearchInput"_s);
+            QQuickItem *field = input->property("input").value<QQuickItem *>()->property("field").value<QQuickItem *>();
+            QVERIFY(field);
+            QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(field));
+            QTRY_VERIFY(field->hasActiveFocus());
+            QTest::keySequence(&view, QKeySequence::SelectAll);
+            QTest::keyClick(&view, Qt::Key_Backspace);
+            for (const QChar c : text)
+                QTest::keyClick(&view, c.toLatin1());
+            if (byButton)
+                click(view, findItem(view, u"songSearchButton"_s));
+            else
+                QTest::keyClick(&view, Qt::Key_Return);
+        };
+        searchFor(u"abc"_s);
+        QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)), (QStringList{u"a"_s, u"abc1"_s}));
+        searchFor(u"b"_s, true);
+        QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)), QStringList{u"abc1"_s});
+        searchFor(QString());
+        QTRY_COMPARE(namesIn(view, u"store"_s, findItem(view, u"songSearchResults"_s)).size(), 4);
+    }
+
+    // Going up from a group brings the list back to where it was when the group was opened.
+    void offsetAfterGoingUp()
+    {
+        QStringList names;
+        for (int i = 0; i < 30; ++i)
+            names << u"f%1/A_X_%1.mp3"_s.arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(makeLibraryOf(lib(), names));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"LocalSongsPage { id: page; anchors.fill: parent }"_s));
+        QTRY_VERIFY(findItem(view, u"localTab1"_s));
+        click(view, findItem(view, u"localTab1"_s));
+        QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s).value(0), u"f00"_s);
+        evalIn(view, u"page.storeOf(1).scrollTo(15, false)"_s);
+        QTRY_VERIFY(evalIn(view, u"page.storeOf(1).scrollController.offset"_s).toDouble() > 100);
+        const double offset = evalIn(view, u"page.storeOf(1).scrollController.offset"_s).toDouble();
+        const QStringList before = namesIn(view, u"page.storeOf(1)"_s);
+
+        // The first row fully in view opens.
+        QList<QQuickItem *> rows;
+        collectItems(findItem(view, u"localDirView_folders"_s), u"myListRow"_s, rows);
+        QQuickItem *target = nullptr;
+        for (QQuickItem *row : std::as_const(rows))
+            if (row->isVisible() && row->mapToScene(QPointF(0, 0)).y() > 200
+                && (!target || row->property("index").toInt() < target->property("index").toInt()))
+                target = row;
+        QVERIFY(target);
+        click(view, target);
+        QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s).size(), 1);
+        QList<QQuickItem *> up;
+        collectItems(findItem(view, u"localDirView_folders"_s), u"btnFolderUp"_s, up);
+        click(view, up.value(0));
+        QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s).size(), before.size());
+        QTRY_VERIFY(qAbs(evalIn(view, u"page.storeOf(1).scrollController.offset"_s).toDouble() - offset) < 1);
+    }
+};
+
+QTEST_MAIN(TestLocalSongsViews)
+#include "tst_localsongsviews.moc"

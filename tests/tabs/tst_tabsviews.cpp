@@ -1,0 +1,258 @@
+// The main pages as the program shows them, after its real start-up (not a first start): the tab
+// frame's tabs, bodies, keys and drawer, the search page, the welcome page and the full-screen
+// video's overlay. One start for the whole run (the stores are process-wide).
+#include "GlobalStore.h"
+#include "MyApp.h"
+#include "MyDataBase_c.h"
+#include "MyPopup.h"
+#include "MyQmlPlugins.h"
+#include "MyRoute.h"
+#include "SearchPage.h"
+#include "SettingStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+class TestTabsViews : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<MyApp> m_app;
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()); }
+    // Every item below `from` in the visual tree (delegates of views have no QObject parent).
+    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name)
+                out << child;
+            collect(child, name, out);
+        }
+    }
+    QList<QQuickItem *> all(const char *name, QQuickItem *under = nullptr) const
+    {
+        QList<QQuickItem *> out;
+        collect(under ? under : window()->contentItem(), QString::fromUtf8(name), out);
+        return out;
+    }
+    QQuickItem *find(const char *name, QQuickItem *under = nullptr) const
+    {
+        const QList<QQuickItem *> found = all(name, under);
+        return found.isEmpty() ? nullptr : found.constFirst();
+    }
+    // A shown item of that name (pages below keep theirs).
+    QQuickItem *shown(const char *name) const
+    {
+        for (QQuickItem *item : all(name))
+            if (item->isVisible() && item->width() > 0)
+                return item;
+        return nullptr;
+    }
+    QPoint centre(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem *item) { QTest::mouseClick(window(), Qt::LeftButton, {}, centre(item)); }
+    QObject *stack() const { return find("routeStack"); }
+    bool settled() const { return !stack()->property("busy").toBool(); }
+    void backToTabs()
+    {
+        MyNavigator_c::instance()->reset();
+        QTRY_VERIFY(settled() && MyNavigator_c::instance()->depth() == 0);
+    }
+    // Resizes the window so that the page area has this width-to-height ratio.
+    void pageRatio(double ratio)
+    {
+        const int h = 720;
+        window()->resize(1000, h);
+        QTRY_COMPARE(int(MyNavigator_c::instance()->viewSize().width()), 1000);
+        const double viewH = MyNavigator_c::instance()->viewSize().height();
+        window()->resize(int(std::round(viewH * ratio)), h);
+        QTRY_VERIFY(qAbs(MyNavigator_c::instance()->viewSize().width() - std::round(viewH * ratio)) < 0.5);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        // Not a first start: the agreement was given by this version before.
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/database/sqlite/";
+        QVERIFY(QDir().mkpath(folder));
+        {
+            auto db = MyDataBase_c::openHere(folder + MyDataBase_c::fileName);
+            QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), 1200000),
+                                           SingletionEntityDB::fromCreate(QStringLiteral("800"), 1200005)};
+            db->singletion.setsSync(rows);
+            db->close();
+        }
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_app = std::make_unique<MyApp>(m_engine.get());
+        QSignalSpy done(m_app.get(), &MyApp::afterFirstFrameFinished);
+        QCoro::waitFor(m_app->runMain({}));
+        QVERIFY(!m_app->showsError());
+        QVERIFY(done.wait(30000));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        window()->requestActivate();
+        QTRY_VERIFY(window()->isActive());
+    }
+    void cleanupTestCase()
+    {
+        if (m_app)
+            m_app->closeStores();
+    }
+    void cleanup() { backToTabs(); }
+
+    void tabsSwitchTheirPage()
+    {
+        // The program starts on the music tab.
+        QTRY_VERIFY(shown("musicPage"));
+        QVERIFY(!shown("homePage"));
+        click(shown("homeButton"));
+        QTRY_VERIFY(shown("homePage"));
+        QVERIFY(!shown("musicPage"));
+        // With every plugin off the grid has five entries.
+        QTRY_VERIFY(shown("srcEntry4"));
+        QVERIFY(!find("srcEntry5"));
+        // Signed out, the card asks to sign in.
+        QCOMPARE(find("userName", shown("homePage"))->property("text").toString(), QStringLiteral("游客"));
+        QCOMPARE(find("userId", shown("homePage"))->property("text").toString(), QStringLiteral("点击登录账号"));
+        click(shown("musicButton"));
+        QTRY_VERIFY(shown("musicPage"));
+        // The playlist group's tabs choose the stored group.
+        click(shown("contentType1"));
+        QCOMPARE(find("contentType1")->property("selected").toBool(), true);
+    }
+
+    void bodiesFollowTheRatio_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("row");
+        QTest::addRow("1.0: side rail") << 1.0 << true;
+        QTest::addRow("0.99: bottom bar") << 0.99 << false;
+        QTest::addRow("1.6: side rail") << 1.6 << true;
+    }
+    void bodiesFollowTheRatio()
+    {
+        QFETCH(double, ratio);
+        QFETCH(bool, row);
+        pageRatio(ratio);
+        QTRY_VERIFY(shown(row ? "tabsSideRail" : "tabsBottomBar"));
+        QTRY_VERIFY(!shown(row ? "tabsBottomBar" : "tabsSideRail"));
+        // The music tab's control block shows only beside the playlists.
+        QTRY_COMPARE(shown("controlBlock") != nullptr, row);
+    }
+
+    void keysOfTheTabFrame()
+    {
+        window()->resize(1000, 700);
+        QTRY_VERIFY(shown("tabsMainScreen"));
+        QQuickItem *main = shown("tabsMainScreen");
+        // Escape opens and closes the drawer.
+        QVERIFY(!GlobalStore::global_s()->drawerOpen());
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(GlobalStore::global_s()->drawerOpen());
+        QTRY_VERIFY(main->x() > 0);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(!GlobalStore::global_s()->drawerOpen());
+        QTRY_COMPARE(main->x(), 0.0);
+        // "/" opens the search page, once per press.
+        QTest::keyPress(window(), Qt::Key_Slash);
+        QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/search"));
+        QTest::keyRelease(window(), Qt::Key_Slash);
+        QTRY_VERIFY(settled());
+        QCOMPARE(MyNavigator_c::instance()->depth(), 1);
+        // Back on the frame, its keys work again ("/" was released on the search page).
+        backToTabs();
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(GlobalStore::global_s()->drawerOpen());
+        GlobalStore::global_s()->setDrawerOpen(false);
+    }
+
+    void searchPageShowsLocalResultsAndPlaceholders()
+    {
+        SearchPage::instance()->enableBili = [] { return false; };
+        MyNavigator_c::instance()->open(QStringLiteral("/search"), {});
+        QTRY_VERIFY(settled() && shown("searchPage"));
+        // The guard restored the type: Bili is off, so local songs.
+        QTRY_COMPARE(SearchPage::searchType(), SearchType_e::LocalSong);
+        QTRY_VERIFY(shown("localResults"));
+        QVERIFY(!shown("searchType4"));   // no "Bili歌曲"
+        // Playlists before any search: the placeholder; an empty keyword only shows the toast.
+        click(shown("searchType0"));
+        QTRY_VERIFY(shown("searchPlaceholder"));
+        click(shown("searchButton"));
+        QTRY_COMPARE(MyPopup::instance()->text(), QStringLiteral("请输入搜索内容"));
+        QVERIFY(shown("searchPlaceholder"));
+        // The keyword box has the focus 500 ms after opening.
+        QTRY_VERIFY(shown("searchInput")->property("input").value<QQuickItem *>()->property("field").value<QQuickItem *>()->hasActiveFocus());
+    }
+
+    void welcomePage()
+    {
+        MyNavigator_c::instance()->open(QStringLiteral("/hello"), {});
+        QTRY_VERIFY(settled() && shown("helloPage"));
+        QVERIFY(shown("helloTab1")->property("selected").toBool());
+        click(shown("helloTab2"));
+        QTRY_VERIFY(shown("helloTab2")->property("selected").toBool());
+        click(shown("helloTab1"));
+        QTRY_VERIFY(shown("helloTab1")->property("selected").toBool());
+        // " 开始使用 " closes the page.
+        click(shown("startButton"));
+        QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/"));
+    }
+
+    void quitDialogContentFollowsTheCacheSettings()
+    {
+        GlobalStore::global_s()->setDrawerOpen(true);
+        QTRY_VERIFY(shown("drawerList"));
+        QQmlExpression ask(qmlContext(shown("mainDrawer")), shown("mainDrawer"), QStringLiteral("askQuit()"));
+        ask.evaluate();
+        QTRY_COMPARE(MyNavigator_c::instance()->depth(), 1);
+        QVERIFY(!shown("quitCleanRow") && !shown("quitAutoText"));   // both cache options off
+        MyRoute_c::back();
+        GlobalStore::global_s()->setDrawerOpen(false);
+    }
+
+    void fullScreenVideoOverlay()
+    {
+        MyNavigator_c::instance()->open(QStringLiteral("/musicWarp/fullScreenVideo"), {});
+        QTRY_VERIFY(settled() && shown("fullScreenVideoPage"));
+        QQuickItem *page = shown("fullScreenVideoPage");
+        // The pointer rests over the window: shown at first, hidden 3 s later.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("videoCtrlPopup"), 10000);
+        QTest::mouseMove(window(), centre(page));
+        QTest::mouseMove(window(), centre(page) + QPoint(5, 5));
+        QTRY_VERIFY(shown("videoCtrlPopup"));
+        QCOMPARE(shown("videoSongName")->property("text").toString(), QStringLiteral("音乐"));
+        QCOMPARE(shown("videoSongArtist")->property("text").toString(), QStringLiteral("群星"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // Hidden 3 s later, with the pointer.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("videoCtrlPopup"), 10000);
+        QTRY_VERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+        // Escape leaves.
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/"));
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());   // the pointer is back
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestTabsViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_tabsviews.moc"
