@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 // One pending asynchronous request; drainEvents() fills it from its reply event.
 class MyMpvReply : public QObject {
@@ -176,13 +177,15 @@ bool MyMpvEngine_c::ensureHandle()
         {P_CoreIdle, "core-idle", MPV_FORMAT_FLAG}, {P_PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
         {P_DemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE},
         {P_AudioParams, "audio-params", MPV_FORMAT_NODE}, {P_AudioBitrate, "audio-bitrate", MPV_FORMAT_DOUBLE},
-        {P_AudioDevice, "audio-device", MPV_FORMAT_NODE}, {P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE},
+        {P_AudioDevice, "audio-device", MPV_FORMAT_NODE},
         {P_VideoOutParams, "video-out-params", MPV_FORMAT_NODE}, {P_TrackList, "track-list", MPV_FORMAT_NODE},
         {P_EofReached, "eof-reached", MPV_FORMAT_FLAG}, {P_IdleActive, "idle-active", MPV_FORMAT_FLAG},
         {P_SubText, "sub-text", MPV_FORMAT_NODE}, {P_SecondarySubText, "secondary-sub-text", MPV_FORMAT_NODE},
     };
     for (const auto &p : observed)
         mpv_observe_property(m_h, p.id, p.name, p.format);
+    if (m_watchDevices)
+        mpv_observe_property(m_h, P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE);
     mpv_request_log_messages(m_h, "info");
     mpv_hook_add(m_h, H_OnLoad, "on_load", 0);
     mpv_hook_add(m_h, H_OnUnload, "on_unload", 0);
@@ -744,6 +747,13 @@ QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)
     } else {
         co_await setAsync(name, value);
     }
+}
+
+void MyMpvEngine_c::watchAudioDevices()
+{
+    if (std::exchange(m_watchDevices, true) || !m_h)
+        return;   // a handle made later observes it from its start
+    mpv_observe_property(m_h, P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE);
 }
 
 std::optional<int> MyMpvEngine_c::command(const QString &text)
