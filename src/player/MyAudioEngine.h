@@ -64,6 +64,12 @@ public:
         return std::nullopt;
     }
 
+    // The list of audio outputs (audioDevicesChanged) is followed from the first call on, for
+    // the views that show it. Keeping it current costs libmpv a probe of every output driver
+    // each time a stream of the sound server changes state, which would hold up every pause and
+    // song change of a program that never shows the list.
+    virtual void watchAudioDevices() {}
+
     // Releases the native handle; the engine is inert afterwards.
     virtual void dispose() = 0;
 

@@ -191,7 +191,12 @@ public:
     QVariant bitrateVariant() const { return m_bitrate ? QVariant(*m_bitrate) : QVariant(); }
     QVariant audioParams() const { return m_audioParams; }
     QVariant audioDevice() const { return m_audioDevice; }
-    QVariant audioDevices() const { return m_audioDevices; }
+    // The first reader starts the engine following the list (see watchAudioDevices).
+    QVariant audioDevices() const
+    {
+        m_engine->watchAudioDevices();
+        return m_audioDevices;
+    }
     QVariant tracks() const { return m_tracks; }
     MyMKProperty_c audioFilters;
 

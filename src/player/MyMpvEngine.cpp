@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 // One pending asynchronous request; drainEvents() fills it from its reply event.
 class MyMpvReply : public QObject {
@@ -94,6 +95,40 @@ int setStringList(mpv_handle *h, const char *name, const QStringList &items)
     return mpv_set_property(h, name, MPV_FORMAT_NODE, &node);
 }
 
+// A handle with the options every engine starts with, initialised; null with the reason when
+// libmpv refuses. Callable from any thread.
+mpv_handle *createInitialized(QStringList *error)
+{
+    // libmpv refuses to start unless numbers are formatted the C way.
+    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *h = mpv_create();
+    if (!h) {
+        *error = {QStringLiteral("mpv_create failed"), QString::fromUtf8(mpv_error_string(MPV_ERROR_UNINITIALIZED))};
+        return nullptr;
+    }
+    mpv_set_option_string(h, "vid", "no");
+    const char *const initial[][2] = {
+        {"idle", "yes"}, {"pause", "yes"}, {"keep-open", "yes"}, {"audio-display", "no"},
+        {"network-timeout", "5"}, {"subs-fallback", "yes"}, {"subs-with-matching-audio", "yes"},
+        {"osc", "no"}, {"osd-level", "0"}, {"title", "Tesselo"},
+        {"demuxer-max-bytes", "134217728"}, {"demuxer-max-back-bytes", "134217728"},
+        {"vo", "null"}, {"demuxer-lavf-o", kLavfNetwork}, {"sub-ass", "no"},
+        {"sub-visibility", "no"}, {"secondary-sub-visibility", "no"},
+    };
+    for (const auto &kv : initial)
+        mpv_set_option_string(h, kv[0], kv[1]);
+    if (int rc = mpv_initialize(h); rc < 0) {
+        mpv_terminate_destroy(h);
+        *error = {QStringLiteral("mpv_initialize failed"), QString::fromUtf8(mpv_error_string(rc))};
+        return nullptr;
+    }
+    return h;
+}
+
+// The handle the preload made for the first engine (null once taken, or when it failed).
+std::atomic<mpv_handle *> g_prepared{nullptr};
+
 } // namespace
 
 MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
@@ -105,13 +140,17 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
 
 QFuture<void> MyMpvEngine_c::preload()
 {
-    // A thread of its own: the global pool may be busy with the start's other work.
+    // A thread of its own: the global pool may be busy with the start's other work. Starting
+    // libmpv's core takes a while too, so the first engine's handle is made here as well.
     static const QFuture<void> loading = [] {
         auto promise = std::make_shared<QPromise<void>>();
         QFuture<void> future = promise->future();
         promise->start();
         std::thread([promise] {
-            myMpvLoadLibrary();
+            if (myMpvLoadLibrary()) {
+                QStringList error;
+                g_prepared = createInitialized(&error);
+            }
             promise->finish();
         }).detach();
         return future;
@@ -135,34 +174,18 @@ bool MyMpvEngine_c::ensureHandle()
     if (m_handleFailed)
         return false;
     const double volume01 = m_initialVolume01;
-    // libmpv refuses to start unless numbers are formatted the C way.
-    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
-        std::setlocale(LC_NUMERIC, "C");
-    m_h = mpv_create();
+    // The preload's handle when it is ready (a caller that cannot wait for it waits here rather
+    // than start a second core beside it), else one made now.
+    preload().waitForFinished();
+    m_h = g_prepared.exchange(nullptr);
     if (!m_h) {
-        m_handleFailed = true;
-        mylog().severe(MyLogItem(QStringLiteral("libmpv"), QStringList{QStringLiteral("mpv_create failed"),
-                                                                         QString::fromUtf8(mpv_error_string(MPV_ERROR_UNINITIALIZED))}));
-        return false;
-    }
-    mpv_set_option_string(m_h, "vid", "no");
-    const char *const initial[][2] = {
-        {"idle", "yes"}, {"pause", "yes"}, {"keep-open", "yes"}, {"audio-display", "no"},
-        {"network-timeout", "5"}, {"subs-fallback", "yes"}, {"subs-with-matching-audio", "yes"},
-        {"osc", "no"}, {"osd-level", "0"}, {"title", "Tesselo"},
-        {"demuxer-max-bytes", "134217728"}, {"demuxer-max-back-bytes", "134217728"},
-        {"vo", "null"}, {"demuxer-lavf-o", kLavfNetwork}, {"sub-ass", "no"},
-        {"sub-visibility", "no"}, {"secondary-sub-visibility", "no"},
-    };
-    for (const auto &kv : initial)
-        mpv_set_option_string(m_h, kv[0], kv[1]);
-    if (int rc = mpv_initialize(m_h); rc < 0) {
-        mpv_terminate_destroy(m_h);
-        m_h = nullptr;
-        m_handleFailed = true;
-        mylog().severe(MyLogItem(QStringLiteral("libmpv"), QStringList{QStringLiteral("mpv_initialize failed"),
-                                                                         QString::fromUtf8(mpv_error_string(rc))}));
-        return false;
+        QStringList error;
+        m_h = createInitialized(&error);
+        if (!m_h) {
+            m_handleFailed = true;
+            mylog().severe(MyLogItem(QStringLiteral("libmpv"), error));
+            return false;
+        }
     }
     const MyMpvLoadInfo load = myMpvLoadInfo();
     mylog().config(MyLogItem(QStringLiteral("libmpv"),
@@ -176,13 +199,15 @@ bool MyMpvEngine_c::ensureHandle()
         {P_CoreIdle, "core-idle", MPV_FORMAT_FLAG}, {P_PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
         {P_DemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE},
         {P_AudioParams, "audio-params", MPV_FORMAT_NODE}, {P_AudioBitrate, "audio-bitrate", MPV_FORMAT_DOUBLE},
-        {P_AudioDevice, "audio-device", MPV_FORMAT_NODE}, {P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE},
+        {P_AudioDevice, "audio-device", MPV_FORMAT_NODE},
         {P_VideoOutParams, "video-out-params", MPV_FORMAT_NODE}, {P_TrackList, "track-list", MPV_FORMAT_NODE},
         {P_EofReached, "eof-reached", MPV_FORMAT_FLAG}, {P_IdleActive, "idle-active", MPV_FORMAT_FLAG},
         {P_SubText, "sub-text", MPV_FORMAT_NODE}, {P_SecondarySubText, "secondary-sub-text", MPV_FORMAT_NODE},
     };
     for (const auto &p : observed)
         mpv_observe_property(m_h, p.id, p.name, p.format);
+    if (m_watchDevices)
+        mpv_observe_property(m_h, P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE);
     mpv_request_log_messages(m_h, "info");
     mpv_hook_add(m_h, H_OnLoad, "on_load", 0);
     mpv_hook_add(m_h, H_OnUnload, "on_unload", 0);
@@ -744,6 +769,13 @@ QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)
     } else {
         co_await setAsync(name, value);
     }
+}
+
+void MyMpvEngine_c::watchAudioDevices()
+{
+    if (std::exchange(m_watchDevices, true) || !m_h)
+        return;   // a handle made later observes it from its start
+    mpv_observe_property(m_h, P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE);
 }
 
 std::optional<int> MyMpvEngine_c::command(const QString &text)

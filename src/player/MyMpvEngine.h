@@ -57,6 +57,7 @@ public:
     bool isReadyPlay() const override;
     QCoro::Task<> setProperty(QString name, QString value) override;
     std::optional<int> command(const QString &text) override;
+    void watchAudioDevices() override;
     void dispose() override;
 
     // The value of "af" for the given parts (exposed for tests).
@@ -116,6 +117,7 @@ private:
     mpv_handle *m_h = nullptr;
     double m_initialVolume01 = 1;
     bool m_handleFailed = false;
+    bool m_watchDevices = false;
     std::atomic<bool> m_drainPosted{false};
     quint64 m_nextReply = 100;
     QHash<quint64, QPointer<MyMpvReply>> m_pending;

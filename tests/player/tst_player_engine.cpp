@@ -12,6 +12,7 @@
 #include <QHttpServerResponse>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -101,6 +102,25 @@ private slots:
         QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
         player->doPlay();
         QTRY_COMPARE(player->state(), MyAudioState_e::Play);
+    }
+
+    // The list of audio outputs is followed only once something reads it: until then no
+    // change of it is reported, afterwards it arrives (libmpv always lists "auto").
+    void audioDevicesFollowedOnceRead()
+    {
+        makePlayer();
+        QSignalSpy devices(player.get(), &MyAudioPlayer_c::audioDevicesChanged);
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE(player->state(), MyAudioState_e::Play);
+        QTest::qWait(200);
+        QCOMPARE(devices.count(), 0);
+        QVERIFY(!player->audioDevices().isValid());
+        QVERIFY(devices.wait(10000));
+        QStringList names;
+        for (const QVariant &device : player->audioDevices().toList())
+            names << device.toMap().value(QStringLiteral("name")).toString();
+        QVERIFY2(names.contains(QStringLiteral("auto")), qPrintable(names.join(u',')));
     }
 
     void eventsInOrder_data()

@@ -650,7 +650,8 @@ private slots:
 
         queue().playDroppedUrls({QUrl::fromLocalFile(two), QUrl(u"https://127.0.0.1:9/x.mp3"_s), QUrl::fromLocalFile(one)});
         QTRY_COMPARE(run.current(), u"two"_s);
-        QCOMPARE(songNames(queue().slist()), (QStringList{u"two"_s, u"one"_s}));
+        // The first file plays before the rest are read and added behind it.
+        QTRY_COMPARE(songNames(queue().slist()), (QStringList{u"two"_s, u"one"_s}));
         QCOMPARE(run.engine->opened, QStringList{QUrl::fromLocalFile(two).toString()});
     }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Window
-import Qt5Compat.GraphicalEffects
 import Tesselo.Stores
+import Tesselo.View
 
 // The program's own title bar: the logo (press and move to move the window), then pin,
 // minimise, maximise and close. Sizes are design units; `unit` is the size of one.
@@ -33,21 +33,16 @@ Item {
             border.width: 1
 
             Image {
-                id: logoImage
+                // Cut to the rounded box and decoded by the image provider on a worker: no
+                // effect shader and no picture decoding on the way to the first frame.
+                objectName: "titleBarLogo"
                 anchors.fill: parent
-                source: "qrc:/images/logo-full.png"
+                asynchronous: true
                 fillMode: Image.PreserveAspectCrop
-                sourceSize: Qt.size(width * 2, height * 2)
-                visible: false
-            }
-            OpacityMask {
-                anchors.fill: parent
-                source: logoImage
-                maskSource: Rectangle {
-                    width: logo.width
-                    height: logo.height
-                    radius: logo.radius
-                }
+                sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+                source: width <= 0 || height <= 0 ? ""
+                        : MyImageKit.providerUrl(MyImageKit.sourceText(MyImageKit.Asset, "images/logo-full.png"),
+                                                 MyImageKit.Undefined, "transparent", false, logo.radius, width, height)
             }
         }
 

@@ -25,6 +25,9 @@ Item {
         width: parent.width * 0.6
         height: width
         sourceSize: Qt.size(width, height)
+        // Read on the image reader's thread: a picture read here would load every image
+        // format plugin on the way to the first frame.
+        asynchronous: true
         source: "icons/" + button.icon + (button.night ? "_night" : "") + ".svg"
     }
     HoverHandler { id: hover }
