@@ -352,7 +352,7 @@ Window {
         QCOMPARE(second->property("text").toString(), QStringLiteral("Qt Multimedia"));
         scrollTo(second);
         QVERIFY(!find(QStringLiteral("restartNotice")));
-        clickAt(find(QStringLiteral("engineSecond")));
+        clickAt(find(QStringLiteral("engineSecond")), 0.15);   // wider than a narrow window's row
         QTRY_COMPARE(run.audio->useAudioLibInt(), 1);
         QTRY_VERIFY(find(QStringLiteral("restartNotice")));
         QCOMPARE(find(QStringLiteral("engineSecond"))->property("selected").toBool(), true);
@@ -450,6 +450,7 @@ Window {
         run.store(1130015, QStringLiteral("0"));
         open(QStringLiteral("/setting/musicplay/eq"), QStringLiteral("musicEQSettingPage"));
         QTRY_VERIFY(find(QStringLiteral("eqTag")));
+        const std::optional<QString> stored = run.stored(1130006);
         clickAt(find(QStringLiteral("eqTag")));
         QTRY_VERIFY(find(QStringLiteral("gainSheet")));
         QTest::qWait(400);
@@ -457,7 +458,9 @@ Window {
         QTRY_COMPARE(find(QStringLiteral("gainValue"))->property("text").toString(), QStringLiteral("18.95 db"));
         clickAt(find(QStringLiteral("gainCancel")));
         QTRY_VERIFY(!find(QStringLiteral("gainSheet")));
-        QVERIFY(run.stored(1130006).value_or(QString()).contains(QLatin1String("19.95")));
+        QObject *bands = find(QStringLiteral("bandList"))->property("store").value<QObject *>();
+        QCOMPARE(storeAt(bands, 0).value("gain").toDouble(), 19.95);
+        QCOMPARE(run.stored(1130006), stored);
 
         clickAt(find(QStringLiteral("eqTag")));
         QTRY_VERIFY(find(QStringLiteral("gainSheet")));
@@ -520,6 +523,7 @@ Window {
         QTRY_VERIFY(find(QStringLiteral("downloadStart")));
         QVERIFY(find(QStringLiteral("downloadClear")));
         QVERIFY(!find(QStringLiteral("downloadPause")));
+        QTest::qWait(300);   // the bar lays out its new buttons
         QCOMPARE(queue->list().at(0).state, DownloadSrcItemState_e::Success);
         clickAt(find(QStringLiteral("downloadClear")));
         QTRY_COMPARE(queue->count(), 0);

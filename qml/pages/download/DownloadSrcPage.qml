@@ -62,7 +62,8 @@ MyPageBase {
         Row {
             id: buttons
             height: parent.height
-            readonly property real gap: Math.max(MyScreen.u(50), (bar.width - childrenWidth) / (children.length + 1))
+            readonly property int shown: (clearBtn.visible ? 1 : 0) + (startBtn.visible ? 1 : 0) + (pauseBtn.visible ? 1 : 0)
+            readonly property real gap: Math.max(MyScreen.u(50), (bar.width - childrenWidth) / (shown + 1))
             readonly property real childrenWidth: (clearBtn.visible ? clearBtn.width : 0) + (startBtn.visible ? startBtn.width : 0)
                                                   + (pauseBtn.visible ? pauseBtn.width : 0)
             leftPadding: gap
@@ -169,7 +170,7 @@ MyPageBase {
                         objectName: "downloadProgress"
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !!info.item && info.item.isCurrent
-                        width: parent.width - (tag.visible ? tag.width + parent.spacing : 0) - MyScreen.u(30)
+                        width: parent.width - (tag.visible ? tag.width + parent.spacing : 0) - MyScreen.u(60)
                         MyProgressBar { length: page.queue ? page.queue.progress : 0 }
                     }
                     MyTextCross {

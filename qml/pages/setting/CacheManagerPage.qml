@@ -120,11 +120,12 @@ MyPageBaseVH {
         MyPopup.showBottomSheet(limitSheet, "缓存时长限制", { depict: "默认 30分钟，选择时长应在 5分钟 或以上" })
     }
 
-    MySimpleListController {
-        id: cacheRows
-        Component.onCompleted: update_list([
-            page.textRow("自定义缓存位置", "", () => ctrl.cacheBasePath,
-                         () => page.ask("是否修改缓存位置", "这将会清除原有的缓存", () => ctrl.changeCacheLocationTask())),
+    // Rows 1 and "自定义下载位置" show their folder as their second line: their lists are made again
+    // when a folder changes; the other rows follow the controller in place.
+    function cacheRowList() {
+        return [
+            page.row("自定义缓存位置", ctrl.cacheBasePath, arrow,
+                     () => page.ask("是否修改缓存位置", "这将会清除原有的缓存", () => ctrl.changeCacheLocationTask())),
             page.textRow("缓存时长限制", "如果歌曲总时长超过该限制，将不会进行缓存", () => ctrl.durationLimitText,
                          () => page.openLimitSheet()),
             page.switchRow("自动清理缓存", "点击侧边栏[退出应用]时自动清理选中的缓存", () => ctrl.autoCleanWhenClose,
@@ -139,13 +140,22 @@ MyPageBaseVH {
             page.checkRow("选中清理音乐缓存", () => ctrl.checkAudioCache, () => ctrl.toggleCheckAudioCache()),
             page.checkRow("选中清理本地歌曲图片缓存", () => ctrl.checkLocalSongImageCache, () => ctrl.toggleCheckLocalSongImageCache()),
             page.checkRow("选中清理网络图片缓存", () => ctrl.checkNetworkImageCache, () => ctrl.toggleCheckNetworkImageCache())
-        ])
+        ]
+    }
+    function downloadRowList() {
+        return [page.row("自定义下载位置", ctrl.downloadBasePath, arrow, () => ctrl.pickDownloadLocationTask())]
+    }
+    property string _cacheBase: ctrl.cacheBasePath
+    property string _downloadBase: ctrl.downloadBasePath
+    on_CacheBaseChanged: cacheRows.update_list(page.cacheRowList())
+    on_DownloadBaseChanged: downloadRows.update_list(page.downloadRowList())
+    MySimpleListController {
+        id: cacheRows
+        Component.onCompleted: update_list(page.cacheRowList())
     }
     MySimpleListController {
         id: downloadRows
-        Component.onCompleted: update_list([
-            page.textRow("自定义下载位置", "", () => ctrl.downloadBasePath, () => ctrl.pickDownloadLocationTask())
-        ])
+        Component.onCompleted: update_list(page.downloadRowList())
     }
 
     // The limit sheet: hours and minutes, refused under 5 minutes (the sheet stays).
@@ -232,7 +242,7 @@ MyPageBaseVH {
                 Explain {
                     text: "* 缓存包含了图片，音乐，以及本地歌曲的缩略图等文件。\n* 用空间换时间的典型例子。\n* 占用的空间一般比较大，但它可以大幅提高速度、节省流量，甚至无网络时也能流畅使用APP。\n* 清理后可重新下载或生成。"
                 }
-                SizeLine { objectName: "cacheSize"; text: ctrl.cacheSizeText }
+                SizeLine { objectName: "cacheSize"; text: "占用：" + ctrl.cacheSizeText }
                 MySettingList {
                     objectName: "cacheList"
                     controller: cacheRows
@@ -262,7 +272,7 @@ MyPageBaseVH {
                 width: parent.width
                 spacing: MyScreen.u(20)
                 Explain { text: "* 数据一般占用很小，但很重要。\n* 清理数据会丢失 登录状态/设置记录/本地歌曲扫描记录 等信息。" }
-                SizeLine { objectName: "dataSize"; text: ctrl.dataSizeText }
+                SizeLine { objectName: "dataSize"; text: "占用：" + ctrl.dataSizeText }
                 ButtonRow {
                     buttons: [{ text: "清理数据", name: "dataClear",
                                 tap: () => page.ask("是否清除App数据", "", () => ctrl.clearDataTask()) }]

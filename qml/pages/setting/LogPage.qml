@@ -193,6 +193,7 @@ MyPageBase {
                         id: level
                         objectName: "logLevel"
                         anchors.centerIn: parent
+                        fontSize: 40
                         text: parent.item ? parent.item.levelName : ""
                         color: parent.item ? parent.item.levelColor : page.accent
                         fontWeight: Font.Normal

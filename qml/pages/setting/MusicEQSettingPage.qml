@@ -346,16 +346,17 @@ MyPageBase {
 
             itemLeading: Component {
                 MyGestureDetector {
+                    id: lead
                     property var item
                     property int index
                     objectName: "bandFrequency"
                     width: MyScreen.u(240)
                     height: MyScreen.u(160)
-                    onTapped: page.editFrequency(index, item.frequencyText)
+                    onTapped: page.editFrequency(lead.index, lead.item.frequencyText)
                     MyTextMain {
                         anchors.centerIn: parent
-                        width: parent.width
-                        text: parent.item ? parent.item.frequencyText : ""
+                        width: lead.width
+                        text: lead.item ? lead.item.frequencyText : ""
                         fontWeight: Font.Normal
                         horizontalAlignment: Text.AlignHCenter
                         maxLines: 1
