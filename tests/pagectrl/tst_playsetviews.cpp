@@ -9,6 +9,7 @@
 #include "LocalLibraryViews.h"
 #include "MsgStore.h"
 #include "MyAudioViews.h"
+#include "MyFrameViewTest.h"
 #include "MyRouteQml.h"
 #include "MyViewSetup.h"
 #include "MyViewStr.h"
@@ -67,47 +68,9 @@ class TestPlaySetViews : public QObject {
     MyNavigator_c *nav() { return MyNavigator_c::instance(); }
 
     QQuickItem *root() { return m_view->findChild<QQuickItem *>(QStringLiteral("appFrame")); }
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-    {
-        for (QQuickItem *child : item->childItems()) {
-            if (child->objectName() == name)
-                out << child;
-            collect(child, name, out);
-        }
-    }
-    // The visible item of that name below `in` (the frame when none is given), the last made first.
-    QQuickItem *find(const QString &name, QQuickItem *in = nullptr)
-    {
-        QList<QQuickItem *> all;
-        collect(in ? in : root(), name, all);
-        for (auto it = all.crbegin(); it != all.crend(); ++it)
-            if ((*it)->isVisible())
-                return *it;
-        return nullptr;
-    }
-    void clickAt(QQuickItem *item, qreal fx = 0.5)
-    {
-        if (!item)
-            QFAIL("nothing to tap");
-        const QPoint p = item->mapToScene(QPointF(item->width() * fx, item->height() / 2)).toPoint();
-        QTest::mouseMove(m_view, p);
-        QTest::mousePress(m_view, Qt::LeftButton, {}, p);
-        QTest::mouseRelease(m_view, Qt::LeftButton, {}, p, 50);
-    }
-    // Scrolls the flickable that holds `item` until the item lies in the window.
-    void scrollTo(QQuickItem *item)
-    {
-        QVERIFY(item);
-        QQuickItem *flick = item->parentItem();
-        while (flick && !(flick->inherits("QQuickFlickable") && flick->property("interactive").toBool()
-                          && flick->property("contentHeight").toReal() > flick->height()))
-            flick = flick->parentItem();
-        if (!flick)
-            return;
-        const qreal top = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
-        flick->setProperty("contentY", qMax(0.0, top - 50));
-        QTest::qWait(100);
-    }
+    QQuickItem *find(const QString &name, QQuickItem *in = nullptr) { return myview::findVisible(in ? in : root(), name); }
+    void clickAt(QQuickItem *item, qreal fx = 0.5) { myview::tap(m_view, item, fx); }
+    void scrollTo(QQuickItem *item) { myview::scrollInto(item); }
     QQuickItem *row(const QString &list, int i)
     {
         QQuickItem *in = find(list);
@@ -124,34 +87,9 @@ class TestPlaySetViews : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(settled() && find(page), 10000);
         QTest::qWait(300);
     }
-    void resize(int w, int h)
-    {
-        m_view->resize(w, h);
-        QTRY_COMPARE(int(m_view->contentItem()->width()), w);
-        QTRY_COMPARE(int(m_view->contentItem()->height()), h);
-    }
-    // Waits (at most 20 s) until the window has drawn nothing for a second.
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QSignalSpy frames(m_view, &QQuickWindow::frameSwapped);
-            QTest::qWait(1000);
-            if (frames.isEmpty())
-                return;
-        }
-    }
-    void shot(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
-        if (folder.isEmpty())
-            return;
-        for (const auto &[index, side] : {std::pair{MyThemeIndex_e::tesseloLight, "light"}, std::pair{MyThemeIndex_e::tesseloNight, "night"}}) {
-            m_theme->setIndex(index);
-            QTest::qWait(600);
-            m_view->grabWindow().save(folder + u'/' + name + u'-' + QLatin1String(side) + QStringLiteral(".png"));
-        }
-        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
-    }
+    void resize(int w, int h) { myview::resize(m_view, w, h); }
+    void settle() { myview::settle(m_view); }
+    void shot(const QString &name) { myview::shot(m_view, m_theme.get(), name); }
     template <typename T>
     T *expose(T *store, const char *name)
     {

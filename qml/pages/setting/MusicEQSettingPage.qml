@@ -118,18 +118,19 @@ MyPageBase {
                 function onClosed() { if (fine.sheet) fine.sheet.close() }
             }
             component StepBtn: MyBtn {
+                size: 100
                 property real delta: 0
                 property bool setting: false
                 tap: () => setting ? fine.gs.setTo(delta) : fine.gs.step(delta)
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: MyScreen.u(40)
+                spacing: MyScreen.u(30)
                 StepBtn { objectName: "gainMinus1"; text: "-1 db"; delta: -1 }
                 MyGestureDetector {
                     objectName: "gainValueBox"
-                    width: MyScreen.u(360)
-                    height: MyScreen.u(128)
+                    width: MyScreen.u(300)
+                    height: MyScreen.u(100)
                     onTapped: page.inputText("", "请输入增益值，单位db, 范围在 [-20, +20]", fine.gs.value.toFixed(2),
                                              text => fine.gs.inputValue(text))
                     Rectangle {
@@ -157,7 +158,7 @@ MyPageBase {
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: MyScreen.u(60)
+                spacing: MyScreen.u(30)
                 StepBtn { objectName: "gainSetMinus10"; text: " 置-10 "; delta: -10; setting: true }
                 StepBtn { objectName: "gainSetZero"; text: " 置零 "; delta: 0; setting: true }
                 StepBtn { objectName: "gainSet10"; text: " 置 10 "; delta: 10; setting: true }
