@@ -15,8 +15,10 @@
 #include "MyViewStr.h"
 #include "OverlayStore.h"
 #include "PageTestSupport.h"
+#include "PluginsStore.h"
 #include "RouteTestUtil.h"
 #include "ThemeStore.h"
+#include "UserStore.h"
 
 #include <QCoroSignal>
 #include <QQmlApplicationEngine>
@@ -62,6 +64,8 @@ class TestPlaySetViews : public QObject {
     std::unique_ptr<ThemeStore> m_theme;
     std::unique_ptr<OverlayStore> m_overlay;
     std::unique_ptr<MsgStore> m_msg;
+    std::unique_ptr<PluginsStore> m_plugins;
+    std::unique_ptr<UserStore> m_user;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_view = nullptr;
     Gate m_gate;
@@ -109,7 +113,8 @@ class TestPlaySetViews : public QObject {
             record = arg.value<QJSValue>().toQObject();
         QVERIFY(record);
         record->setProperty("text", text);
-        QTest::qWait(300);   // the page's button waits for its entrance
+        QTRY_VERIFY(settled());   // the page has come in
+        QTest::qWait(300);
         clickAt(find(QStringLiteral("textInputConfirm")));
     }
     // The item the list store made in QML shows at row i.
@@ -138,6 +143,10 @@ private slots:
         MyStoreRegistry::put<OverlayStore>(m_overlay.get());
         m_msg = std::make_unique<MsgStore>();
         MyStoreRegistry::put<MsgStore>(m_msg.get());
+        m_plugins = std::make_unique<PluginsStore>();
+        MyStoreRegistry::put<PluginsStore>(m_plugins.get());
+        m_user = std::make_unique<UserStore>();
+        MyStoreRegistry::put<UserStore>(m_user.get());
         expose(run.db.get(), "DataBaseStore");
         expose(run.global.get(), "GlobalStore");
         expose(run.src.get(), "SrcStore");
@@ -149,6 +158,8 @@ private slots:
         expose(run.webdav.get(), "WebdavStore");
         expose(m_overlay.get(), "OverlayStore");
         expose(m_msg.get(), "MsgStore");
+        expose(m_plugins.get(), "PluginsStore");
+        expose(m_user.get(), "UserStore");
         myInstallAudioViews(run.audio.get());
         myInstallLocalLibraryViews();
         myRegisterRouteQml();
@@ -221,7 +232,7 @@ Window {
         shot(route.mid(1).replace(u'/', u'_') + u'-' + QString::fromLatin1(QTest::currentDataTag()).section(u' ', -1));
     }
 
-    // The settings index and the home tab lead to the pages.
+    // The settings index, the playback page and the home tab lead to the pages.
     void reachedFromTheWindow()
     {
         open(QStringLiteral("/setting"), QStringLiteral("settingPage"));
@@ -238,6 +249,22 @@ Window {
         clickAt(row(QStringLiteral("settingList"), 5), 0.3);   // 缓存/下载
         QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting/cacheManager"));
         QTRY_VERIFY(settled() && find(QStringLiteral("cacheManagerPage")));
+
+        // The home tab's "下载".
+        nav()->reset();
+        QTRY_VERIFY(settled());
+        open(QStringLiteral("/home/user"), QStringLiteral("homePage"));
+        QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("srcGrid")), "positionViewAtEnd"));
+        QTest::qWait(200);
+        QQuickItem *download = nullptr;
+        for (int i = 0; i < 12 && !download; ++i) {
+            QQuickItem *entry = find(QStringLiteral("srcEntry%1").arg(i));
+            if (entry && entry->property("text").toString() == QStringLiteral("下载"))
+                download = entry;
+        }
+        clickAt(download);
+        QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/DownloadSrc"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("downloadSrcPage")));
     }
 
     // Rows 12 and 13: a tap beside the switch does nothing; exclusive output turned on and cancelled
