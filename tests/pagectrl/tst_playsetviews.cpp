@@ -287,6 +287,7 @@ Window {
         const std::optional<QString> before = run.stored(1130010);
         clickAt(find(QStringLiteral("rowSwitch"), r13));
         QTRY_VERIFY(dialogShown());
+        QTest::qWait(400);   // the dialog comes in
         clickAt(find(QStringLiteral("alertCancel")));
         QTRY_VERIFY(!dialogShown());
         PageRun::settle(200);
@@ -296,6 +297,7 @@ Window {
 
         clickAt(find(QStringLiteral("rowSwitch"), r13));
         QTRY_VERIFY(dialogShown());
+        QTest::qWait(400);   // the dialog comes in
         clickAt(find(QStringLiteral("alertConfirm")));
         QTRY_COMPARE(run.audio->enableAudioExclusive(), true);
         QTRY_COMPARE(find(QStringLiteral("rowSwitch"), r13)->property("value").toBool(), true);
@@ -358,11 +360,13 @@ Window {
         QVERIFY(run.src->cacheConfig.doCacheNetworkMusic);
         clickAt(find(QStringLiteral("rowSwitch"), r5));
         QTRY_VERIFY(dialogShown());
+        QTest::qWait(400);   // the dialog comes in
         clickAt(find(QStringLiteral("alertCancel")));
         QTRY_VERIFY(!dialogShown());
         QVERIFY(run.src->cacheConfig.doCacheNetworkMusic);
         clickAt(r5, 0.3);
         QTRY_VERIFY(dialogShown());
+        QTest::qWait(400);   // the dialog comes in
         clickAt(find(QStringLiteral("alertConfirm")));
         QTRY_VERIFY(!run.src->cacheConfig.doCacheNetworkMusic);
         QTRY_VERIFY(!dialogShown());
@@ -438,6 +442,30 @@ Window {
         QTRY_VERIFY(run.stored(1130006).value_or(QString()).contains(QLatin1String("\"gain\":20.0")));
     }
 
+    // The preset selector: a tap on a preset makes it current, shown in the header and stored.
+    void eqPresetSelector()
+    {
+        run.store(1130014, QStringLiteral("[{\"name\":\"A\",\"depict\":\"\",\"list\":\"[]\"},{\"name\":\"B\",\"depict\":\"\",\"list\":\"[]\"}]"));
+        run.store(1130015, QStringLiteral("0"));
+        open(QStringLiteral("/setting/musicplay/eq"), QStringLiteral("musicEQSettingPage"));
+        QTRY_COMPARE(find(QStringLiteral("presetButton"))->property("text").toString(), QStringLiteral("配置: A"));
+        clickAt(find(QStringLiteral("presetButton")));
+        QTRY_VERIFY(find(QStringLiteral("presetSelector")));
+        QTRY_VERIFY(find(QStringLiteral("presetName"), find(QStringLiteral("presetSelector"))));
+        QTest::qWait(400);
+        shot(QStringLiteral("setting_musicplay_eq-presets"));
+        QQuickItem *second = nullptr;
+        QList<QQuickItem *> names;
+        myview::collect(find(QStringLiteral("presetSelector")), QStringLiteral("presetName"), names);
+        for (QQuickItem *n : names)
+            if (n->isVisible() && n->property("text").toString() == QStringLiteral("B"))
+                second = n;
+        clickAt(second);
+        QTRY_VERIFY(!find(QStringLiteral("presetSelector")));
+        QTRY_COMPARE(find(QStringLiteral("presetButton"))->property("text").toString(), QStringLiteral("配置: B"));
+        QTRY_COMPARE(run.stored(1130015), std::optional<QString>(QStringLiteral("1")));
+    }
+
     // The log page: the error log first, newest record on top; the information log on its button.
     void logNewestFirst()
     {
@@ -455,6 +483,16 @@ Window {
         clickAt(find(QStringLiteral("infoLogButton")));
         QTRY_COMPARE(storeAt(store, 0).value("prefix").toString(), QStringLiteral("an info"));
         QTRY_VERIFY(find(QStringLiteral("infoLogButton"))->property("selected").toBool());
+        // A tap on a record opens its sheet.
+        QList<QQuickItem *> prefixes;
+        myview::collect(find(QStringLiteral("logList")), QStringLiteral("logPrefix"), prefixes);
+        QQuickItem *info = nullptr;
+        for (QQuickItem *p : prefixes)
+            if (p->isVisible() && p->property("text").toString() == QStringLiteral("an info"))
+                info = p;
+        QTest::qWait(300);
+        clickAt(info);
+        QTRY_VERIFY(find(QStringLiteral("logRecordSheet")));
         shot(QStringLiteral("setting_hideSetting_log-info"));
     }
 

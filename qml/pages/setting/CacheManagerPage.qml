@@ -17,7 +17,7 @@ MyPageBaseVH {
     showBackgroundImg: true
     resizeToAvoidBottomInset: false
 
-    CacheManagerCtrl { id: ctrl }
+    CacheManagerCtrl { id: cacheCtrl }
 
     Component { id: arrow; MySimpleBtn_pointRight {} }
     // The right end of a row showing a text (rowItem.valueOf()).
@@ -111,10 +111,10 @@ MyPageBaseVH {
         })
     }
     function tapCacheNetworkMusic() {
-        if (ctrl.tapCacheNetworkMusic())
+        if (cacheCtrl.tapCacheNetworkMusic())
             page.ask("是否关闭缓存歌曲",
                      "关闭后，在播放需要网络加载的歌曲时不再缓存，这将导致每次播放都需要重新加载，更消耗流量和时间，但节省存储空间。",
-                     () => ctrl.turnOffCacheNetworkMusic())
+                     () => cacheCtrl.turnOffCacheNetworkMusic())
     }
     function openLimitSheet() {
         MyPopup.showBottomSheet(limitSheet, "缓存时长限制", { depict: "默认 30分钟，选择时长应在 5分钟 或以上" })
@@ -124,29 +124,29 @@ MyPageBaseVH {
     // when a folder changes; the other rows follow the controller in place.
     function cacheRowList() {
         return [
-            page.row("自定义缓存位置", ctrl.cacheBasePath, arrow,
-                     () => page.ask("是否修改缓存位置", "这将会清除原有的缓存", () => ctrl.changeCacheLocationTask())),
-            page.textRow("缓存时长限制", "如果歌曲总时长超过该限制，将不会进行缓存", () => ctrl.durationLimitText,
+            page.row("自定义缓存位置", cacheCtrl.cacheBasePath, arrow,
+                     () => page.ask("是否修改缓存位置", "这将会清除原有的缓存", () => cacheCtrl.changeCacheLocationTask())),
+            page.textRow("缓存时长限制", "如果歌曲总时长超过该限制，将不会进行缓存", () => cacheCtrl.durationLimitText,
                          () => page.openLimitSheet()),
-            page.switchRow("自动清理缓存", "点击侧边栏[退出应用]时自动清理选中的缓存", () => ctrl.autoCleanWhenClose,
-                           () => ctrl.toggleAutoCleanWhenClose()),
-            page.switchRow("提示清理缓存", "点击侧边栏[退出应用]时提示清理选中的缓存", () => ctrl.doTipWhenClose,
-                           () => ctrl.toggleDoTipWhenClose()),
-            page.switchRow("缓存网络加载的歌曲", "占用存储空间来提高速度和稳定性", () => ctrl.doCacheNetworkMusic,
+            page.switchRow("自动清理缓存", "点击侧边栏[退出应用]时自动清理选中的缓存", () => cacheCtrl.autoCleanWhenClose,
+                           () => cacheCtrl.toggleAutoCleanWhenClose()),
+            page.switchRow("提示清理缓存", "点击侧边栏[退出应用]时提示清理选中的缓存", () => cacheCtrl.doTipWhenClose,
+                           () => cacheCtrl.toggleDoTipWhenClose()),
+            page.switchRow("缓存网络加载的歌曲", "占用存储空间来提高速度和稳定性", () => cacheCtrl.doCacheNetworkMusic,
                            () => page.tapCacheNetworkMusic()),
-            page.switchRow("网络加载完成后播放", "[Beta] 实验性功能", () => ctrl.doPlayAfterLoadComplete,
-                           () => ctrl.toggleDoPlayAfterLoadComplete(),
+            page.switchRow("网络加载完成后播放", "[Beta] 实验性功能", () => cacheCtrl.doPlayAfterLoadComplete,
+                           () => cacheCtrl.toggleDoPlayAfterLoadComplete(),
                            "* 默认关闭。当播放需要网络加载的歌曲时，等待网络加载完成后才开始播放。\n* 如果打开，会等待歌曲加载完成后，才开始播放，这可能需要时间等待，但会提高稳定性，且可在第一次播放时提取出歌曲的词图显示。\n* 如果关闭，则在加载出一小段后就开始播放，随后一边播放一遍加载，等待时间很短，但有时可能会播放失败，且有时难以在第一次播放时就显示歌曲的词图。"),
-            page.checkRow("选中清理音乐缓存", () => ctrl.checkAudioCache, () => ctrl.toggleCheckAudioCache()),
-            page.checkRow("选中清理本地歌曲图片缓存", () => ctrl.checkLocalSongImageCache, () => ctrl.toggleCheckLocalSongImageCache()),
-            page.checkRow("选中清理网络图片缓存", () => ctrl.checkNetworkImageCache, () => ctrl.toggleCheckNetworkImageCache())
+            page.checkRow("选中清理音乐缓存", () => cacheCtrl.checkAudioCache, () => cacheCtrl.toggleCheckAudioCache()),
+            page.checkRow("选中清理本地歌曲图片缓存", () => cacheCtrl.checkLocalSongImageCache, () => cacheCtrl.toggleCheckLocalSongImageCache()),
+            page.checkRow("选中清理网络图片缓存", () => cacheCtrl.checkNetworkImageCache, () => cacheCtrl.toggleCheckNetworkImageCache())
         ]
     }
     function downloadRowList() {
-        return [page.row("自定义下载位置", ctrl.downloadBasePath, arrow, () => ctrl.pickDownloadLocationTask())]
+        return [page.row("自定义下载位置", cacheCtrl.downloadBasePath, arrow, () => cacheCtrl.pickDownloadLocationTask())]
     }
-    property string _cacheBase: ctrl.cacheBasePath
-    property string _downloadBase: ctrl.downloadBasePath
+    property string _cacheBase: cacheCtrl.cacheBasePath
+    property string _downloadBase: cacheCtrl.downloadBasePath
     on_CacheBaseChanged: cacheRows.update_list(page.cacheRowList())
     on_DownloadBaseChanged: downloadRows.update_list(page.downloadRowList())
     MySimpleListController {
@@ -165,11 +165,11 @@ MyPageBaseVH {
             id: limit
             objectName: "limitSheet"
             property var sheet: null
-            property int seconds: ctrl.durationLimitMinutes * 60
+            property int seconds: cacheCtrl.durationLimitMinutes * 60
             MyTimePicker {
                 anchors.horizontalCenter: parent.horizontalCenter
                 withSeconds: false
-                seconds: ctrl.durationLimitMinutes * 60
+                seconds: cacheCtrl.durationLimitMinutes * 60
                 onChanged: s => limit.seconds = s
             }
             Row {
@@ -185,7 +185,7 @@ MyPageBaseVH {
                     objectName: "limitConfirm"
                     text: " " + MyViewStr.text("btn_dialog_defaultConfirm") + " "
                     tap: () => {
-                        if (ctrl.setDurationLimit(Math.floor(limit.seconds / 3600), Math.floor(limit.seconds % 3600 / 60)))
+                        if (cacheCtrl.setDurationLimit(Math.floor(limit.seconds / 3600), Math.floor(limit.seconds % 3600 / 60)))
                             limit.sheet.close(true)
                     }
                 }
@@ -242,7 +242,7 @@ MyPageBaseVH {
                 Explain {
                     text: "* 缓存包含了图片，音乐，以及本地歌曲的缩略图等文件。\n* 用空间换时间的典型例子。\n* 占用的空间一般比较大，但它可以大幅提高速度、节省流量，甚至无网络时也能流畅使用APP。\n* 清理后可重新下载或生成。"
                 }
-                SizeLine { objectName: "cacheSize"; text: "占用：" + ctrl.cacheSizeText }
+                SizeLine { objectName: "cacheSize"; text: "占用：" + cacheCtrl.cacheSizeText }
                 MySettingList {
                     objectName: "cacheList"
                     controller: cacheRows
@@ -251,13 +251,13 @@ MyPageBaseVH {
                 ButtonRow {
                     buttons: [
                         { text: "恢复默认设置", name: "cacheReset",
-                          tap: () => page.ask("是否恢复默认设置", ctrl.hasCustomCacheFolder ? "这将会清理缓存，并恢复默认缓存位置" : "",
-                                              () => ctrl.resetCacheConfigTask()) },
+                          tap: () => page.ask("是否恢复默认设置", cacheCtrl.hasCustomCacheFolder ? "这将会清理缓存，并恢复默认缓存位置" : "",
+                                              () => cacheCtrl.resetCacheConfigTask()) },
                         { text: "清理部分缓存", name: "cacheCleanPart",
                           tap: () => page.ask("是否清理部分缓存", "将选中类型中超过15天未被使用的缓存删除，保留近期使用过的缓存",
-                                              () => ctrl.clearPartialCacheTask()) },
+                                              () => cacheCtrl.clearPartialCacheTask()) },
                         { text: "清理所有缓存", name: "cacheCleanAll",
-                          tap: () => page.ask("是否清除所有缓存", "清理选中类型的所有缓存", () => ctrl.clearAllCacheTask()) }
+                          tap: () => page.ask("是否清除所有缓存", "清理选中类型的所有缓存", () => cacheCtrl.clearAllCacheTask()) }
                     ]
                 }
             }
@@ -272,10 +272,10 @@ MyPageBaseVH {
                 width: parent.width
                 spacing: MyScreen.u(20)
                 Explain { text: "* 数据一般占用很小，但很重要。\n* 清理数据会丢失 登录状态/设置记录/本地歌曲扫描记录 等信息。" }
-                SizeLine { objectName: "dataSize"; text: "占用：" + ctrl.dataSizeText }
+                SizeLine { objectName: "dataSize"; text: "占用：" + cacheCtrl.dataSizeText }
                 ButtonRow {
                     buttons: [{ text: "清理数据", name: "dataClear",
-                                tap: () => page.ask("是否清除App数据", "", () => ctrl.clearDataTask()) }]
+                                tap: () => page.ask("是否清除App数据", "", () => cacheCtrl.clearDataTask()) }]
                 }
             }
         }
@@ -294,7 +294,7 @@ MyPageBaseVH {
                 }
                 ButtonRow {
                     buttons: [{ text: "恢复默认设置", name: "downloadReset",
-                                tap: () => page.ask("是否恢复默认设置", "", () => ctrl.resetDownloadConfig()) }]
+                                tap: () => page.ask("是否恢复默认设置", "", () => cacheCtrl.resetDownloadConfig()) }]
                 }
             }
         }

@@ -20,17 +20,17 @@ MyPageBase {
     readonly property color accent: "#ff66ccff"
 
     LogPageCtrl {
-        id: ctrl
-        onLoadingChanged: store.setIsAllShimmer(ctrl.loading)
+        id: logCtrl
+        onLoadingChanged: store.setIsAllShimmer(logCtrl.loading)
     }
     Connections {
-        target: ctrl.model
-        function onModelReset() { store.updateList(ctrl.model.rows()) }
+        target: logCtrl.model
+        function onModelReset() { store.updateList(logCtrl.model.rows()) }
     }
 
     MyListStore {
         id: store
-        Component.onCompleted: ctrl.setViewType(ctrl.viewType)
+        Component.onCompleted: logCtrl.setViewType(logCtrl.viewType)
     }
 
     // The record tapped, shown by its sheet.
@@ -110,8 +110,8 @@ MyPageBase {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "错误日志"
                 choice: true
-                selected: ctrl.viewType
-                tap: () => ctrl.setViewType(true)
+                selected: logCtrl.viewType
+                tap: () => logCtrl.setViewType(true)
             }
             MyBtn {
                 id: infoBtn
@@ -119,8 +119,8 @@ MyPageBase {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "信息日志"
                 choice: true
-                selected: !ctrl.viewType
-                tap: () => ctrl.setViewType(false)
+                selected: !logCtrl.viewType
+                tap: () => logCtrl.setViewType(false)
             }
         }
         MyListWidget {
@@ -135,10 +135,10 @@ MyPageBase {
             onEditSave: ({ state: MyListCtrlBtnState.Hide })
             onEditCancel: ({ state: MyListCtrlBtnState.Hide })
             onItemTap: (item, index) => page.showRecord(item)
-            onReflush: () => new Promise(resolve => ctrl.reloadTask(ctrl.viewType).then(() => resolve(true)))
+            onReflush: () => new Promise(resolve => logCtrl.reloadTask(logCtrl.viewType).then(() => resolve(true)))
             onMenuTap: (rows, editing) => [
-                { id: "errLogPath", title: "错误日志路径", subtitle: ctrl.errLogFile, emphasis: true },
-                { id: "infoLogPath", title: "信息日志路径", subtitle: ctrl.infoLogFile, emphasis: true }
+                { id: "errLogPath", title: "错误日志路径", subtitle: logCtrl.errLogFile, emphasis: true },
+                { id: "infoLogPath", title: "信息日志路径", subtitle: logCtrl.infoLogFile, emphasis: true }
             ].concat(rows)
 
             itemLeading: Component {

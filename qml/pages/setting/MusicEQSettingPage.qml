@@ -18,7 +18,7 @@ MyPageBase {
     showBackgroundImg: true
     resizeToAvoidBottomInset: false
 
-    MusicEQSettingCtrl { id: ctrl }
+    MusicEQSettingCtrl { id: eqCtrl }
 
     // ---- the text input page -----------------------------------------------------------------
 
@@ -46,23 +46,23 @@ MyPageBase {
 
     // ---- the band list -----------------------------------------------------------------------
 
-    function showBands() { bandStore.updateList(ctrl.bands.rows()) }
+    function showBands() { bandStore.updateList(eqCtrl.bands.rows()) }
     Connections {
-        target: ctrl.bands
+        target: eqCtrl.bands
         function onModelReset() { page.showBands() }
         function onDataChanged() { page.showBands() }
         function onRowsInserted() { page.showBands() }
         function onRowsRemoved() { page.showBands() }
     }
     Connections {
-        target: ctrl
-        function onLoadedChanged() { bandStore.setIsAllShimmer(!ctrl.loaded) }
+        target: eqCtrl
+        function onLoadedChanged() { bandStore.setIsAllShimmer(!eqCtrl.loaded) }
     }
     MyListStore {
         id: bandStore
         addScroll: false
         startShimmer: true
-        Component.onCompleted: ctrl.loadTask().then(() => page.showBands())
+        Component.onCompleted: eqCtrl.loadTask().then(() => page.showBands())
     }
 
     // The add path: the text's bands join the edit (edit mode opens when needed); false when the
@@ -71,13 +71,13 @@ MyPageBase {
         const opened = !bandStore.isEditing
         if (opened) {
             bandStore.editOpen()
-            ctrl.beginEdit()
+            eqCtrl.beginEdit()
         }
         return page.inputText("添加均衡器频率", "格式: 频率/百分比; 或 频率,百分比; 可换行。如: 31/20;", "").then(text => {
-            if (text !== null && ctrl.addBands(text))
+            if (text !== null && eqCtrl.addBands(text))
                 return true
             if (opened) {
-                ctrl.cancelEdit()
+                eqCtrl.cancelEdit()
                 bandStore.editExit()
             }
             return false
@@ -85,13 +85,13 @@ MyPageBase {
     }
     function editFrequency(index, frequencyText) {
         page.inputText("修改均衡器频率", "请输入频率值，范围在 [0, 20000]", frequencyText,
-                       text => ctrl.confirmFrequency(index, text))
+                       text => eqCtrl.confirmFrequency(index, text))
     }
     function showExport() {
-        MyPopup.showGetAlert(ctrl.exportTitle, {
-            contentStr: ctrl.exportText,
+        MyPopup.showGetAlert(eqCtrl.exportTitle, {
+            contentStr: eqCtrl.exportText,
             textConfirm: "复制",
-            onConfirm: dialog => { ctrl.copyExport(); dialog.close(true) }
+            onConfirm: dialog => { eqCtrl.copyExport(); dialog.close(true) }
         })
     }
 
@@ -99,7 +99,7 @@ MyPageBase {
 
     property var gainSheet: null
     function showDetail(index) {
-        const gs = ctrl.openGainSheet(index)
+        const gs = eqCtrl.openGainSheet(index)
         if (!gs)
             return
         page.gainSheet = gs
@@ -178,9 +178,9 @@ MyPageBase {
     function showSelectPage() {
         if (bandStore.isEditing)
             bandStore.editExit()
-        ctrl.openPresetSelector()
+        eqCtrl.openPresetSelector()
         MyPopup.showBottomSheet(presetSheet, "选择均衡器配置", { sizeBuilder: h => MyPopup.bottomSheetMaxSize(h) })
-            .then(() => ctrl.presetSelectorClosedTask())
+            .then(() => eqCtrl.presetSelectorClosedTask())
     }
     Component {
         id: presetSheet
@@ -189,7 +189,7 @@ MyPageBase {
             objectName: "presetSelector"
             property var sheet: null
 
-            function showPresets() { presetStore.updateList(ctrl.presets.rows()) }
+            function showPresets() { presetStore.updateList(eqCtrl.presets.rows()) }
             // The kit's drags moved only its own rows: the presets follow them, one move each.
             function applyOrder() {
                 const wanted = presetStore.items.map(x => x.row)
@@ -197,7 +197,7 @@ MyPageBase {
                 for (let p = 0; p < wanted.length; ++p) {
                     const q = now.indexOf(wanted[p])
                     if (q !== p) {
-                        ctrl.movePreset(q, p)
+                        eqCtrl.movePreset(q, p)
                         now.splice(p, 0, now.splice(q, 1)[0])
                     }
                 }
@@ -205,11 +205,11 @@ MyPageBase {
             function rename(index, name) {
                 page.inputText("均衡器配置名称", "请输入均衡器配置的名称", name, null).then(text => {
                     if (text !== null)
-                        ctrl.renamePreset(index, text)
+                        eqCtrl.renamePreset(index, text)
                 })
             }
             Connections {
-                target: ctrl.presets
+                target: eqCtrl.presets
                 function onModelReset() { selector.showPresets() }
                 function onDataChanged() { selector.showPresets() }
             }
@@ -223,29 +223,29 @@ MyPageBase {
                 store: presetStore
                 removeTipTitle: ""
                 selected: (item, index) => item.isCurrent === true
-                onPositionTap: () => presetStore.scrollTo(ctrl.pageIndex, true)
+                onPositionTap: () => presetStore.scrollTo(eqCtrl.pageIndex, true)
                 onItemTap: (item, index) => {
-                    ctrl.selectPreset(index)
+                    eqCtrl.selectPreset(index)
                     selector.sheet.close()
                 }
-                onEditOpen: () => { ctrl.beginPresetEdit(); return true }
+                onEditOpen: () => { eqCtrl.beginPresetEdit(); return true }
                 onAddTap: () => page.inputText("均衡器配置名称", "请输入均衡器配置的名称", "", null).then(text => {
                     if (text === null)
                         return false
                     selector.applyOrder()
-                    return ctrl.addPreset(text)
+                    return eqCtrl.addPreset(text)
                 })
                 onRemoveDoItemTip: item => item.name
                 // The kit's indexes are those of its rows; once the order is applied they are the presets'.
                 onRemoveDo: indexes => {
                     selector.applyOrder()
-                    return ctrl.removePresets(indexes)
+                    return eqCtrl.removePresets(indexes)
                 }
                 onEditSave: (list, backup, changed) => {
                     selector.applyOrder()
-                    return new Promise(resolve => ctrl.savePresetEditTask().then(() => resolve(true)))
+                    return new Promise(resolve => eqCtrl.savePresetEditTask().then(() => resolve(true)))
                 }
-                onEditCancel: (list, backup, changed) => { ctrl.cancelPresetEdit(); return true }
+                onEditCancel: (list, backup, changed) => { eqCtrl.cancelPresetEdit(); return true }
                 itemInfo: Component {
                     MyTextMain {
                         property var item
@@ -310,7 +310,7 @@ MyPageBase {
                 objectName: "presetButton"
                 anchors.verticalCenter: parent.verticalCenter
                 width: header.width - headerTitle.width - help.width - eqSwitch.width - 3 * header.spacing
-                text: "配置: " + ctrl.pageName
+                text: "配置: " + eqCtrl.pageName
                 tap: () => page.showSelectPage()
             }
             MySimpleBtn_help {
@@ -323,8 +323,8 @@ MyPageBase {
                 id: eqSwitch
                 objectName: "eqSwitch"
                 anchors.verticalCenter: parent.verticalCenter
-                value: ctrl.enableEqualizer
-                tap: current => ctrl.setEnableEqualizerTask(!current)
+                value: eqCtrl.enableEqualizer
+                tap: current => eqCtrl.setEnableEqualizerTask(!current)
             }
         }
         MyListWidget {
@@ -334,12 +334,12 @@ MyPageBase {
             height: parent.height - header.height
             store: bandStore
             enableDrop: false
-            onEditOpen: () => { ctrl.beginEdit(); return true }
+            onEditOpen: () => { eqCtrl.beginEdit(); return true }
             onAddTap: () => page.onAddTap()
             onRemoveDoItemTip: item => item.frequencyText
-            onRemoveDo: indexes => { ctrl.removeBands(indexes); return true }
-            onEditSave: (list, backup, changed) => new Promise(resolve => ctrl.saveEditTask().then(() => resolve(true)))
-            onEditCancel: (list, backup, changed) => { ctrl.cancelEdit(); return true }
+            onRemoveDo: indexes => { eqCtrl.removeBands(indexes); return true }
+            onEditSave: (list, backup, changed) => new Promise(resolve => eqCtrl.saveEditTask().then(() => resolve(true)))
+            onEditCancel: (list, backup, changed) => { eqCtrl.cancelEdit(); return true }
             onMenuTap: (rows, editing) => [{
                 id: "eqExport", title: "导出当前配置", subtitle: "将当前配置导出，方便复制分享", emphasis: true, pointRight: true,
                 onTap: () => { MyRoute.back(); page.showExport() }
@@ -377,7 +377,7 @@ MyPageBase {
                         anchors.verticalCenter: parent.verticalCenter
                         label: parent.item ? parent.item.frequencyText : ""
                         gain: parent.item ? parent.item.gain : 0
-                        setter: g => ctrl.setGainTask(parent.index, g)
+                        setter: g => eqCtrl.setGainTask(parent.index, g)
                         detail: (title, gain, setter) => page.showDetail(parent.index)
                     }
                 }

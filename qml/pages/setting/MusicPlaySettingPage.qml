@@ -17,7 +17,7 @@ MyPageBaseVH {
     showBackgroundImg: true
     resizeToAvoidBottomInset: false
 
-    MusicPlaySettingCtrl { id: ctrl }
+    MusicPlaySettingCtrl { id: playCtrl }
 
     Component { id: arrow; MySimpleBtn_pointRight {} }
 
@@ -82,19 +82,19 @@ MyPageBaseVH {
     }
     // The choice sheet of a row: its entries, the current one marked; a choice calls the setter.
     function choose(kind) {
-        const c = ctrl.choices(kind)
+        const c = playCtrl.choices(kind)
         const items = c.items.map(e => ({ title: e.name, infoCross: e.depict || "", value: e.value }))
         const current = c.items.find(e => e.isCurrent)
         MyPopup.showSimpleSelect(items, current ? current.value : null, c.title, { depict: c.depict || "" })
-            .then(item => { if (item) ctrl.choose(kind, item.value) })
+            .then(item => { if (item) playCtrl.choose(kind, item.value) })
     }
     // Row 13: turning exclusive output on asks first; a cancel leaves it off.
     function switchExclusive(on) {
-        if (!ctrl.requestAudioExclusive(on))
+        if (!playCtrl.requestAudioExclusive(on))
             return
         MyPopup.showGetAlert("音乐独占输出", {
             contentStr: "• 如果该功能已经支持了您的设备，开启该功能会让其他App无法发出声音。\n• 有时会导致浏览器、视频会议等App无法播放音视频。\n⚠ 注意：开启可能部分音量调节将会失效，此时音量可能会变得很大或很小！\n",
-            onConfirm: dialog => { ctrl.confirmAudioExclusive(); dialog.close(true) }
+            onConfirm: dialog => { playCtrl.confirmAudioExclusive(); dialog.close(true) }
         })
     }
 
@@ -108,7 +108,7 @@ MyPageBaseVH {
                          () => PlaylistStore.doRestartOnPrev, on => PlaylistStore.setDoRestartOnPrev(on),
                          () => PlaylistStore.setDoRestartOnPrev(!PlaylistStore.doRestartOnPrev)),
             page.switchRow(PlaylistStore, s => s.doAutoNextWhenPlayFaild, "自动切换下一曲", "播放失败时自动切换下一曲尝试",
-                           s => ctrl.toggleDoAutoNextWhenPlayFaild()),
+                           s => playCtrl.toggleDoAutoNextWhenPlayFaild()),
             page.switchRow(SettingStore, s => s.autoStartPlay, "自动播放", "在启动App后自动播放",
                            s => s.setAutoStartPlay(!s.autoStartPlay)),
             page.switchRow(PlaylistStore, s => s.doAutoScanLocalSongsWhenStartApp, "自动更新本地歌曲",
@@ -119,9 +119,9 @@ MyPageBaseVH {
             page.switchRow(PlaylistStore, s => s.doScrollToSSong, "自动滚动到当前歌曲",
                            "在播放页面的播放列表中，当切歌时会自动滚动到当前播放的歌曲",
                            s => s.setDoScrollToSSong(!s.doScrollToSSong)),
-            page.choiceRow("随机播放模式", "", MusicPlaySettingCtrl.RandomMode, () => ctrl.randomModeName),
+            page.choiceRow("随机播放模式", "", MusicPlaySettingCtrl.RandomMode, () => playCtrl.randomModeName),
             page.choiceRow("音量淡入淡出", "在播放/暂停时，音量会逐渐升高/降低", MusicPlaySettingCtrl.VolumeFade,
-                           () => ctrl.volumeFadeName)
+                           () => playCtrl.volumeFadeName)
         ])
     }
     MySimpleListController {
@@ -129,7 +129,7 @@ MyPageBaseVH {
         Component.onCompleted: update_list([
             page.switchRow(WebdavStore, s => s.loadFilelistWhenFirstPlay, "播放前拉取文件列表",
                            "• 一般不需要开启该补丁。\n• 开启后，在第一次播放webdav歌曲之前，会自动拉取一次该webdav的文件列表。\n• 用于尝试解决部分webdav需要先拉取文件列表后才能正常加载播放的问题。\n",
-                           s => ctrl.toggleLoadFilelistWhenFirstPlay())
+                           s => playCtrl.toggleLoadFilelistWhenFirstPlay())
         ])
     }
     MySimpleListController {
@@ -143,17 +143,17 @@ MyPageBaseVH {
                            s => s.setEnableAutoBiliMV(!s.enableAutoBiliMV)),
             page.switchRow(AudioStore, s => s.enableMVAnime4K, "[Anime4K] 实时画质提升", "显著提升视频画质，显著增加性能消耗~",
                            s => s.setEnableMVAnime4K(!s.enableMVAnime4K)),
-            page.choiceRow("[Anime4K] 实时画质提升模式", "", MusicPlaySettingCtrl.Anime4KMode, () => ctrl.anime4KModeName),
-            page.choiceRow("自动进入全屏视频MV", "", MusicPlaySettingCtrl.AutoFullScreen, () => ctrl.autoFullScreenName),
+            page.choiceRow("[Anime4K] 实时画质提升模式", "", MusicPlaySettingCtrl.Anime4KMode, () => playCtrl.anime4KModeName),
+            page.choiceRow("自动进入全屏视频MV", "", MusicPlaySettingCtrl.AutoFullScreen, () => playCtrl.autoFullScreenName),
             MySettingListItemData.make({ title: "均衡器", emphasis: true, rightWidget: arrow,
                                          onTap: () => MyRoute.toNamed("/setting/musicplay/eq") }),
-            page.choiceRow("解码-硬件加速", "选择是否启用硬件加速", MusicPlaySettingCtrl.Hwdec, () => ctrl.hwdecName),
+            page.choiceRow("解码-硬件加速", "选择是否启用硬件加速", MusicPlaySettingCtrl.Hwdec, () => playCtrl.hwdecName),
             page.choiceRow("解码-硬件加速-格式", "选择启用硬件加速的文件格式", MusicPlaySettingCtrl.HwdecCodecs,
-                           () => ctrl.hwdecCodecsName),
-            page.choiceRow("固定输出采样率", "选择输出采用率", MusicPlaySettingCtrl.AudioSamplerate, () => ctrl.audioSamplerateName),
-            page.choiceRow("无缝切换播放", "", MusicPlaySettingCtrl.GaplessAudio, () => ctrl.gaplessAudioName),
+                           () => playCtrl.hwdecCodecsName),
+            page.choiceRow("固定输出采样率", "选择输出采用率", MusicPlaySettingCtrl.AudioSamplerate, () => playCtrl.audioSamplerateName),
+            page.choiceRow("无缝切换播放", "", MusicPlaySettingCtrl.GaplessAudio, () => playCtrl.gaplessAudioName),
             page.switchRow(AudioStore, s => s.enableLoudnessEnhancer, "回放增益", "自动平衡不同歌曲之间的音量大小",
-                           s => ctrl.setLoudnessEnhancerTask(!s.enableLoudnessEnhancer)),
+                           s => playCtrl.setLoudnessEnhancerTask(!s.enableLoudnessEnhancer)),
             page.helpRow("音调矫正", "", "音调矫正",
                          "* 默认开启。\n* 如果启用，不是正常速度播放时，会自动插入scaletempo2音频滤波器来矫正音调。\n",
                          () => AudioStore.audioPitchCorrection, on => AudioStore.setMpvProperty_AudioPitchCorrection(on), null),
@@ -199,11 +199,11 @@ MyPageBaseVH {
         MySettingTitleContentBlock {
             objectName: "qualityBlock"
             title: "音质选择"
-            description: ctrl.qualityDepict
+            description: playCtrl.qualityDepict
             ChoiceButtons {
-                buttons: ctrl.qualityOptions.map(o => ({ text: o.name, name: "quality" + o.value,
-                                                         selected: ctrl.useAudioQuality === o.value,
-                                                         tap: () => ctrl.setUseAudioQuality(o.value) }))
+                buttons: playCtrl.qualityOptions.map(o => ({ text: o.name, name: "quality" + o.value,
+                                                         selected: playCtrl.useAudioQuality === o.value,
+                                                         tap: () => playCtrl.setUseAudioQuality(o.value) }))
             }
         }
     }
@@ -224,12 +224,12 @@ MyPageBaseVH {
         MySettingTitleContentBlock {
             objectName: "engineBlock"
             title: "播放组件"
-            description: ctrl.engineDepict
+            description: playCtrl.engineDepict
             Column {
                 width: parent.width
                 MyTextCross {
                     objectName: "restartNotice"
-                    visible: ctrl.needsRestart
+                    visible: playCtrl.needsRestart
                     width: parent.width
                     text: "需要重启App生效"
                     color: "#ffebc2ce"
@@ -237,9 +237,9 @@ MyPageBaseVH {
                 }
                 ChoiceButtons {
                     buttons: [
-                        { text: "Libmpv", name: "engineLibmpv", selected: ctrl.useAudioLib === 0, tap: () => ctrl.setUseAudioLib(0) },
-                        { text: ctrl.secondEngineName, name: "engineSecond", selected: ctrl.useAudioLib === 1,
-                          tap: () => ctrl.setUseAudioLib(1) }
+                        { text: "Libmpv", name: "engineLibmpv", selected: playCtrl.useAudioLib === 0, tap: () => playCtrl.setUseAudioLib(0) },
+                        { text: playCtrl.secondEngineName, name: "engineSecond", selected: playCtrl.useAudioLib === 1,
+                          tap: () => playCtrl.setUseAudioLib(1) }
                     ]
                 }
             }
