@@ -86,6 +86,7 @@ MyPageBase {
                             required property var modelData
                             width: parts.width
                             text: String(modelData)
+                            fontSize: 42
                             horizontalAlignment: Text.AlignLeft
                             wrapMode: Text.WrapAnywhere
                         }
