@@ -2,6 +2,8 @@
 
 #include "MyEQConfig.h"
 
+#include "MyModelRows.h"
+
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,6 +26,8 @@ public:
     // that differ; any other list resets the model.
     void setBands(QList<MyEQConfigItem_c> bands);
 
+    // Every row as a map of its roles and "row" (for a list store made in QML).
+    Q_INVOKABLE QVariantList rows() const { return myModelRows(*this); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

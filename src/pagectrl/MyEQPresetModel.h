@@ -2,6 +2,8 @@
 
 #include "MyEQConfig.h"
 
+#include "MyModelRows.h"
+
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,6 +22,8 @@ public:
     int count() const { return int(m_pages.size()); }
     void setPages(QList<MyEQConfigPage_c> pages, int current);
 
+    // Every row as a map of its roles and "row" (for a list store made in QML).
+    Q_INVOKABLE QVariantList rows() const { return myModelRows(*this); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -2,6 +2,8 @@
 
 #include "MyLogger.h"
 
+#include "MyModelRows.h"
+
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
@@ -39,6 +41,8 @@ public:
     // Shows `records` (shared, not copied); the same list again changes nothing.
     void setRecords(QList<MyLogRecord> records);
 
+    // Every row as a map of its roles and "row" (for a list store made in QML).
+    Q_INVOKABLE QVariantList rows() const { return myModelRows(*this); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

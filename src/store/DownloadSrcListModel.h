@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MyModelRows.h"
+
 #include <QAbstractListModel>
 
 class DownloadSrcController;
@@ -30,6 +32,8 @@ public:
 
     explicit DownloadSrcListModel(DownloadSrcController *controller);
 
+    // Every row as a map of its roles and "row" (for a list store made in QML).
+    Q_INVOKABLE QVariantList rows() const { return myModelRows(*this); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -171,7 +171,8 @@ private slots:
         // Pull to refresh reads it again.
         QSignalSpy refreshed(&page, &LogPageCtrl::refreshed);
         page.refresh();
-        QVERIFY(refreshed.wait(10000));
+        // (An empty file may be read before refresh() returns.)
+        QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, 10000);
         QCOMPARE(page.model()->count(), 0);
         QCOMPARE(page.errList()->size(), 0);
         QCOMPARE(page.infoList()->size(), 1);

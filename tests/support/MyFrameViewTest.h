@@ -1,0 +1,93 @@
+#pragma once
+
+// Finding, tapping and picturing the items of a program window in view tests (the application
+// frame in a real window under xvfb-run).
+#include "ThemeStore.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace myview {
+
+// Every item of that name below `item` in the scene (views made by a Loader have no QObject parent).
+inline void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            out << child;
+        collect(child, name, out);
+    }
+}
+
+// The visible item of that name below `in`, the last made first; null when none is visible.
+inline QQuickItem *findVisible(QQuickItem *in, const QString &name)
+{
+    QList<QQuickItem *> all;
+    collect(in, name, all);
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        if ((*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+// A press and release on the item, at `fx` of its width and half its height.
+inline void tap(QQuickWindow *window, QQuickItem *item, qreal fx = 0.5)
+{
+    if (!item)
+        QFAIL("nothing to tap");
+    const QPoint p = item->mapToScene(QPointF(item->width() * fx, item->height() / 2)).toPoint();
+    QTest::mouseMove(window, p);
+    QTest::mousePress(window, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, p, 50);
+}
+
+// Scrolls the vertical flickable that holds `item` until the item lies in the window (a list that
+// does not scroll itself is passed over for the column around it).
+inline void scrollInto(QQuickItem *item)
+{
+    QVERIFY(item);
+    QQuickItem *flick = item->parentItem();
+    while (flick && !(flick->inherits("QQuickFlickable") && flick->property("interactive").toBool()
+                      && flick->property("contentHeight").toReal() > flick->height()))
+        flick = flick->parentItem();
+    QVERIFY(flick);
+    const qreal top = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+    flick->setProperty("contentY", qMax(0.0, top - 50));
+    QTest::qWait(100);
+}
+
+inline void resize(QQuickWindow *window, int w, int h)
+{
+    window->resize(w, h);
+    QTRY_COMPARE(int(window->contentItem()->width()), w);
+    QTRY_COMPARE(int(window->contentItem()->height()), h);
+}
+
+// Waits (at most 20 s) until the window has drawn nothing for a second.
+inline void settle(QQuickWindow *window)
+{
+    for (int i = 0; i < 20; ++i) {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        QTest::qWait(1000);
+        if (frames.isEmpty())
+            return;
+    }
+}
+
+// With TESSELO_SHOTS set to a folder: the window as "<name>-light.png" and "<name>-night.png".
+inline void shot(QQuickWindow *window, ThemeStore *theme, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
+    if (folder.isEmpty())
+        return;
+    for (const auto &[index, side] : {std::pair{MyThemeIndex_e::tesseloLight, "light"}, std::pair{MyThemeIndex_e::tesseloNight, "night"}}) {
+        theme->setIndex(index);
+        QTest::qWait(600);
+        window->grabWindow().save(folder + u'/' + name + u'-' + QLatin1String(side) + QStringLiteral(".png"));
+    }
+    theme->setIndex(MyThemeIndex_e::tesseloLight);
+}
+
+} // namespace myview
