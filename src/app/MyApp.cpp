@@ -10,6 +10,7 @@
 #include "MsgStore.h"
 #include "MuiscWarpMiddleware.h"
 #include "MusicPage.h"
+#include "MusicWarp.h"
 #include "MyDesktop.h"
 #include "MyDesktopTray.h"
 #include "MyHotKeys.h"
@@ -209,6 +210,7 @@ void MyApp::startRootView()
     // "/search", and the now-playing page hides the music tab's short lyric while it is open.
     SearchPage::installGuardHook();
     MuiscWarpMiddleware_c::hooks().setShowSimpleLyric = [](bool show) { MusicPage::setShowSimpleLyric(show); };
+    MusicWarp::installGuardHooks();
 
     // The window's own background is transparent; the frame paints it.
     QQuickWindow::setDefaultAlphaBuffer(true);

@@ -166,7 +166,8 @@ QCoro::Task<> SettingStore::setImmersionModel(bool on, bool doFullScreen)
         co_return;   // the window manager refused: nothing changes
     m_immersionModel = on;
     update();
-    co_await GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
+    auto write = GlobalStore::database_s()->singletion->setValue(immersionRow, boolText(on));
+    co_await write;
 }
 
 void SettingStore::setAutoStartPlay(bool on)

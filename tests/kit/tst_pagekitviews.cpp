@@ -11,11 +11,13 @@
 #include "MyViewStr.h"
 #include "OverlayStore.h"
 #include "PlaylistStore.h"
+#include "PluginsStore.h"
 #include "PopupTestUtil.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "TextInputPageArg.h"
 #include "ThemeStore.h"
+#include "UserStore.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -137,6 +139,9 @@ private slots:
         expose(new PlaylistStore(), "PlaylistStore");
         expose(new OverlayStore(), "OverlayStore");
         expose(new MsgStore(), "MsgStore");
+        // What the tab frame under the pages reads.
+        expose(new UserStore(), "UserStore");
+        expose(new PluginsStore(), "PluginsStore");
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
@@ -183,7 +188,7 @@ Window {
         resize(window.width(), window.height());
         auto page = startRoute(QStringLiteral("/setting/about"));
         QTRY_VERIFY(settled() && find("pageTitle"));
-        QCOMPARE(find("pageTitle")->property("text").toString(), QStringLiteral("/setting/about"));
+        QCOMPARE(find("pageTitle")->property("text").toString(), QStringLiteral("关于"));
         QCOMPARE(find("pageTitleRow")->height(), nav()->unit(120));
         QCOMPARE(find("pageHeader")->height(), nav()->unit(180));
         QVERIFY(find("floatingIcon")->isVisible());

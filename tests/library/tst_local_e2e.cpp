@@ -152,8 +152,8 @@ private slots:
         window()->resize(600, 780);
         QTest::qWait(300);
 
-        clickItem(u"homeButton"_s);   // the program starts on the music tab
-        clickItem(u"srcEntry0"_s);    // the home tab's "本地" entry
+        clickItem(u"homeButton"_s);
+        clickItem(u"srcEntry0"_s);   // the home tab's "本地歌曲" entry
         clickItem(u"localScanButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"localScanOptions"_s), 10000);
         clickItem(u"limitSizeSwitch"_s);   // the generated songs are small

@@ -7,6 +7,7 @@
 #include "ListViewTestSupport.h"
 #include "LocalLibraryViews.h"
 #include "LocalSongsPageState.h"
+#include "MyAudioViews.h"
 #include "MyListEnv.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -144,6 +145,7 @@ private slots:
             qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
         }
         myInstallLocalLibraryViews();
+        myInstallAudioViews(run.audio.get());   // the page frame's mini player
     }
     void init()
     {

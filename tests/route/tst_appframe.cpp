@@ -1,6 +1,7 @@
 #include "AudioStore.h"
 #include "MyAudioViews.h"
 #include "GlobalStore.h"
+#include "LyricStore.h"
 #include "MsgStore.h"
 #include "PluginsStore.h"
 #include "UserStore.h"
@@ -81,6 +82,7 @@ private slots:
         exposeStore(new SettingStore(), "SettingStore");
         exposeStore(new ThemeStore(), "ThemeStore");
         exposeStore(new PlaylistStore(), "PlaylistStore");
+        exposeStore(new LyricStore(), "LyricStore");
         exposeStore(new MsgStore(), "MsgStore");
         exposeStore(new OverlayStore(), "OverlayStore");
         auto *audio = new AudioStore();
@@ -203,7 +205,8 @@ private slots:
         QVERIFY(topPage()->objectName() == QStringLiteral("tabsPage"));
         auto pending = startRoute("/setting/about", QVariantMap{{"from", "test"}});
         QTRY_VERIFY(!busy() && depth() == 2);
-        QCOMPARE(topPage()->property("routeName").toString(), QStringLiteral("/setting/about"));
+        QCOMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting/about"));
+        QCOMPARE(topPage()->objectName(), QStringLiteral("aboutPage"));
         QCOMPARE(eval(QStringLiteral("MyRoute.arguments.from")).toString(), QStringLiteral("test"));
 
         // The page's back button closes it with nothing.
@@ -284,8 +287,7 @@ private slots:
         QVERIFY2(rebuilt, qPrintable(component.errorString()));
         QObject *otherStack = rebuilt->findChild<QObject *>(QStringLiteral("routeStack"));
         QCOMPARE(otherStack->property("depth").toInt(), 3);
-        QCOMPARE(otherStack->property("currentItem").value<QQuickItem *>()->property("routeName").toString(),
-                 QStringLiteral("/setting/ui"));
+        QCOMPARE(otherStack->property("currentItem").value<QQuickItem *>()->objectName(), QStringLiteral("uiSettingPage"));
     }
 
     void designUnitsFollowTheWindow()

@@ -8,15 +8,18 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MsgStore.h"
+#include "MyAudioViews.h"
 #include "MyPopup.h"
 #include "MyRouteQml.h"
 #include "MyViewSetup.h"
 #include "MyViewStr.h"
 #include "OverlayStore.h"
 #include "PlaylistStore.h"
+#include "PluginsStore.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "UserStore.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -140,8 +143,11 @@ private slots:
         m_theme = expose(new ThemeStore(), "ThemeStore");
         m_theme->setSystemDarkSource([] { return false; });
         dbWait(m_theme->initDo());
-        expose(new AudioStore(), "AudioStore");
+        myInstallAudioViews(expose(new AudioStore(), "AudioStore"));
         expose(new PlaylistStore(), "PlaylistStore")->baseInitDo(true);
+        // What the tab frame under the pages reads.
+        expose(new UserStore(), "UserStore");
+        expose(new PluginsStore(), "PluginsStore");
         expose(new OverlayStore(), "OverlayStore");
         expose(new MsgStore(), "MsgStore");
         myRegisterRouteQml();
@@ -185,6 +191,7 @@ Window {
     {
         QTRY_VERIFY(find(QStringLiteral("drawerButton")));
         clickAt(find(QStringLiteral("drawerButton")));
+        QTRY_VERIFY(GlobalStore::global_s()->drawerOpen());
         QObject *drawer = root()->findChild<QObject *>(QStringLiteral("mainDrawer"));
         QVERIFY(drawer);
         QTRY_VERIFY(drawer->property("visible").toBool());

@@ -15,12 +15,19 @@ MySettingContentBlock {
     readonly property real lyricHeight: MusicPageState.lyricPartHeight((block.height - 2 * block._m) / MyScreen.factor)
     Column {
         width: parent.width
-        // SHORT LYRIC SLOT: the now-playing page's short lyric block goes here.
+        // The now-playing page's short lyric block: L high with the gap L ÷ 3, while shown.
         Item {
             objectName: "shortLyricSlot"
             width: parent.width
-            height: block.lyricHeight > 0 && MusicPageState.showSimpleLyric ? MyScreen.u(block.lyricHeight) : 0
+            height: shortLyric.height
             visible: height > 0
+            SimpleLyricBlock {
+                id: shortLyric
+                readonly property bool shown: block.lyricHeight > 0 && MusicPageState.showSimpleLyric
+                visible: shown && height > 0
+                blockHeight: shown ? MyScreen.u(block.lyricHeight) : 0
+                gap: blockHeight / 3
+            }
         }
         Row {
             id: controls

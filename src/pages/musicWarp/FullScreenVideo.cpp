@@ -8,7 +8,6 @@
 #include "PlaylistStore.h"
 #include "SettingStore.h"
 
-#include <QElapsedTimer>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -28,18 +27,9 @@ MyAudioPlayer_c *player() { return GlobalStore::audio_s()->player(); }
 
 } // namespace
 
-FullScreenVideo::FullScreenVideo(QObject *parent) : QObject(parent)
+FullScreenVideo::FullScreenVideo(QObject *parent) : QObject(parent), clock(m_idle.clock)
 {
-    clock = [] {
-        static QElapsedTimer steady = [] {
-            QElapsedTimer t;
-            t.start();
-            return t;
-        }();
-        return steady.elapsed();
-    };
-    m_wake.setSingleShot(true);
-    connect(&m_wake, &QTimer::timeout, this, &FullScreenVideo::expire);
+    connect(&m_idle, &MyIdleHide::hiddenChanged, this, &FullScreenVideo::isHiddenMaxChanged);
 }
 
 FullScreenVideo *FullScreenVideo::instance()
@@ -54,63 +44,9 @@ FullScreenVideo *FullScreenVideo::create(QQmlEngine *, QJSEngine *)
     return instance();
 }
 
-void FullScreenVideo::setHidden(bool hidden)
-{
-    if (m_hidden == hidden)
-        return;
-    m_hidden = hidden;
-    emit isHiddenMaxChanged();
-}
-
-bool FullScreenVideo::guardPending() const { return m_guardUntil.has_value(); }
-
-void FullScreenVideo::setIsHideMax(bool hide)
-{
-    if (hide) {
-        setHidden(true);
-        return;
-    }
-    expire();
-    if (guardPending())
-        return;
-    const qint64 now = clock();
-    m_hideAt = now + hideMs;
-    m_guardUntil = now + guardMs;
-    setHidden(false);
-    schedule();
-}
-
-void FullScreenVideo::expire()
-{
-    const qint64 now = clock();
-    if (m_guardUntil && now >= *m_guardUntil)
-        m_guardUntil.reset();
-    if (m_hideAt && now >= *m_hideAt) {
-        m_hideAt.reset();
-        setHidden(true);
-    }
-    schedule();
-}
-
-void FullScreenVideo::schedule()
-{
-    std::optional<qint64> next;
-    for (const std::optional<qint64> &at : {m_guardUntil, m_hideAt})
-        if (at && (!next || *at < *next))
-            next = at;
-    if (!next) {
-        m_wake.stop();
-        return;
-    }
-    m_wake.start(int(std::max<qint64>(0, *next - clock())));
-}
-
 void FullScreenVideo::reset()
 {
-    m_hideAt.reset();
-    m_guardUntil.reset();
-    m_wake.stop();
-    setHidden(true);
+    m_idle.reset();
     setIsShowMoreBtn(false);
     m_keys.clear();
 }

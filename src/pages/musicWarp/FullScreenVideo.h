@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MyHeldKeys.h"
+#include "MyIdleHide.h"
 
 #include <QObject>
 #include <QTimer>
@@ -36,9 +37,12 @@ class FullScreenVideo : public QObject {
     Q_PROPERTY(bool isHiddenMax READ isHiddenMax NOTIFY isHiddenMaxChanged)
     Q_PROPERTY(bool isShowMoreBtn READ isShowMoreBtn WRITE setIsShowMoreBtn NOTIFY isShowMoreBtnChanged)
 
+    // Before `clock`, which refers to its clock.
+    MyIdleHide m_idle;
+
 public:
-    static constexpr qint64 hideMs = 3000;
-    static constexpr qint64 guardMs = 500;
+    static constexpr qint64 hideMs = MyIdleHide::hideMs;
+    static constexpr qint64 guardMs = MyIdleHide::guardMs;
 
     enum class Key_e { None, PlayPause, Back, SeekBack, SeekForward, Prev, Next, Immersion, Anime4K, FrameStep, FrameBackStep };
     Q_ENUM(Key_e)
@@ -51,13 +55,13 @@ public:
     static FullScreenVideo *instance();
     static FullScreenVideo *create(QQmlEngine *, QJSEngine *);
 
-    bool isHiddenMax() const { return m_hidden; }
-    Q_INVOKABLE void setIsHideMax(bool hide);
+    bool isHiddenMax() const { return m_idle.isHidden(); }
+    Q_INVOKABLE void setIsHideMax(bool hide) { m_idle.setIsHideMax(hide); }
     // Runs the timers whose time has come (the wake-up timer calls it).
-    void expire();
-    bool hidePending() const { return m_hideAt.has_value(); }
-    bool guardPending() const;
-    std::function<qint64()> clock;
+    void expire() { m_idle.expire(); }
+    bool hidePending() const { return m_idle.hidePending(); }
+    bool guardPending() const { return m_idle.guardPending(); }
+    std::function<qint64()> &clock;
     // Back to the start state (tests).
     void reset();
 
@@ -88,14 +92,8 @@ signals:
 
 private:
     explicit FullScreenVideo(QObject *parent = nullptr);
-    void setHidden(bool hidden);
-    void schedule();
     static void runDefault(KeyAction action);
 
-    bool m_hidden = true;
-    std::optional<qint64> m_hideAt;
-    std::optional<qint64> m_guardUntil;
-    QTimer m_wake;
     bool m_showMore = false;
     bool m_pointerHidden = false;
     MyHeldKeys m_keys;

@@ -1,0 +1,278 @@
+// The now-playing more panel and tabs as the program draws them, after its real start-up: each
+// view is shown over the tab frame (as the now-playing page places it) and checked for what it
+// shows and what its buttons do. With TESSELO_SHOTS set to a folder, each state is also saved
+// there as a picture, light and night.
+#include "AudioStore.h"
+#include "GlobalStore.h"
+#include "ListWarp.h"
+#include "LyricStore.h"
+#include "MyApp.h"
+#include "MyAudioPlayer.h"
+#include "MyDataBase_c.h"
+#include "MyPopup.h"
+#include "MyQmlPlugins.h"
+#include "MyRoute.h"
+#include "PlaylistStore.h"
+#include "ThemeStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+class TestNowPlayingViews : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<MyApp> m_app;
+    QQuickItem *m_host = nullptr;
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()); }
+    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name)
+                out << child;
+            collect(child, name, out);
+        }
+    }
+    QQuickItem *shown(const char *name, QQuickItem *under = nullptr) const
+    {
+        QList<QQuickItem *> out;
+        collect(under ? under : window()->contentItem(), QString::fromUtf8(name), out);
+        for (QQuickItem *item : out)
+            if (item->isVisible() && item->width() > 0 && item->height() > 0)
+                return item;
+        return nullptr;
+    }
+    void click(QQuickItem *item)
+    {
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    static QUrl pageFile(const QString &name)
+    {
+        QDirIterator it(QStringLiteral(":/Tesselo"), {name + QStringLiteral(".qml")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? QUrl(QStringLiteral("qrc") + it.next()) : QUrl();
+    }
+    // Shows the view of that file over the tab frame, on the theme's background; the view.
+    QQuickItem *showView(const QString &name, bool isColumn)
+    {
+        closeView();
+        const QUrl url = pageFile(name);
+        if (url.isEmpty())
+            return nullptr;
+        QQmlComponent host(m_engine.get());
+        host.setData(QStringLiteral("import QtQuick\nimport Tesselo.Stores\n"
+                                    "Rectangle { anchors.fill: parent; z: 1000; color: ThemeStore.mytheme.backgroundColor\n"
+                                    "  property alias view: loader.item\n"
+                                    "  Loader { id: loader; anchors.fill: parent; source: \"%1\"\n"
+                                    "    onLoaded: item.isColumn = %2 } }")
+                         .arg(url.toString(), isColumn ? QStringLiteral("true") : QStringLiteral("false"))
+                         .toUtf8(),
+                     QUrl(QStringLiteral("qrc:/tst_nowplayingviews/host.qml")));
+        QQuickItem *stack = shown("routeStack");
+        auto *item = qobject_cast<QQuickItem *>(host.beginCreate(qmlContext(stack)));
+        if (!item) {
+            qWarning() << host.errorString();
+            return nullptr;
+        }
+        item->setParentItem(stack);
+        host.completeCreate();
+        m_host = item;
+        return item->property("view").value<QQuickItem *>();
+    }
+    void closeView()
+    {
+        MyNavigator_c::instance()->reset();
+        QTRY_VERIFY(MyNavigator_c::instance()->depth() == 0);
+        delete m_host;
+        m_host = nullptr;
+    }
+    void setNight(bool night)
+    {
+        GlobalStore::theme_s()->setUseModel(night ? MyThemeUseModel_e::Night : MyThemeUseModel_e::Light);
+        QTRY_COMPARE(GlobalStore::theme_s()->isNight(), night);
+    }
+    // Saves the window as <name>_<light|night>.png when TESSELO_SHOTS names a folder.
+    void shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
+        MyPopup::closeEasy();   // start-up toasts are not part of the view
+        QTest::qWait(400);      // animations of 300 ms settle
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + name + (GlobalStore::theme_s()->isNight() ? QStringLiteral("_night") : QStringLiteral("_light"))
+                             + QStringLiteral(".png");
+        QVERIFY(window()->grabWindow().save(file));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/database/sqlite/";
+        QVERIFY(QDir().mkpath(folder));
+        {
+            auto db = MyDataBase_c::openHere(folder + MyDataBase_c::fileName);
+            QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), 1200000),
+                                           SingletionEntityDB::fromCreate(QStringLiteral("800"), 1200005)};
+            db->singletion.setsSync(rows);
+            db->close();
+        }
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_app = std::make_unique<MyApp>(m_engine.get());
+        QSignalSpy done(m_app.get(), &MyApp::afterFirstFrameFinished);
+        QCoro::waitFor(m_app->runMain({}));
+        QVERIFY(!m_app->showsError());
+        QVERIFY(done.wait(30000));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        window()->resize(600, 800);
+        QTRY_COMPARE(window()->width(), 600);
+    }
+    void cleanupTestCase()
+    {
+        closeView();
+        if (m_app)
+            m_app->closeStores();
+    }
+    void cleanup() { closeView(); }
+
+    void morePanel()
+    {
+        for (bool night : {false, true}) {
+            setNight(night);
+            QQuickItem *view = showView(QStringLiteral("MoreBtnWarp"), true);
+            QVERIFY(view);
+            // Nothing plays: no facts. The engine here is libmpv: pitch and the engine row show.
+            QTRY_VERIFY(shown("moreVolumeRow", view));
+            QVERIFY(!shown("moreFacts", view));
+            QVERIFY(shown("morePitch", view));
+            QVERIFY(shown("moreMediaKit", view));
+            QCOMPARE(shown("moreStep", view)->property("text").toString(), QStringLiteral("步长：5.0秒"));
+            shot(QStringLiteral("more"));
+            MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+            const double before = player->volume01();
+            click(shown("moreVolumeDown", view));
+            QTRY_COMPARE(player->volume01(), std::max(before - 0.1, 0.0));
+            QTRY_COMPARE(shown("moreVolumeTag", view)->property("text").toString(),
+                         QString::number(player->volume01() * 100, 'f', 0));
+            click(shown("moreVolumeUp", view));
+            QTRY_COMPARE(player->volume01(), before);
+            // The step sheet.
+            click(shown("moreStep", view));
+            QTRY_VERIFY(shown("moreStepSheet"));
+            shot(QStringLiteral("more_step_sheet"));
+        }
+        setNight(false);
+    }
+
+    void lyricTab()
+    {
+        for (bool night : {false, true}) {
+            setNight(night);
+            QQuickItem *view = showView(QStringLiteral("LyricWarp"), true);
+            QVERIFY(view);
+            QTRY_VERIFY(shown("lyricTip", view));
+            QCOMPARE(shown("lyricTip", view)->property("text").toString(), QStringLiteral("暂无歌词"));
+            QVERIFY(shown("lyricButtonRow", view));
+            shot(QStringLiteral("lyric"));
+            click(shown("lyricMenu", view));
+            QTRY_VERIFY(shown("lyricOffsetText"));
+            QCOMPARE(shown("lyricOffsetText")->property("text").toString(), QStringLiteral(" 0.0 秒"));
+            shot(QStringLiteral("lyric_menu"));
+        }
+        setNight(false);
+    }
+
+    void lyricOffsetSheet()
+    {
+        QQuickItem *view = showView(QStringLiteral("LyricWarp"), true);
+        QVERIFY(view);
+        QVERIFY(QMetaObject::invokeMethod(view, "openOffset"));
+        QTRY_VERIFY(shown("stepPlusTenth"));
+        click(shown("stepPlusTenth"));
+        QTRY_COMPARE(GlobalStore::lyric_s()->offSetTime(), 0.1);
+        click(shown("stepMinusOne"));
+        QTRY_COMPARE(GlobalStore::lyric_s()->offSetTime(), -0.9);
+        QTRY_COMPARE(shown("stepReset")->property("text").toString(), QStringLiteral("延后 -0.9 秒"));
+        shot(QStringLiteral("lyric_offset_sheet"));
+        click(shown("stepReset"));
+        QTRY_COMPARE(GlobalStore::lyric_s()->offSetTime(), 0.0);
+    }
+
+    void queueTab()
+    {
+        PlaylistStore *queue = GlobalStore::playlist_s();
+        queue->set_slist(PlaylistEntity_c(), false);
+        QQuickItem *view = showView(QStringLiteral("ListWarp"), true);
+        QVERIFY(view);
+        QTRY_VERIFY(shown("queueNoPlaylist", view));
+        QCOMPARE(shown("queueNoPlaylist", view)->property("text").toString(), QStringLiteral("请选择歌单"));
+
+        PlaylistEntity_c list;
+        list.pid = 1000001;
+        list.name = QStringLiteral("歌单");
+        list.state = 200;
+        QList<SongEntity_c> songs;
+        const QStringList names{QStringLiteral("晴天"), QStringLiteral("Lemon"), QStringLiteral("夜に駆ける"),
+                                QStringLiteral("Yesterday"), QStringLiteral("千本桜")};
+        for (int i = 0; i < names.size(); ++i)
+            songs << SongEntity_c{.sid = 500 + i, .name = names.at(i), .artist = QStringLiteral("歌手 %1").arg(i + 1), .type = 101};
+        list.setSongs(songs);
+        queue->set_slist(list, false);
+        QTRY_VERIFY(!shown("queueNoPlaylist", view));
+        QTRY_VERIFY(shown("queueList", view));
+        QCOMPARE(ListWarp::controller()->count(), 5);
+        for (bool night : {false, true}) {
+            setNight(night);
+            QTRY_VERIFY(shown("queueSongName", view));
+            shot(QStringLiteral("queue"));
+        }
+        setNight(false);
+        // Edit mode: each row offers its menu with "移出播放列表".
+        ListWarp::controller()->editOpen();
+        QTRY_VERIFY(shown("queueRowMenu", view));
+        QTest::qWait(500);   // the rows make room for the check boxes
+        click(shown("queueRowMenu", view));
+        QTRY_VERIFY(MyNavigator_c::instance()->depth() > 0);
+        shot(QStringLiteral("queue_row_menu"));
+        MyNavigator_c::instance()->reset();
+        ListWarp::controller()->editExit();
+    }
+
+    void coverAndCommentTabs()
+    {
+        for (bool night : {false, true}) {
+            setNight(night);
+            QQuickItem *view = showView(QStringLiteral("IndexWarp"), true);
+            QVERIFY(view);
+            QTRY_VERIFY(shown("indexCover", view));
+            // No lyric: the short lyric block is 0 high.
+            QVERIFY(!shown("simpleLyricBlock", view));
+            shot(QStringLiteral("cover"));
+            view = showView(QStringLiteral("CommentWarp"), true);
+            QVERIFY(view);
+            shot(QStringLiteral("comment"));
+        }
+        setNight(false);
+        // Landscape: the cover tab is empty.
+        QQuickItem *view = showView(QStringLiteral("IndexWarp"), false);
+        QVERIFY(view);
+        QVERIFY(!shown("indexCover", view));
+    }
+};
+
+QTEST_MAIN(TestNowPlayingViews)
+#include "tst_nowplayingviews.moc"
