@@ -89,20 +89,28 @@ private slots:
             QSKIP("needs xdotool and ImageMagick's import");
         QVERIFY(QFile::exists(program()));
         agreedBefore();
-        m_program = new QProcess(this);
-        m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program->start(program(), {});
-        QVERIFY(m_program->waitForStarted());
-        // The program's window, once it is mapped.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [this] {
-                if (m_program->state() != QProcess::Running)
-                    return true;
-                const RunResult found = xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(m_program->processId())});
-                m_window = QString::fromLatin1(found.out).split(u'\n', Qt::SkipEmptyParts).value(0);
-                return !m_window.isEmpty();
-            }(),
-            60000);
+        // The display takes clients (a server just started under load may refuse the first ones).
+        QTRY_VERIFY_WITH_TIMEOUT(xdo({u"getmouselocation"_s}).code == 0, 30000);
+        // The program's window, once it is mapped; a start that cannot reach the display is tried
+        // again.
+        for (int attempt = 0; attempt < 3 && m_window.isEmpty(); ++attempt) {
+            delete m_program;
+            m_program = new QProcess(this);
+            m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+            m_program->start(program(), {});
+            QVERIFY(m_program->waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [this] {
+                    if (m_program->state() != QProcess::Running)
+                        return true;
+                    const RunResult found = xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(m_program->processId())});
+                    m_window = QString::fromLatin1(found.out).split(u'\n', Qt::SkipEmptyParts).value(0);
+                    return !m_window.isEmpty();
+                }(),
+                60000);
+            if (m_window.isEmpty())
+                QTest::qWait(1000);
+        }
         QVERIFY2(m_program->state() == QProcess::Running, "the program ended before it showed its window");
         // At the top left corner, in the size the places below are measured in (the program sets
         // its own size while it starts: the size is given again until it stays).
