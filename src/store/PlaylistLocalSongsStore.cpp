@@ -2,6 +2,7 @@
 
 #include "GlobalStore.h"
 #include "PlaylistLocalLibrary.h"
+#include "PlaylistSongs.h"
 #include "PlaylistStore.h"
 
 PlaylistLocalSongsStore::PlaylistLocalSongsStore(PlaylistLocalLibrary *library, QObject *parent)
@@ -25,9 +26,19 @@ void PlaylistLocalSongsStore::setLibrary(PlaylistLocalLibrary *library)
     emit libraryChanged();
 }
 
+void PlaylistLocalSongsStore::setKeyword(const QString &keyword)
+{
+    if (m_keyword == keyword)
+        return;
+    m_keyword = keyword;
+    showLibrary();
+    emit keywordChanged();
+}
+
 void PlaylistLocalSongsStore::showLibrary()
 {
-    update_list(m_library ? m_library->localSongs().song : QList<SongEntity_c>());
+    const QList<SongEntity_c> songs = m_library ? m_library->localSongs().song : QList<SongEntity_c>();
+    update_list(m_keyword.isEmpty() ? songs : PlaylistSongs::searchSongs(songs, m_keyword));
 }
 
 void PlaylistLocalSongsStore::follow()
@@ -38,14 +49,14 @@ void PlaylistLocalSongsStore::follow()
     const auto songs = [this]() -> const QList<SongEntity_c> & { return m_library->localSongs().song; };
     m_following << connect(model, &QAbstractItemModel::rowsInserted, this, [this, songs](const QModelIndex &, int first, int last) {
         // Out of step (never expected): take the library's list as it is.
-        if (isEditing() || first > count()) {
+        if (isEditing() || !m_keyword.isEmpty() || first > count()) {
             showLibrary();
             return;
         }
         insertItems(first, songs().mid(first, last - first + 1));
     });
     m_following << connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
-        if (isEditing() || last >= count()) {
+        if (isEditing() || !m_keyword.isEmpty() || last >= count()) {
             showLibrary();
             return;
         }
@@ -56,7 +67,7 @@ void PlaylistLocalSongsStore::follow()
     });
     m_following << connect(model, &QAbstractItemModel::modelReset, this, &PlaylistLocalSongsStore::showLibrary);
     m_following << connect(model, &QAbstractItemModel::dataChanged, this, [this, songs](const QModelIndex &from, const QModelIndex &to) {
-        if (isEditing()) {
+        if (isEditing() || !m_keyword.isEmpty()) {
             showLibrary();
             return;
         }

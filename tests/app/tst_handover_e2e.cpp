@@ -3,7 +3,7 @@
 // a first start killed during the agreement asks again; MPRIS Quit ends the program with its
 // writes on disk; a read-only documents folder is named on the error screen. Runs on an X server
 // of its own with a private session bus.
-#include "MyDataBase_c.h"
+#include "ProgramDatabase.h"
 #include "MyLogger.h"
 #include "MySoundRecorder.h"
 #include "RunProcess.h"
@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QUrl>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -25,7 +24,6 @@ namespace {
 QString program() { return qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/bin/tesselo"_s; }
 QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
 QString docs() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
-QString databaseFile() { return docs() + u"/database/sqlite/"_s + QString::fromLatin1(MyDataBase_c::fileName); }
 
 bool ffmpeg(const QStringList &args)
 {
@@ -36,30 +34,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// A settings row of the program's database, read beside the running program (read-only, so
-// nothing of the program's own start is disturbed); nothing while there is no such row yet.
-std::optional<QString> storedRow(qint64 id)
-{
-    sqlite3 *db = nullptr;
-    std::optional<QString> value;
-    if (QFile::exists(databaseFile())
-        && sqlite3_open_v2(QFile::encodeName(databaseFile()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        const QByteArray sql = QByteArray("SELECT data FROM \"") + SingletionEntityDB::collection().name + "\" WHERE id = ?";
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
-            sqlite3_bind_int64(statement, 1, id);
-            if (sqlite3_step(statement) == SQLITE_ROW) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-                value = QString::fromUtf8(text ? text : "");
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 // The entries of the program's info log with this prefix: their message parts, in order.
@@ -116,17 +90,6 @@ class TestHandOverEndToEnd : public QObject {
         QTest::qWait(1500);
         return recorder.stop().frequency;
     }
-    // Not a first start: the agreement was given before.
-    static void agreedBefore()
-    {
-        QDir().mkpath(QFileInfo(databaseFile()).absolutePath());
-        auto db = MyDataBase_c::openHere(databaseFile());
-        QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), 1200000),
-                                       SingletionEntityDB::fromCreate(u"800"_s, 1200005)};
-        db->singletion.setsSync(rows);
-        db->close();
-    }
-
 private slots:
     void initTestCase()
     {

@@ -221,13 +221,19 @@ private slots:
         page.setKeyword(QStringLiteral("love"));
         dbWait(page.search());
         QCOMPARE(namesOf(page.localStore()), QStringList{"Love Story"});
-        // A tap plays the song in the local library's playlist.
-        page.playLocal(0);
-        QTRY_COMPARE(run.current(), QStringLiteral("Love Story"));
-        QCOMPARE(run.queue->slist().pid, PlaylistEntity_c::localSongsPid);
-        // The library loading later keeps the keyword's songs shown.
-        setLibrary({testSong(1), love, testSong(2), testSong(3)});
-        QCOMPARE(namesOf(page.localStore()), QStringList{"Love Story"});
+        // The row is the library's song (a tap plays it within the library).
+        QCOMPARE(page.localStore()->songsAt({0}).value(0).sid, love.sid);
+        // The library loading later keeps the keyword's songs shown, the new ones filtered too.
+        SongEntity_c loveAgain = testSong(4);
+        loveAgain.artist = QStringLiteral("Lovers");
+        setLibrary({testSong(1), love, testSong(2), loveAgain, testSong(3)});
+        QStringList shown = namesOf(page.localStore());
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"Love Story", "s4"}));
+        // An empty keyword shows the whole library again.
+        page.setKeyword(QString());
+        dbWait(page.search());
+        QCOMPARE(namesOf(page.localStore()).size(), 5);
     }
 
     void overlappingSearches_data()

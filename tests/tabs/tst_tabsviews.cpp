@@ -1,17 +1,23 @@
 // The main pages as the program shows them, after its real start-up (not a first start): the tab
 // frame's tabs, bodies, keys and drawer, the search page, the welcome page and the full-screen
 // video's overlay. One start for the whole run (the stores are process-wide).
+#include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MyApp.h"
 #include "MyDataBase_c.h"
 #include "MyPopup.h"
 #include "MyQmlPlugins.h"
+#include "MyAudioPlayer.h"
 #include "MyRoute.h"
+#include "PlaylistStore.h"
 #include "SearchPage.h"
 #include "SettingStore.h"
+#include "ThemeStore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
+#include <QSet>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -243,6 +249,57 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/"));
         QTRY_VERIFY(!QGuiApplication::overrideCursor());   // the pointer is back
+    }
+
+    // A video plays: the page shows its picture under the overlay (the test pattern's colour
+    // bars across the middle). With TESSELO_SHOTS_DIR set, the page is saved there as a picture.
+    void fullScreenVideoShowsThePlayingVideo()
+    {
+        const QString video = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/mv.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                "testsrc=size=320x240:rate=25:duration=60", "-f", "lavfi", "-i",
+                                                "sine=frequency=440:duration=60", "-shortest", "-c:v", "libx264", "-preset",
+                                                "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", video});
+        if (!ffmpeg.waitForStarted())
+            QSKIP("needs ffmpeg");
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        window()->resize(1000, 700);
+        QVERIFY(QCoro::waitFor(GlobalStore::playlist_s()->playShareList({video})));
+        MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(GlobalStore::audio_s()->iconShowType() == MyIconShowType_e::Video,
+                                  qPrintable(QStringLiteral("av type %1").arg(int(player->avType()))), 20000);
+        MyNavigator_c::instance()->open(QStringLiteral("/musicWarp/fullScreenVideo"), {});
+        QTRY_VERIFY(settled() && shown("fullScreenVideoPage"));
+        QQuickItem *page = shown("fullScreenVideoPage");
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("videoCtrlPopup"), 10000);
+        QTest::mouseMove(window(), centre(page) + QPoint(20, 20));
+        QTest::mouseMove(window(), centre(page) + QPoint(25, 25));
+        QTRY_VERIFY(shown("videoCtrlPopup"));
+        QCOMPARE(shown("videoSongName")->property("text").toString(), QStringLiteral("mv"));
+        // The picture: many colours along the page's middle line.
+        const auto colours = [this, page] {
+            const QImage image = window()->grabWindow();
+            const QPoint mid = centre(page) * window()->devicePixelRatio();
+            QSet<QRgb> seen;
+            for (int x = 0; x < image.width(); x += 2)
+                seen.insert(image.pixel(x, mid.y()) & 0xF0F0F0);
+            return seen.size();
+        };
+        const QString shots = qEnvironmentVariable("TESSELO_SHOTS_DIR");
+        // In the light and in the night theme (a theme switch rebuilds the views).
+        for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(colours() >= 6, 15000);
+            QVERIFY(shown("videoCtrlPopup"));
+            if (!shots.isEmpty())
+                window()->grabWindow().save(shots + QStringLiteral("/%1_fullscreen_video.png").arg(GlobalStore::theme_s()->isNight() ? "night" : "light"));
+            GlobalStore::theme_s()->toggleNight();
+            QTest::mouseMove(window(), centre(page) + QPoint(30 + 5 * i, 30));
+        }
+        QCoro::waitFor(player->pause(false));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/"));
     }
 };
 

@@ -14,7 +14,8 @@ import Tesselo.Components
 // (`listCtrl`: the kit's hooks and the list menu).
 //
 // Properties: enableCheck (default true), header and empty (Components that replace the tip line
-// and the empty view).
+// and the empty view), songs (a PlaylistLocalSongsStore of the caller's, such as the search
+// page's filtered one, shown in place of the view's own; set when the view is made).
 Item {
     id: local
     objectName: "playlistLocalSongs"
@@ -24,7 +25,8 @@ Item {
     property Component empty: null
     readonly property alias viewCtrl: viewCtrl
     readonly property alias listCtrl: listCtrl
-    readonly property alias songsStore: songsStore
+    property PlaylistLocalSongsStore songs: null
+    readonly property PlaylistLocalSongsStore songsStore: songs ? songs : ownStore
     readonly property alias list: list
     readonly property var library: viewCtrl.library
 
@@ -36,10 +38,10 @@ Item {
         id: viewCtrl
         onScanOptionsRequested: local.openScanOptions()
     }
-    PlaylistLocalSongsStore { id: songsStore }
+    PlaylistLocalSongsStore { id: ownStore }
     PlaylistLocalSongsCtrl {
         id: listCtrl
-        store: songsStore
+        store: local.songsStore
         view: viewCtrl
         enableCheck: local.enableCheck
         onSortRequested: local.openSort()
@@ -181,7 +183,7 @@ Item {
         id: barContent
         Item {
             height: MyScreen.u(100)
-            readonly property bool editing: songsStore.isEditing
+            readonly property bool editing: local.songsStore.isEditing
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: MyScreen.u(10)
@@ -197,8 +199,8 @@ Item {
                 MyTagContent {
                     objectName: "localCount"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: songsStore.isEditing && songsStore.checkedCount > 0
-                          ? songsStore.checkedCount + "/" + songsStore.count : String(songsStore.count)
+                    text: local.songsStore.isEditing && local.songsStore.checkedCount > 0
+                          ? local.songsStore.checkedCount + "/" + local.songsStore.count : String(local.songsStore.count)
                 }
             }
             MyBtn {
@@ -239,7 +241,7 @@ Item {
                 visible: !!parent.item && parent.item.coverSrc !== ""
                 src: visible ? parent.item.coverSrc : ""
                 borderRadius: MyScreen.u(40)
-                clearMemoryCacheWhenDispose: songsStore.count < 30
+                clearMemoryCacheWhenDispose: local.songsStore.count < 30
             }
             MySvgImage {
                 anchors.centerIn: parent

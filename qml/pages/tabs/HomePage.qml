@@ -22,26 +22,27 @@ Item {
         GridView {
             id: grid
             objectName: "srcGrid"
-            width: parent.width
+            // Each cell carries half the gap on each side, and the grid half a gap more: the
+            // cells are 50 units apart and 50 from the edges. Its cells fill its width exactly
+            // (the view fits only whole cells in it).
+            readonly property real gap: MyScreen.u(50)
+            readonly property int columns: Math.max(1, Math.ceil(width / (MyScreen.u(600) + gap)))
+            readonly property real cellW: cellWidth - gap
+            x: gap / 2
+            width: parent.width - gap
             height: parent.height - MyScreen.u(250)
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
-            readonly property real gap: MyScreen.u(50)
-            readonly property real inner: width - 2 * gap
-            readonly property int columns: Math.max(1, Math.ceil((inner + gap) / (MyScreen.u(600) + gap)))
-            readonly property real cellW: (inner - (columns - 1) * gap) / columns
-            leftMargin: gap
-            rightMargin: gap
-            topMargin: gap
-            bottomMargin: gap
-            cellWidth: cellW + gap
+            topMargin: gap / 2
+            bottomMargin: gap / 2
+            cellWidth: Math.floor(width / columns * 100) / 100
             cellHeight: cellW / 2 + gap
             model: home.entries
             delegate: Item {
                 required property var modelData
                 required property int index
-                width: grid.cellW
-                height: grid.cellW / 2
+                width: grid.cellWidth
+                height: grid.cellHeight
                 MyBtn {
                     objectName: "srcEntry" + index
                     anchors.centerIn: parent

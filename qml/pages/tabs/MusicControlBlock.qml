@@ -10,9 +10,9 @@ import Tesselo.Tabs
 MySettingContentBlock {
     id: block
     objectName: "controlBlock"
+    // Inset like the blocks around it; the parts fill the box inside the margin.
     padding: 0
-    margin: 0
-    readonly property real lyricHeight: MusicPageState.lyricPartHeight(block.height / MyScreen.factor)
+    readonly property real lyricHeight: MusicPageState.lyricPartHeight((block.height - 2 * block._m) / MyScreen.factor)
     Column {
         width: parent.width
         // The now-playing page's short lyric block: L high with the gap L ÷ 3, while shown.

@@ -39,7 +39,6 @@ MyPageBaseVH {
         onTriggered: {
             if (page.keywordInput)
                 page.keywordInput.input.field.forceActiveFocus()
-            ctrl.loadLocalLibrary()
         }
     }
     TapHandler {
@@ -122,41 +121,14 @@ MyPageBaseVH {
         readonly property int type: SearchState.searchType
         readonly property bool shows: ctrl.resultsRevision >= 0 && ctrl.hasResult(type)
 
-        // LOCAL SONGS SLOT: the local songs list view takes this place when it lands; until then
-        // a list of the local results whose tap plays the song.
-        MyListWidget {
+        // The local songs view over the page's filtered store: it loads the library 500 ms
+        // after it is made, and a tap plays the song within the library.
+        PlaylistLocalSongs {
             objectName: "localResults"
             anchors.fill: parent
             visible: area.type === page.localType
-            controller: MyListWidgetCtrl {
-                store: ctrl.localStore
-                isFrame: true
-                enableCheck: false
-                enableDrop: false
-                itemTapHook: (item, index) => ctrl.playLocal(index)
-            }
-            itemInfo: Component {
-                Column {
-                    property var item
-                    property bool selected
-                    x: MyScreen.u(30)
-                    spacing: MyScreen.u(10)
-                    MyTextMain {
-                        width: parent.width - MyScreen.u(30)
-                        text: item ? item.name : ""
-                        fontSize: 44
-                        maxLines: 1
-                        elide: Text.ElideRight
-                    }
-                    MyTextCross {
-                        width: parent.width - MyScreen.u(30)
-                        text: item ? item.artist : ""
-                        fontSize: 36
-                        maxLines: 1
-                        elide: Text.ElideRight
-                    }
-                }
-            }
+            enableCheck: false
+            songs: ctrl.localStore
         }
 
         // The other types: each list is made the first time its type has a result, then kept.

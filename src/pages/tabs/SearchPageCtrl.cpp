@@ -6,7 +6,6 @@
 #include "MyServicePending.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
-#include "PlaylistSongs.h"
 #include "PlaylistStore.h"
 #include "UserStore.h"
 
@@ -57,19 +56,15 @@ QCoro::Task<SearchPageCtrl::Rows> searchBili(QString keyword)
 
 SearchPageCtrl::SearchPageCtrl(QObject *parent)
     : QObject(parent)
-    , m_localStore(std::make_unique<MySongListStore>())
+    , m_localStore(std::make_unique<PlaylistLocalSongsStore>())
 {
     for (size_t i = 0; i < m_stores.size(); ++i) {
         m_stores[i] = std::make_unique<MyListStore<QVariant>>();
         m_searches[i] = defaultSearch(SearchType_e(i));
     }
-    if (PlaylistLocalLibrary *lib = library()) {
-        m_libraryConnection = connect(lib, &PlaylistLocalLibrary::localSongsChanged, this, &SearchPageCtrl::showLocal);
-        showLocal();
-    }
 }
 
-SearchPageCtrl::~SearchPageCtrl() { disconnect(m_libraryConnection); }
+SearchPageCtrl::~SearchPageCtrl() = default;
 
 SearchPageCtrl::SearchFn SearchPageCtrl::defaultSearch(SearchType_e type)
 {
@@ -91,11 +86,6 @@ QVariantMap SearchPageCtrl::playlistRow(const PlaylistEntity_c &playlist)
             {QStringLiteral("songNum"), playlist.song_num},
             {QStringLiteral("access"), playlist.access},
             {QStringLiteral("cover"), playlist.icon.src.isEmpty() ? QString() : playlist.icon.toString()}};
-}
-
-PlaylistLocalLibrary *SearchPageCtrl::library() const
-{
-    return MyStoreRegistry::has<PlaylistStore>() ? GlobalStore::playlist_s()->localLibrary() : nullptr;
 }
 
 void SearchPageCtrl::setKeyword(const QString &keyword)
@@ -125,19 +115,12 @@ void SearchPageCtrl::setResult(SearchType_e type, Rows rows)
     emit resultsChanged();
 }
 
-void SearchPageCtrl::showLocal()
-{
-    PlaylistLocalLibrary *lib = library();
-    m_localStore->update_list(PlaylistSongs::searchSongs(lib ? lib->localSongs().song : QList<SongEntity_c>(), m_localKeyword));
-}
-
 QCoro::Task<> SearchPageCtrl::search()
 {
     const SearchType_e type = SearchPage::searchType();
     const QString keyword = m_keyword;
     if (type == SearchType_e::LocalSong) {
-        m_localKeyword = keyword;
-        showLocal();
+        m_localStore->setKeyword(keyword);
         co_return;
     }
     if (keyword.isEmpty()) {
@@ -166,19 +149,4 @@ QCoro::Task<> SearchPageCtrl::search()
     setResult(type, rows);
     m_stores[i]->update_list(rows.value_or(QVariantList()), false);
     m_stores[i]->setIsAllShimmer(false);
-}
-
-void SearchPageCtrl::playLocal(int index)
-{
-    PlaylistLocalLibrary *lib = library();
-    if (!lib || index < 0 || index >= m_localStore->count())
-        return;
-    myDetach(GlobalStore::playlist_s()->play_ssong(lib->localSongs(), m_localStore->at(index), false),
-             QStringLiteral("play a local search result"), mylog());
-}
-
-void SearchPageCtrl::loadLocalLibrary()
-{
-    if (PlaylistLocalLibrary *lib = library())
-        myDetach(lib->loadSongs(LoadLocalSongsType_e::TryLoadCache), QStringLiteral("load the local library"), mylog());
 }

@@ -3,6 +3,8 @@
 #include "MyListStore.h"
 #include "MySongListItem.h"
 #include "PlaylistEntity.h"
+#include "PlaylistLocalLibrary.h"
+#include "PlaylistLocalSongsStore.h"
 #include "SearchPage.h"
 
 #include <QCoroQmlTask>
@@ -16,15 +18,13 @@
 #include <memory>
 #include <optional>
 
-class PlaylistLocalLibrary;
-
 // One opening of the search page: the keyword, the result of each type and the list stores that
 // show them. Everything here lives as long as the page.
 //
 // LocalSong searches the local library (pid 101) with PlaylistSongs::searchSongs, with no request
-// and an empty keyword allowed; its list starts with the whole library, follows the library as it
-// loads (the page asks it to load from its saved rows 500 ms after opening) and keeps showing the
-// last keyword's songs. The other types ask their search (the playlist, lyric and user stores;
+// and an empty keyword allowed: its list store (shown by the local songs view, which loads the
+// library 500 ms after it is made and plays a tapped song) starts with the whole library, follows
+// the library as it loads and keeps showing the last keyword's songs. The other types ask their search (the playlist, lyric and user stores;
 // Bilibili has none without its plugin) and refuse an empty keyword with "请输入搜索内容".
 //
 // Result of a type: none until its first search (the page shows its placeholder), then a list,
@@ -56,7 +56,7 @@ public:
     QString keyword() const { return m_keyword; }
     void setKeyword(const QString &keyword);
 
-    MySongListStore *localStore() const { return m_localStore.get(); }
+    PlaylistLocalSongsStore *localStore() const { return m_localStore.get(); }
     QObject *localStoreObject() const { return m_localStore.get(); }
     MyListBaseStore *storeOf(int type) const;
     // The list store of a type as QML takes it.
@@ -69,10 +69,6 @@ public:
     // The search of the current type for the current keyword.
     QCoro::Task<> search();
     Q_INVOKABLE QCoro::QmlTask onSearchBtnTap() { return search(); }
-    // A tap on a row of the local results: plays that song in the local library's playlist.
-    Q_INVOKABLE void playLocal(int index);
-    // The load the page starts 500 ms after opening: the library from its saved rows.
-    Q_INVOKABLE void loadLocalLibrary();
 
 signals:
     void keywordChanged();
@@ -80,17 +76,12 @@ signals:
 
 private:
     void setResult(SearchType_e type, Rows rows);
-    void showLocal();
-    PlaylistLocalLibrary *library() const;
 
     QString m_keyword;
-    // The keyword of the last LocalSong search, which the local list keeps showing.
-    QString m_localKeyword;
-    std::unique_ptr<MySongListStore> m_localStore;
+    std::unique_ptr<PlaylistLocalSongsStore> m_localStore;
     std::array<std::unique_ptr<MyListStore<QVariant>>, 5> m_stores;
     std::array<Rows, 5> m_results;
     std::array<quint64, 5> m_generation{};
     std::array<SearchFn, 5> m_searches;
     int m_revision = 0;
-    QMetaObject::Connection m_libraryConnection;
 };
