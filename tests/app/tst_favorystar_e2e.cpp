@@ -55,19 +55,39 @@ int countEntries(const QString &which, const QString &prefix, const QString &con
 
 bool opened(const QString &name) { return countEntries(u"info"_s, u"play song"_s, name) > 0; }
 
-// "id|useNum|has data" of the settings rows asked for, one line each, read with the sqlite3 client.
-QMap<qint64, std::pair<int, bool>> cacheRows(const QList<qint64> &ids)
+QString sql(const QString &query) { return QString::fromUtf8(runProcess(u"sqlite3"_s, {dbFile(), query}).out).trimmed(); }
+
+// The use count and whether data is there, by id, of a table's rows asked for, read with the
+// sqlite3 client.
+QMap<qint64, std::pair<int, bool>> cacheRows(const QString &table, const QList<qint64> &ids)
 {
     QStringList list;
     for (qint64 id : ids)
         list << QString::number(id);
-    const RunResult r = runProcess(u"sqlite3"_s, {dbFile(), u"SELECT id, useNum, length(data) > 0 FROM SingletionDB WHERE id IN (%1);"_s.arg(list.join(u','))});
     QMap<qint64, std::pair<int, bool>> rows;
-    for (const QString &line : QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &line : sql(u"SELECT id, useNum, length(data) > 0 FROM %1 WHERE id IN (%2);"_s.arg(table, list.join(u','))).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(u'|');
         if (f.size() == 3)
             rows.insert(f[0].toLongLong(), {f[1].toInt(), f[2] == u"1"_s});
     }
+    return rows;
+}
+
+// The rows a signed-in start reads the user's lists from: the settings rows of the created,
+// starred and favourite ids and the created lists' records, and the favourites' playlist and song
+// rows.
+QList<std::pair<QString, qint64>> listRows(qint64 favoryPid)
+{
+    return {{u"SingletionDB"_s, 1100000}, {u"SingletionDB"_s, 1100011}, {u"SingletionDB"_s, 1100001},
+            {u"SingletionDB"_s, 1100003}, {u"PlaylistEntityDB"_s, favoryPid}, {u"SongEntityDB"_s, favoryPid}};
+}
+
+QMap<std::pair<QString, qint64>, std::pair<int, bool>> cacheRows(const QList<std::pair<QString, qint64>> &which)
+{
+    QMap<std::pair<QString, qint64>, std::pair<int, bool>> rows;
+    for (const auto &[table, id] : which)
+        if (const auto row = cacheRows(table, {id}); row.contains(id))
+            rows.insert({table, id}, row.value(id));
     return rows;
 }
 
@@ -83,8 +103,6 @@ void writeRows(const QList<std::pair<qint64, QString>> &values)
     db->singletion.setsSync(rows);
     db->close();
 }
-
-const QList<qint64> listRows{1100000, 1100011, 1100001, 1100003};
 
 } // namespace
 
@@ -226,9 +244,11 @@ private slots:
 
         // With the service: the user's lists fill the cache rows.
         QVERIFY(startAndOpenPage(service));
-        QTRY_VERIFY_WITH_TIMEOUT([] {
-            const auto rows = cacheRows(listRows);
-            return rows.size() == listRows.size()
+        QTRY_VERIFY_WITH_TIMEOUT(sql(u"SELECT data FROM SingletionDB WHERE id = 1100003;"_s).toLongLong() > 0, 30000);
+        const qint64 favoryPid = sql(u"SELECT data FROM SingletionDB WHERE id = 1100003;"_s).toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            const auto rows = cacheRows(listRows(favoryPid));
+            return rows.size() == listRows(favoryPid).size()
                 && std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.second; });
         }(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(starFilled(), std::optional<bool>(false), 20000);
@@ -242,8 +262,10 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(starFilled(), std::optional<bool>(i != 2), 20000);
         }
         shot(u"star-light"_s);
-        QTest::qWait(2000);   // the reloaded favourites reach the cache
-        const auto before = cacheRows(listRows);
+        // The reloaded favourites reach the cache.
+        QTRY_VERIFY_WITH_TIMEOUT(sql(u"SELECT data FROM SongEntityDB WHERE id = %1;"_s.arg(favoryPid)).contains(u"tone.wav"_s), 30000);
+        const auto before = cacheRows(listRows(favoryPid));
+        QCOMPARE(before.size(), listRows(favoryPid).size());
         const int favoryLoads = countEntries(u"info"_s, u"load_playlist_favory"_s, u"3 songs"_s);
         stop(m_program);
         stop(m_runner);
@@ -254,9 +276,9 @@ private slots:
         QVERIFY(startAndOpenPage(service));
         QTRY_VERIFY_WITH_TIMEOUT(countEntries(u"info"_s, u"load_playlist_favory"_s, u"3 songs"_s) > favoryLoads, 30000);
         QTRY_VERIFY_WITH_TIMEOUT([&] {
-            const auto rows = cacheRows(listRows);
-            return std::all_of(listRows.begin(), listRows.end(),
-                               [&](qint64 id) { return rows.value(id).first > before.value(id).first; });
+            const auto rows = cacheRows(listRows(favoryPid));
+            return std::all_of(before.keyBegin(), before.keyEnd(),
+                               [&](const auto &key) { return rows.value(key).first > before.value(key).first; });
         }(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(starFilled(), std::optional<bool>(true), 20000);
         shot(u"star-night"_s);
