@@ -142,11 +142,8 @@ Item {
             fail(e)
             return
         }
-        // A QCoro task's then() takes one callback; a promise's also takes the failure.
-        if (result && typeof result.then === "function" && typeof result.catch === "function")
+        if (result && typeof result.then === "function")
             result.then(() => { obs.value = false }, fail)
-        else if (result && typeof result.then === "function")
-            result.then(() => { obs.value = false })
         else
             obs.value = false
     }
