@@ -5,6 +5,7 @@
 // over a scripted engine, the settings over a real database. With TESSELO_SHOTS set to a folder
 // the views are also saved as screenshots in a light and a night theme.
 #include "AudioTestSupport.h"
+#include "LyricStore.h"
 #include "MsgStore.h"
 #include "MyAudioIconCtrl.h"
 #include "MyAudioViews.h"
@@ -176,6 +177,7 @@ private slots:
         m_setting = expose(new SettingStore(), "SettingStore");
         m_theme = expose(new ThemeStore(), "ThemeStore");
         expose(new OverlayStore(), "OverlayStore");
+        expose(new LyricStore(), "LyricStore");
         m_msg = expose(new MsgStore(), "MsgStore");
         // What the tab frame around the button reads.
         expose(new GlobalStore(), "GlobalStore");

@@ -1,6 +1,7 @@
 #include "AudioStore.h"
 #include "MyAudioViews.h"
 #include "GlobalStore.h"
+#include "LyricStore.h"
 #include "MsgStore.h"
 #include "PluginsStore.h"
 #include "UserStore.h"
@@ -81,6 +82,7 @@ private slots:
         exposeStore(new SettingStore(), "SettingStore");
         exposeStore(new ThemeStore(), "ThemeStore");
         exposeStore(new PlaylistStore(), "PlaylistStore");
+        exposeStore(new LyricStore(), "LyricStore");
         exposeStore(new MsgStore(), "MsgStore");
         exposeStore(new OverlayStore(), "OverlayStore");
         auto *audio = new AudioStore();

@@ -68,7 +68,9 @@ Item {
         MyWindowMover {
             objectName: "musicWarpWindowMover"
             anchors.fill: parent
-            window: bar.Window.window
+            // The program's window (a QML Window); a page shown in a bare QQuickView moves nothing.
+            readonly property var host: bar.Window.window
+            window: host && !String(host).startsWith("QQuickView") ? host : null
         }
     }
 
