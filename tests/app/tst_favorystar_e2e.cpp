@@ -53,8 +53,6 @@ int countEntries(const QString &which, const QString &prefix, const QString &con
     }));
 }
 
-bool opened(const QString &name) { return countEntries(u"info"_s, u"play song"_s, name) > 0; }
-
 QString sql(const QString &query) { return QString::fromUtf8(runProcess(u"sqlite3"_s, {dbFile(), query}).out).trimmed(); }
 
 // The use count and whether data is there, by id, of a table's rows asked for, read with the
@@ -128,6 +126,12 @@ class TestFavoryStarEndToEnd : public QObject {
         }
     }
 
+    static bool fail(const char *why)
+    {
+        qWarning("%s", why);
+        return false;
+    }
+
     // Starts the program on the tone, pointed at `service`, and opens the now-playing page.
     bool startAndOpenPage(const QString &service)
     {
@@ -135,21 +139,22 @@ class TestFavoryStarEndToEnd : public QObject {
         env.insert(u"TESSELO_SERVICE_URL"_s, service);
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const int plays = countEntries(u"info"_s, u"play song"_s, u"tone"_s);
         m_program.start(program(), {root() + u"/tone.wav"_s});
         if (!m_program.waitForStarted())
-            return false;
-        if (!QTest::qWaitFor([] { return opened(u"tone"_s); }, 30000))
-            return false;
+            return fail("the program did not start");
+        if (!QTest::qWaitFor([&] { return countEntries(u"info"_s, u"play song"_s, u"tone"_s) > plays; }, 30000))
+            return fail("the program did not open the song");
         m_window = xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(m_program.processId())})
                        .split(u'\n').value(0);
         if (m_window.isEmpty())
-            return false;
+            return fail("no window");
         xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
         xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+Return"_s});
 
-        const std::optional<NowPlayingBar> bar = NowPlayingBar::of(m_window);
-        if (!bar)
-            return false;
+        std::optional<NowPlayingBar> bar;
+        if (!QTest::qWaitFor([&] { return (bar = NowPlayingBar::of(m_window)).has_value(); }, 10000))
+            return fail("the window is not landscape");
         m_star = bar->star;
         m_starRadius = int(42 * bar->unit);
         m_unit = bar->unit;
