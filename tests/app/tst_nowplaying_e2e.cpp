@@ -5,6 +5,7 @@
 #include "MyDataBase_c.h"
 #include "MyLogger.h"
 #include "MySoundRecorder.h"
+#include "NowPlayingBar.h"
 #include "RunProcess.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -98,29 +98,11 @@ private slots:
         xdotool({u"windowactivate"_s, u"--sync"_s, window});
         xdotool({u"key"_s, u"--window"_s, window, u"ctrl+Return"_s});
 
-        // Where "next" lies at the default size (a landscape window, the Default layout): one
-        // design unit u = min(W / 1080, max(H, 700) / 1920); the page fills the window below its
-        // title bar with a 10-unit bottom margin. Left to right: the 150-unit rail, the row content
-        // (half of what the rail and the spacer leave, 30 units in on either side), whose control
-        // bar (230 units high, at the bottom) spaces play mode (84), previous (84), play (170),
-        // next (84) and star (84) with six equal gaps.
-        const QStringList geometry = xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n');
-        const auto field = [&](const QString &name) {
-            for (const QString &line : geometry)
-                if (line.startsWith(name + u'='))
-                    return line.mid(name.size() + 1).toDouble();
-            return -1.0;
-        };
-        const double w = field(u"WIDTH"_s), h = field(u"HEIGHT"_s);
-        QVERIFY(w > h && h > 0);
-        const double u = std::min(w / 1080, std::max(h, 700.0) / 1920);
-        const double rowLeft = 150 * u + 30 * u;
-        const double rowWidth = (w - 300 * u) / 2 - 60 * u;
-        const double gap = (rowWidth - 506 * u) / 6;
-        const int x = int(rowLeft + 4 * gap + (84 + 84 + 170 + 42) * u);
-        const int y = int(h - 10 * u - 115 * u);
+        const std::optional<NowPlayingBar> bar = NowPlayingBar::of(window);
+        QVERIFY(bar);
         QTest::qWait(1500);   // the page slides up
-        xdotool({u"mousemove"_s, u"--window"_s, window, QString::number(x), QString::number(y), u"click"_s, u"1"_s});
+        xdotool({u"mousemove"_s, u"--window"_s, window, QString::number(bar->next.x()), QString::number(bar->next.y()),
+                 u"click"_s, u"1"_s});
 
         QTRY_COMPARE_WITH_TIMEOUT(opened().value(opened().size() - 1), u"high"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(heardFrequency() - 880) < 80, 20000);
