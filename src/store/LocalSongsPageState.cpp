@@ -2,11 +2,11 @@
 
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
+#include "MyNextSignal.h"
 #include "MyPopup.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
 
-#include <QCoroSignal>
 
 LocalSongsPageState::LocalSongsPageState(PlaylistStore *store, QObject *parent)
     : QObject(parent)
@@ -37,7 +37,8 @@ QCoro::Task<> LocalSongsPageState::initContentType()
         if (lib->songAvailable() && !lib->isLoadingLocalSongs())
             break;
         // A load starts or ends: look again.
-        co_await qCoro(lib, &PlaylistLocalLibrary::loadingChanged, std::chrono::milliseconds(-1));
+        MyNextSignal next(lib, &PlaylistLocalLibrary::loadingChanged);
+        co_await next.wait();
         if (!self)
             co_return;
     }

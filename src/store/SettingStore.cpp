@@ -5,13 +5,13 @@
 #include "MyDesktop.h"
 #include "MyLogger.h"
 #include "MyParse_c.h"
+#include "MyNextSignal.h"
 #include "MyPopup.h"
 #include "MyKeepAwake.h"
 #include "MyRoute.h"
 #include "MyTask.h"
 #include "SingletionDBManager.h"
 
-#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
@@ -141,8 +141,10 @@ QCoro::Task<> SettingStore::firstStartApp_todo()
     // The question waits for the frame's overlay: without one a popup gives nothing at once, which
     // must not read as "退出".
     MyNavigator_c *nav = MyNavigator_c::instance();
-    while (!nav->hasOverlay())
-        co_await qCoro(nav, &MyNavigator_c::overlayChanged);
+    while (!nav->hasOverlay()) {
+        MyNextSignal next(nav, &MyNavigator_c::overlayChanged);
+        co_await next.wait();
+    }
     // Only the two buttons answer: a tap outside and Esc leave the question open.
     MyAlertOpt opt{.content = QUrl(QStringLiteral("qrc:/Tesselo/Components/global/MyFirstStartDialog.qml")),
                    .onConfirm = MyHandler_c<MyAlert_c *>::sync([](MyAlert_c *dialog) { dialog->close(true); }),

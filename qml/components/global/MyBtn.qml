@@ -18,7 +18,8 @@ import Tesselo.View
 //               keeps its own
 //   circle    — the shape handed to the theme's decorations (default false: rectangle)
 //   choice    — the choice flag handed to the theme's decorations (default false)
-// Read-only: loading, hasTap, contentColor, buttonWidth. Width: size when raised (size/2 + 20
+// Read-only: loading, hasTap, buttonWidth. contentColor (icon and label) follows the kit unless
+// a view over pictures sets its own. Width: size when raised (size/2 + 20
 // when flat) with an icon, plus size/2 per label character. A button without tap and asyncTap
 // is drawn in the disabled colour and reacts to nothing.
 Item {
@@ -46,7 +47,7 @@ Item {
     readonly property bool loading: _loadingObs !== null && _loadingObs.value === true
     readonly property real s: MyScreen.u(size)
     readonly property bool hasIcon: svgName !== "" || svgImg !== ""
-    readonly property color contentColor: MyKit.btnContentColor(selected, shadow, hasTap, MyKitTheme.theme, MyKitTheme.custom)
+    property color contentColor: MyKit.btnContentColor(selected, shadow, hasTap, MyKitTheme.theme, MyKitTheme.custom)
     readonly property real buttonWidth: MyKit.btnWidth(s, shadow, hasIcon, text, MyScreen.u(20))
     readonly property var decoration: selected ? MyKitTheme.theme.btnSelectDecoration(s, buttonWidth, circle, choice, MyScreen.factor)
                                     : shadow ? MyKitTheme.theme.btnDecoration(s, buttonWidth, circle, choice, MyScreen.factor)

@@ -39,6 +39,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         svgImg: "down"
                         shadow: false
+                        contentColor: "white"   // over the dark bars in every theme
                         tap: () => MyRoute.back()
                     }
                     Column {
@@ -70,6 +71,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         svgName: SettingStore.immersionModel ? "star2_l" : "star2_d"
                         shadow: false
+                        contentColor: "white"   // over the dark bars in every theme
                         tap: () => SettingStore.toggleImmersionModel()
                     }
                 }
@@ -143,6 +145,7 @@ Item {
                             size: 90
                             svgName: "menu"
                             shadow: false
+                            contentColor: "white"   // over the dark bars in every theme
                             tap: () => more.show()
                         }
                         Row {
@@ -153,6 +156,7 @@ Item {
                                 size: 90
                                 svgName: "previousPoint"
                                 shadow: false
+                                contentColor: "white"   // over the dark bars in every theme
                                 tap: () => PlaylistStore.prev_click()
                             }
                             MyBtn {
@@ -160,6 +164,7 @@ Item {
                                 size: 90
                                 svgName: overlay.playing ? "stopMedia" : "playMedia"
                                 shadow: false
+                                contentColor: "white"   // over the dark bars in every theme
                                 tap: () => AudioStore.player.playOrPauseClick()
                             }
                             MyBtn {
@@ -167,6 +172,7 @@ Item {
                                 size: 90
                                 svgName: "nextPoint"
                                 shadow: false
+                                contentColor: "white"   // over the dark bars in every theme
                                 tap: () => PlaylistStore.next_click(true)
                             }
                         }
@@ -178,6 +184,7 @@ Item {
                             size: 90
                             svgName: "expand"
                             shadow: false
+                            contentColor: "white"   // over the dark bars in every theme
                             tap: () => MyRoute.back()
                         }
                     }
@@ -248,6 +255,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         svgName: "pointDoubleLeft"
                         shadow: false
+                        contentColor: "white"   // over the dark bars in every theme
                         tap: () => FullScreenVideoState.frameStep(true)
                     }
                     MyBtn {
@@ -263,6 +271,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         svgName: "pointDoubleRight"
                         shadow: false
+                        contentColor: "white"   // over the dark bars in every theme
                         tap: () => FullScreenVideoState.frameStep(false)
                     }
                 }
