@@ -1,6 +1,6 @@
 // Benchmark log-page-read: a 7 MiB information log, as the logger writes it, read into the log
 // page's records (MyLogReader::readFile: split, newest first, each record and its message item
-// decoded), against the same file read, split at the separator and each piece parsed by
+// decoded), against the same file read, split at the separator and each fragment parsed by
 // nlohmann-json in a bare loop (the floor: no records, no message items). Best of several rounds
 // each, in milliseconds.
 #include "MyLogReader.h"
@@ -82,8 +82,8 @@ int main()
         qsizetype from = 0;
         for (;;) {
             const qsizetype at = all.indexOf(sep, from);
-            const QByteArrayView piece = all.sliced(from, (at < 0 ? all.size() : at) - from);
-            const auto j = nlohmann::json::parse(piece.begin(), piece.end(), nullptr, false);
+            const QByteArrayView fragment = all.sliced(from, (at < 0 ? all.size() : at) - from);
+            const auto j = nlohmann::json::parse(fragment.begin(), fragment.end(), nullptr, false);
             parsed += j.is_discarded() ? 0 : 1;
             if (at < 0)
                 break;
@@ -91,7 +91,7 @@ int main()
         }
     });
     if (records < parsed || parsed == 0) {
-        std::fprintf(stderr, "log-page-read: %lld records read, %lld pieces parsed\n", qlonglong(records), qlonglong(parsed));
+        std::fprintf(stderr, "log-page-read: %lld records read, %lld fragments parsed\n", qlonglong(records), qlonglong(parsed));
         return 1;
     }
     std::printf("bench log-page-read: %.1f ms; baseline read+split+nlohmann parse: %.1f ms; ratio %.3f\n", ours, floor,

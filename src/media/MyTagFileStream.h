@@ -10,7 +10,7 @@
 
 // A file opened read-only for TagLib's readers: one open, the status from that open, and reads
 // by offset. TagLib's own FileStream goes through stdio and asks the system to seek before most
-// reads; the tag readers read the head of a file in many small pieces and a few bytes at its
+// reads; the tag readers read the head of a file in many small reads and a few bytes at its
 // end, so the first 64 KiB are read once, at open, and answered from memory (a small file is
 // read whole by that one call), and every other read is one pread.
 //

@@ -67,12 +67,12 @@ struct MyNetFileSink::State {
             error = why;
         failed = true;
     }
-    void writePiece(const QByteArray &piece)
+    void writeFragment(const QByteArray &fragment)
     {
         if (ensureOpen()) {
             qint64 done = 0;
-            while (done < piece.size()) {
-                const qint64 n = file->write(piece.constData() + done, piece.size() - done);
+            while (done < fragment.size()) {
+                const qint64 n = file->write(fragment.constData() + done, fragment.size() - done);
                 if (n <= 0) {
                     fail(QStringLiteral("cannot write %1: %2").arg(path, file->errorString()));
                     break;
@@ -80,7 +80,7 @@ struct MyNetFileSink::State {
                 done += n;
             }
         }
-        const qint64 left = pending -= piece.size();
+        const qint64 left = pending -= fragment.size();
         const std::lock_guard lock(mutex);
         if (onDrained && drainedContext && left <= drainedLimit)
             QMetaObject::invokeMethod(drainedContext.data(), onDrained, Qt::QueuedConnection);
@@ -101,12 +101,12 @@ void MyNetFileSink::open()
     onWriter([state = m_state] { state->ensureOpen(); });
 }
 
-void MyNetFileSink::write(QByteArray piece)
+void MyNetFileSink::write(QByteArray fragment)
 {
-    if (piece.isEmpty())
+    if (fragment.isEmpty())
         return;
-    m_state->pending += piece.size();
-    onWriter([state = m_state, piece = std::move(piece)] { state->writePiece(piece); });
+    m_state->pending += fragment.size();
+    onWriter([state = m_state, fragment = std::move(fragment)] { state->writeFragment(fragment); });
 }
 
 qint64 MyNetFileSink::pending() const { return m_state->pending; }

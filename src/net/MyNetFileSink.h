@@ -11,11 +11,11 @@ class QObject;
 
 // Writes one download's body into a file on the writer thread that all downloads share, so the
 // thread that receives the body (the GUI thread) never waits on the disk and never holds more of
-// it than the pieces on their way. The file is written as a QSaveFile: the path is replaced only
+// it than the fragments on their way. The file is written as a QSaveFile: the path is replaced only
 // by commit(), and a sink dropped before that leaves the path as it was.
 //
-// Pieces are written in the order they are given. A failure (the file cannot be made, the disk
-// is full) is kept, later pieces are dropped, and commit() reports it.
+// Fragments are written in the order they are given. A failure (the file cannot be made, the disk
+// is full) is kept, later fragments are dropped, and commit() reports it.
 class MyNetFileSink {
 public:
     explicit MyNetFileSink(QString path);
@@ -27,8 +27,8 @@ public:
 
     // Opens the file (on the writer thread); the first write opens it too.
     void open();
-    // Hands a piece over; returns at once.
-    void write(QByteArray piece);
+    // Hands a fragment over; returns at once.
+    void write(QByteArray fragment);
     // Bytes handed over and not written yet.
     qint64 pending() const;
     bool failed() const;
@@ -38,7 +38,7 @@ public:
     // write, while context lives.
     void setOnDrained(QObject *context, qint64 limit, std::function<void()> fn);
 
-    // Waits for every piece, then moves the file into place: "" on success, else the reason.
+    // Waits for every fragment, then moves the file into place: "" on success, else the reason.
     QCoro::Task<QString> commit();
     // Drops the file: nothing is moved into place.
     void cancel();

@@ -184,7 +184,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         if (total > 0 && sent >= total)
             enter(Phase::Receive);
         else if (sent > 0)
-            enter(Phase::Send);   // each piece sent restarts the send limit
+            enter(Phase::Send);   // each fragment sent restarts the send limit
     });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, sink = plan.sink] {
         enter(Phase::Receive);
@@ -195,7 +195,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     // The sink lives in the plan until this exchange ends; the handlers hold no share of it (the
     // sink holds the drained handler, which would hold the sink).
     const auto receive = [st, raw, enter, sink = plan.sink.get()] {
-        enter(Phase::Receive);   // each piece received restarts the receive limit
+        enter(Phase::Receive);   // each fragment received restarts the receive limit
         if (!sink || !st->status2xx)
             return;
         if (!drainToSink(*st, raw, *sink))

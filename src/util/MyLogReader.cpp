@@ -15,31 +15,31 @@ const MyLogger &mylog()
     return logger;
 }
 
-bool isBlank(QByteArrayView piece)
+bool isBlank(QByteArrayView fragment)
 {
-    for (const char c : piece)
+    for (const char c : fragment)
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
             return false;
     return true;
 }
 
-QByteArrayView trimmed(QByteArrayView piece)
+QByteArrayView trimmed(QByteArrayView fragment)
 {
     qsizetype from = 0;
-    qsizetype to = piece.size();
-    while (from < to && QChar::isSpace(uchar(piece[from])))
+    qsizetype to = fragment.size();
+    while (from < to && QChar::isSpace(uchar(fragment[from])))
         ++from;
-    while (to > from && QChar::isSpace(uchar(piece[to - 1])))
+    while (to > from && QChar::isSpace(uchar(fragment[to - 1])))
         --to;
-    return piece.sliced(from, to - from);
+    return fragment.sliced(from, to - from);
 }
 
 // The second fast path, for records the scanner leaves (other members, reals, booleans):
 // nlohmann's SAX events straight into the fields, without a document. It takes only what
 // MyLogRecord::fromJson would read the same way (numbers, and booleans, for the number members;
 // texts for the text members; null for any of them); anything else (a member of another type, a
-// top level that is no object, bad JSON) stops it, and the piece goes the reference way
-// (parsePiece), so every path gives the same record.
+// top level that is no object, bad JSON) stops it, and the fragment goes the reference way
+// (parseFragment), so every path gives the same record.
 using json = nlohmann::json;
 
 class RecordSax {
@@ -184,7 +184,7 @@ private:
     std::optional<int> m_offset;
 };
 
-// The members of a piece the fast ways: the scanner for what the logger writes, nlohmann's SAX
+// The members of a fragment the fast ways: the scanner for what the logger writes, nlohmann's SAX
 // events for other records; nothing when neither reads it the way MyLogRecord would.
 std::optional<MyLogScanner::Fields> fastFields(QByteArrayView text)
 {
@@ -216,11 +216,11 @@ std::optional<MyLogRecord> fastRecord(QByteArrayView text, LocalTimes &times)
 
 } // namespace
 
-MyLogRecord MyLogReader::parsePiece(QByteArrayView piece)
+MyLogRecord MyLogReader::parseFragment(QByteArrayView fragment)
 {
-    const QByteArrayView text = trimmed(piece);
+    const QByteArrayView text = trimmed(fragment);
     try {
-        // nlohmann refuses invalid UTF-8 inside strings, so a piece with undecodable bytes takes
+        // nlohmann refuses invalid UTF-8 inside strings, so a fragment with undecodable bytes takes
         // the lenient path below.
         const ordered_json j = ordered_json::parse(text.begin(), text.end(), nullptr, false);
         if (!j.is_discarded())
@@ -235,27 +235,27 @@ MyLogRecord MyLogReader::parsePiece(QByteArrayView piece)
 QList<MyLogRecord> MyLogReader::parse(QByteArrayView bytes)
 {
     const QByteArrayView separator(MyLogger::separator);
-    // The piece boundaries first, so the records can be made newest first in one pass.
-    QList<std::pair<qsizetype, qsizetype>> pieces;
-    pieces.reserve(bytes.size() / 256 + 1);
+    // The fragment boundaries first, so the records can be made newest first in one pass.
+    QList<std::pair<qsizetype, qsizetype>> fragments;
+    fragments.reserve(bytes.size() / 256 + 1);
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = bytes.indexOf(separator, from);
         const qsizetype end = at < 0 ? bytes.size() : at;
-        pieces.append({from, end - from});
+        fragments.append({from, end - from});
         if (at < 0)
             break;
         from = at + separator.size();
     }
     QList<MyLogRecord> out;
-    out.reserve(pieces.size());
+    out.reserve(fragments.size());
     LocalTimes times;
-    for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
-        const QByteArrayView piece = bytes.sliced(it->first, it->second);
-        if (isBlank(piece))
+    for (auto it = fragments.crbegin(); it != fragments.crend(); ++it) {
+        const QByteArrayView fragment = bytes.sliced(it->first, it->second);
+        if (isBlank(fragment))
             continue;
-        std::optional<MyLogRecord> fast = fastRecord(trimmed(piece), times);
-        out.append(fast ? std::move(*fast) : parsePiece(piece));
+        std::optional<MyLogRecord> fast = fastRecord(trimmed(fragment), times);
+        out.append(fast ? std::move(*fast) : parseFragment(fragment));
     }
     return out;
 }

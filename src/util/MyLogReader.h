@@ -9,9 +9,9 @@
 // Reads a log file back into records, as the log page shows them.
 //
 // A file is a sequence of entries: the record's JSON object, MyLogger::separator and "\n". The
-// bytes are split at the separator and the pieces are taken from the last to the first, so the
-// result is newest first. A piece that is empty or only white space (the "\n" after the last
-// separator) is skipped. Any other piece is read as a record; one that is not a record (the cut
+// bytes are split at the separator and the fragments are taken from the last to the first, so the
+// result is newest first. A fragment that is empty or only white space (the "\n" after the last
+// separator) is skipped. Any other fragment is read as a record; one that is not a record (the cut
 // first entry after the start-up trim, or a damaged one) becomes the record MyLogRecord::fromJsonStr
 // gives for text that does not parse: level "" / -777, dated at the epoch, its text as the message.
 //
@@ -26,6 +26,6 @@ public:
     // The whole file, parsed. A missing file gives the empty list; a file that cannot be read is
     // logged ("日志读取失败") and gives the empty list.
     static QList<MyLogRecord> readFile(const QString &path);
-    // One piece (without separator) as a record.
-    static MyLogRecord parsePiece(QByteArrayView piece);
+    // One fragment (without separator) as a record.
+    static MyLogRecord parseFragment(QByteArrayView fragment);
 };

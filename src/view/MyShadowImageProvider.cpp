@@ -128,8 +128,8 @@ std::vector<float> coverageOf(const QPainterPath &path, int w, int h)
     return coverage;
 }
 
-// Draws the box of a spec at the spec's own size.
-QImage draw(const MyShadowImageProvider::Spec &s)
+// Draws the box of a key at the key's own size.
+QImage draw(const MyShadowImageProvider::BoxKey &s)
 {
     const int w = s.left + s.width + s.right;
     const int h = s.top + s.height + s.bottom;
@@ -178,8 +178,8 @@ QImage draw(const MyShadowImageProvider::Spec &s)
     return out;
 }
 
-// The base image widened to the spec's size by repeating one column and one row of the box.
-QImage widen(const QImage &base, const MyShadowImageProvider::Spec &s)
+// The base image widened to the key's size by repeating one column and one row of the box.
+QImage widen(const QImage &base, const MyShadowImageProvider::BoxKey &s)
 {
     const int extraW = s.width - s.baseWidth;
     const int extraH = s.height - s.baseHeight;
@@ -239,12 +239,12 @@ QString hex(const QColor &c) { return QStringLiteral("%1").arg(c.rgba(), 8, 16, 
 
 } // namespace
 
-std::optional<MyShadowImageProvider::Spec> MyShadowImageProvider::Spec::fromId(const QString &id)
+std::optional<MyShadowImageProvider::BoxKey> MyShadowImageProvider::BoxKey::fromId(const QString &id)
 {
     const QList<QStringView> parts = QStringView(id).split(u'/');
     if (parts.size() != 6 && parts.size() != 7)
         return std::nullopt;
-    Spec s;
+    BoxKey s;
     const auto pads = numbers(parts.at(0), u',', 4, 0, 2048);
     const auto size = numbers(parts.at(1), u'x', 2, 1, maxImageSide);
     const QList<QStringView> shape = parts.at(2).split(u',');
@@ -318,7 +318,7 @@ std::optional<MyShadowImageProvider::Spec> MyShadowImageProvider::Spec::fromId(c
     return s;
 }
 
-QString MyShadowImageProvider::Spec::baseId() const
+QString MyShadowImageProvider::BoxKey::baseId() const
 {
     QStringList shadowTexts;
     for (const Shadow &sh : shadows)
@@ -346,12 +346,12 @@ int MyShadowImageProvider::margin(int blur)
 
 QImage MyShadowImageProvider::render(const QString &id)
 {
-    const std::optional<Spec> spec = Spec::fromId(id);
-    if (!spec)
+    const std::optional<BoxKey> key = BoxKey::fromId(id);
+    if (!key)
         return {};
-    if (spec->columnX < 0)
-        return draw(*spec);
-    return widen(draw(*Spec::fromId(spec->baseId())), *spec);
+    if (key->columnX < 0)
+        return draw(*key);
+    return widen(draw(*BoxKey::fromId(key->baseId())), *key);
 }
 
 QImage MyShadowImageProvider::cachedOrRendered(const QString &id)
@@ -361,10 +361,10 @@ QImage MyShadowImageProvider::cachedOrRendered(const QString &id)
         if (const QImage *cached = m_cache.object(id))
             return *cached;
     }
-    const std::optional<Spec> spec = Spec::fromId(id);
-    if (!spec)
+    const std::optional<BoxKey> key = BoxKey::fromId(id);
+    if (!key)
         return {};
-    const QImage image = spec->columnX < 0 ? draw(*spec) : widen(cachedOrRendered(spec->baseId()), *spec);
+    const QImage image = key->columnX < 0 ? draw(*key) : widen(cachedOrRendered(key->baseId()), *key);
     if (!image.isNull()) {
         QMutexLocker lock(&m_mutex);
         ++m_renders;

@@ -44,7 +44,7 @@ public:
         QColor color;
     };
     // What an id asks for.
-    struct Spec {
+    struct BoxKey {
         int left = 0, top = 0, right = 0, bottom = 0;
         int width = 0, height = 0;
         bool circle = false;
@@ -56,7 +56,7 @@ public:
         // The widening, when the id has one.
         int baseWidth = 0, baseHeight = 0, columnX = -1, rowY = -1;
 
-        static std::optional<Spec> fromId(const QString &id);
+        static std::optional<BoxKey> fromId(const QString &id);
         // The id of the same box drawn at its base size (without widening).
         QString baseId() const;
     };

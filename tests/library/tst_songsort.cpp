@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(MySortOrder_e)
 
 namespace {
 
-struct Spec {
+struct SongRow {
     QString name;
     std::optional<qint64> time;   // the time the row's key reads
     std::optional<qint64> size;   // none: no audio source
@@ -25,11 +25,11 @@ struct Spec {
 };
 
 // Songs whose created, changed and append times all hold `time`.
-QList<SongEntity_c> songsOf(const QList<Spec> &specs)
+QList<SongEntity_c> songsOf(const QList<SongRow> &rows)
 {
     QList<SongEntity_c> out;
     qint64 sid = 1;
-    for (const Spec &s : specs) {
+    for (const SongRow &s : rows) {
         SongEntity_c song{.sid = sid++, .name = s.name, .artist = s.artist, .type = 101};
         song.info.created_time = s.time;
         song.info.lasted_time = s.time;

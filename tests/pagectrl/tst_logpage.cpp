@@ -1,8 +1,8 @@
 // The log page's reading of the two log files: records newest first, read on a worker, decoded
-// leniently, and the same record for every piece as MyLogRecord reads it; the page state switching
+// leniently, and the same record for every fragment as MyLogRecord reads it; the page state switching
 // between the files and refreshing.
 #include "LogPageCtrl.h"
-#include "LogPieces.h"
+#include "LogFragments.h"
 #include "MyLogReader.h"
 
 #include <QAbstractItemModelTester>
@@ -54,13 +54,13 @@ private slots:
         QTest::addRow("empty file") << QByteArray() << QStringList();
         QTest::addRow("a lone line end") << QByteArray("\n") << QStringList();
         QTest::addRow("newest first, the last line end skipped") << a + b + c << QStringList{"周杰伦", "b", "a"};
-        // The start-up trim cut the first entry inside "周" (3 bytes in UTF-8): that piece is no
+        // The start-up trim cut the first entry inside "周" (3 bytes in UTF-8): that fragment is no
         // record, every later one reads.
         QTest::addRow("starts inside a character") << c.mid(c.indexOf("\xe5\x91\xa8") + 1) + a + b
                                                    << QStringList{"b", "a", "(none)"};
-        QTest::addRow("a damaged piece between records") << a + entry("{\"levelValue\":") + b
+        QTest::addRow("a damaged fragment between records") << a + entry("{\"levelValue\":") + b
                                                          << QStringList{"b", "(none)", "a"};
-        QTest::addRow("white space only pieces") << a + entry(" \r\n\t ") + b << QStringList{"b", "a"};
+        QTest::addRow("white space only fragments") << a + entry(" \r\n\t ") + b << QStringList{"b", "a"};
     }
     void files()
     {
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(::prefixes(records), prefixes);
         for (const MyLogRecord &r : records) {
             if (r.levelValue == -777) {
-                // A piece that is no record: dated at the epoch, its (leniently decoded) text kept.
+                // A fragment that is no record: dated at the epoch, its (leniently decoded) text kept.
                 QCOMPARE(r.time.toMSecsSinceEpoch(), 0);
                 QVERIFY(!r.message.isEmpty());
                 QVERIFY(!r.content.msg);
@@ -107,21 +107,21 @@ private slots:
 
     void missingFileIsEmpty() { QCOMPARE(MyLogReader::readFile(root + QStringLiteral("/none.log")).size(), 0); }
 
-    // The fast reading gives, piece for piece, the record MyLogRecord::fromJsonStr gives.
+    // The fast reading gives, fragment by fragment, the record MyLogRecord::fromJsonStr gives.
     void sameAsRecordReader_data()
     {
-        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<QByteArray>("fragment");
         QTest::addRow("written record") << recordOf(MyLogLevel::Severe, QStringLiteral("p"), {QStringLiteral("x"), QStringLiteral("y")}, 7, 1718000000123);
-        for (const auto &[name, piece] : oddLogPieces())
-            QTest::addRow("%s", name) << piece;
+        for (const auto &[name, fragment] : oddLogFragments())
+            QTest::addRow("%s", name) << fragment;
     }
     void sameAsRecordReader()
     {
-        QFETCH(QByteArray, piece);
-        const QList<MyLogRecord> read = MyLogReader::parse(entry(piece));
+        QFETCH(QByteArray, fragment);
+        const QList<MyLogRecord> read = MyLogReader::parse(entry(fragment));
         QCOMPARE(read.size(), 1);
         const MyLogRecord &got = read.first();
-        const MyLogRecord want = MyLogRecord::fromJsonStr(QString::fromUtf8(piece));
+        const MyLogRecord want = MyLogRecord::fromJsonStr(QString::fromUtf8(fragment));
         QCOMPARE(got.levelName, want.levelName);
         QCOMPARE(got.levelValue, want.levelValue);
         QCOMPARE(got.message, want.message);

@@ -123,7 +123,7 @@ private slots:
     }
 
     // The page reads the file the build wrote beside the program (found from the program's
-    // folder) on a worker and shows it in pieces.
+    // folder) on a worker and shows it in fragments.
     void pageReadsTheFile()
     {
         QCOMPARE(QFileInfo(OpenSourceLicenseCtrl::licenseFilePath()).canonicalFilePath(), QFileInfo(m_file).canonicalFilePath());
@@ -134,13 +134,13 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(page.text(), QString::fromUtf8(f.readAll()));
         int headings = 0;
-        for (const QString &piece : page.pieces()) {
-            const QStringList lines = piece.split(u'\n');
-            if (piece.startsWith('#')) {
+        for (const QString &fragment : page.fragments()) {
+            const QStringList lines = fragment.split(u'\n');
+            if (fragment.startsWith('#')) {
                 ++headings;
                 QCOMPARE(lines.size(), 1);
             }
-            QVERIFY(lines.size() <= OpenSourceLicenseCtrl::pieceLines + 1);
+            QVERIFY(lines.size() <= OpenSourceLicenseCtrl::fragmentLines + 1);
         }
         QCOMPARE(headings, int(sections(page.text()).size()) + 1);   // with the title
 
@@ -149,19 +149,19 @@ private slots:
         QCOMPARE(missing.text(), QString("空空如也~"));
     }
 
-    void piecesStayMarkdown()
+    void fragmentsStayMarkdown()
     {
         QString code;
         for (int i = 0; i < 95; ++i)
             code += QString("    line %1\n").arg(i);
-        const QStringList pieces = OpenSourceLicenseCtrl::splitForView("# T\n\nintro\n\n## a 1\n\n" + code + "\n## b 2\n\n    x\n");
-        QCOMPARE(pieces.size(), 8);
-        QCOMPARE(pieces[0], QString("# T"));
-        QCOMPARE(pieces[1], QString("intro"));
-        QCOMPARE(pieces[2], QString("## a 1"));
-        QCOMPARE(pieces[3].count(u'\n'), 39);
-        QVERIFY(pieces[5].startsWith("    line 80"));
-        QCOMPARE(pieces[7], QString("    x"));
+        const QStringList fragments = OpenSourceLicenseCtrl::splitForView("# T\n\nintro\n\n## a 1\n\n" + code + "\n## b 2\n\n    x\n");
+        QCOMPARE(fragments.size(), 8);
+        QCOMPARE(fragments[0], QString("# T"));
+        QCOMPARE(fragments[1], QString("intro"));
+        QCOMPARE(fragments[2], QString("## a 1"));
+        QCOMPARE(fragments[3].count(u'\n'), 39);
+        QVERIFY(fragments[5].startsWith("    line 80"));
+        QCOMPARE(fragments[7], QString("    x"));
     }
 };
 

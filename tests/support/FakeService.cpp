@@ -30,12 +30,12 @@ QByteArray methodName(QHttpServerRequest::Method m)
     }
 }
 
-qsizetype pieceEnd(const FakeReply &reply, int piece)
+qsizetype fragmentEnd(const FakeReply &reply, int fragment)
 {
-    return reply.body.size() * (piece + 1) / std::max(reply.pieces, 1);
+    return reply.body.size() * (fragment + 1) / std::max(reply.fragments, 1);
 }
 
-// Writes the status, the headers and the first piece of the body.
+// Writes the status, the headers and the first fragment of the body.
 void writeReply(QHttpServerResponder &responder, const FakeReply &reply)
 {
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
@@ -45,18 +45,18 @@ void writeReply(QHttpServerResponder &responder, const FakeReply &reply)
         responder.writeHeader(name, value);
     const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
     responder.writeHeader("Content-Length", QByteArray::number(length));
-    responder.writeBody(reply.body.left(pieceEnd(reply, 0)));
+    responder.writeBody(reply.body.left(fragmentEnd(reply, 0)));
 }
 
-// Writes the remaining pieces of a trickled body, one per interval.
-void writePiecesFrom(QObject *context, std::shared_ptr<QHttpServerResponder> responder, FakeReply reply, int piece)
+// Writes the remaining fragments of a trickled body, one per interval.
+void writeFragmentsFrom(QObject *context, std::shared_ptr<QHttpServerResponder> responder, FakeReply reply, int fragment)
 {
-    if (piece >= reply.pieces)
+    if (fragment >= reply.fragments)
         return;
-    QTimer::singleShot(reply.pieceInterval, context, [context, responder, reply, piece] {
-        const qsizetype from = pieceEnd(reply, piece - 1);
-        responder->writeBody(reply.body.mid(from, pieceEnd(reply, piece) - from));
-        writePiecesFrom(context, responder, reply, piece + 1);
+    QTimer::singleShot(reply.fragmentInterval, context, [context, responder, reply, fragment] {
+        const qsizetype from = fragmentEnd(reply, fragment - 1);
+        responder->writeBody(reply.body.mid(from, fragmentEnd(reply, fragment) - from));
+        writeFragmentsFrom(context, responder, reply, fragment + 1);
     });
 }
 
@@ -213,7 +213,7 @@ void FakeService::handle(const FakeRequest &request, QHttpServerResponder &&resp
         return;
     auto answer = [this, held, reply] {
         writeReply(*held, reply);
-        writePiecesFrom(this, held, reply, 1);
+        writeFragmentsFrom(this, held, reply, 1);
     };
     if (reply.delay.count() == 0)
         answer();

@@ -47,8 +47,8 @@ struct FakeReply {
     std::chrono::milliseconds delay{0};   // answer this much later
     bool hang = false;                    // never answer (the connection stays open)
     qint64 declaredLength = -1;           // a Content-Length above the body's: the body stalls
-    int pieces = 1;                       // the body in this many pieces …
-    std::chrono::milliseconds pieceInterval{0};   // … this far apart
+    int fragments = 1;                       // the body in this many fragments …
+    std::chrono::milliseconds fragmentInterval{0};   // … this far apart
 
     static FakeReply json(const nlohmann::ordered_json &j, int status = 200);
     // {"code": code, "data": data, "tip": tip}
@@ -58,7 +58,7 @@ struct FakeReply {
     static FakeReply bytes(const QByteArray &body);
     static FakeReply redirect(const QString &location, int status = 302);
     FakeReply after(std::chrono::milliseconds d) const { FakeReply r = *this; r.delay = d; return r; }
-    FakeReply trickle(int n, std::chrono::milliseconds interval) const { FakeReply r = *this; r.pieces = n; r.pieceInterval = interval; return r; }
+    FakeReply trickle(int n, std::chrono::milliseconds interval) const { FakeReply r = *this; r.fragments = n; r.fragmentInterval = interval; return r; }
 };
 
 class FakeService : public QObject {

@@ -20,7 +20,7 @@ import Tesselo.Pages
 //
 // Keys go to MusicWarpState (presses and auto-repeats; releases only forget their key).
 //
-// Still when idle: nothing here runs a timer or an animation while the song is paused; the pieces
+// Still when idle: nothing here runs a timer or an animation while the song is paused; the views
 // that move (the cover, the marquees, the weather) run only while playing and seen (`live`).
 Item {
     id: page

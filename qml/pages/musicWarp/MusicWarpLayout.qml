@@ -52,7 +52,7 @@ Item {
         sourceComponent: landscape
     }
 
-    // ---- pieces
+    // ---- the views it places
     component CtrlBar: MusicWarpCtrlBar {
         Layout.fillWidth: true
         column: layout.column

@@ -5,7 +5,7 @@ import Tesselo.Components
 import Tesselo.Setting
 
 // "/setting/openSourceLicense": the licences of the libraries Tesselo uses, the text the build
-// wrote. It shows "空空如也~" until the file is read (on a worker); the text is laid out in pieces
+// wrote. It shows "空空如也~" until the file is read (on a worker); the text is laid out in blocks
 // as the list reaches them, so a long text never holds the window up.
 MyPageBase {
     id: page
@@ -22,14 +22,14 @@ MyPageBase {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
-        model: ctrl.pieces
+        model: ctrl.fragments
         cacheBuffer: MyScreen.u(600)
         delegate: Item {
             required property string modelData
             width: ListView.view.width
-            height: piece.implicitHeight + MyScreen.u(10)
+            height: fragment.implicitHeight + MyScreen.u(10)
             MyMarkdown {
-                id: piece
+                id: fragment
                 x: MyScreen.u(50)
                 width: parent.width - MyScreen.u(100)
                 height: implicitHeight

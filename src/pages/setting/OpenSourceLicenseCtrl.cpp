@@ -23,21 +23,21 @@ std::optional<QString> OpenSourceLicenseCtrl::readLicenseText(const QString &pat
 
 QStringList OpenSourceLicenseCtrl::splitForView(const QString &markdown)
 {
-    QStringList pieces;
+    QStringList fragments;
     QStringList current;
     int codeLines = 0;
     const auto flush = [&] {
         while (!current.isEmpty() && current.constLast().trimmed().isEmpty())
             current.removeLast();
         if (!current.isEmpty())
-            pieces << current.join(u'\n');
+            fragments << current.join(u'\n');
         current.clear();
         codeLines = 0;
     };
     for (const QString &line : markdown.split(u'\n')) {
         const bool heading = line.startsWith(u'#');
         const bool code = line.startsWith(QStringLiteral("    "));
-        if (heading || (code && codeLines >= pieceLines))
+        if (heading || (code && codeLines >= fragmentLines))
             flush();
         if (current.isEmpty() && line.trimmed().isEmpty())
             continue;
@@ -48,7 +48,7 @@ QStringList OpenSourceLicenseCtrl::splitForView(const QString &markdown)
             flush();
     }
     flush();
-    return pieces;
+    return fragments;
 }
 
 QCoro::Task<> OpenSourceLicenseCtrl::load(QString path)
@@ -58,7 +58,7 @@ QCoro::Task<> OpenSourceLicenseCtrl::load(QString path)
         path = licenseFilePath();
     struct Read {
         std::optional<QString> text;
-        QStringList pieces;
+        QStringList fragments;
     };
     // A named future: g++ 12 frees a lambda's captures twice when the lambda is made inside the
     // co_await expression.
@@ -66,14 +66,14 @@ QCoro::Task<> OpenSourceLicenseCtrl::load(QString path)
         Read r;
         r.text = readLicenseText(path);
         if (r.text)
-            r.pieces = splitForView(*r.text);
+            r.fragments = splitForView(*r.text);
         return r;
     });
     const Read read = co_await reading;
-    if (!self || !read.text || read.pieces.isEmpty())
+    if (!self || !read.text || read.fragments.isEmpty())
         co_return;
     m_text = *read.text;
-    m_pieces = read.pieces;
+    m_fragments = read.fragments;
     emit textChanged();
 }
 

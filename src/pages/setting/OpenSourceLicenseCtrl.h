@@ -9,31 +9,31 @@
 
 // The licences page ("/setting/openSourceLicense"): the text "file/openSourceLicense.md" that the
 // build writes beside the program's data (<program folder>/../share/tesselo/). `text` is "空空如也~"
-// until the file has been read; the file is read and cut into pieces on a worker, so the page
-// stays responsive however long the text is: `pieces` are consecutive parts of it (a heading, or
-// up to pieceLines lines of one licence), each laid out only when the list shows it. A file that
+// until the file has been read; the file is read and cut into fragments on a worker, so the page
+// stays responsive however long the text is: `fragments` are consecutive stretches of it (a heading, or
+// up to fragmentLines lines of one licence), each laid out only when the list shows it. A file that
 // cannot be read leaves "空空如也~".
 class OpenSourceLicenseCtrl : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
-    Q_PROPERTY(QStringList pieces READ pieces NOTIFY textChanged)
+    Q_PROPERTY(QStringList fragments READ fragments NOTIFY textChanged)
 
 public:
     explicit OpenSourceLicenseCtrl(QObject *parent = nullptr) : QObject(parent) {}
 
     static inline const QString emptyText = QStringLiteral("空空如也~");
-    static constexpr int pieceLines = 40;
+    static constexpr int fragmentLines = 40;
 
     static QString licenseFilePath();
     // The file's text, or nothing when it cannot be read.
     static std::optional<QString> readLicenseText(const QString &path);
-    // Markdown cut into pieces that are Markdown on their own: a new piece at every heading, and
-    // an indented code block cut every pieceLines lines.
+    // Markdown cut into fragments that are Markdown on their own: a new fragment at every heading, and
+    // an indented code block cut every fragmentLines lines.
     static QStringList splitForView(const QString &markdown);
 
     QString text() const { return m_text; }
-    QStringList pieces() const { return m_pieces; }
+    QStringList fragments() const { return m_fragments; }
 
     // Reads the file (from `path`, else licenseFilePath()) and completes when the text is set.
     QCoro::Task<> load(QString path = {});
@@ -44,5 +44,5 @@ signals:
 
 private:
     QString m_text = emptyText;
-    QStringList m_pieces{emptyText};
+    QStringList m_fragments{emptyText};
 };

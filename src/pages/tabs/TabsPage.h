@@ -10,7 +10,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The tab frame's rules and its one piece of state, the current tab (kept by the navigator,
+// The tab frame's rules and its one item of state, the current tab (kept by the navigator,
 // MyNavigator_c::tabsIndex: 0 home, 1 music; never stored), for the view TabsPage.qml.
 //
 // Layout, in design units unless said otherwise:

@@ -1,13 +1,13 @@
 #pragma once
 
-// Pieces of log files for the reader's tests, kept apart from the test's source: moc cannot read
+// Fragments of log files for the reader's tests, kept apart from the test's source: moc cannot read
 // raw string literals like these.
 #include <QByteArray>
 #include <QList>
 
 #include <utility>
 
-inline QList<std::pair<const char *, QByteArray>> oddLogPieces()
+inline QList<std::pair<const char *, QByteArray>> oddLogFragments()
 {
     return {
         {"escapes and a surrogate pair", QByteArray(R"({"levelValue":800,"levelName":"INFO","message":"m","time":5,"content":"{\"prefix\":\"a\\\"b\\\\c\\/\\n\\u00e9\\ud83c\\udfb5\",\"msg\":[\"\\t\"]}"})")},
@@ -19,7 +19,7 @@ inline QList<std::pair<const char *, QByteArray>> oddLogPieces()
         {"a list where a text belongs", QByteArray(R"({"message":["m"]})")},
         {"not an object", QByteArray(R"([1,2])")},
         {"content not an item", QByteArray(R"({"levelValue":800,"content":"plain words"})")},
-        {"content with numbers as parts", QByteArray(R"({"content":"{\"prefix\":null,\"msg\":[1,\"a\",null]}"})")},
+        {"content with numbers among its items", QByteArray(R"({"content":"{\"prefix\":null,\"msg\":[1,\"a\",null]}"})")},
         {"content with another member", QByteArray(R"({"content":"{\"prefix\":\"p\",\"other\":1}"})")},
         {"content with a lone surrogate", QByteArray(R"({"content":"{\"prefix\":\"\\ud83c\"}"})")},
         {"content with a bad escape", QByteArray(R"({"content":"{\"prefix\":\"\\x\"}"})")},
