@@ -6,6 +6,7 @@
 // folder, each page leaves screenshots there in a light and a night theme.
 #include "GlobalStore.h"
 #include "MyApp.h"
+#include "ProgramStart.h"
 #include "MyDataBase_c.h"
 #include "MyRoute.h"
 #include "RouteTestUtil.h"
@@ -178,23 +179,9 @@ private slots:
     void initTestCase()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
-        // Not a first start: the agreement was given by this version before.
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/database/sqlite/";
-        QVERIFY(QDir().mkpath(folder));
-        {
-            auto db = MyDataBase_c::openHere(folder + MyDataBase_c::fileName);
-            QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), 1200000),
-                                           SingletionEntityDB::fromCreate(QStringLiteral("800"), 1200005)};
-            db->singletion.setsSync(rows);
-            db->close();
-        }
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_app = std::make_unique<MyApp>(m_engine.get());
-        QSignalSpy done(m_app.get(), &MyApp::afterFirstFrameFinished);
-        QCoro::waitFor(m_app->runMain({}));
-        QVERIFY(!m_app->showsError());
-        QVERIFY(done.wait(30000));
+        startAgreedProgram(m_engine, m_app);
+        if (QTest::currentTestFailed())
+            return;
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
         QVERIFY(QTest::qWaitForWindowExposed(m_view));
