@@ -1,31 +1,72 @@
 #include "MyJsonWriter.h"
 
 #include "MyJson.h"
+#include "MyJsonView.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 
-// The length of the UTF-8 sequence that starts at s[i], or 0 when it is not a valid one (the
-// same sequences nlohmann's decoder accepts).
-size_t utf8Length(std::string_view s, size_t i)
+using myjson_detail::utf8Length;
+
+// Writes the escape of a quote, a backslash or a control character as nlohmann's dump does.
+char *escapeAscii(char *dst, unsigned c)
 {
-    const auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-    const auto cont = [&](size_t k) { return (at(k) & 0xC0u) == 0x80u; };
-    const unsigned char c = at(0);
-    if (c >= 0xC2 && c <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned b = at(1);
-        const bool ok = c == 0xE0 ? (b >= 0xA0 && b <= 0xBF) : c == 0xED ? (b >= 0x80 && b <= 0x9F) : cont(1);
-        return ok && cont(2) ? 3 : 0;
+    static const char hex[] = "0123456789abcdef";
+    *dst++ = '\\';
+    switch (c) {
+    case '"': *dst++ = '"'; break;
+    case '\\': *dst++ = '\\'; break;
+    case '\b': *dst++ = 'b'; break;
+    case '\f': *dst++ = 'f'; break;
+    case '\n': *dst++ = 'n'; break;
+    case '\r': *dst++ = 'r'; break;
+    case '\t': *dst++ = 't'; break;
+    default:
+        *dst++ = 'u';
+        *dst++ = '0';
+        *dst++ = '0';
+        *dst++ = hex[c >> 4];
+        *dst++ = hex[c & 0xF];
     }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned b = at(1);
-        const bool ok = c == 0xF0 ? (b >= 0x90 && b <= 0xBF) : c == 0xF4 ? (b >= 0x80 && b <= 0x8F) : cont(1);
-        return ok && cont(2) && cont(3) ? 4 : 0;
+    return dst;
+}
+
+// Writes the UTF-8 of text into dst (room for 3 bytes a unit, and 6 for an escaped control
+// character when escape is set); escapes as appendString does. Returns the end, or nullptr at
+// an unpaired surrogate (left to QString::toUtf8, which replaces it).
+char *encode(char *dst, QStringView text, bool escape)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            if (!escape || (c >= 0x20 && c != '"' && c != '\\')) {
+                *dst++ = char(c);
+                continue;
+            }
+            dst = escapeAscii(dst, c);
+        } else if (c < 0x800) {
+            *dst++ = char(0xC0 | (c >> 6));
+            *dst++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *dst++ = char(0xE0 | (c >> 12));
+            *dst++ = char(0x80 | ((c >> 6) & 0x3F));
+            *dst++ = char(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && p + 1 != end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+            ++p;
+            *dst++ = char(0xF0 | (cp >> 18));
+            *dst++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *dst++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *dst++ = char(0x80 | (cp & 0x3F));
+        } else {
+            return nullptr;
+        }
     }
-    return 0;
+    return dst;
 }
 
 } // namespace
@@ -54,25 +95,43 @@ void MyJsonWriter::appendString(std::string &out, std::string_view s)
             continue;
         }
         flush(i);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-        }
+        char escaped[6];
+        out.append(escaped, size_t(escapeAscii(escaped, c) - escaped));
         plain = ++i;
     }
     flush(s.size());
     out += '"';
+}
+
+void MyJsonWriter::appendString(std::string &out, QStringView text)
+{
+    const size_t start = out.size();
+    out.resize(start + 2 + 6 * size_t(text.size()));
+    char *dst = out.data() + start;
+    *dst++ = '"';
+    dst = encode(dst, text, true);
+    if (!dst) {
+        out.resize(start);
+        const QByteArray utf8 = text.toUtf8();
+        appendString(out, std::string_view(utf8.constData(), size_t(utf8.size())));
+        return;
+    }
+    *dst++ = '"';
+    out.resize(size_t(dst - out.data()));
+}
+
+void MyJsonWriter::appendUtf8(std::string &out, QStringView text)
+{
+    const size_t start = out.size();
+    out.resize(start + 3 * size_t(text.size()));
+    char *dst = encode(out.data() + start, text, false);
+    if (!dst) {
+        out.resize(start);
+        const QByteArray utf8 = text.toUtf8();
+        out.append(utf8.constData(), size_t(utf8.size()));
+        return;
+    }
+    out.resize(size_t(dst - out.data()));
 }
 
 void MyJsonWriter::separate()
@@ -126,8 +185,28 @@ void MyJsonWriter::string(std::string_view utf8)
 
 void MyJsonWriter::string(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    string(std::string_view(utf8.constData(), size_t(utf8.size())));
+    separate();
+    appendString(m_out, QStringView(text));
+}
+
+void MyJsonWriter::string(const std::optional<QString> &text)
+{
+    if (text)
+        string(*text);
+    else
+        null();
+}
+
+void MyJsonWriter::real(const std::optional<double> &v)
+{
+    if (!v || !std::isfinite(*v)) {
+        null();
+        return;
+    }
+    separate();
+    char buf[64];
+    const char *end = nlohmann::detail::to_chars(buf, buf + sizeof buf, *v);
+    m_out.append(buf, size_t(end - buf));
 }
 
 void MyJsonWriter::integer(qint64 v)

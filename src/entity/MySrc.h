@@ -14,6 +14,7 @@
 // value is the rest of the text. Otherwise (no info part, bad JSON, a refused kind, {"type":""})
 // the value is the whole text and the info record keeps what it held. So a text written from
 // any reference read back gives that same reference. The reader never throws.
+#include "MyJsonWriter.h"
 #include "MySrcInfo.h"
 
 #include <QHash>
@@ -45,10 +46,11 @@ public:
         s.oFromString(text);
         return s;
     }
+    template <class Obj = ordered_json>   // MyJsonNode: the quick reader (MySrcInfo.h)
     static MySrc_c fromUtf8(std::string_view text, Info info_ = Info())
     {
         MySrc_c s(QString(), std::move(info_));
-        s.oFromUtf8(text);
+        s.template oFromUtf8<Obj>(text);
         return s;
     }
     static std::optional<MySrc_c> fromStringOrNull(const std::optional<QString> &text, Info info_ = Info())
@@ -65,27 +67,38 @@ public:
         const QByteArray utf8 = text.toUtf8();
         oFromUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
     }
+    template <class Obj = ordered_json>
     void oFromUtf8(std::string_view text)
     {
         const size_t n = mysrc_detail::infoPartLength(text);
-        if (n > 0 && mysrc_detail::readInfoJsonText(info, text.substr(0, n), true))
+        if (n > 0 && mysrc_detail::readInfoJsonText<Obj>(info, text.substr(0, n), true))
             text.remove_prefix(n);
         src = QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
 
     QString toString() const
     {
-        const ordered_json j = info.toJson();
-        if (j.empty())
-            return src;
-        return QString::fromStdString(dumpJsonStd(j)) + src;
+        if (info.type == MySrcType_e::Undefined)
+            return src;   // kept exactly, unpaired surrogates and all
+        std::string head;
+        MyJsonWriter w(head);
+        info.writeJson(w);
+        return QString::fromStdString(head) + src;
     }
     std::string toUtf8() const
     {
-        const ordered_json j = info.toJson();
-        if (j.empty())
-            return src.toStdString();
-        return dumpJsonStd(j) + src.toStdString();
+        std::string out;
+        appendUtf8(out);
+        return out;
+    }
+    // Appends the text form.
+    void appendUtf8(std::string &out) const
+    {
+        if (info.type != MySrcType_e::Undefined) {
+            MyJsonWriter w(out);
+            info.writeJson(w);
+        }
+        MyJsonWriter::appendUtf8(out, src);
     }
 
     MySrc_c copyWith() const { return *this; }

@@ -1,6 +1,7 @@
 #include "MySrcInfo.h"
 
 #include "MyEntityJson.h"
+#include "MyJsonWriter.h"
 
 #include <QHash>
 
@@ -22,6 +23,28 @@ bool sameReal(const std::optional<double> &a, const std::optional<double> &b)
     return a == b;
 }
 
+// Opens the object of a record's text form with its "type"; false (and {} written) for Undefined.
+bool beginInfo(MyJsonWriter &w, MySrcType_e type)
+{
+    w.beginObject();
+    if (type == MySrcType_e::Undefined) {
+        w.endObject();
+        return false;
+    }
+    w.key("type").string(mySrcTypeWordUtf8(type));
+    return true;
+}
+
+// The JSON value of a record, read back from the text it writes (one list of fields per record).
+template <class Info>
+ordered_json infoJson(const Info &info)
+{
+    std::string text;
+    MyJsonWriter w(text);
+    info.writeJson(w);
+    return parse(text);
+}
+
 size_t hashOpt(const std::optional<qint64> &v) { return v ? qHash(*v) : 0; }
 size_t hashOpt(const std::optional<QString> &v) { return v ? qHash(*v) : 0; }
 
@@ -29,27 +52,27 @@ size_t hashOpt(const std::optional<QString> &v) { return v ? qHash(*v) : 0; }
 
 // ---- shared
 
-bool mySrcInfoReadType(const ordered_json &obj, MySrcType_e &type)
+namespace {
+
+template <class Obj>
+bool readType(const Obj &obj, MySrcType_e &type)
 {
-    const ordered_json *v = find(obj, "type");
+    const Obj *v = find(obj, "type");
     if (!v)
         return false;
     if (!v->is_string())
         throw MyJsonTypeError(std::string("\"type\": expected a text, got ") + v->type_name());
-    const std::optional<MySrcType_e> t = MySrcTypeStr_e::toType(std::string_view(v->get_ref<const std::string &>()));
+    const std::optional<MySrcType_e> t = MySrcTypeStr_e::toType(textOf(*v));
     if (!t)
         return false;
     type = *t;
     return true;
 }
 
-ordered_json mySrcInfoTypeJson(MySrcType_e type)
-{
-    ordered_json j = ordered_json::object();
-    if (type != MySrcType_e::Undefined)
-        j["type"] = std::string(mySrcTypeWordUtf8(type));
-    return j;
-}
+} // namespace
+
+bool mySrcInfoReadType(const ordered_json &obj, MySrcType_e &type) { return readType(obj, type); }
+bool mySrcInfoReadType(const MyJsonNode &obj, MySrcType_e &type) { return readType(obj, type); }
 
 namespace mysrc_detail {
 
@@ -77,6 +100,14 @@ std::optional<ordered_json> parseInfoJson(std::string_view text)
 
 bool MySrcInfo_c::oFromJsonStr(const QString &text) { return mysrc_detail::readInfoJsonText(*this, view(text.toUtf8())); }
 
+void MySrcInfo_c::writeJson(MyJsonWriter &w) const
+{
+    if (beginInfo(w, type))
+        w.endObject();
+}
+
+ordered_json MySrcInfo_c::toJson() const { return infoJson(*this); }
+
 size_t MySrcInfo_c::hashCode() const { return qHash(int(type)); }
 
 // ---- SongAudioSrcInfo_c
@@ -95,57 +126,66 @@ bool SongAudioSrcInfo_c::acceptsKind(MySrcType_e t)
     }
 }
 
-ordered_json SongAudioSrcInfo_c::toJson() const
+void SongAudioSrcInfo_c::writeJson(MyJsonWriter &w) const
 {
-    ordered_json j = mySrcInfoTypeJson(type);
-    if (type == MySrcType_e::Undefined)
-        return j;
-    j["size"] = size;
-    j["duration"] = duration;
-    j["quality"] = MyAudioQuality_c::toCode(quality);
-    ordered_json items = ordered_json::array();
+    if (!beginInfo(w, type))
+        return;
+    w.key("size").integer(size);
+    w.key("duration").integer(duration);
+    w.key("quality").integer(MyAudioQuality_c::toCode(quality));
+    std::string items;
+    MyJsonWriter list(items);
+    list.beginArray();
     for (const QString &item : addInfos)
-        items.push_back(toStd(item));
-    j["addInfos"] = dumpJsonStd(items);
-    j["hash_md5"] = optToJson(hash_md5);
-    j["hash_sha1"] = optToJson(hash_sha1);
-    return j;
+        list.string(item);
+    list.endArray();
+    w.key("addInfos").string(items);
+    w.key("hash_md5").string(hash_md5);
+    w.key("hash_sha1").string(hash_sha1);
+    w.endObject();
 }
 
-bool SongAudioSrcInfo_c::oFromJson(const ordered_json &obj)
+ordered_json SongAudioSrcInfo_c::toJson() const { return infoJson(*this); }
+
+template <class Obj>
+bool SongAudioSrcInfo_c::oFromJson(const Obj &obj)
 {
     if (!mySrcInfoReadType(obj, type) || !acceptsKind(type))
         return false;
     size = getInt(obj, "size", -1);
     duration = getInt(obj, "duration", -1);
-    const ordered_json *q = find(obj, "quality");
+    const Obj *q = find(obj, "quality");
     quality = q ? MyAudioQuality_c::fromCode(toInt(*q, "quality")) : MyAudioQuality_e::Undefined;
     hash_md5 = getOptStr(obj, "hash_md5");
     hash_sha1 = getOptStr(obj, "hash_sha1");
 
     // A list, or (as written) the JSON text of a list; any other value empties the list. A bad
     // list is logged and the source is still accepted with the items read so far.
-    const auto raw = obj.find("addInfos");
-    if (raw == obj.end())
+    const Obj *raw = findRaw(obj, "addInfos");
+    if (!raw)
         return true;
-    try {
-        ordered_json decoded;
-        const ordered_json *list = &*raw;
-        if (raw->is_string()) {
-            decoded = parse(raw->get_ref<const std::string &>());
-            if (!decoded.is_array())
-                throw MyJsonTypeError(std::string("\"addInfos\": expected a list, got ") + decoded.type_name());
-            list = &decoded;
-        } else if (!raw->is_array()) {
-            addInfos.clear();
-            return true;
-        }
+    const auto readList = [this](const Obj &list) {
         addInfos.clear();
-        for (const auto &item : *list)
+        for (const auto &item : list)
             addInfos << toStr(item, "addInfos");
+    };
+    try {
+        if (raw->is_string()) {
+            withParsed<Obj>(textOf(*raw), [&](const Obj &decoded) {
+                if (!decoded.is_array())
+                    throw MyJsonTypeError(std::string("\"addInfos\": expected a list, got ") + decoded.type_name());
+                readList(decoded);
+            });
+        } else if (raw->is_array()) {
+            readList(*raw);
+        } else {
+            addInfos.clear();
+        }
     } catch (const std::exception &e) {
-        logRecordError("json['addInfos']解析失败", errorText(e),
-                       raw->is_string() ? fromUtf8(raw->get_ref<const std::string &>()) : dumpJson(*raw));
+        if constexpr (isQuick<Obj>)
+            throw;
+        else
+            logRecordError("json['addInfos']解析失败", errorText(e), raw->is_string() ? fromUtf8(textOf(*raw)) : dumpJson(*raw));
     }
     return true;
 }
@@ -172,22 +212,24 @@ bool SongAudioSrcInfo_c::setAddInfoItem(const QString &item)
 
 // ---- SongVideoSrcInfo_c
 
-ordered_json SongVideoSrcInfo_c::toJson() const
+void SongVideoSrcInfo_c::writeJson(MyJsonWriter &w) const
 {
-    ordered_json j = mySrcInfoTypeJson(type);
-    if (type == MySrcType_e::Undefined)
-        return j;
-    j["size"] = optToJson(size);
-    j["duration"] = optToJson(duration);
-    j["bitrate"] = optToJson(bitrate);
-    j["height"] = optToJson(height);
-    j["width"] = optToJson(width);
-    j["fps"] = optToJson(fps);
-    j["add_biliPage"] = optToJson(add_biliPage);
-    return j;
+    if (!beginInfo(w, type))
+        return;
+    w.key("size").integer(size);
+    w.key("duration").integer(duration);
+    w.key("bitrate").real(bitrate);
+    w.key("height").real(height);
+    w.key("width").real(width);
+    w.key("fps").real(fps);
+    w.key("add_biliPage").integer(add_biliPage);
+    w.endObject();
 }
 
-bool SongVideoSrcInfo_c::oFromJson(const ordered_json &obj)
+ordered_json SongVideoSrcInfo_c::toJson() const { return infoJson(*this); }
+
+template <class Obj>
+bool SongVideoSrcInfo_c::oFromJson(const Obj &obj)
 {
     if (!mySrcInfoReadType(obj, type) || !SongAudioSrcInfo_c::acceptsKind(type))
         return false;
@@ -218,15 +260,18 @@ bool SongVideoSrcInfo_c::operator==(const SongVideoSrcInfo_c &o) const
 
 // ---- WebdavSrcInfo_c
 
-ordered_json WebdavSrcInfo_c::toJson() const
+void WebdavSrcInfo_c::writeJson(MyJsonWriter &w) const
 {
-    ordered_json j = mySrcInfoTypeJson(type);
-    if (type != MySrcType_e::Undefined)
-        j["path"] = toStd(path);
-    return j;
+    if (!beginInfo(w, type))
+        return;
+    w.key("path").string(path);
+    w.endObject();
 }
 
-bool WebdavSrcInfo_c::oFromJson(const ordered_json &obj)
+ordered_json WebdavSrcInfo_c::toJson() const { return infoJson(*this); }
+
+template <class Obj>
+bool WebdavSrcInfo_c::oFromJson(const Obj &obj)
 {
     if (!mySrcInfoReadType(obj, type))
         return false;
@@ -240,15 +285,18 @@ size_t WebdavSrcInfo_c::hashCode() const { return qHashMulti(0, int(type), path)
 
 // ---- LyricSrcInfo_c
 
-ordered_json LyricSrcInfo_c::toJson() const
+void LyricSrcInfo_c::writeJson(MyJsonWriter &w) const
 {
-    ordered_json j = mySrcInfoTypeJson(type);
-    if (type != MySrcType_e::Undefined)
-        j["src_position"] = optToJson(src_position);
-    return j;
+    if (!beginInfo(w, type))
+        return;
+    w.key("src_position").string(src_position);
+    w.endObject();
 }
 
-bool LyricSrcInfo_c::oFromJson(const ordered_json &obj)
+ordered_json LyricSrcInfo_c::toJson() const { return infoJson(*this); }
+
+template <class Obj>
+bool LyricSrcInfo_c::oFromJson(const Obj &obj)
 {
     if (!mySrcInfoReadType(obj, type))
         return false;
@@ -262,15 +310,18 @@ size_t LyricSrcInfo_c::hashCode() const { return qHash(int(type)) + hashOpt(src_
 
 // ---- SongAppendLyricInfo_c
 
-ordered_json SongAppendLyricInfo_c::toJson() const
+void SongAppendLyricInfo_c::writeJson(MyJsonWriter &w) const
 {
-    ordered_json j = mySrcInfoTypeJson(type);
-    if (type != MySrcType_e::Undefined)
-        j["offset"] = optToJson(offset);
-    return j;
+    if (!beginInfo(w, type))
+        return;
+    w.key("offset").real(offset);
+    w.endObject();
 }
 
-bool SongAppendLyricInfo_c::oFromJson(const ordered_json &obj)
+ordered_json SongAppendLyricInfo_c::toJson() const { return infoJson(*this); }
+
+template <class Obj>
+bool SongAppendLyricInfo_c::oFromJson(const Obj &obj)
 {
     if (!mySrcInfoReadType(obj, type))
         return false;
@@ -286,3 +337,14 @@ bool SongAppendLyricInfo_c::operator==(const SongAppendLyricInfo_c &o) const
 {
     return type == o.type && sameReal(offset, o.offset);
 }
+
+template bool SongAudioSrcInfo_c::oFromJson(const ordered_json &);
+template bool SongAudioSrcInfo_c::oFromJson(const MyJsonNode &);
+template bool SongVideoSrcInfo_c::oFromJson(const ordered_json &);
+template bool SongVideoSrcInfo_c::oFromJson(const MyJsonNode &);
+template bool WebdavSrcInfo_c::oFromJson(const ordered_json &);
+template bool WebdavSrcInfo_c::oFromJson(const MyJsonNode &);
+template bool LyricSrcInfo_c::oFromJson(const ordered_json &);
+template bool LyricSrcInfo_c::oFromJson(const MyJsonNode &);
+template bool SongAppendLyricInfo_c::oFromJson(const ordered_json &);
+template bool SongAppendLyricInfo_c::oFromJson(const MyJsonNode &);

@@ -3,8 +3,9 @@
 // Source-info records: what a media reference (MySrc_c, MySrc.h) knows about its value. Each
 // record is a plain value type with the same interface:
 //   type, typeStr()        the kind and its stored word
-//   toJson()               the JSON object of the text form; {} when type is Undefined, otherwise
-//                          "type" first, then the record's own keys in their stored order
+//   writeJson(w)           writes the JSON object of the text form; {} when type is Undefined,
+//                          otherwise "type" first, then the record's own keys in their stored order
+//   toJson()               that object as a value
 //   oFromJson(obj)         reads an object: false (a refusal) for a kind it does not take; throws
 //                          MyJsonTypeError on a value of the wrong JSON type; may leave fields set
 //                          before a refusal or an error
@@ -15,6 +16,7 @@
 // Copies are deep (the records hold values only).
 #include "MyAudioQuality.h"
 #include "MyJson.h"
+#include "MyJsonView.h"
 #include "MySrcType.h"
 
 #include <QString>
@@ -22,20 +24,24 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
+
+class MyJsonWriter;
 
 // Reads "type" into `type`: absent or an unlisted word refuses (type unchanged); a non-text
 // "type" throws MyJsonTypeError.
 bool mySrcInfoReadType(const ordered_json &obj, MySrcType_e &type);
-// {} for Undefined, else {"type": word}.
-ordered_json mySrcInfoTypeJson(MySrcType_e type);
+bool mySrcInfoReadType(const MyJsonNode &obj, MySrcType_e &type);
 
 // The plain record: the kind alone (covers, pictures, the song's further reference).
 struct MySrcInfo_c {
     MySrcType_e type = MySrcType_e::Undefined;
 
     QString typeStr() const { return mySrcTypeWord(type); }
-    ordered_json toJson() const { return mySrcInfoTypeJson(type); }
-    bool oFromJson(const ordered_json &obj) { return mySrcInfoReadType(obj, type); }
+    void writeJson(MyJsonWriter &w) const;
+    ordered_json toJson() const;
+    template <class Obj>
+    bool oFromJson(const Obj &obj) { return mySrcInfoReadType(obj, type); }
     bool oFromJsonStr(const QString &text);
     size_t hashCode() const;
     bool operator==(const MySrcInfo_c &) const = default;
@@ -54,8 +60,10 @@ struct SongAudioSrcInfo_c {
     std::optional<QString> hash_sha1;
 
     QString typeStr() const { return mySrcTypeWord(type); }
+    void writeJson(MyJsonWriter &w) const;
     ordered_json toJson() const;
-    bool oFromJson(const ordered_json &obj);
+    template <class Obj>   // ordered_json or MyJsonNode
+    bool oFromJson(const Obj &obj);
     bool oFromJsonStr(const QString &text);
     size_t hashCode() const;
     bool operator==(const SongAudioSrcInfo_c &) const = default;
@@ -79,8 +87,10 @@ struct SongVideoSrcInfo_c {
     std::optional<qint64> add_biliPage;
 
     QString typeStr() const { return mySrcTypeWord(type); }
+    void writeJson(MyJsonWriter &w) const;
     ordered_json toJson() const;
-    bool oFromJson(const ordered_json &obj);
+    template <class Obj>   // ordered_json or MyJsonNode
+    bool oFromJson(const Obj &obj);
     bool oFromJsonStr(const QString &text);
     size_t hashCode() const;
     bool operator==(const SongVideoSrcInfo_c &other) const;   // two NaN reals count as equal
@@ -94,8 +104,10 @@ struct WebdavSrcInfo_c {
     QString path;
 
     QString typeStr() const { return mySrcTypeWord(type); }
+    void writeJson(MyJsonWriter &w) const;
     ordered_json toJson() const;
-    bool oFromJson(const ordered_json &obj);
+    template <class Obj>   // ordered_json or MyJsonNode
+    bool oFromJson(const Obj &obj);
     bool oFromJsonStr(const QString &text);
     size_t hashCode() const;
     bool operator==(const WebdavSrcInfo_c &) const = default;
@@ -107,8 +119,10 @@ struct LyricSrcInfo_c {
     std::optional<QString> src_position;
 
     QString typeStr() const { return mySrcTypeWord(type); }
+    void writeJson(MyJsonWriter &w) const;
     ordered_json toJson() const;
-    bool oFromJson(const ordered_json &obj);
+    template <class Obj>   // ordered_json or MyJsonNode
+    bool oFromJson(const Obj &obj);
     bool oFromJsonStr(const QString &text);
     size_t hashCode() const;
     bool operator==(const LyricSrcInfo_c &) const = default;
@@ -121,8 +135,10 @@ struct SongAppendLyricInfo_c {
     std::optional<double> offset;
 
     QString typeStr() const { return mySrcTypeWord(type); }
+    void writeJson(MyJsonWriter &w) const;
     ordered_json toJson() const;
-    bool oFromJson(const ordered_json &obj);
+    template <class Obj>   // ordered_json or MyJsonNode
+    bool oFromJson(const Obj &obj);
     bool oFromJsonStr(const QString &text);
     size_t hashCode() const;
     bool operator==(const SongAppendLyricInfo_c &other) const;   // two NaN offsets count as equal
@@ -138,20 +154,30 @@ void logInfoError(const std::exception &e, std::string_view text);
 // Reads an info record from JSON text as one step: on a refusal or an error the record keeps its
 // previous value (a half-read record would write a different text than it was read from). With
 // needKind, a record that reads as Undefined counts as a refusal too: it would write {} and the
-// text after it would lose its place.
-template <class Info>
+// text after it would lose its place. Read through the quick reader (Obj = MyJsonNode), nothing
+// is logged: every error passes to the caller, which reads the whole text again through nlohmann.
+template <class Obj = ordered_json, class Info>
 bool readInfoJsonText(Info &info, std::string_view text, bool needKind = false)
 {
-    const std::optional<ordered_json> obj = parseInfoJson(text);
-    if (!obj)
-        return false;
     Info next = info;
-    try {
-        if (!next.oFromJson(*obj) || (needKind && next.type == MySrcType_e::Undefined))
+    if constexpr (std::is_same_v<Obj, MyJsonNode>) {
+        MyJsonScratch scratch;
+        const MyJsonNode &obj = scratch.doc().parse(text);
+        if (!obj.is_object())
+            throw MyJsonGiveUp();
+        if (!next.oFromJson(obj) || (needKind && next.type == MySrcType_e::Undefined))
             return false;
-    } catch (const std::exception &e) {
-        logInfoError(e, text);
-        return false;
+    } else {
+        const std::optional<ordered_json> obj = parseInfoJson(text);
+        if (!obj)
+            return false;
+        try {
+            if (!next.oFromJson(*obj) || (needKind && next.type == MySrcType_e::Undefined))
+                return false;
+        } catch (const std::exception &e) {
+            logInfoError(e, text);
+            return false;
+        }
     }
     info = std::move(next);
     return true;

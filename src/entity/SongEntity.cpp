@@ -13,49 +13,55 @@ namespace {
 
 // Reads the nested JSON text of a source list ("audio", "video") into `out`. A value that is not
 // the text of an array of texts is logged; the sources read before the failure stay.
-template <class Info>
-void readSrcList(const ordered_json &value, QList<MySrc_c<Info>> &out)
+template <class Obj, class Info>
+void readSrcList(const Obj &value, QList<MySrc_c<Info>> &out)
 {
     try {
         if (!value.is_string())
             throw MyJsonTypeError(std::string("expected the text of a list, got ") + value.type_name());
-        const std::string &text = value.get_ref<const std::string &>();
+        const std::string_view text = textOf(value);
         if (text.empty())
             return;
-        const ordered_json list = parse(text);
-        if (!list.is_array())
-            throw MyJsonTypeError(std::string("expected a list, got ") + list.type_name());
-        out.reserve(qsizetype(list.size()));
-        for (const auto &item : list) {
-            if (!item.is_string())
-                throw MyJsonTypeError(std::string("expected a source text, got ") + item.type_name());
-            out << MySrc_c<Info>::fromUtf8(item.get_ref<const std::string &>());
-        }
+        withParsed<Obj>(text, [&out](const Obj &list) {
+            if (!list.is_array())
+                throw MyJsonTypeError(std::string("expected a list, got ") + list.type_name());
+            out.reserve(qsizetype(list.size()));
+            for (const auto &item : list) {
+                if (!item.is_string())
+                    throw MyJsonTypeError(std::string("expected a source text, got ") + item.type_name());
+                out << MySrc_c<Info>::template fromUtf8<Obj>(textOf(item));
+            }
+        });
     } catch (const std::exception &e) {
-        logRecordError("json 解析错误", errorText(e), value.is_string() ? fromUtf8(value.get_ref<const std::string &>()) : dumpJson(value));
+        if constexpr (isQuick<Obj>)
+            throw;
+        else
+            logRecordError("json 解析错误", errorText(e), value.is_string() ? fromUtf8(textOf(value)) : dumpJson(value));
     }
 }
 
-template <class Info>
-MySrc_c<Info> readSrc(const ordered_json &obj, const char *key)
+template <class Info, class Obj>
+MySrc_c<Info> readSrc(const Obj &obj, const char *key)
 {
-    const ordered_json *v = find(obj, key);
+    const Obj *v = find(obj, key);
     if (!v)
         return MySrc_c<Info>();
-    return MySrc_c<Info>::fromUtf8(toUtf8Ref(*v, key));
+    return MySrc_c<Info>::template fromUtf8<Obj>(toUtf8Ref(*v, key));
 }
 
-// The JSON text of an array of the sources' text forms.
+// Appends the JSON text of an array of the sources' text forms.
 template <class Info>
-std::string srcListText(const QList<MySrc_c<Info>> &list)
+void appendSrcListText(std::string &out, const QList<MySrc_c<Info>> &list)
 {
-    std::string out;
+    thread_local std::string item;
     MyJsonWriter w(out);
     w.beginArray();
-    for (const auto &s : list)
-        w.string(s.toUtf8());
+    for (const auto &s : list) {
+        item.clear();
+        s.appendUtf8(item);
+        w.string(item);
+    }
     w.endArray();
-    return out;
 }
 
 template <class Info>
@@ -72,7 +78,8 @@ QStringList srcTexts(const QList<MySrc_c<Info>> &list)
 
 // ---- SongInfoEntity_c
 
-SongInfoEntity_c SongInfoEntity_c::fromJson(const ordered_json &obj)
+template <class Obj>
+SongInfoEntity_c SongInfoEntity_c::fromJson(const Obj &obj)
 {
     SongInfoEntity_c i;
     i.name = getStr(obj, "name");
@@ -88,7 +95,7 @@ SongInfoEntity_c SongInfoEntity_c::fromJson(const ordered_json &obj)
 
 SongInfoEntity_c SongInfoEntity_c::fromUtf8(std::string_view text)
 {
-    return readJsonText(text, recordLog(), "json 解析错误", fromJson, SongInfoEntity_c());
+    return readJsonText(text, recordLog(), "json 解析错误", fromJson<ordered_json>, SongInfoEntity_c());
 }
 
 SongInfoEntity_c SongInfoEntity_c::fromJsonStr(const QString &text) { return fromUtf8(view(text.toUtf8())); }
@@ -112,6 +119,12 @@ QString SongInfoEntity_c::toString() const { return QString::fromStdString(toUtf
 std::string SongInfoEntity_c::toUtf8() const
 {
     std::string out;
+    appendUtf8(out);
+    return out;
+}
+
+void SongInfoEntity_c::appendUtf8(std::string &out) const
+{
     MyJsonWriter w(out);
     w.beginObject();
     w.key("name").string(name);
@@ -123,24 +136,24 @@ std::string SongInfoEntity_c::toUtf8() const
     w.key("lasted_time").integer(lasted_time);
     w.key("append_time").integer(append_time);
     w.endObject();
-    return out;
 }
 
 // ---- SongEntity_c: JSON
 
-SongEntity_c SongEntity_c::fromJson(const ordered_json &obj)
+template <class Obj>
+SongEntity_c SongEntity_c::fromJson(const Obj &obj)
 {
     SongEntity_c s;
-    if (const ordered_json *v = find(obj, "audio"))
+    if (const Obj *v = find(obj, "audio"))
         readSrcList(*v, s.audio);
-    if (const ordered_json *v = find(obj, "video"))
+    if (const Obj *v = find(obj, "video"))
         readSrcList(*v, s.video);
     s.sid = getInt(obj, "sid", -1);
     s.name = getStr(obj, "name");
     s.artist = getStr(obj, "artist");
     s.type = getInt(obj, "type", -1);
-    if (const ordered_json *v = find(obj, "info"))
-        s.info = SongInfoEntity_c::fromUtf8(toUtf8Ref(*v, "info"));
+    if (const Obj *v = find(obj, "info"))
+        s.info = readJsonTextAs<Obj>(toUtf8Ref(*v, "info"), recordLog(), "json 解析错误", SongInfoEntity_c::fromJson<Obj>, SongInfoEntity_c());
     else
         s.info = SongInfoEntity_c{.name = s.name, .artist = s.artist};
     s.icon = readSrc<MySrcInfo_c>(obj, "icon");
@@ -149,15 +162,68 @@ SongEntity_c SongEntity_c::fromJson(const ordered_json &obj)
     return s;
 }
 
+template SongInfoEntity_c SongInfoEntity_c::fromJson(const ordered_json &);
+template SongInfoEntity_c SongInfoEntity_c::fromJson(const MyJsonNode &);
+template SongEntity_c SongEntity_c::fromJson(const ordered_json &);
+template SongEntity_c SongEntity_c::fromJson(const MyJsonNode &);
+
 SongEntity_c SongEntity_c::fromUtf8(std::string_view text)
 {
-    return readJsonText(text, recordLog(), "json 解析错误", fromJson, SongEntity_c());
+    return readJsonText(text, recordLog(), "json 解析错误", fromJson<ordered_json>, SongEntity_c());
 }
 
 SongEntity_c SongEntity_c::fromJsonStr(const QString &text) { return fromUtf8(view(text.toUtf8())); }
 
+namespace {
+
+// The songs of a well-formed list through the quick reader, one song at a time; nothing when
+// the text holds anything the quick reader leaves to nlohmann, or anything the nlohmann reader
+// would log (a song read through nlohmann then gives the exact result and messages).
+std::optional<QList<SongEntity_c>> quickList(std::string_view text)
+{
+    QList<SongEntity_c> out;
+    try {
+        MyJsonScratch scratch;
+        size_t pos = text.find_first_not_of(" \t\n\r");
+        if (pos == std::string_view::npos || text[pos] != '[')
+            return std::nullopt;
+        pos = text.find_first_not_of(" \t\n\r", pos + 1);
+        if (pos != std::string_view::npos && text[pos] == ']') {
+            ++pos;
+        } else {
+            for (;;) {
+                const MyJsonNode &song = scratch.doc().parseAt(text, pos, 1);
+                if (!song.is_object())
+                    return std::nullopt;
+                out << SongEntity_c::fromJson(song);
+                pos = text.find_first_not_of(" \t\n\r", pos);
+                if (pos == std::string_view::npos)
+                    return std::nullopt;
+                if (text[pos] == ']') {
+                    ++pos;
+                    break;
+                }
+                if (text[pos] != ',')
+                    return std::nullopt;
+                ++pos;
+            }
+        }
+        if (text.find_first_not_of(" \t\n\r", pos) != std::string_view::npos)
+            return std::nullopt;
+    } catch (const MyJsonGiveUp &) {
+        return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<QList<SongEntity_c>> SongEntity_c::listFromUtf8(std::string_view text)
 {
+    if (std::optional<QList<SongEntity_c>> quick = quickList(text))
+        return quick;
     // Each song is read as soon as the parser has it and is not kept as JSON: a list of
     // thousands of songs never stands whole as a JSON tree beside its records.
     using Event = ordered_json::parse_event_t;
@@ -215,8 +281,12 @@ ordered_json SongEntity_c::toJson() const
     j["type"] = type;
     j["info"] = info.toUtf8();
     j["icon"] = icon.toUtf8();
-    j["audio"] = srcListText(audio);
-    j["video"] = srcListText(video);
+    std::string list;
+    appendSrcListText(list, audio);
+    j["audio"] = list;
+    list.clear();
+    appendSrcListText(list, video);
+    j["video"] = list;
     j["lyric"] = lyric.toUtf8();
     j["script"] = script.toUtf8();
     return j;
@@ -237,12 +307,19 @@ void SongEntity_c::appendUtf8(std::string &out) const
     w.key("name").string(name);
     w.key("artist").string(artist);
     w.key("type").integer(type);
-    w.key("info").string(info.toUtf8());
-    w.key("icon").string(icon.toUtf8());
-    w.key("audio").string(srcListText(audio));
-    w.key("video").string(srcListText(video));
-    w.key("lyric").string(lyric.toUtf8());
-    w.key("script").string(script.toUtf8());
+    // The nested texts are written into one buffer first, then as strings.
+    thread_local std::string nested;
+    const auto text = [&w](const char *key, const auto &write) {
+        nested.clear();
+        write(nested);
+        w.key(key).string(nested);
+    };
+    text("info", [this](std::string &o) { info.appendUtf8(o); });
+    text("icon", [this](std::string &o) { icon.appendUtf8(o); });
+    text("audio", [this](std::string &o) { appendSrcListText(o, audio); });
+    text("video", [this](std::string &o) { appendSrcListText(o, video); });
+    text("lyric", [this](std::string &o) { lyric.appendUtf8(o); });
+    text("script", [this](std::string &o) { script.appendUtf8(o); });
     w.endObject();
 }
 QStringList SongEntity_c::audioToJson() const { return srcTexts(audio); }

@@ -19,14 +19,17 @@ struct SongInfoEntity_c {
     std::optional<qint64> lasted_time;    // as its creator gives it
     std::optional<qint64> append_time;    // ms since the epoch, set when the song is added to a list
 
-    // Throws MyJsonTypeError on a value of the wrong JSON type.
-    static SongInfoEntity_c fromJson(const ordered_json &obj);
+    // Throws MyJsonTypeError on a value of the wrong JSON type. Obj: ordered_json, or MyJsonNode
+    // (the quick reader, which logs nothing and lets every failure pass).
+    template <class Obj>
+    static SongInfoEntity_c fromJson(const Obj &obj);
     // Never throws: bad text is logged ("json 解析错误") and gives an info with every default.
     static SongInfoEntity_c fromJsonStr(const QString &text);
     static SongInfoEntity_c fromUtf8(std::string_view text);
     ordered_json toJson() const;
     QString toString() const;   // compact JSON text
     std::string toUtf8() const; // the same text, written directly
+    void appendUtf8(std::string &out) const;
     SongInfoEntity_c copyWith() const { return *this; }
     bool operator==(const SongInfoEntity_c &) const = default;
 };
@@ -51,8 +54,10 @@ struct SongEntity_c {
     MySrc_c<MySrcInfo_c> script;          // stored and copied, read by nothing else
 
     // Throws MyJsonTypeError on a field of the wrong JSON type; a bad "audio"/"video"/"info"
-    // text is logged and read as far as it goes.
-    static SongEntity_c fromJson(const ordered_json &obj);
+    // text is logged and read as far as it goes. Obj: ordered_json, or MyJsonNode (the quick
+    // reader, which logs nothing and lets every failure pass).
+    template <class Obj>
+    static SongEntity_c fromJson(const Obj &obj);
     // Never throws: bad text is logged ("json 解析错误") and gives a song with every default.
     static SongEntity_c fromJsonStr(const QString &text);
     static SongEntity_c fromUtf8(std::string_view text);

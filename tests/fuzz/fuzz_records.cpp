@@ -2,6 +2,7 @@
 // of `kinds`, any other byte by its value), the rest is the text it reads. Besides not crashing,
 // every reader must be stable: what it wrote reads back to the same record, and writing that
 // again gives the same text. A picture of a cache id never resolves outside its folder.
+#include "MyEntityJson.h"
 #include "MyLocalFileConfig.h"
 #include "MySrcImage.h"
 #include "PlaylistEntity.h"
@@ -69,9 +70,32 @@ void checkSong(std::string_view text)
     require(dumpJsonStd(r2.toJson()) == t1, "song text is stable");
 }
 
+// A list read song by song from nlohmann's whole tree: what the list reader (quick or not) must give.
+std::optional<QList<SongEntity_c>> referenceList(std::string_view text)
+{
+    try {
+        const ordered_json top = myjson::parse(text);
+        if (!top.is_array())
+            return std::nullopt;
+        QList<SongEntity_c> out;
+        for (const auto &item : top)
+            out << SongEntity_c::fromJson(item);
+        return out;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 void checkSongList(std::string_view text)
 {
     const auto r1 = SongEntity_c::listFromUtf8(text);
+    int deepest = 0;
+    myjson::scanBrackets(text, [&deepest](size_t, int depth) {
+        deepest = std::max(deepest, depth);
+        return true;
+    });
+    if (deepest <= 32)   // far from the depth limits, which the two count differently
+        require(r1 == referenceList(text), "song list reads as nlohmann reads it");
     if (!r1)
         return;
     const std::string t1 = SongEntity_c::listToUtf8(*r1);
