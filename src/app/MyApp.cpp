@@ -223,9 +223,20 @@ void MyApp::startRootView()
     }
     MyDesktop::setMainWindow(m_window);
     // A window draws no frame while hidden, so the root view is shown at its start geometry;
-    // the sequence after the first frame then focuses it.
+    // the sequence after the first frame then focuses it. It is shown once the once-only
+    // initialisation has built the application frame: its first frame is the program's own, not
+    // an empty window drawn and then drawn again.
     connect(m_window, &QQuickWindow::frameSwapped, this, &MyApp::onFirstFrame);
-    myDetach(MyDesktop::initDesktopWindow(), QStringLiteral("initDesktopWindow"), mylog());
+    if (m_hasInitDone)
+        showRootView();
+    else
+        connect(this, &MyApp::hasInitDoneChanged, this, &MyApp::showRootView, Qt::SingleShotConnection);
+}
+
+void MyApp::showRootView()
+{
+    if (m_window)
+        myDetach(MyDesktop::initDesktopWindow(), QStringLiteral("initDesktopWindow"), mylog());
 }
 
 void MyApp::initMaterialApp()

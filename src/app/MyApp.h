@@ -87,6 +87,7 @@ private:
     void bindMprisStatus();
     void showErrorScreen(std::exception_ptr error);
     void startRootView();
+    void showRootView();
     void onFirstFrame();
     QCoro::Task<> afterFirstFrame();
 
