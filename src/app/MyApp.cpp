@@ -212,6 +212,11 @@ void MyApp::startRootView()
     MuiscWarpMiddleware_c::hooks().setShowSimpleLyric = [](bool show) { MusicPage::setShowSimpleLyric(show); };
     MusicWarp::installGuardHooks();
 
+    // The once-only initialisation reads its stores (and asks the desktop for its colour scheme)
+    // while the root view loads; the view's own start of it on its first build is then a no-op.
+    initMaterialApp();
+    if (showsError())
+        return;
     // The window's own background is transparent; the frame paints it.
     QQuickWindow::setDefaultAlphaBuffer(true);
     m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
