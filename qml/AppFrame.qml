@@ -48,7 +48,6 @@ Item {
         anchors.leftMargin: frame.padding.left * frame.windowWidth
         anchors.rightMargin: frame.padding.right * frame.windowWidth
         clip: true
-        initialItem: TabsPage { objectName: "tabsPage" }
 
         onWidthChanged: MyRoute.setViewSize(width, height)
         onHeightChanged: MyRoute.setViewSize(width, height)
@@ -82,6 +81,14 @@ Item {
 
         // A page that is not opaque leaves the page below it drawn.
         onBusyChanged: if (!busy) frame.showPageBelow()
+    }
+
+    // The tab frame, the page at the bottom of the stack. It is pushed once the navigator knows the
+    // page area, so its layout is built for the window it shows in (not built for an empty area,
+    // then built again and faded in).
+    Component {
+        id: tabsPageComponent
+        TabsPage { objectName: "tabsPage" }
     }
 
     // The open page entries, bottom first.
@@ -209,6 +216,7 @@ Item {
         MyKitTheme.localImagePicker = ratio => MyImagePicker.localImagePicker(ratio ? { widthHeightRatio: ratio } : {})
         MyRoute.setWindowSize(windowWidth, windowHeight)
         MyRoute.setViewSize(stack.width, stack.height)
+        stack.push(tabsPageComponent, {}, StackView.Immediate)
         resync()
     }
 }

@@ -5,7 +5,8 @@ import Tesselo.Stores
 import Tesselo.Components
 
 // The root view: a frameless window with the program's own title bar (MyWindowBase) around the
-// application frame once the once-only initialisation is done, an empty placeholder before.
+// application frame once the once-only initialisation is done. The window is shown only then
+// (MyApp), so its first frame already holds the application frame.
 // A rebuild request is only a notification: the views follow the stores through their bindings,
 // so pages, scroll positions and edits survive a theme change.
 ApplicationWindow {

@@ -212,6 +212,11 @@ void MyApp::startRootView()
     MuiscWarpMiddleware_c::hooks().setShowSimpleLyric = [](bool show) { MusicPage::setShowSimpleLyric(show); };
     MusicWarp::installGuardHooks();
 
+    // The once-only initialisation reads its stores (and asks the desktop for its colour scheme)
+    // while the root view loads; the view's own start of it on its first build is then a no-op.
+    initMaterialApp();
+    if (showsError())
+        return;
     // The window's own background is transparent; the frame paints it.
     QQuickWindow::setDefaultAlphaBuffer(true);
     m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
@@ -223,9 +228,20 @@ void MyApp::startRootView()
     }
     MyDesktop::setMainWindow(m_window);
     // A window draws no frame while hidden, so the root view is shown at its start geometry;
-    // the sequence after the first frame then focuses it.
+    // the sequence after the first frame then focuses it. It is shown once the once-only
+    // initialisation has built the application frame: its first frame is the program's own, not
+    // an empty window drawn and then drawn again.
     connect(m_window, &QQuickWindow::frameSwapped, this, &MyApp::onFirstFrame);
-    myDetach(MyDesktop::initDesktopWindow(), QStringLiteral("initDesktopWindow"), mylog());
+    if (m_hasInitDone)
+        showRootView();
+    else
+        connect(this, &MyApp::hasInitDoneChanged, this, &MyApp::showRootView, Qt::SingleShotConnection);
+}
+
+void MyApp::showRootView()
+{
+    if (m_window)
+        myDetach(MyDesktop::initDesktopWindow(), QStringLiteral("initDesktopWindow"), mylog());
 }
 
 void MyApp::initMaterialApp()

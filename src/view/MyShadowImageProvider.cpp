@@ -2,9 +2,15 @@
 
 #include "MyBoxDecoration_c.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -364,13 +370,100 @@ QImage MyShadowImageProvider::cachedOrRendered(const QString &id)
     const std::optional<BoxKey> key = BoxKey::fromId(id);
     if (!key)
         return {};
-    const QImage image = key->columnX < 0 ? draw(*key) : widen(cachedOrRendered(key->baseId()), *key);
-    if (!image.isNull()) {
+    const QString folder = diskFolder();
+    QImage image = folder.isEmpty() ? QImage() : readDiskImage(diskFile(folder, id), id);
+    const bool drawn = image.isNull();
+    if (drawn)
+        image = key->columnX < 0 ? draw(*key) : widen(cachedOrRendered(key->baseId()), *key);
+    if (image.isNull())
+        return image;
+    {
         QMutexLocker lock(&m_mutex);
-        ++m_renders;
+        if (drawn)
+            ++m_renders;
         m_cache.insert(id, new QImage(image), qsizetype(image.sizeInBytes()));
     }
+    if (drawn && !folder.isEmpty() && image.sizeInBytes() <= diskImageBytes)
+        keepOnDisk(folder, id, image);
     return image;
+}
+
+void MyShadowImageProvider::setDiskFolder(const QString &folder)
+{
+    QMutexLocker lock(&m_mutex);
+    m_diskFolder = folder;
+}
+
+QString MyShadowImageProvider::diskFolder() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_diskFolder;
+}
+
+namespace {
+
+constexpr char diskMagic[4] = {'T', 'S', 'B', 'X'};
+
+} // namespace
+
+QString MyShadowImageProvider::diskFile(const QString &folder, const QString &id)
+{
+    const QByteArray hash = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return folder + u'/' + QLatin1StringView(hash) + QStringLiteral(".box");
+}
+
+QImage MyShadowImageProvider::readDiskImage(const QString &file, const QString &id)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QDataStream in(&f);
+    in.setVersion(QDataStream::Qt_6_0);
+    char magic[4] = {};
+    quint32 version = 0, width = 0, height = 0;
+    QByteArray storedId;
+    if (in.readRawData(magic, 4) != 4 || std::memcmp(magic, diskMagic, 4) != 0)
+        return {};
+    in >> version >> storedId >> width >> height;
+    if (in.status() != QDataStream::Ok || version != diskVersion || storedId != id.toUtf8() || width == 0 || height == 0
+        || width > quint32(maxImageSide) || height > quint32(maxImageSide))
+        return {};
+    const qint64 bytes = qint64(width) * qint64(height) * 4;
+    if (f.size() - f.pos() != bytes)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        if (in.readRawData(reinterpret_cast<char *>(image.scanLine(y)), int(width) * 4) != int(width) * 4)
+            return {};
+    }
+    return image;
+}
+
+bool MyShadowImageProvider::writeDiskImage(const QString &file, const QString &id, const QImage &image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QSaveFile f(file);
+    if (pixels.isNull() || !f.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&f);
+    out.setVersion(QDataStream::Qt_6_0);
+    out.writeRawData(diskMagic, 4);
+    out << diskVersion << id.toUtf8() << quint32(pixels.width()) << quint32(pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        out.writeRawData(reinterpret_cast<const char *>(pixels.constScanLine(y)), pixels.width() * 4);
+    return out.status() == QDataStream::Ok && f.commit();
+}
+
+void MyShadowImageProvider::keepOnDisk(const QString &folder, const QString &id, const QImage &image)
+{
+    QThreadPool::globalInstance()->start([folder, id, image] {
+        if (!QDir().mkpath(folder) || !writeDiskImage(diskFile(folder, id), id, image))
+            return;
+        // The newest files stay.
+        const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.box")}, QDir::Files, QDir::Time);
+        for (qsizetype i = diskFiles; i < files.size(); ++i)
+            QFile::remove(files.at(i).filePath());
+    });
 }
 
 QImage MyShadowImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)

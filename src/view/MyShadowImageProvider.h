@@ -29,12 +29,21 @@
 //                price of a copy; the Wb × Hb image is cached under its own id.
 //
 // Every number is a whole number of device pixels. Rendered images stay in an LRU cache (by id, up
-// to `cacheBytes`), so a texture the engine's own cache dropped is not drawn again. Safe to call from
-// the engine's image loading threads.
+// to `cacheBytes`), so a texture the engine's own cache dropped is not drawn again. With a disk
+// folder (setDiskFolder) they are kept there too, so a later start reads them instead of drawing
+// them: each file is named by a hash of its id and holds the id and the drawing's version
+// (`diskVersion`), so a file of another id or of an older drawing is never taken; the folder keeps
+// the newest `diskFiles` files. Safe to call from the engine's image loading threads.
 class MyShadowImageProvider : public QQuickImageProvider {
 public:
     static constexpr const char *providerId = "myshadow";
     static constexpr qsizetype cacheBytes = 24 * 1024 * 1024;
+    // Raise it whenever the drawing changes: files of an older drawing are then drawn again.
+    static constexpr quint32 diskVersion = 1;
+    static constexpr int diskFiles = 200;
+    static constexpr qsizetype diskImageBytes = 4 * 1024 * 1024;
+    // The program's folder of them, below its cache folder (as MyImageLoader::diskCacheDirName).
+    static inline const QString diskDirName = QStringLiteral("/lorimel/boxImage");
 
     struct Shadow {
         int dx = 0;
@@ -73,10 +82,22 @@ public:
     // How many images this provider has drawn (each id once while it stays cached).
     int renderCount() const;
 
+    // The folder drawn images of up to `diskImageBytes` are kept in across starts; empty keeps
+    // them in memory only. Files are written on a worker thread.
+    void setDiskFolder(const QString &folder);
+    // The file of an id in a disk folder, and its contents: the image, or a null image when the
+    // file is missing, damaged, of another id or of another drawing version.
+    static QString diskFile(const QString &folder, const QString &id);
+    static QImage readDiskImage(const QString &file, const QString &id);
+    static bool writeDiskImage(const QString &file, const QString &id, const QImage &image);
+
 private:
     QImage cachedOrRendered(const QString &id);
+    QString diskFolder() const;
+    void keepOnDisk(const QString &folder, const QString &id, const QImage &image);
 
     mutable QMutex m_mutex;
     QCache<QString, QImage> m_cache;
     int m_renders = 0;
+    QString m_diskFolder;
 };

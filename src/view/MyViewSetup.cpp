@@ -54,7 +54,11 @@ void myInstallViewProviders(QQmlEngine &engine)
         const MyImageResult_c result = co_await MyImageLoader::instance()->load(plan);
         co_return result.image;
     });
-    addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), new MyShadowImageProvider());
+    auto *shadows = new MyShadowImageProvider();
+    // Decorations drawn at one start are read back at the next.
+    if (MyStoreRegistry::has<SrcStore>())
+        shadows->setDiskFolder(SrcStore::to()->getCacheBasePath() + MyShadowImageProvider::diskDirName);
+    addProvider(engine, QLatin1StringView(MyShadowImageProvider::providerId), shadows);
     addProvider(engine, MyImageProvider::name, new MyImageProvider());
     addProvider(engine, MySvgProvider::name, new MySvgProvider());
     addProvider(engine, QLatin1StringView(MyEditImageProvider::name), new MyEditImageProvider());

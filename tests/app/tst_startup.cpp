@@ -168,7 +168,21 @@ private slots:
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         MyApp app(&engine);
+        // The window first shows with the tab frame already in it: a hidden window draws nothing,
+        // so its first frame is the program's own and never an empty window.
+        std::optional<bool> frameWhenShown;
+        connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&frameWhenShown](QObject *root) {
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            if (!window)
+                return;
+            connect(window, &QWindow::visibleChanged, window, [window, &frameWhenShown](bool visible) {
+                if (visible && !frameWhenShown)
+                    frameWhenShown = window->findChild<QObject *>(QStringLiteral("tabsPage")) != nullptr;
+            });
+        });
         runStart(engine, app, {});
+        QVERIFY(frameWhenShown.has_value());
+        QVERIFY(*frameWhenShown);
         QVERIFY(!GlobalStore::playlist_s()->hasInitIntent());
         QVERIFY(GlobalStore::audio_s()->has_initCurrent);   // restored from the previous run (none)
 

@@ -10,7 +10,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
@@ -198,6 +201,62 @@ private slots:
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), direct.size());
         QCOMPARE(image, direct);
+    }
+
+    // A box drawn with a disk folder is read back by a later provider instead of drawn again. A file
+    // that does not hold this box as this drawing draws it is drawn again and replaced.
+    void diskFolder_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addRow("kept") << QString();
+        QTest::addRow("cut short") << QStringLiteral("cut");
+        QTest::addRow("another box under its name") << QStringLiteral("other");
+        QTest::addRow("older drawing") << QStringLiteral("version");
+        QTest::addRow("not a box file") << QStringLiteral("text");
+    }
+    void diskFolder()
+    {
+        QFETCH(QString, damage);
+        const QString id = QStringLiteral("20,20,20,20/47x47/r,12/ff66ccff/0,-/2,2,7,3,19000000_-2,-2,7,3,ffffffff");
+        const QString other = QStringLiteral("0,0,0,0/50x50/r,10/ff66ccff/0,-/-");
+        const QImage expected = MyShadowImageProvider::render(id);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path() + QStringLiteral("/boxes");
+        const QString file = MyShadowImageProvider::diskFile(folder, id);
+        QSize size;
+        {
+            MyShadowImageProvider first;
+            first.setDiskFolder(folder);
+            QCOMPARE(first.requestImage(id, &size, {}), expected);
+            QCOMPARE(first.renderCount(), 1);
+            QThreadPool::globalInstance()->waitForDone();   // files are written on a worker
+        }
+        QVERIFY(QFile::exists(file));
+        QFile f(file);
+        if (damage == QLatin1String("cut")) {
+            QVERIFY(f.resize(f.size() - 10));
+        } else if (damage == QLatin1String("other")) {
+            QVERIFY(MyShadowImageProvider::writeDiskImage(file, other, MyShadowImageProvider::render(other)));
+        } else if (damage == QLatin1String("version")) {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            bytes[7] = char(bytes[7] + 1);   // the drawing version follows the four-byte mark
+            QVERIFY(f.seek(0));
+            QCOMPARE(f.write(bytes), bytes.size());
+            f.close();
+        } else if (damage == QLatin1String("text")) {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("not a box");
+            f.close();
+        }
+        MyShadowImageProvider later;
+        later.setDiskFolder(folder);
+        QCOMPARE(later.requestImage(id, &size, {}), expected);
+        QCOMPARE(size, expected.size());
+        QCOMPARE(later.renderCount(), damage.isEmpty() ? 0 : 1);
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(MyShadowImageProvider::readDiskImage(file, id), expected);
     }
 
     // Once a list of decorated rows stops scrolling, no frame is drawn.

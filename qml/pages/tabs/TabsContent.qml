@@ -7,7 +7,6 @@ Loader {
     id: content
     objectName: "tabsContent"
     clip: true
-    sourceComponent: TabsPageState.currentIndex === 0 ? home : TabsPageState.currentIndex === 1 ? music : null
-    Component { id: home; HomePage {} }
-    Component { id: music; MusicPage {} }
+    // By file: only the shown tab's page is loaded at all.
+    source: TabsPageState.currentIndex === 0 ? "HomePage.qml" : TabsPageState.currentIndex === 1 ? "MusicPage.qml" : ""
 }

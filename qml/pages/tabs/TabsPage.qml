@@ -60,14 +60,20 @@ Item {
         asynchronous: true
     }
 
-    // ---- the drawer, revealed on the left as the main screen slides aside
-    MainDrawer {
+    // ---- the drawer, revealed on the left as the main screen slides aside. The first frame does
+    // not show it: it is built when it first opens (or a drag starts to reveal it) and kept.
+    property bool drawerBuilt: false
+    Loader {
         id: drawer
         objectName: "mainDrawer"
         width: tabs.slideWidth
         height: parent.height
         visible: main.x > 0
         enabled: tabs.drawerOpen
+        active: tabs.drawerBuilt || tabs.drawerOpen || main.x > 0
+        source: "MainDrawer.qml"
+        onLoaded: tabs.drawerBuilt = true
+        function askQuit() { return item ? item.askQuit() : null }
     }
 
     // ---- the main screen

@@ -47,8 +47,13 @@ Item {
         Behavior on width { enabled: layout.animate; NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         sourceComponent: layout.wide ? layout.wideBody : layout.narrowBody
         opacity: 1
-        // A replaced body fades in.
-        onSourceComponentChanged: if (layout.animate) fadeIn.restart()
+        // A replaced body fades in; the first one shows at once (a page's first frame has it).
+        property Component shownBody: null
+        onLoaded: {
+            if (shownBody !== null && shownBody !== sourceComponent && layout.animate)
+                fadeIn.restart()
+            shownBody = sourceComponent
+        }
         NumberAnimation { id: fadeIn; target: bodyLoader; property: "opacity"; from: 0; to: 1; duration: 250 }
     }
     Loader {
