@@ -182,6 +182,8 @@ QCoro::Task<> MyApp::initStore()
     registerStore<OverlayStore>();
     registerStore<MsgStore>();
     registerStore<PluginsStore>();
+    // Handed files sound while the window is built; the play queue takes the sound over.
+    co_await GlobalStore::audio_s()->playHandedFileEarly(GlobalStore::appArg);
 }
 
 void MyApp::startRootView()

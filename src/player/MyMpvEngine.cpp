@@ -19,7 +19,10 @@
 
 #include <algorithm>
 #include <clocale>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -123,11 +126,73 @@ mpv_handle *createInitialized(QStringList *error)
         *error = {QStringLiteral("mpv_initialize failed"), QString::fromUtf8(mpv_error_string(rc))};
         return nullptr;
     }
+    const char *const after[][2] = {
+        {"loop-file", "no"}, {"loop-playlist", "no"}, {"audio-pitch-correction", "no"},
+        {"audio-display", "embedded-first"}, {"audio-fallback-to-null", "yes"}, {"sub", "no"}, {"sub-auto", "no"},
+    };
+    for (const auto &kv : after)
+        mpv_set_property_string(h, kv[0], kv[1]);
     return h;
 }
 
-// The handle the preload made for the first engine (null once taken, or when it failed).
-std::atomic<mpv_handle *> g_prepared{nullptr};
+// The start of the process: the handle the preload made for the first engine, and the media a
+// new process was handed, started on that handle before any engine exists.
+struct MyMpvStart {
+    std::mutex mutex;
+    std::condition_variable gateChanged;
+    bool gateOpen = true;          // closed until the program has set the C number format
+    // The environment's LC_NUMERIC as it was before the start named C there (see
+    // preloadBeforeApp), until preload() gives it back.
+    std::optional<QByteArray> numericEnv;
+    bool numericEnvChanged = false;
+    mpv_handle *prepared = nullptr;  // null once taken, or when it failed
+    MyMpvEarlyLoad guessed;         // loaded paused on `prepared` before it was asked for
+    QByteArray requested;           // the early media, until it is started
+    double volume01 = 1;
+    MyMpvEarlyLoad started;         // the early media as started on `prepared`
+};
+
+MyMpvStart &startState()
+{
+    static MyMpvStart state;
+    return state;
+}
+
+// Loads a local media on h (paused unless play); its playlist entry, -1 when refused.
+qint64 loadLocal(mpv_handle *h, const QByteArray &address, bool play)
+{
+    // A file on this machine: it may name further local files (see kLavfLocal).
+    mpv_set_property_string(h, "demuxer-lavf-o", kLavfLocal);
+    mpv_set_property_string(h, "pause", play ? "no" : "yes");
+    const char *load[] = {"loadfile", address.constData(), "replace", nullptr};
+    mpv_node result{};
+    qint64 entry = -1;
+    if (mpv_command_ret(h, load, &result) >= 0) {
+        entry = nodeToVariant(&result).toMap().value(QStringLiteral("playlist_entry_id"), -1).toLongLong();
+        mpv_free_node_contents(&result);
+    }
+    if (entry < 0) {
+        mpv_set_property_string(h, "pause", "yes");
+        mpv_set_property_string(h, "demuxer-lavf-o", kLavfNetwork);
+    }
+    return entry;
+}
+
+// Starts the requested media on h, playing at once (the state's mutex is held). The media
+// guessed at the start plays on as it is loaded; any other replaces it.
+void startRequested(mpv_handle *h, MyMpvStart &state)
+{
+    const QByteArray address = std::exchange(state.requested, {});
+    const MyMpvEarlyLoad guessed = std::exchange(state.guessed, {});
+    mpv_set_property_string(h, "volume", QByteArray::number(state.volume01 * 100).constData());
+    qint64 entry = guessed.entry;
+    if (entry >= 0 && guessed.address == address)
+        mpv_set_property_string(h, "pause", "no");
+    else
+        entry = loadLocal(h, address, true);
+    if (entry >= 0)
+        state.started = MyMpvEarlyLoad{address, entry};
+}
 
 } // namespace
 
@@ -136,9 +201,17 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
     , m_initialVolume01(volume01)
     , m_rate(rate)
 {
+    m_firstPositionPoll.setInterval(5);
+    connect(&m_firstPositionPoll, &QTimer::timeout, this, [this] {
+        if (!m_h || ++m_firstPositionPolls > 20) {
+            m_firstPositionPoll.stop();
+            return;
+        }
+        mpv_get_property_async(m_h, kFirstPositionReply, "time-pos", MPV_FORMAT_DOUBLE);
+    });
 }
 
-QFuture<void> MyMpvEngine_c::preload()
+QFuture<void> MyMpvEngine_c::startPreload()
 {
     // A thread of its own: the global pool may be busy with the start's other work. Starting
     // libmpv's core takes a while too, so the first engine's handle is made here as well.
@@ -148,14 +221,85 @@ QFuture<void> MyMpvEngine_c::preload()
         promise->start();
         std::thread([promise] {
             if (myMpvLoadLibrary()) {
+                MyMpvStart &state = startState();
+                {
+                    std::unique_lock lock(state.mutex);
+                    state.gateChanged.wait(lock, [&state] { return state.gateOpen; });
+                }
                 QStringList error;
-                g_prepared = createInitialized(&error);
+                mpv_handle *h = createInitialized(&error);
+                std::lock_guard lock(state.mutex);
+                state.prepared = h;
+                if (h && !state.requested.isEmpty())
+                    startRequested(h, state);
+                else if (h && !state.guessed.address.isEmpty())
+                    state.guessed.entry = loadLocal(h, state.guessed.address, false);
             }
             promise->finish();
         }).detach();
         return future;
     }();
     return loading;
+}
+
+QFuture<void> MyMpvEngine_c::preload()
+{
+    MyMpvStart &state = startState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.gateOpen = true;
+        // The programs this one opens get the user's number format again.
+        if (std::exchange(state.numericEnvChanged, false)) {
+            if (state.numericEnv)
+                qputenv("LC_NUMERIC", *state.numericEnv);
+            else
+                qunsetenv("LC_NUMERIC");
+        }
+    }
+    state.gateChanged.notify_all();
+    return startPreload();
+}
+
+void MyMpvEngine_c::preloadBeforeApp(const QString &guessAddress)
+{
+    MyMpvStart &state = startState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.guessed = MyMpvEarlyLoad{guessAddress.toUtf8(), -1};
+        // libmpv starts only under the C number format, and the toolkit sets the format from
+        // the environment as it starts. Named C there (unless LC_ALL names another), the
+        // format stays C throughout and the handle can be made while the toolkit starts.
+        const QByteArray all = qgetenv("LC_ALL");
+        if (all.isEmpty()) {
+            if (qEnvironmentVariableIsSet("LC_NUMERIC"))
+                state.numericEnv = qgetenv("LC_NUMERIC");
+            qputenv("LC_NUMERIC", "C");
+            state.numericEnvChanged = true;
+            state.gateOpen = true;
+        } else {
+            state.gateOpen = all == "C" || all == "POSIX";
+        }
+    }
+    startPreload();
+}
+
+bool MyMpvEngine_c::startEarly(MyEngineMedia_c media)
+{
+    if (m_h || m_handleFailed || !media.isLocal || !media.externalAudio.isEmpty() || media.address.isEmpty())
+        return false;
+    MyMpvStart &state = startState();
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.started.entry >= 0)
+            return false;   // one early media per process
+        state.requested = media.address.toUtf8();
+        state.volume01 = m_initialVolume01;
+        if (state.prepared)
+            startRequested(state.prepared, state);
+    }
+    // Taken over as soon as libmpv is up, so the position and the state follow the sound.
+    myDetach(ensureHandleAsync(), QStringLiteral("start libmpv"), mylog());
+    return true;
 }
 
 QCoro::Task<bool> MyMpvEngine_c::ensureHandleAsync()
@@ -177,7 +321,11 @@ bool MyMpvEngine_c::ensureHandle()
     // The preload's handle when it is ready (a caller that cannot wait for it waits here rather
     // than start a second core beside it), else one made now.
     preload().waitForFinished();
-    m_h = g_prepared.exchange(nullptr);
+    MyMpvStart &state = startState();
+    {
+        std::lock_guard lock(state.mutex);
+        m_h = std::exchange(state.prepared, nullptr);
+    }
     if (!m_h) {
         QStringList error;
         m_h = createInitialized(&error);
@@ -185,6 +333,19 @@ bool MyMpvEngine_c::ensureHandle()
             m_handleFailed = true;
             mylog().severe(MyLogItem(QStringLiteral("libmpv"), error));
             return false;
+        }
+    }
+    MyMpvEarlyLoad early;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.requested.isEmpty())
+            startRequested(m_h, state);
+        early = std::exchange(state.started, MyMpvEarlyLoad{});
+        if (std::exchange(state.guessed, {}).entry >= 0) {
+            // Loaded at the start but never asked for (nothing plays before the user agrees).
+            const char *const stop[] = {"stop", nullptr};
+            mpv_command_async(m_h, 0, const_cast<const char **>(stop));
+            mpv_set_property_string(m_h, "demuxer-lavf-o", kLavfNetwork);
         }
     }
     const MyMpvLoadInfo load = myMpvLoadInfo();
@@ -220,17 +381,40 @@ bool MyMpvEngine_c::ensureHandle()
     }, this);
 
     const QString volume = QString::number(volume01 * 100);
-    const char *const after[][2] = {
-        {"loop-file", "no"}, {"loop-playlist", "no"}, {"audio-pitch-correction", "no"},
-        {"audio-display", "embedded-first"}, {"audio-fallback-to-null", "yes"}, {"sub", "no"}, {"sub-auto", "no"},
-    };
-    for (const auto &kv : after)
-        mpv_set_property_string(m_h, kv[0], kv[1]);
     mpv_set_property_string(m_h, "volume", volume.toUtf8().constData());
-    mpv_set_property_string(m_h, "speed", fmt8(m_pitchCorrection ? m_pitch : m_rate * m_pitch).toUtf8().constData());
-    mpv_set_property_string(m_h, "af", audioFilters().toUtf8().constData());
+    // A media started early plays already: its chain is not rebuilt for values it has anyway.
+    const double speed = m_pitchCorrection ? m_pitch : m_rate * m_pitch;
+    if (early.entry < 0 || qAbs(speed - 1) > 1e-9)
+        mpv_set_property_string(m_h, "speed", fmt8(speed).toUtf8().constData());
+    if (early.entry < 0 || !audioFilters().isEmpty())
+        mpv_set_property_string(m_h, "af", audioFilters().toUtf8().constData());
+    if (early.entry >= 0)
+        adoptEarly(early);
+    // Events that came before the callback was set are waiting already.
+    if (!m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { drainEvents(); }, Qt::QueuedConnection);
     emit handleStarted();
     return true;
+}
+
+void MyMpvEngine_c::adoptEarly(const MyMpvEarlyLoad &early)
+{
+    // The early media becomes this engine's latest load; open() of the same address takes it
+    // over as it plays. Later loads get their demuxer options from the "on_load" hook.
+    mpv_set_property_string(m_h, "demuxer-lavf-o", kLavfNetwork);
+    ++m_openSerial;
+    m_media = MyEngineMedia_c{QString::fromUtf8(early.address), {}, true, {}};
+    m_earlyAddress = m_media.address;
+    m_expectEntry = early.entry;
+    m_active = m_lastStarted == early.entry;
+    m_completedSent = false;
+    m_errorSent = false;
+    m_heardPos = -1;
+    m_retried = false;
+    m_heldFilters.clear();
+    m_loadUserFilters = m_userFilters;
+    m_chainRefusedInLoad = false;
+    setBuffering();
 }
 
 MyMpvEngine_c::~MyMpvEngine_c() { dispose(); }
@@ -314,6 +498,18 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
     case MPV_EVENT_SEEK:
         m_heardPos = -1;
         break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // libmpv reports the position when its playback loop wakes, which some outputs let
+        // sleep for a buffer's length (46 ms); the first advance after a start is asked for.
+        if (m_active) {
+            m_firstPositionPolls = 0;
+            m_firstPositionPoll.start();
+        }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event->reply_userdata == kFirstPositionReply && event->error >= 0)
+            handleProperty(P_TimePos, static_cast<mpv_event_property *>(event->data));
+        break;
     case MPV_EVENT_FILE_LOADED:
         m_lastLoaded = m_lastStarted;
         if (m_expectEntry >= 0 && m_lastLoaded == m_expectEntry) {
@@ -385,6 +581,8 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
         }
         break;
     case P_TimePos:
+        if (has && m_active && number() > 0)
+            m_firstPositionPoll.stop();
         if (has && m_active) {
             if (number() < m_durationSec - 0.005) {
                 m_heardPos = number();
@@ -421,7 +619,8 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     case P_EofReached:
         if (has && flag() && m_active && m_lastLoaded == m_expectEntry && !m_completedSent && !m_errorSent) {
             m_completedSent = true;
-            sendCompletedAfterDrain();
+            if (m_earlyAddress.isEmpty())
+                sendCompletedAfterDrain();
         }
         break;
     case P_Playlist:
@@ -483,11 +682,20 @@ void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const
 
 void MyMpvEngine_c::raiseError(const QString &text)
 {
-    // Only while a load of ours is under way or playing, once per load.
+    // Only while a load of ours is under way or playing, once per load. An early media nobody
+    // took over yet has no song to fail: open() then loads it anew and reports for itself.
     if (m_openSerial == 0 || m_errorSent)
         return;
     m_errorSent = true;
-    emit errorOccurred(text);
+    if (m_playing && m_lastLoaded != m_expectEntry) {
+        // Started while it loaded (a local file), it never played: reported as held again.
+        m_playing = false;
+        m_pauseAsked = true;
+        emit playingChanged(false);
+        myDetach(setAsync(QStringLiteral("pause"), QStringLiteral("yes")), QStringLiteral("pause"), mylog());
+    }
+    if (m_earlyAddress.isEmpty())
+        emit errorOccurred(text);
 }
 
 void MyMpvEngine_c::recoverAudioFilters(bool reselectTrack)
@@ -560,7 +768,9 @@ void MyMpvEngine_c::setBuffering()
 
 bool MyMpvEngine_c::isReadyPlay() const
 {
-    return m_h && m_expectEntry >= 0 && m_lastLoaded == m_expectEntry && !m_pausedForCache;
+    // A file on this machine does not buffer: it is started as soon as its load is accepted,
+    // and libmpv plays it the moment it has loaded, without a round trip in between.
+    return m_h && m_expectEntry >= 0 && (m_lastLoaded == m_expectEntry || m_media.isLocal) && !m_pausedForCache;
 }
 
 QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
@@ -625,6 +835,16 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     QPointer<MyMpvEngine_c> self(this);
     if (!co_await ensureHandleAsync() || !self || serial != m_openSerial)
         co_return false;
+    if (!retry && !m_earlyAddress.isEmpty()) {
+        // The media started early: taken over as it plays, unless it failed or ended meanwhile.
+        const bool takeOver = media.address == m_earlyAddress && media.externalAudio.isEmpty() && !m_errorSent
+                              && !m_completedSent;
+        m_earlyAddress.clear();
+        if (takeOver) {
+            m_media = media;
+            co_return true;
+        }
+    }
     if (!retry) {
         m_retried = false;
         m_heldFilters.clear();
@@ -634,6 +854,7 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     m_media = media;
     m_expectEntry = -1;
     m_active = false;
+    m_firstPositionPoll.stop();
     m_completedSent = false;
     m_errorSent = false;
     m_heardPos = -1;
@@ -642,8 +863,11 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     // for: the media is paused and its external audio set before it starts. "loadfile replace"
     // ends the current file itself; a separate "stop" would also close the audio output, and
     // opening it again costs the next song its first fraction of a second.
-    const char *const pause[] = {"set", "pause", "yes", nullptr};
-    mpv_command_async(m_h, 0, const_cast<const char **>(pause));
+    // A retry of a media already asked to play (started while it loaded) plays as well.
+    if (!retry || !m_playing) {
+        const char *const pause[] = {"set", "pause", "yes", nullptr};
+        mpv_command_async(m_h, 0, const_cast<const char **>(pause));
+    }
     const char *const clearAudioFiles[] = {"change-list", "audio-files", "clr", "", nullptr};
     mpv_command_async(m_h, 0, const_cast<const char **>(clearAudioFiles));
     if (!media.externalAudio.isEmpty()) {

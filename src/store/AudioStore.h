@@ -121,6 +121,10 @@ public:
     void onClose() override;
     // Restores every setting, then notifies views once.
     QCoro::Task<> initDo() override;
+    // The first of the files handed to this process that the play queue will accept starts
+    // playing now, while the window is built (libmpv only, once the first start was agreed
+    // to); the play queue takes it over when it plays the handed files.
+    QCoro::Task<> playHandedFileEarly(QStringList args);
 
     // --- playing state (the player's observables) -------------------------------------------
     bool isLoading() const { return m_player->isLoading(); }
