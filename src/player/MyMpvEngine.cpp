@@ -1,6 +1,7 @@
 #include "MyMpvEngine.h"
 
 #include "MyMpvLoader.h"
+#include "MyMpvStart.h"
 
 #include "MyLogger.h"
 #include "MyMpvHandleKeeper.h"
@@ -9,7 +10,6 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QPromise>
 #include <QDateTime>
 #include <QTimer>
 #include <QMetaObject>
@@ -19,11 +19,7 @@
 
 #include <algorithm>
 #include <clocale>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <utility>
 
 // One pending asynchronous request; drainEvents() fills it from its reply event.
@@ -44,14 +40,6 @@ const MyLogger &mylog()
     static const MyLogger logger(QStringLiteral("MyMpvEngine_c"));
     return logger;
 }
-
-// Demuxer options: network media may not make the demuxer open local files, so "file" and
-// allowed_extensions=ALL are given only to local media (set per file in the "on_load" hook).
-const char *const kLavfNetwork =
-    "seg_max_retry=5,strict=experimental,protocol_whitelist=[udp,rtp,tcp,tls,data,http,https,crypto]";
-const char *const kLavfLocal =
-    "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
-    "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]";
 
 QString fmt8(double v) { return QString::number(v, 'f', 8); }
 
@@ -98,102 +86,6 @@ int setStringList(mpv_handle *h, const char *name, const QStringList &items)
     return mpv_set_property(h, name, MPV_FORMAT_NODE, &node);
 }
 
-// A handle with the options every engine starts with, initialised; null with the reason when
-// libmpv refuses. Callable from any thread.
-mpv_handle *createInitialized(QStringList *error)
-{
-    // libmpv refuses to start unless numbers are formatted the C way.
-    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
-        std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *h = mpv_create();
-    if (!h) {
-        *error = {QStringLiteral("mpv_create failed"), QString::fromUtf8(mpv_error_string(MPV_ERROR_UNINITIALIZED))};
-        return nullptr;
-    }
-    mpv_set_option_string(h, "vid", "no");
-    const char *const initial[][2] = {
-        {"idle", "yes"}, {"pause", "yes"}, {"keep-open", "yes"}, {"audio-display", "no"},
-        {"network-timeout", "5"}, {"subs-fallback", "yes"}, {"subs-with-matching-audio", "yes"},
-        {"osc", "no"}, {"osd-level", "0"}, {"title", "Tesselo"},
-        {"demuxer-max-bytes", "134217728"}, {"demuxer-max-back-bytes", "134217728"},
-        {"vo", "null"}, {"demuxer-lavf-o", kLavfNetwork}, {"sub-ass", "no"},
-        {"sub-visibility", "no"}, {"secondary-sub-visibility", "no"},
-    };
-    for (const auto &kv : initial)
-        mpv_set_option_string(h, kv[0], kv[1]);
-    if (int rc = mpv_initialize(h); rc < 0) {
-        mpv_terminate_destroy(h);
-        *error = {QStringLiteral("mpv_initialize failed"), QString::fromUtf8(mpv_error_string(rc))};
-        return nullptr;
-    }
-    const char *const after[][2] = {
-        {"loop-file", "no"}, {"loop-playlist", "no"}, {"audio-pitch-correction", "no"},
-        {"audio-display", "embedded-first"}, {"audio-fallback-to-null", "yes"}, {"sub", "no"}, {"sub-auto", "no"},
-    };
-    for (const auto &kv : after)
-        mpv_set_property_string(h, kv[0], kv[1]);
-    return h;
-}
-
-// The start of the process: the handle the preload made for the first engine, and the media a
-// new process was handed, started on that handle before any engine exists.
-struct MyMpvStart {
-    std::mutex mutex;
-    std::condition_variable gateChanged;
-    bool gateOpen = true;          // closed until the program has set the C number format
-    // The environment's LC_NUMERIC as it was before the start named C there (see
-    // preloadBeforeApp), until preload() gives it back.
-    std::optional<QByteArray> numericEnv;
-    bool numericEnvChanged = false;
-    mpv_handle *prepared = nullptr;  // null once taken, or when it failed
-    MyMpvEarlyLoad guessed;         // loaded paused on `prepared` before it was asked for
-    QByteArray requested;           // the early media, until it is started
-    double volume01 = 1;
-    MyMpvEarlyLoad started;         // the early media as started on `prepared`
-};
-
-MyMpvStart &startState()
-{
-    static MyMpvStart state;
-    return state;
-}
-
-// Loads a local media on h (paused unless play); its playlist entry, -1 when refused.
-qint64 loadLocal(mpv_handle *h, const QByteArray &address, bool play)
-{
-    // A file on this machine: it may name further local files (see kLavfLocal).
-    mpv_set_property_string(h, "demuxer-lavf-o", kLavfLocal);
-    mpv_set_property_string(h, "pause", play ? "no" : "yes");
-    const char *load[] = {"loadfile", address.constData(), "replace", nullptr};
-    mpv_node result{};
-    qint64 entry = -1;
-    if (mpv_command_ret(h, load, &result) >= 0) {
-        entry = nodeToVariant(&result).toMap().value(QStringLiteral("playlist_entry_id"), -1).toLongLong();
-        mpv_free_node_contents(&result);
-    }
-    if (entry < 0) {
-        mpv_set_property_string(h, "pause", "yes");
-        mpv_set_property_string(h, "demuxer-lavf-o", kLavfNetwork);
-    }
-    return entry;
-}
-
-// Starts the requested media on h, playing at once (the state's mutex is held). The media
-// guessed at the start plays on as it is loaded; any other replaces it.
-void startRequested(mpv_handle *h, MyMpvStart &state)
-{
-    const QByteArray address = std::exchange(state.requested, {});
-    const MyMpvEarlyLoad guessed = std::exchange(state.guessed, {});
-    mpv_set_property_string(h, "volume", QByteArray::number(state.volume01 * 100).constData());
-    qint64 entry = guessed.entry;
-    if (entry >= 0 && guessed.address == address)
-        mpv_set_property_string(h, "pause", "no");
-    else
-        entry = loadLocal(h, address, true);
-    if (entry >= 0)
-        state.started = MyMpvEarlyLoad{address, entry};
-}
-
 } // namespace
 
 MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
@@ -211,92 +103,16 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
     });
 }
 
-QFuture<void> MyMpvEngine_c::startPreload()
-{
-    // A thread of its own: the global pool may be busy with the start's other work. Starting
-    // libmpv's core takes a while too, so the first engine's handle is made here as well.
-    static const QFuture<void> loading = [] {
-        auto promise = std::make_shared<QPromise<void>>();
-        QFuture<void> future = promise->future();
-        promise->start();
-        std::thread([promise] {
-            if (myMpvLoadLibrary()) {
-                MyMpvStart &state = startState();
-                {
-                    std::unique_lock lock(state.mutex);
-                    state.gateChanged.wait(lock, [&state] { return state.gateOpen; });
-                }
-                QStringList error;
-                mpv_handle *h = createInitialized(&error);
-                std::lock_guard lock(state.mutex);
-                state.prepared = h;
-                if (h && !state.requested.isEmpty())
-                    startRequested(h, state);
-                else if (h && !state.guessed.address.isEmpty())
-                    state.guessed.entry = loadLocal(h, state.guessed.address, false);
-            }
-            promise->finish();
-        }).detach();
-        return future;
-    }();
-    return loading;
-}
+QFuture<void> MyMpvEngine_c::preload() { return myMpvPreload(); }
 
-QFuture<void> MyMpvEngine_c::preload()
-{
-    MyMpvStart &state = startState();
-    {
-        std::lock_guard lock(state.mutex);
-        state.gateOpen = true;
-        // The programs this one opens get the user's number format again.
-        if (std::exchange(state.numericEnvChanged, false)) {
-            if (state.numericEnv)
-                qputenv("LC_NUMERIC", *state.numericEnv);
-            else
-                qunsetenv("LC_NUMERIC");
-        }
-    }
-    state.gateChanged.notify_all();
-    return startPreload();
-}
-
-void MyMpvEngine_c::preloadBeforeApp(const QString &guessAddress)
-{
-    MyMpvStart &state = startState();
-    {
-        std::lock_guard lock(state.mutex);
-        state.guessed = MyMpvEarlyLoad{guessAddress.toUtf8(), -1};
-        // libmpv starts only under the C number format, and the toolkit sets the format from
-        // the environment as it starts. Named C there (unless LC_ALL names another), the
-        // format stays C throughout and the handle can be made while the toolkit starts.
-        const QByteArray all = qgetenv("LC_ALL");
-        if (all.isEmpty()) {
-            if (qEnvironmentVariableIsSet("LC_NUMERIC"))
-                state.numericEnv = qgetenv("LC_NUMERIC");
-            qputenv("LC_NUMERIC", "C");
-            state.numericEnvChanged = true;
-            state.gateOpen = true;
-        } else {
-            state.gateOpen = all == "C" || all == "POSIX";
-        }
-    }
-    startPreload();
-}
+void MyMpvEngine_c::preloadBeforeApp(const QString &guessAddress) { myMpvPreloadBeforeApp(guessAddress); }
 
 bool MyMpvEngine_c::startEarly(MyEngineMedia_c media)
 {
     if (m_h || m_handleFailed || !media.isLocal || !media.externalAudio.isEmpty() || media.address.isEmpty())
         return false;
-    MyMpvStart &state = startState();
-    {
-        std::lock_guard lock(state.mutex);
-        if (state.started.entry >= 0)
-            return false;   // one early media per process
-        state.requested = media.address.toUtf8();
-        state.volume01 = m_initialVolume01;
-        if (state.prepared)
-            startRequested(state.prepared, state);
-    }
+    if (!myMpvRequestEarly(media.address.toUtf8(), m_initialVolume01))
+        return false;
     // Taken over as soon as libmpv is up, so the position and the state follow the sound.
     myDetach(ensureHandleAsync(), QStringLiteral("start libmpv"), mylog());
     return true;
@@ -321,33 +137,17 @@ bool MyMpvEngine_c::ensureHandle()
     // The preload's handle when it is ready (a caller that cannot wait for it waits here rather
     // than start a second core beside it), else one made now.
     preload().waitForFinished();
-    MyMpvStart &state = startState();
-    {
-        std::lock_guard lock(state.mutex);
-        m_h = std::exchange(state.prepared, nullptr);
-    }
+    m_h = myMpvTakePrepared();
     if (!m_h) {
         QStringList error;
-        m_h = createInitialized(&error);
+        m_h = myMpvCreateInitialized(&error);
         if (!m_h) {
             m_handleFailed = true;
             mylog().severe(MyLogItem(QStringLiteral("libmpv"), error));
             return false;
         }
     }
-    MyMpvEarlyLoad early;
-    {
-        std::lock_guard lock(state.mutex);
-        if (!state.requested.isEmpty())
-            startRequested(m_h, state);
-        early = std::exchange(state.started, MyMpvEarlyLoad{});
-        if (std::exchange(state.guessed, {}).entry >= 0) {
-            // Loaded at the start but never asked for (nothing plays before the user agrees).
-            const char *const stop[] = {"stop", nullptr};
-            mpv_command_async(m_h, 0, const_cast<const char **>(stop));
-            mpv_set_property_string(m_h, "demuxer-lavf-o", kLavfNetwork);
-        }
-    }
+    const MyMpvEarlyLoad early = myMpvTakeEarly(m_h);
     const MyMpvLoadInfo load = myMpvLoadInfo();
     mylog().config(MyLogItem(QStringLiteral("libmpv"),
                              QStringList{QStringLiteral("opened in %1 ms").arg(load.ms),
@@ -401,7 +201,7 @@ void MyMpvEngine_c::adoptEarly(const MyMpvEarlyLoad &early)
 {
     // The early media becomes this engine's latest load; open() of the same address takes it
     // over as it plays. Later loads get their demuxer options from the "on_load" hook.
-    mpv_set_property_string(m_h, "demuxer-lavf-o", kLavfNetwork);
+    mpv_set_property_string(m_h, "demuxer-lavf-o", kMyMpvLavfNetwork);
     ++m_openSerial;
     m_media = MyEngineMedia_c{QString::fromUtf8(early.address), {}, true, {}};
     m_earlyAddress = m_media.address;
@@ -750,7 +550,7 @@ void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
                 headers << it.key() + QStringLiteral(": ") + it.value();
         setStringList(m_h, "http-header-fields", headers);
         mpv_set_property_string(m_h, "file-local-options/demuxer-lavf-o",
-                                ours && m_media.isLocal ? kLavfLocal : kLavfNetwork);
+                                ours && m_media.isLocal ? kMyMpvLavfLocal : kMyMpvLavfNetwork);
     } else if (id == H_OnUnload) {
         setStringList(m_h, "http-header-fields", {});
     }

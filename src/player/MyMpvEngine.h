@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MyAudioEngine.h"
+#include "MyMpvStart.h"
 
 #include <QFuture>
 #include <QHash>
@@ -14,13 +15,6 @@ struct mpv_event;
 struct mpv_event_property;
 
 class MyMpvReply;
-
-// A media started before the engine existed (MyMpvEngine_c::startEarly): its address and its
-// playlist entry (-1: none).
-struct MyMpvEarlyLoad {
-    QByteArray address;
-    qint64 entry = -1;
-};
 
 // The libmpv engine: the one owner of the mpv handle.
 //
@@ -120,7 +114,6 @@ private:
     // The end of the expected load in error before it loaded: true when it is tried again.
     bool retryWithoutUserFilters(int error);
     QCoro::Task<bool> openLoad(MyEngineMedia_c media, bool retry);
-    static QFuture<void> startPreload();
     // Makes the media started early the latest load (right after the handle is taken).
     void adoptEarly(const MyMpvEarlyLoad &early);
     // The address of the media started early until open() takes it over (or replaces it).
