@@ -260,6 +260,8 @@ QString MyMpvEngine_c::propertyString(const QString &name)
 void MyMpvEngine_c::drainEvents()
 {
     m_drainPosted.store(false);
+    m_positionInDrain = false;
+    m_polledInDrain = false;
     QPointer<MyMpvEngine_c> self(this);
     while (self && m_h) {
         mpv_event *event = mpv_wait_event(m_h, 0);
@@ -307,8 +309,13 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        if (event->reply_userdata == kFirstPositionReply && event->error >= 0)
+        // The answer counts only while no report of libmpv's own came in the same drain: one
+        // position per drain, as libmpv itself sends.
+        if (event->reply_userdata == kFirstPositionReply && event->error >= 0 && !m_positionInDrain
+            && m_firstPositionPoll.isActive()) {
             handleProperty(P_TimePos, static_cast<mpv_event_property *>(event->data));
+            m_polledInDrain = true;
+        }
         break;
     case MPV_EVENT_FILE_LOADED:
         m_lastLoaded = m_lastStarted;
@@ -381,9 +388,10 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
         }
         break;
     case P_TimePos:
-        if (has && m_active && number() > 0)
+        if (has && m_active && qRound64(number() * 1000) > 0)
             m_firstPositionPoll.stop();
-        if (has && m_active) {
+        if (has && m_active && !m_polledInDrain) {
+            m_positionInDrain = true;
             if (number() < m_durationSec - 0.005) {
                 m_heardPos = number();
                 m_heardAtMs = QDateTime::currentMSecsSinceEpoch();

@@ -122,6 +122,8 @@ private:
     static constexpr quint64 kFirstPositionReply = 1;
     QTimer m_firstPositionPoll;
     int m_firstPositionPolls = 0;
+    bool m_positionInDrain = false;   // a position was reported in the running drain
+    bool m_polledInDrain = false;     // ... and it was the poll's
 
     QCoro::Task<int> setAsync(QString name, QString value);
     QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr);
