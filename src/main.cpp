@@ -1,4 +1,5 @@
 #include "MyApp.h"
+#include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MyAudioPlayer.h"
 #include "MyCommandLine.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
         const std::optional<QString> first = MyHandedFiles_c::localPath(line.files.constFirst());
         const QFileInfo file(first.value_or(QString()));
         MyAudioPlayer_c::preloadEngineBeforeApp(file.isFile() ? file.absoluteFilePath() : QString());
+        AudioStore::prepareHandedFilesEarly(line.files);
     }
     // The toolkit sees only its own options, so a file named like one of them stays a file.
     std::vector<QByteArray> toolkitArgs{QByteArray(argv[0])};

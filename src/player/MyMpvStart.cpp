@@ -201,8 +201,9 @@ bool myMpvRequestEarly(const QByteArray &address, double volume01)
 {
     MyMpvStart &state = startState();
     std::lock_guard lock(state.mutex);
-    if (state.started.entry >= 0)
-        return false;   // one early media per process
+    // One early media per process; asked for again (by the engine that takes it on), the same.
+    if (state.started.entry >= 0 || !state.requested.isEmpty())
+        return state.started.address == address || state.requested == address;
     state.requested = address;
     state.volume01 = volume01;
     if (state.prepared)

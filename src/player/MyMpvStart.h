@@ -31,7 +31,8 @@ QFuture<void> myMpvPreload();
 void myMpvPreloadBeforeApp(const QString &guessAddress);
 
 // Asks for a local media (its address) to play at volume01 on the preload's handle: at once when
-// the handle is up, else as soon as it is. False when one was started already in this process.
+// the handle is up, else as soon as it is. False when another was asked for already in this
+// process (true again for the same address, which then plays on as it is).
 bool myMpvRequestEarly(const QByteArray &address, double volume01);
 // The preload's handle, once (null when it is not made, failed, or was taken).
 mpv_handle *myMpvTakePrepared();

@@ -2,21 +2,14 @@
 
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
-#include "MyHandedFiles.h"
 #include "MyMpvProperty.h"
 #include "MyNetHeaders_c.h"
 #include "MyPopup.h"
-#include "MyStackTrace.h"
 #include "MyTask.h"
-#include "PlaylistLocalLibrary.h"
 #include "PlaylistStore.h"
-#include "SettingStore.h"
 #include "SrcStore.h"
 
-#include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent>
-#include <QCoroFuture>
 
 #include <cmath>
 
@@ -234,49 +227,6 @@ void AudioStore::firstPlayDo()
 }
 
 // --- restoring ------------------------------------------------------------------------------
-
-QCoro::Task<> AudioStore::playHandedFileEarly(QStringList args)
-{
-    if (args.isEmpty() || MyAudioPlayer_c::audioUseLib != MyAudioBaseLib_e::Libmpv)
-        co_return;
-    QPointer<AudioStore> self(this);
-    const QList<qint64> ids{SettingStore::firstStartRow, MyAudioPlayer_c::kIdVolume, kIdVolumeFade,
-                            PlaylistStore::kIdLocalSongsConfig};
-    QList<std::optional<QString>> values;
-    try {
-        // Started in a statement of its own: g++ 12 destroys argument copies inside co_await twice.
-        QCoro::Task<QList<std::optional<QString>>> reading = settings().getValues(ids);
-        values = co_await std::move(reading);
-    } catch (...) {
-        // The play queue plays the files in its turn.
-        const MyErrorInfo info = myErrorInfo(std::current_exception());
-        mylog().warning(MyLogItem(QStringLiteral("playHandedFileEarly"), QStringList{info.text}));
-        co_return;
-    }
-    if (!self || !values.value(0))
-        co_return;   // nothing plays before the first start is agreed to
-    const double volume = parseReal(values.value(1)).value_or(1);
-    const MyVolumeFadeType_e fade = parseEnum<MyVolumeFadeType_e>(values.value(2), 4).value_or(m_volumeFadeType);
-    const MyLocalFileConfig_c config = PlaylistLocalLibrary::startConfig(values.value(3));
-    // The play queue's own check of handed files, so both pick the same file.
-    // (Without the tags: the queue reads them while this plays.)
-    QFuture<std::optional<QString>> finding = QtConcurrent::run([args, config]() -> std::optional<QString> {
-        for (const QString &arg : args)
-            if (const MyHandedFile_c file = MyHandedFiles_c::checkPlayable(arg, config); !file.skip)
-                return QFileInfo(file.path).absoluteFilePath();
-        return std::nullopt;
-    });
-    const std::optional<QString> path = co_await finding;
-    if (!self || !path)
-        co_return;
-    MyEngineMedia_c media;
-    media.address = QUrl::fromLocalFile(*path).toString();
-    media.isLocal = true;
-    // A handed file never resumes at the remembered position of the last queue.
-    has_initCurrent = true;
-    const bool fadeIn = fade == MyVolumeFadeType_e::Awaly || fade == MyVolumeFadeType_e::OnlySwitchSong;
-    myDetach(m_player->startEarly(media, volume, fadeIn), QStringLiteral("startEarly"), mylog());
-}
 
 QCoro::Task<> AudioStore::initDo()
 {
