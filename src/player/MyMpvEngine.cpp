@@ -495,13 +495,6 @@ void MyMpvEngine_c::raiseError(const QString &text)
     if (m_openSerial == 0 || m_errorSent)
         return;
     m_errorSent = true;
-    if (m_playing && m_lastLoaded != m_expectEntry) {
-        // Started while it loaded (a local file), it never played: reported as held again.
-        m_playing = false;
-        m_pauseAsked = true;
-        emit playingChanged(false);
-        myDetach(setAsync(QStringLiteral("pause"), QStringLiteral("yes")), QStringLiteral("pause"), mylog());
-    }
     if (m_earlyAddress.isEmpty())
         emit errorOccurred(text);
 }
@@ -576,9 +569,7 @@ void MyMpvEngine_c::setBuffering()
 
 bool MyMpvEngine_c::isReadyPlay() const
 {
-    // A file on this machine does not buffer: it is started as soon as its load is accepted,
-    // and libmpv plays it the moment it has loaded, without a round trip in between.
-    return m_h && m_expectEntry >= 0 && (m_lastLoaded == m_expectEntry || m_media.isLocal) && !m_pausedForCache;
+    return m_h && m_expectEntry >= 0 && m_lastLoaded == m_expectEntry && !m_pausedForCache;
 }
 
 QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
