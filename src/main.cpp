@@ -1,9 +1,13 @@
 #include "MyApp.h"
+#include "AudioStore.h"
 #include "GlobalStore.h"
+#include "MyAudioPlayer.h"
 #include "MyCommandLine.h"
+#include "MyHandedFiles.h"
 #include "MyTask.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -22,6 +26,13 @@ int main(int argc, char *argv[])
     const MyCommandLine_c line = MyCommandLine_c::parse(raw);
     if (const int code = line.report(); code >= 0)
         return code;
+    // Handed files are heard as soon as possible: the sound engine loads beside the toolkit.
+    if (!line.files.isEmpty()) {
+        const std::optional<QString> first = MyHandedFiles_c::localPath(line.files.constFirst());
+        const QFileInfo file(first.value_or(QString()));
+        MyAudioPlayer_c::preloadEngineBeforeApp(file.isFile() ? file.absoluteFilePath() : QString());
+        AudioStore::prepareHandedFilesEarly(line.files);
+    }
     // The toolkit sees only its own options, so a file named like one of them stays a file.
     std::vector<QByteArray> toolkitArgs{QByteArray(argv[0])};
     for (const QString &arg : line.toolkit)
@@ -36,6 +47,8 @@ int main(int argc, char *argv[])
     QApplication app(toolkitArgc, toolkitArgv.data());
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+    if (!line.files.isEmpty())
+        MyAudioPlayer_c::preloadEngine();
     QApplication::setApplicationName(QStringLiteral("Tesselo"));
     QApplication::setApplicationVersion(QStringLiteral(TESSELO_VERSION_STR));
     QApplication::setQuitOnLastWindowClosed(false);

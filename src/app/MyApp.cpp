@@ -143,6 +143,7 @@ QCoro::Task<> MyApp::runMain(QStringList args)
         endSecondStart(start.outcome == MySingleInstance::Outcome::HandedOver, start.reason);
         co_return;
     }
+    AudioStore::startHandedFileEarly();
     connect(m_singleInstance, &MySingleInstance::argumentsReceived, this, &MyApp::onSecondStart);
     connect(m_singleInstance, &MySingleInstance::handOverRefused, this, &MyApp::onHandOverRefused);
 
@@ -182,6 +183,8 @@ QCoro::Task<> MyApp::initStore()
     registerStore<OverlayStore>();
     registerStore<MsgStore>();
     registerStore<PluginsStore>();
+    // Handed files sound while the window is built; the play queue takes the sound over.
+    GlobalStore::audio_s()->playHandedFileEarly();
 }
 
 void MyApp::startRootView()

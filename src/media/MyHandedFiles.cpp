@@ -58,6 +58,19 @@ std::optional<std::pair<MyHandedSkip_e, QString>> MyHandedFiles_c::screen(const 
 
 MyHandedFile_c MyHandedFiles_c::check(const QString &arg, const MyLocalFileConfig_c &config, const QString &cacheBase)
 {
+    MyHandedFile_c out = checkPlayable(arg, config);
+    if (out.skip)
+        return out;
+    out.song = MyLocalSongInfo_c::loadLocalSongInfo(QStringList{out.path, cacheBase}, true);
+    if (!out.song) {
+        out.skip = MyHandedSkip_e::NotFound;
+        out.why = QStringLiteral("gone while it was read");
+    }
+    return out;
+}
+
+MyHandedFile_c MyHandedFiles_c::checkPlayable(const QString &arg, const MyLocalFileConfig_c &config)
+{
     MyHandedFile_c out;
     out.arg = arg;
     const std::optional<QString> path = localPath(arg);
@@ -82,12 +95,6 @@ MyHandedFile_c MyHandedFiles_c::check(const QString &arg, const MyLocalFileConfi
     if (const std::optional<QString> notAudio = MyAudioProbe_c::probe(*path)) {
         out.skip = MyHandedSkip_e::NotAudio;
         out.why = *notAudio;
-        return out;
-    }
-    out.song = MyLocalSongInfo_c::loadLocalSongInfo(QStringList{*path, cacheBase}, true);
-    if (!out.song) {
-        out.skip = MyHandedSkip_e::NotFound;
-        out.why = QStringLiteral("gone while it was read");
     }
     return out;
 }

@@ -43,6 +43,8 @@ public:
     // The whole check of one argument: screen, open, decode, read the tags (the cover is written
     // below cacheBase).
     static MyHandedFile_c check(const QString &arg, const MyLocalFileConfig_c &config, const QString &cacheBase);
+    // check() without reading the tags: no skip (and no song) when the file may be played.
+    static MyHandedFile_c checkPlayable(const QString &arg, const MyLocalFileConfig_c &config);
 
     // The toast that tells how many handed files were skipped and why; empty when none were.
     static QString skippedToast(const QList<MyHandedFile_c> &skipped, const MyLocalFileConfig_c &config);

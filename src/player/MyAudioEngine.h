@@ -34,6 +34,14 @@ public:
 
     // Opens a media paused at its start; false when the engine refused it at once.
     virtual QCoro::Task<bool> open(MyEngineMedia_c media) = 0;
+    // Starts a local media playing before the program is up (a file handed to a new process);
+    // a later open() of the same address takes it over without loading it again. False when
+    // the engine cannot.
+    virtual bool startEarly(MyEngineMedia_c media)
+    {
+        Q_UNUSED(media);
+        return false;
+    }
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
     // Ends playback of the media. libmpv keeps the media loaded and paused; the second engine

@@ -76,6 +76,11 @@ void MyAudioPlayer_c::preloadEngine()
         MyMpvEngine_c::preload();
 }
 
+void MyAudioPlayer_c::preloadEngineBeforeApp(const QString &firstFile)
+{
+    MyMpvEngine_c::preloadBeforeApp(firstFile.isEmpty() ? QString() : QUrl::fromLocalFile(firstFile).toString());
+}
+
 MyAudioPlayer_c::MyAudioPlayer_c(QObject *parent)
     : MyAudioPlayer_c(makeEngine(), parent)
 {
@@ -371,8 +376,46 @@ void MyAudioPlayer_c::dispose()
 
 // --- transport ------------------------------------------------------------------------------
 
+QCoro::Task<> MyAudioPlayer_c::startEarly(MyEngineMedia_c media, double volume01, bool fadeIn)
+{
+    m_volumeUserLast = std::clamp(volume01, 0.0, 1.0);
+    // As resume() starts a song: the fade's first step goes out with the engine's start.
+    const auto start = [this, media]() -> QCoro::Task<> {
+        if (m_engine->startEarly(media)) {
+            m_earlyAddress = media.address;
+            m_mediaIsLocal = true;
+        }
+        co_return;
+    };
+    if (fadeIn) {
+        co_await animatedVolumeChange(m_volumeUserLast, m_volumeUserLast, 0, start);
+    } else {
+        QPointer<MyAudioPlayer_c> self(this);
+        co_await setVolume(m_volumeUserLast, false);
+        if (self)
+            co_await start();
+    }
+}
+
+void MyAudioPlayer_c::endEarlyStart()
+{
+    if (m_earlyAddress.isEmpty())
+        return;
+    m_earlyAddress.clear();
+    myDetach(stop(false), QStringLiteral("stop the early media"), mylog());
+}
+
 QCoro::Task<bool> MyAudioPlayer_c::openMedia(MyEngineMedia_c media)
 {
+    if (!m_earlyAddress.isEmpty()) {
+        const bool takeOver = media.address == m_earlyAddress;
+        m_earlyAddress.clear();
+        if (takeOver) {
+            // It plays: its position, length and fade stay as they are.
+            m_earlyTakenOver = true;
+            co_return co_await m_engine->open(std::move(media));
+        }
+    }
     m_mediaIsLocal = media.isLocal;
     if (m_currentMs != 0) {
         m_currentMs = 0;
@@ -467,6 +510,7 @@ QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
     // A fade under way (a fade-out the user takes back, a fade-in asked for again) goes on from
     // where the volume is; only a silent engine fades in from nothing.
     const bool wasFading = cancelFade();
+    const bool takenOver = std::exchange(m_earlyTakenOver, false);
     if (!fadeRule(doAnimiated)) {
         QPointer<MyAudioPlayer_c> self(this);
         if (wasFading)
@@ -475,7 +519,7 @@ QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
             co_await enginePlayStep();
         co_return;
     }
-    const double from = wasFading || m_state == MyAudioState_e::Play ? m_volume : 0;
+    const double from = wasFading || takenOver || m_state == MyAudioState_e::Play ? m_volume : 0;
     co_await animatedVolumeChange(m_volumeUserLast, m_volumeUserLast, from, [this] { return enginePlayStep(); });
 }
 
@@ -501,6 +545,8 @@ QCoro::Task<> MyAudioPlayer_c::pause(std::optional<bool> doAnimiated)
 QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
 {
     removeTimerDoPlay();
+    if (!m_earlyAddress.isEmpty())
+        co_return;   // the play queue's open takes the early media over (see startEarly)
     const bool wasFading = cancelFade();
     if (!fadeRule(doAnimiated)) {
         QPointer<MyAudioPlayer_c> self(this);

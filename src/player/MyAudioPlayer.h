@@ -154,6 +154,9 @@ public:
     // Opens the engine's library on a worker now, so that the first play does not wait for it
     // (libmpv only; the program calls it right after its first frame).
     static void preloadEngine();
+    // The same at the very start of a process handed files, before the toolkit is up, loading
+    // the local file firstFile paused; preloadEngine() follows once the toolkit is up.
+    static void preloadEngineBeforeApp(const QString &firstFile);
 
     // Creates the engine chosen by audioUseLib. Throws MyException when libmpv cannot start.
     explicit MyAudioPlayer_c(QObject *parent = nullptr);
@@ -221,6 +224,16 @@ public:
     // --- transport --------------------------------------------------------------------------
     // Opens one resolved media paused (the generation of all later events).
     QCoro::Task<bool> openMedia(MyEngineMedia_c media);
+    // Plays a local media at once, before the play queue is restored (a file handed to a new
+    // process), at volume01 and with the start's fade-in when fadeIn is set. The play queue's
+    // later openMedia of the same address takes it over as it plays: no second load, the
+    // sound and its fade go on; until then stop() leaves it playing. The fade runs on, so the
+    // caller does not wait for it.
+    QCoro::Task<> startEarly(MyEngineMedia_c media, double volume01, bool fadeIn);
+    // Whether a media started early waits to be taken over.
+    bool hasEarlyStart() const { return !m_earlyAddress.isEmpty(); }
+    // The play queue will not take the early media over: it stops.
+    void endEarlyStart();
     // Starts the opened media once the engine is ready (200 ms poll); returns at once.
     Q_INVOKABLE void doPlay();
     bool isReadyPlay() const;
@@ -377,6 +390,11 @@ private:
     double m_fps = 0;
     std::optional<double> m_bitrate;
     QVariant m_audioParams, m_audioDevice, m_audioDevices, m_tracks;
+
+    // The media started early, until openMedia takes it over; then, until the next resume,
+    // that it plays already (its fade goes on from the volume reached).
+    QString m_earlyAddress;
+    bool m_earlyTakenOver = false;
 
     QPointer<QTimer> m_timerDoPlay;
     quint64 m_fadeSerial = 0;

@@ -1,6 +1,7 @@
 #include "MyMpvEngine.h"
 
 #include "MyMpvLoader.h"
+#include "MyMpvStart.h"
 
 #include "MyLogger.h"
 #include "MyMpvHandleKeeper.h"
@@ -9,7 +10,6 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QPromise>
 #include <QDateTime>
 #include <QTimer>
 #include <QMetaObject>
@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 // One pending asynchronous request; drainEvents() fills it from its reply event.
@@ -41,14 +40,6 @@ const MyLogger &mylog()
     static const MyLogger logger(QStringLiteral("MyMpvEngine_c"));
     return logger;
 }
-
-// Demuxer options: network media may not make the demuxer open local files, so "file" and
-// allowed_extensions=ALL are given only to local media (set per file in the "on_load" hook).
-const char *const kLavfNetwork =
-    "seg_max_retry=5,strict=experimental,protocol_whitelist=[udp,rtp,tcp,tls,data,http,https,crypto]";
-const char *const kLavfLocal =
-    "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
-    "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]";
 
 QString fmt8(double v) { return QString::number(v, 'f', 8); }
 
@@ -95,40 +86,6 @@ int setStringList(mpv_handle *h, const char *name, const QStringList &items)
     return mpv_set_property(h, name, MPV_FORMAT_NODE, &node);
 }
 
-// A handle with the options every engine starts with, initialised; null with the reason when
-// libmpv refuses. Callable from any thread.
-mpv_handle *createInitialized(QStringList *error)
-{
-    // libmpv refuses to start unless numbers are formatted the C way.
-    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
-        std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *h = mpv_create();
-    if (!h) {
-        *error = {QStringLiteral("mpv_create failed"), QString::fromUtf8(mpv_error_string(MPV_ERROR_UNINITIALIZED))};
-        return nullptr;
-    }
-    mpv_set_option_string(h, "vid", "no");
-    const char *const initial[][2] = {
-        {"idle", "yes"}, {"pause", "yes"}, {"keep-open", "yes"}, {"audio-display", "no"},
-        {"network-timeout", "5"}, {"subs-fallback", "yes"}, {"subs-with-matching-audio", "yes"},
-        {"osc", "no"}, {"osd-level", "0"}, {"title", "Tesselo"},
-        {"demuxer-max-bytes", "134217728"}, {"demuxer-max-back-bytes", "134217728"},
-        {"vo", "null"}, {"demuxer-lavf-o", kLavfNetwork}, {"sub-ass", "no"},
-        {"sub-visibility", "no"}, {"secondary-sub-visibility", "no"},
-    };
-    for (const auto &kv : initial)
-        mpv_set_option_string(h, kv[0], kv[1]);
-    if (int rc = mpv_initialize(h); rc < 0) {
-        mpv_terminate_destroy(h);
-        *error = {QStringLiteral("mpv_initialize failed"), QString::fromUtf8(mpv_error_string(rc))};
-        return nullptr;
-    }
-    return h;
-}
-
-// The handle the preload made for the first engine (null once taken, or when it failed).
-std::atomic<mpv_handle *> g_prepared{nullptr};
-
 } // namespace
 
 MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
@@ -136,26 +93,29 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
     , m_initialVolume01(volume01)
     , m_rate(rate)
 {
+    m_firstPositionPoll.setInterval(5);
+    connect(&m_firstPositionPoll, &QTimer::timeout, this, [this] {
+        if (!m_h || ++m_firstPositionPolls > 20) {
+            m_firstPositionPoll.stop();
+            return;
+        }
+        mpv_get_property_async(m_h, kFirstPositionReply, "time-pos", MPV_FORMAT_DOUBLE);
+    });
 }
 
-QFuture<void> MyMpvEngine_c::preload()
+QFuture<void> MyMpvEngine_c::preload() { return myMpvPreload(); }
+
+void MyMpvEngine_c::preloadBeforeApp(const QString &guessAddress) { myMpvPreloadBeforeApp(guessAddress); }
+
+bool MyMpvEngine_c::startEarly(MyEngineMedia_c media)
 {
-    // A thread of its own: the global pool may be busy with the start's other work. Starting
-    // libmpv's core takes a while too, so the first engine's handle is made here as well.
-    static const QFuture<void> loading = [] {
-        auto promise = std::make_shared<QPromise<void>>();
-        QFuture<void> future = promise->future();
-        promise->start();
-        std::thread([promise] {
-            if (myMpvLoadLibrary()) {
-                QStringList error;
-                g_prepared = createInitialized(&error);
-            }
-            promise->finish();
-        }).detach();
-        return future;
-    }();
-    return loading;
+    if (m_h || m_handleFailed || !media.isLocal || !media.externalAudio.isEmpty() || media.address.isEmpty())
+        return false;
+    if (!myMpvRequestEarly(media.address.toUtf8(), m_initialVolume01))
+        return false;
+    // Taken over as soon as libmpv is up, so the position and the state follow the sound.
+    myDetach(ensureHandleAsync(), QStringLiteral("start libmpv"), mylog());
+    return true;
 }
 
 QCoro::Task<bool> MyMpvEngine_c::ensureHandleAsync()
@@ -177,16 +137,17 @@ bool MyMpvEngine_c::ensureHandle()
     // The preload's handle when it is ready (a caller that cannot wait for it waits here rather
     // than start a second core beside it), else one made now.
     preload().waitForFinished();
-    m_h = g_prepared.exchange(nullptr);
+    m_h = myMpvTakePrepared();
     if (!m_h) {
         QStringList error;
-        m_h = createInitialized(&error);
+        m_h = myMpvCreateInitialized(&error);
         if (!m_h) {
             m_handleFailed = true;
             mylog().severe(MyLogItem(QStringLiteral("libmpv"), error));
             return false;
         }
     }
+    const MyMpvEarlyLoad early = myMpvTakeEarly(m_h);
     const MyMpvLoadInfo load = myMpvLoadInfo();
     mylog().config(MyLogItem(QStringLiteral("libmpv"),
                              QStringList{QStringLiteral("opened in %1 ms").arg(load.ms),
@@ -220,17 +181,40 @@ bool MyMpvEngine_c::ensureHandle()
     }, this);
 
     const QString volume = QString::number(volume01 * 100);
-    const char *const after[][2] = {
-        {"loop-file", "no"}, {"loop-playlist", "no"}, {"audio-pitch-correction", "no"},
-        {"audio-display", "embedded-first"}, {"audio-fallback-to-null", "yes"}, {"sub", "no"}, {"sub-auto", "no"},
-    };
-    for (const auto &kv : after)
-        mpv_set_property_string(m_h, kv[0], kv[1]);
     mpv_set_property_string(m_h, "volume", volume.toUtf8().constData());
-    mpv_set_property_string(m_h, "speed", fmt8(m_pitchCorrection ? m_pitch : m_rate * m_pitch).toUtf8().constData());
-    mpv_set_property_string(m_h, "af", audioFilters().toUtf8().constData());
+    // A media started early plays already: its chain is not rebuilt for values it has anyway.
+    const double speed = m_pitchCorrection ? m_pitch : m_rate * m_pitch;
+    if (early.entry < 0 || qAbs(speed - 1) > 1e-9)
+        mpv_set_property_string(m_h, "speed", fmt8(speed).toUtf8().constData());
+    if (early.entry < 0 || !audioFilters().isEmpty())
+        mpv_set_property_string(m_h, "af", audioFilters().toUtf8().constData());
+    if (early.entry >= 0)
+        adoptEarly(early);
+    // Events that came before the callback was set are waiting already.
+    if (!m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { drainEvents(); }, Qt::QueuedConnection);
     emit handleStarted();
     return true;
+}
+
+void MyMpvEngine_c::adoptEarly(const MyMpvEarlyLoad &early)
+{
+    // The early media becomes this engine's latest load; open() of the same address takes it
+    // over as it plays. Later loads get their demuxer options from the "on_load" hook.
+    mpv_set_property_string(m_h, "demuxer-lavf-o", kMyMpvLavfNetwork);
+    ++m_openSerial;
+    m_media = MyEngineMedia_c{QString::fromUtf8(early.address), {}, true, {}};
+    m_earlyAddress = m_media.address;
+    m_expectEntry = early.entry;
+    m_active = m_lastStarted == early.entry;
+    m_completedSent = false;
+    m_errorSent = false;
+    m_heardPos = -1;
+    m_retried = false;
+    m_heldFilters.clear();
+    m_loadUserFilters = m_userFilters;
+    m_chainRefusedInLoad = false;
+    setBuffering();
 }
 
 MyMpvEngine_c::~MyMpvEngine_c() { dispose(); }
@@ -276,6 +260,8 @@ QString MyMpvEngine_c::propertyString(const QString &name)
 void MyMpvEngine_c::drainEvents()
 {
     m_drainPosted.store(false);
+    m_positionInDrain = false;
+    m_polledInDrain = false;
     QPointer<MyMpvEngine_c> self(this);
     while (self && m_h) {
         mpv_event *event = mpv_wait_event(m_h, 0);
@@ -313,6 +299,23 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
     }
     case MPV_EVENT_SEEK:
         m_heardPos = -1;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // libmpv reports the position when its playback loop wakes, which some outputs let
+        // sleep for a buffer's length (46 ms); the first advance after a start is asked for.
+        if (m_active) {
+            m_firstPositionPolls = 0;
+            m_firstPositionPoll.start();
+        }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        // The answer counts only while no report of libmpv's own came in the same drain: one
+        // position per drain, as libmpv itself sends.
+        if (event->reply_userdata == kFirstPositionReply && event->error >= 0 && !m_positionInDrain
+            && m_firstPositionPoll.isActive()) {
+            handleProperty(P_TimePos, static_cast<mpv_event_property *>(event->data));
+            m_polledInDrain = true;
+        }
         break;
     case MPV_EVENT_FILE_LOADED:
         m_lastLoaded = m_lastStarted;
@@ -385,7 +388,10 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
         }
         break;
     case P_TimePos:
-        if (has && m_active) {
+        if (has && m_active && qRound64(number() * 1000) > 0)
+            m_firstPositionPoll.stop();
+        if (has && m_active && !m_polledInDrain) {
+            m_positionInDrain = true;
             if (number() < m_durationSec - 0.005) {
                 m_heardPos = number();
                 m_heardAtMs = QDateTime::currentMSecsSinceEpoch();
@@ -421,7 +427,8 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     case P_EofReached:
         if (has && flag() && m_active && m_lastLoaded == m_expectEntry && !m_completedSent && !m_errorSent) {
             m_completedSent = true;
-            sendCompletedAfterDrain();
+            if (m_earlyAddress.isEmpty())
+                sendCompletedAfterDrain();
         }
         break;
     case P_Playlist:
@@ -483,11 +490,13 @@ void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const
 
 void MyMpvEngine_c::raiseError(const QString &text)
 {
-    // Only while a load of ours is under way or playing, once per load.
+    // Only while a load of ours is under way or playing, once per load. An early media nobody
+    // took over yet has no song to fail: open() then loads it anew and reports for itself.
     if (m_openSerial == 0 || m_errorSent)
         return;
     m_errorSent = true;
-    emit errorOccurred(text);
+    if (m_earlyAddress.isEmpty())
+        emit errorOccurred(text);
 }
 
 void MyMpvEngine_c::recoverAudioFilters(bool reselectTrack)
@@ -542,7 +551,7 @@ void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
                 headers << it.key() + QStringLiteral(": ") + it.value();
         setStringList(m_h, "http-header-fields", headers);
         mpv_set_property_string(m_h, "file-local-options/demuxer-lavf-o",
-                                ours && m_media.isLocal ? kLavfLocal : kLavfNetwork);
+                                ours && m_media.isLocal ? kMyMpvLavfLocal : kMyMpvLavfNetwork);
     } else if (id == H_OnUnload) {
         setStringList(m_h, "http-header-fields", {});
     }
@@ -625,6 +634,16 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     QPointer<MyMpvEngine_c> self(this);
     if (!co_await ensureHandleAsync() || !self || serial != m_openSerial)
         co_return false;
+    if (!retry && !m_earlyAddress.isEmpty()) {
+        // The media started early: taken over as it plays, unless it failed or ended meanwhile.
+        const bool takeOver = media.address == m_earlyAddress && media.externalAudio.isEmpty() && !m_errorSent
+                              && !m_completedSent;
+        m_earlyAddress.clear();
+        if (takeOver) {
+            m_media = media;
+            co_return true;
+        }
+    }
     if (!retry) {
         m_retried = false;
         m_heldFilters.clear();
@@ -634,6 +653,7 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     m_media = media;
     m_expectEntry = -1;
     m_active = false;
+    m_firstPositionPoll.stop();
     m_completedSent = false;
     m_errorSent = false;
     m_heardPos = -1;
@@ -642,8 +662,11 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     // for: the media is paused and its external audio set before it starts. "loadfile replace"
     // ends the current file itself; a separate "stop" would also close the audio output, and
     // opening it again costs the next song its first fraction of a second.
-    const char *const pause[] = {"set", "pause", "yes", nullptr};
-    mpv_command_async(m_h, 0, const_cast<const char **>(pause));
+    // A retry of a media already asked to play (started while it loaded) plays as well.
+    if (!retry || !m_playing) {
+        const char *const pause[] = {"set", "pause", "yes", nullptr};
+        mpv_command_async(m_h, 0, const_cast<const char **>(pause));
+    }
     const char *const clearAudioFiles[] = {"change-list", "audio-files", "clr", "", nullptr};
     mpv_command_async(m_h, 0, const_cast<const char **>(clearAudioFiles));
     if (!media.externalAudio.isEmpty()) {

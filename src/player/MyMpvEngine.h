@@ -1,10 +1,12 @@
 #pragma once
 
 #include "MyAudioEngine.h"
+#include "MyMpvStart.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 
@@ -74,6 +76,15 @@ public:
     // Opens libmpv on a worker thread, once per process; the future is done when it is open
     // (or known to be missing). Called after the first frame; every later call gives the same.
     static QFuture<void> preload();
+    // The same at the very start of a process that was handed files, before the toolkit
+    // starts; guessAddress (a local file's address) is loaded paused on the handle at once, so
+    // startEarly of the same address only has to start it.
+    static void preloadBeforeApp(const QString &guessAddress);
+
+    // Starts a local media playing at the current volume on the preload's handle (at once when
+    // it is up, else as soon as it is), before anything else of the program runs; open() of the
+    // same address then takes it over as it plays. False when this engine has started already.
+    bool startEarly(MyEngineMedia_c media) override;
 
 signals:
     void handleStarted();
@@ -103,6 +114,16 @@ private:
     // The end of the expected load in error before it loaded: true when it is tried again.
     bool retryWithoutUserFilters(int error);
     QCoro::Task<bool> openLoad(MyEngineMedia_c media, bool retry);
+    // Makes the media started early the latest load (right after the handle is taken).
+    void adoptEarly(const MyMpvEarlyLoad &early);
+    // The address of the media started early until open() takes it over (or replaces it).
+    QString m_earlyAddress;
+    // Asks for the position until it first advances after a start (see PLAYBACK_RESTART).
+    static constexpr quint64 kFirstPositionReply = 1;
+    QTimer m_firstPositionPoll;
+    int m_firstPositionPolls = 0;
+    bool m_positionInDrain = false;   // a position was reported in the running drain
+    bool m_polledInDrain = false;     // ... and it was the poll's
 
     QCoro::Task<int> setAsync(QString name, QString value);
     QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr);

@@ -69,6 +69,11 @@ TESSELO_MPV_FORWARD(int, mpv_set_option_string, MPV_ERROR_UNINITIALIZED,
                     (mpv_handle * ctx, const char *name, const char *data), (ctx, name, data))
 TESSELO_MPV_FORWARD(int, mpv_command_async, MPV_ERROR_UNINITIALIZED,
                     (mpv_handle * ctx, uint64_t reply, const char **args), (ctx, reply, args))
+TESSELO_MPV_FORWARD(int, mpv_command_ret, MPV_ERROR_UNINITIALIZED,
+                    (mpv_handle * ctx, const char **args, mpv_node *result), (ctx, args, result))
+TESSELO_MPV_FORWARD(void, mpv_free_node_contents, void(), (mpv_node * node), (node))
+TESSELO_MPV_FORWARD(int, mpv_get_property_async, MPV_ERROR_UNINITIALIZED,
+                    (mpv_handle * ctx, uint64_t reply, const char *name, mpv_format format), (ctx, reply, name, format))
 TESSELO_MPV_FORWARD(int, mpv_command_string, MPV_ERROR_UNINITIALIZED, (mpv_handle * ctx, const char *args),
                     (ctx, args))
 TESSELO_MPV_FORWARD(char *, mpv_get_property_string, nullptr, (mpv_handle * ctx, const char *name), (ctx, name))

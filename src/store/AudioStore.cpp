@@ -274,7 +274,8 @@ QCoro::Task<> AudioStore::initDo()
     }
     if (isText(kIdRememberCurrent, "true"))
         setEnableRememberCurrent(true, false);
-    if (const auto volume = parseReal(value(MyAudioPlayer_c::kIdVolume)); volume && *volume != 1) {
+    // A file started early plays at the stored volume already (its fade may still run).
+    if (const auto volume = parseReal(value(MyAudioPlayer_c::kIdVolume)); volume && *volume != m_player->volumeUserLast()) {
         co_await m_player->setVolume(*volume);
         if (!self)
             co_return;

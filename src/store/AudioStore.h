@@ -121,6 +121,16 @@ public:
     void onClose() override;
     // Restores every setting, then notifies views once.
     QCoro::Task<> initDo() override;
+    // Handed files are heard while the window is built (libmpv only, once the first start was
+    // agreed to), in three steps (AudioStoreEarly.cpp):
+    // - before the toolkit starts: the few settings needed are read from the database file and
+    //   the first of the files that the play queue will accept is found, on a thread of its own;
+    static void prepareHandedFilesEarly(QStringList args);
+    // - once this process is known to be the only instance: that file starts playing;
+    static void startHandedFileEarly();
+    // - once the stores exist: the player takes the sound on with its fade; the play queue takes
+    //   it over when it plays the handed files.
+    void playHandedFileEarly();
 
     // --- playing state (the player's observables) -------------------------------------------
     bool isLoading() const { return m_player->isLoading(); }

@@ -3,6 +3,7 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyFileDigest.h"
+#include "MyJson.h"
 #include "MyLocalSongInfo.h"
 #include "MyLocalSongRow.h"
 #include "MySongSort.h"
@@ -715,6 +716,30 @@ void PlaylistLocalLibrary::showTip(const QString &text)
 }
 
 // --- configuration --------------------------------------------------------------------------
+
+std::optional<MyLocalFileConfig_c> PlaylistLocalLibrary::configFromStored(const QString &text)
+{
+    const ordered_json json = parseJsonOrDiscard(text);
+    if (!json.is_object())
+        return std::nullopt;
+    try {
+        MyLocalFileConfig_c config = MyLocalFileConfig_c::fromJson(json);
+        config.setFileEXT(MyLocalFileConfig_c::defaultFileEXT());
+        return config;
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("Json 解析失败"), QStringList{info.text, text}));
+        return std::nullopt;
+    }
+}
+
+MyLocalFileConfig_c PlaylistLocalLibrary::startConfig(const std::optional<QString> &stored)
+{
+    if (stored)
+        if (std::optional<MyLocalFileConfig_c> config = configFromStored(*stored))
+            return *config;
+    return MyLocalFileConfig_c({}, {}, MyLocalFileFindType_e::BySoft, defaultLimitSize);
+}
 
 void PlaylistLocalLibrary::setLocalSongsConfig(MyLocalFileConfig_c config)
 {

@@ -151,6 +151,11 @@ public:
     // --- configuration ------------------------------------------------------------------------
     // Takes a restored configuration (its extension list is always the built-in one). No save.
     void setLocalSongsConfig(MyLocalFileConfig_c config);
+    // The stored configuration text as a configuration with the built-in extension list; none
+    // (and a log line) when it is not one.
+    static std::optional<MyLocalFileConfig_c> configFromStored(const QString &text);
+    // The configuration the play queue starts with: the stored one, else the default.
+    static MyLocalFileConfig_c startConfig(const std::optional<QString> &stored);
     // Each puts the list into the configuration and notifies; the caller saves.
     void setScanPaths(QStringList paths);
     void setIgnorePaths(QStringList paths);

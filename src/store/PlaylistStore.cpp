@@ -192,19 +192,9 @@ QCoro::Task<> PlaylistStore::initDo()
         if (quality != MyAudioQuality_e::Undefined)
             setUseAudioQuality(quality);
     }
-    if (const auto text = value(kIdLocalSongsConfig)) {
-        const ordered_json json = parseJsonOrDiscard(*text);
-        if (json.is_object()) {
-            try {
-                MyLocalFileConfig_c config = MyLocalFileConfig_c::fromJson(json);
-                config.setFileEXT(MyLocalFileConfig_c::defaultFileEXT());
-                m_localLibrary->setLocalSongsConfig(std::move(config));
-            } catch (...) {
-                const MyErrorInfo info = myErrorInfo(std::current_exception());
-                mylog().severe(MyLogItem(QStringLiteral("Json 解析失败"), QStringList{info.text, *text}));
-            }
-        }
-    }
+    if (const auto text = value(kIdLocalSongsConfig))
+        if (std::optional<MyLocalFileConfig_c> config = PlaylistLocalLibrary::configFromStored(*text))
+            m_localLibrary->setLocalSongsConfig(std::move(*config));
     if (isText(value(kIdIsReallyRand), "false"))
         setIsReallyRand(false);
 

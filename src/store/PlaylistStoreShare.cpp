@@ -2,6 +2,7 @@
 #include "PlaylistStore.h"
 
 #include "GlobalStore.h"
+#include "MyAudioPlayer.h"
 #include "MyHandedFiles.h"
 #include "MyPopup.h"
 #include "MyShareIntake.h"
@@ -70,6 +71,9 @@ QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
         if (!file.song)
             skipped << file;
     if (pick.firstIndex < 0) {
+        // A file started early that is gone now is not left playing without a queue.
+        if (MyAudioPlayer_c *p = player())
+            p->endEarlyStart();
         passTurn();
         reportSkipped(skipped, config);
         co_return false;

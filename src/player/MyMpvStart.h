@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+struct mpv_handle;
+
+// The start of libmpv in this process: the library is opened and the first handle made on a
+// worker thread (the preload), and a local file handed to a new process can be started on that
+// handle before any engine exists; the first engine then takes the handle over with it.
+
+// Demuxer options: network media may not make the demuxer open local files, so "file" and
+// allowed_extensions=ALL are given only to local media (set per file in the "on_load" hook).
+extern const char *const kMyMpvLavfNetwork;
+extern const char *const kMyMpvLavfLocal;
+
+// A media started before the engine existed: its address and its playlist entry (-1: none).
+struct MyMpvEarlyLoad {
+    QByteArray address;
+    qint64 entry = -1;
+};
+
+// A handle with the options every engine starts with, initialised; null with the reason when
+// libmpv refuses. Callable from any thread.
+mpv_handle *myMpvCreateInitialized(QStringList *error);
+
+// See MyMpvEngine_c::preload and preloadBeforeApp.
+QFuture<void> myMpvPreload();
+void myMpvPreloadBeforeApp(const QString &guessAddress);
+
+// Asks for a local media (its address) to play at volume01 on the preload's handle: at once when
+// the handle is up, else as soon as it is. False when another was asked for already in this
+// process (true again for the same address, which then plays on as it is).
+bool myMpvRequestEarly(const QByteArray &address, double volume01);
+// The preload's handle, once (null when it is not made, failed, or was taken).
+mpv_handle *myMpvTakePrepared();
+// For the engine that took handle h: starts a media asked for and not started yet on h, unloads
+// a file loaded at the start that nobody asked for, and hands over the media started early
+// (entry -1: none).
+MyMpvEarlyLoad myMpvTakeEarly(mpv_handle *h);
