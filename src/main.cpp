@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QThread>
 #include "MyQmlPlugins.h"
 
 #include <clocale>
@@ -18,6 +19,9 @@
 
 int main(int argc, char *argv[])
 {
+    // This thread is the toolkit's main thread: it must meet the toolkit before the early
+    // workers below do, or the first of them would be taken for it.
+    QThread::currentThread();
     // The command line is read before anything starts: --help, --version and a wrong option end
     // here, without a window or a hand-over to a running instance.
     QStringList raw;

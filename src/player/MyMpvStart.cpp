@@ -163,11 +163,13 @@ QFuture<void> myMpvPreload()
         std::lock_guard lock(state.mutex);
         state.gateOpen = true;
         // The programs this one opens get the user's number format again.
+        // Other threads may read the environment by now: the variable is overwritten, never
+        // removed (removing shifts the entries under a concurrent reader). Unset before, it
+        // takes what it stood for, the value of LANG.
         if (std::exchange(state.numericEnvChanged, false)) {
-            if (state.numericEnv)
-                qputenv("LC_NUMERIC", *state.numericEnv);
-            else
-                qunsetenv("LC_NUMERIC");
+            const QByteArray value = state.numericEnv.value_or(qgetenv("LANG"));
+            if (value != "C")
+                qputenv("LC_NUMERIC", value.isEmpty() ? QByteArray("C") : value);
         }
     }
     state.gateChanged.notify_all();

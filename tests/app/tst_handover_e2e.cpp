@@ -72,10 +72,10 @@ class TestHandOverEndToEnd : public QObject {
 
     QList<QProcess *> m_programs;
 
-    QProcess *startProgram(const QStringList &args)
+    QProcess *startProgram(const QStringList &args, bool keepErrors = false)
     {
         auto *p = new QProcess(this);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(keepErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         p->start(program(), args);
         m_programs << p;
         return p;
@@ -195,11 +195,12 @@ private slots:
         }
     }
 
-    // MPRIS Quit ends the program as the close button's quit does, with its writes on disk.
+    // MPRIS Quit ends the program as the close button's quit does, with its writes on disk. The
+    // workers that start the handed file early must not be taken for the toolkit's main thread.
     void quitThroughMpris()
     {
         agreedBefore();
-        QProcess *first = startProgram({root() + u"/low.wav"_s});
+        QProcess *first = startProgram({root() + u"/low.wav"_s}, true);
         QVERIFY(first->waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
         QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"volume"_s, u"0.3"_s}).code, 0);
@@ -211,6 +212,8 @@ private slots:
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
         QCOMPARE(storedRow(1130009), std::optional<QString>(u"0.3"_s));
+        const QByteArray errors = first->readAllStandardError();
+        QVERIFY2(!errors.contains("not created in the main() thread"), errors.constData());
     }
 
     // A documents folder that cannot be written: the error screen names it, in words.
