@@ -1,11 +1,11 @@
 // The audio store over the real libmpv engine, heard on a PulseAudio null sink: the equaliser
 // shapes a 1 kHz test tone, and every engine option reaches libmpv as the value it reads back.
+#include "MediaFixtures.h"
 #include "AudioTestSupport.h"
 #include "MyMpvEngine.h"
 #include "MyMpvProperty.h"
 #include "MySoundRecorder.h"
 
-#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -53,11 +53,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR"))
             QSKIP("needs tests/support/with-pulse.sh");
-        const QString fx = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/fx");
-        QProcess make;
-        make.start(QStringLiteral("sh"), {qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/support/make-media-fixtures.sh"), fx});
-        QVERIFY(make.waitForFinished(60000));
-        QCOMPARE(make.exitCode(), 0);
+        const QString fx = makeMediaFixtures();
+        QVERIFY(!fx.isEmpty());
         m_tone = fx + QStringLiteral("/tone1k.wav");
         MyAudioPlayer_c::audioUseLib = MyAudioBaseLib_e::Libmpv;
         AudioRun::wipe();

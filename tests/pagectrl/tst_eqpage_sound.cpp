@@ -1,11 +1,11 @@
 // The equaliser page heard for real: a 1 kHz tone through libmpv on a PulseAudio null sink, with
 // every change made through the page's own calls.
+#include "MediaFixtures.h"
 #include "MusicEQSettingCtrl.h"
 #include "MyMpvEngine.h"
 #include "MySoundRecorder.h"
 #include "PageTestSupport.h"
 
-#include <QProcess>
 
 #include <cmath>
 
@@ -50,11 +50,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR"))
             QSKIP("needs tests/support/with-pulse.sh");
-        const QString fx = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/fx");
-        QProcess make;
-        make.start(QStringLiteral("sh"), {qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/support/make-media-fixtures.sh"), fx});
-        QVERIFY(make.waitForFinished(60000));
-        QCOMPARE(make.exitCode(), 0);
+        const QString fx = makeMediaFixtures();
+        QVERIFY(!fx.isEmpty());
         m_tone = fx + QStringLiteral("/tone1k.wav");
         MyAudioPlayer_c::audioUseLib = MyAudioBaseLib_e::Libmpv;
         PageRun::wipe();

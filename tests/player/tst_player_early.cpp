@@ -2,12 +2,12 @@
 // later open of the same file takes the sound over as it plays. Real libmpv, sound recorded at a
 // PulseAudio null sink (tests/support/with-pulse.sh). The early start is once per process, so
 // this program holds one case.
+#include "MediaFixtures.h"
 #include "MyAudioPlayer.h"
 #include "MyMpvEngine.h"
 #include "MySoundRecorder.h"
 
 #include <QCoroTask>
-#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -23,11 +23,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR"))
             QSKIP("needs tests/support/with-pulse.sh");
-        m_fx = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/fx");
-        QProcess make;
-        make.start(QStringLiteral("sh"), {qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/support/make-media-fixtures.sh"), m_fx});
-        QVERIFY(make.waitForFinished(60000));
-        QCOMPARE(make.exitCode(), 0);
+        m_fx = makeMediaFixtures();
+        QVERIFY(!m_fx.isEmpty());
     }
 
     // The song is heard once and whole: the queue's stop before its open leaves it playing, the

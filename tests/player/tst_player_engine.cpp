@@ -1,5 +1,6 @@
 // The player facade over its real engines, on generated media, with sound going to a PulseAudio
 // null sink (tests/support/with-pulse.sh) that the tests record and measure with sox.
+#include "MediaFixtures.h"
 #include "MyAudioPlayer.h"
 #include "MyLogger.h"
 #include "MyMpvEngine.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,11 +77,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR"))
             QSKIP("needs tests/support/with-pulse.sh");
-        m_fx = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/fx");
-        QProcess make;
-        make.start(QStringLiteral("sh"), {qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/support/make-media-fixtures.sh"), m_fx});
-        QVERIFY(make.waitForFinished(60000));
-        QCOMPARE(make.exitCode(), 0);
+        m_fx = makeMediaFixtures();
+        QVERIFY(!m_fx.isEmpty());
         MyLogger::initDo();   // the log files of the temporary documents folder
     }
     void cleanupTestCase() { MyLogger::closeFiles(); }
