@@ -335,7 +335,8 @@ private slots:
         QTRY_COMPARE(evalIn(view, QStringLiteral("scene.shownNames()")).toString(),
                      QStringLiteral("歌曲 2,歌曲 3,歌曲 4,歌曲 6,歌曲 7,歌曲 8"));
         QTRY_COMPARE(shownRows(view).size(), 6);
-        QVERIFY(evalIn(view, QStringLiteral("list.ctrl.store.isChange")).toBool());
+        // Marked changed once the removal's promise has settled, which may be a turn later.
+        QTRY_VERIFY(evalIn(view, QStringLiteral("list.ctrl.store.isChange")).toBool());
     }
 
     // The folder list: a tap enters a folder, Esc goes back up first.
