@@ -76,7 +76,9 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
         QTest::qWait(300);
-        const MyHeard heard = rec.stop();
+        // The fade starts at a fifth of the volume (mpv's volume is cubic: about -66 dB for this
+        // tone), and a loaded machine may hold its first steps longer: all of it counts as heard.
+        const MyHeard heard = rec.stop(QStringLiteral("0.01%"));
         QCOMPARE(errors, 0);
         QVERIFY2(qAbs(heard.seconds - 4) < 0.3, qPrintable(QString::number(heard.seconds)));
         QCOMPARE(completes, 1);

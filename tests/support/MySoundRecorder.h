@@ -25,7 +25,9 @@ public:
                                                QStringLiteral("--format=s16le")});
         m_proc.waitForStarted();
     }
-    MyHeard stop()
+    // `threshold` is the level below which the recording counts as silence (sox's notation): a
+    // fade's first steps lie below the default 1 % of full scale.
+    MyHeard stop(const QString &threshold = QStringLiteral("1%"))
     {
         m_proc.terminate();
         m_proc.waitForFinished();
@@ -33,8 +35,8 @@ public:
         sox.start(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"), QStringLiteral("44100"),
                                          QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
                                          QStringLiteral("-c"), QStringLiteral("1"), m_file, QStringLiteral("-n"),
-                                         QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.02"), QStringLiteral("1%"),
-                                         QStringLiteral("-1"), QStringLiteral("0.05"), QStringLiteral("1%"),
+                                         QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.02"), threshold,
+                                         QStringLiteral("-1"), QStringLiteral("0.05"), threshold,
                                          QStringLiteral("stat")});
         sox.waitForFinished();
         const QString out = QString::fromUtf8(sox.readAllStandardError());

@@ -70,6 +70,28 @@ class TestTabsEndToEnd : public QObject {
         }
         return last;
     }
+    // The screen once it has changed clearly from a picture and come to rest: a loaded machine may
+    // take a while to build a page, and two alike pictures before the change are not its end.
+    // The last picture when nothing changes within the time-out.
+    QImage changedFrom(const QImage &before)
+    {
+        for (int i = 0; i < 60; ++i) {
+            if (difference(before, shot()) > 0.015)
+                return settled();
+            QTest::qWait(500);
+        }
+        return settled();
+    }
+    // The screen once it is back to a picture (within a few pixels), else the last one.
+    QImage backTo(const QImage &before)
+    {
+        for (int i = 0; i < 60; ++i) {
+            if (difference(before, shot()) < 0.005)
+                return settled();
+            QTest::qWait(500);
+        }
+        return settled();
+    }
     void key(const QString &name)
     {
         QCOMPARE(xdo({u"key"_s, name}).code, 0);
@@ -144,10 +166,10 @@ private slots:
         QTest::qWait(2000);
         const QImage closed = settled();
         key(u"Escape"_s);
-        const QImage open = settled();
+        const QImage open = changedFrom(closed);
         QVERIFY2(difference(closed, open) > 0.015, "the drawer did not open");
         key(u"Escape"_s);
-        const QImage closedAgain = settled();
+        const QImage closedAgain = backTo(closed);
         QVERIFY2(difference(closed, closedAgain) < 0.005, "the drawer did not close");
     }
 
@@ -156,22 +178,24 @@ private slots:
         const QImage tabs = settled();
         QVERIFY(!storedRow(1300001));
         key(u"slash"_s);
-        const QImage search = settled();
+        const QImage search = changedFrom(tabs);
         QVERIFY2(difference(tabs, search) > 0.015, "no page opened");
         // The search page's guard restored the type: without the Bilibili plugin, local songs.
         QTRY_COMPARE_WITH_TIMEOUT(storedRow(1300001), std::optional<QString>(u"2"_s), 10000);
         // Escape goes back to the tab frame.
         key(u"Escape"_s);
-        QVERIFY2(difference(tabs, settled()) < 0.005, "the search page did not close");
+        QVERIFY2(difference(tabs, backTo(tabs)) < 0.005, "the search page did not close");
     }
 
     void quitDialogEndsTheProgram()
     {
+        const QImage tabs = settled();
         key(u"Escape"_s);
-        const QImage drawer = settled();
+        const QImage drawer = changedFrom(tabs);
+        QVERIFY2(difference(tabs, drawer) > 0.015, "the drawer did not open");
         // The drawer's row "退出应用", then the dialog's confirm button.
         click(quitRow.x(), quitRow.y());
-        const QImage dialog = settled();
+        const QImage dialog = changedFrom(drawer);
         QVERIFY2(difference(drawer, dialog) > 0.015, "the quit dialog did not show");
         click(confirm.x(), confirm.y());
         QVERIFY(m_program->state() == QProcess::NotRunning || m_program->waitForFinished(30000));
