@@ -29,6 +29,7 @@
 #include "MyViewSetup.h"
 #include "MyViewStr.h"
 #include "MyStackTrace.h"
+#include "MyStartWarmUp.h"
 #include "MyTask.h"
 #include "MyUrl_e.h"
 #include "OverlayStore.h"
@@ -128,6 +129,7 @@ MyApp::MyApp(QQmlApplicationEngine *engine, QObject *parent)
 
 MyApp::~MyApp()
 {
+    MyStartWarmUp::finish();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -143,6 +145,8 @@ QCoro::Task<> MyApp::runMain(QStringList args)
         endSecondStart(start.outcome == MySingleInstance::Outcome::HandedOver, start.reason);
         co_return;
     }
+    // The caches the first frame needs fill beside the steps below.
+    MyStartWarmUp::start(m_engine);
     AudioStore::startHandedFileEarly();
     connect(m_singleInstance, &MySingleInstance::argumentsReceived, this, &MyApp::onSecondStart);
     connect(m_singleInstance, &MySingleInstance::handOverRefused, this, &MyApp::onHandOverRefused);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -127,6 +128,17 @@ private slots:
 
     // A start with an argument that is no playable file still counts as an intent: nothing of the
     // previous run is restored.
+    // The start-up's warm-up loads ahead the modules the root view imports first: each module its
+    // document names is installed (a misspelt or dropped one would leave the warm-up silently
+    // doing nothing).
+    void warmUpImportsLoad()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent imports(&engine, QUrl(QStringLiteral("qrc:/Tesselo/MyImportsWarmUp.qml")));
+        QVERIFY2(imports.isReady(), qPrintable(imports.errorString()));
+    }
+
     void normalStartWithIntent()
     {
         QQmlApplicationEngine engine;
