@@ -18,7 +18,9 @@ QFuture<void> g_graphics;
 
 // A context made and dropped on a worker: the driver's libraries load and start there, so the
 // first window's check of the driver and its render thread find them ready. Only on X11, where
-// an offscreen surface is a pixel buffer any thread may make.
+// an offscreen surface is a GLX pixel buffer any thread may make (the toolkit makes Xlib
+// thread-safe); made on this thread instead, the driver's start would stay on the way to the
+// first frame.
 void startGraphicsDriver()
 {
     QOffscreenSurface surface;

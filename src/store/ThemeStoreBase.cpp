@@ -237,6 +237,7 @@ void ThemeStoreBase::setWindowScan(double scan, bool doForceUpdate)
 {
     m_windowScan = scan;
     update();
+    emit windowFrameChanged();
     emit viewSizeChanged();
     if (doForceUpdate)
         GlobalStore::rebuildApp();
@@ -246,6 +247,7 @@ void ThemeStoreBase::setWindowPadding(MyPadding_c padding, bool doForceUpdate)
 {
     m_windowPadding = padding;
     update();
+    emit windowFrameChanged();
     emit viewSizeChanged();
     if (doForceUpdate)
         GlobalStore::rebuildApp();

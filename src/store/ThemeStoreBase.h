@@ -101,6 +101,9 @@ public slots:
 signals:
     void mythemeChanged();
     void viewSizeChanged();
+    // The interface scale or the window's margins changed (the view size changes with them; a
+    // change of the window's size alone leaves them as they are).
+    void windowFrameChanged();
 
 protected:
     MyThemeIndex_e m_index = MyThemeIndex_e::tesseloLight;

@@ -126,8 +126,6 @@ private slots:
         QCOMPARE(myChooseStartPlayback(hasInitIntent, autoStartPlay), expected);
     }
 
-    // A start with an argument that is no playable file still counts as an intent: nothing of the
-    // previous run is restored.
     // The start-up's warm-up loads ahead the modules the root view imports first: each module its
     // document names is installed (a misspelt or dropped one would leave the warm-up silently
     // doing nothing).
@@ -139,6 +137,8 @@ private slots:
         QVERIFY2(imports.isReady(), qPrintable(imports.errorString()));
     }
 
+    // A start with an argument that is no playable file still counts as an intent: nothing of the
+    // previous run is restored.
     void normalStartWithIntent()
     {
         QQmlApplicationEngine engine;
