@@ -48,6 +48,22 @@ QByteArray exchange(const QByteArray &bytes)
     return answer;
 }
 
+// Leaves a socket file at the server's path that nobody serves (as an instance killed by
+// SIGKILL does).
+bool leaveStaleSocket()
+{
+    const QByteArray path = QFile::encodeName(MySingleInstance::serverPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+    ::close(fd);   // the file stays, nobody listens
+    return bound;
+}
+
 // Log entries of one logger, collected while the object lives.
 class LogCapture {
 public:
@@ -275,16 +291,9 @@ private slots:
     // A socket file that nobody serves (an instance killed by SIGKILL leaves one) is replaced.
     void staleSocketIsRemoved()
     {
-        const QByteArray path = QFile::encodeName(MySingleInstance::serverPath());
-        QFile::remove(QString::fromUtf8(path));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-        ::close(fd);   // the file stays, nobody listens
-        QVERIFY(QFile::exists(QString::fromUtf8(path)));
+        QFile::remove(MySingleInstance::serverPath());
+        QVERIFY(leaveStaleSocket());
+        QVERIFY(QFile::exists(MySingleInstance::serverPath()));
 
         MySingleInstance next;
         const auto result = QCoro::waitFor(next.start({}));
@@ -316,14 +325,7 @@ private slots:
         std::unique_ptr<MySingleInstance> running;
         QLockFile otherStart(path + QStringLiteral(".lock"));
         if (situation == QLatin1String("stale")) {
-            const QByteArray name = QFile::encodeName(path);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            QVERIFY(fd >= 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            qstrncpy(addr.sun_path, name.constData(), sizeof(addr.sun_path));
-            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-            ::close(fd);
+            QVERIFY(leaveStaleSocket());
         } else if (situation == QLatin1String("running")) {
             running = std::make_unique<MySingleInstance>();
             QCOMPARE(int(QCoro::waitFor(running->start({})).outcome), int(MySingleInstance::Outcome::Primary));
