@@ -4,6 +4,7 @@
 #include "MyAudioPlayer.h"
 #include "MyCommandLine.h"
 #include "MyHandedFiles.h"
+#include "MySingleInstance.h"
 #include "MyTask.h"
 
 #include <QApplication>
@@ -34,8 +35,11 @@ int main(int argc, char *argv[])
     if (!line.files.isEmpty()) {
         const std::optional<QString> first = MyHandedFiles_c::localPath(line.files.constFirst());
         const QFileInfo file(first.value_or(QString()));
-        MyAudioPlayer_c::preloadEngineBeforeApp(file.isFile() ? file.absoluteFilePath() : QString());
-        AudioStore::prepareHandedFilesEarly(line.files);
+        MyAudioPlayer_c::preloadEngineBeforeApp(file.isFile() ? file.absoluteFilePath() : QString(),
+                                                [&line] { AudioStore::prepareHandedFilesEarly(line.files); });
+        // Known to be the only instance already, the file starts as soon as it is found.
+        if (MySingleInstance::claimEarly(line.files))
+            AudioStore::startHandedFileWhenFound();
     }
     // The toolkit sees only its own options, so a file named like one of them stays a file.
     std::vector<QByteArray> toolkitArgs{QByteArray(argv[0])};

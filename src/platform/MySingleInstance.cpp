@@ -18,11 +18,41 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <memory>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 // A running instance answers within milliseconds (it serves the socket on a thread of its own);
 // a slow attempt is tried again.
 constexpr std::chrono::milliseconds attemptTimeout{1000};
+
+// Whether no instance serves the socket at `name`: there is none, or it refuses connections.
+// A connection that is made is closed at once: the instance drops it unread.
+bool nobodyServes(const QByteArray &name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+    const int error = errno;
+    ::close(fd);
+    return rc != 0 && (error == ENOENT || error == ECONNREFUSED);
+}
+
+// The lock claimEarly took, until start() listens.
+std::unique_ptr<QLockFile> &earlyLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
 
 const MyLogger &mylog()
 {
@@ -283,10 +313,8 @@ std::optional<QStringList> MySingleInstance::decodeMessage(const QByteArray &bod
     return args;
 }
 
-QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList args,
-                                                                    std::chrono::milliseconds budget)
+QByteArray MySingleInstance::handOverFrame(QStringList args)
 {
-    const QString path = serverPath();
     // The running instance works in a folder of its own: a file named relative to this
     // process's folder travels as an absolute path.
     for (QString &arg : args) {
@@ -294,7 +322,34 @@ QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList a
         if (!arg.isEmpty() && file.isRelative() && file.exists())
             arg = file.absoluteFilePath();
     }
-    const QByteArray frame = encodeMessage(args);
+    return encodeMessage(args);
+}
+
+bool MySingleInstance::claimEarly(const QStringList &args)
+{
+    if (earlyLock())
+        return true;
+    const QString path = serverPath();
+    const QByteArray name = QFile::encodeName(path);
+    // What start() would fail on is left to it.
+    if (name.size() >= qsizetype(sizeof(sockaddr_un::sun_path)) || handOverFrame(args).size() - 4 > maxMessageBytes)
+        return false;
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    if (!lock->tryLock(0))
+        return false;
+    // No socket, or one that nobody serves (left by an instance that was killed): a socket
+    // served, or one that cannot be told, is start()'s to try.
+    if (!nobodyServes(name))
+        return false;
+    earlyLock() = std::move(lock);
+    return true;
+}
+
+QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList args,
+                                                                    std::chrono::milliseconds budget)
+{
+    const QString path = serverPath();
+    const QByteArray frame = handOverFrame(args);
     if (frame.size() - 4 > maxMessageBytes)
         co_return StartResult{Outcome::Failed,
                               QStringLiteral("the %1 arguments take %2 bytes, more than the limit of %3 a running "
@@ -302,7 +357,10 @@ QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList a
                                   .arg(args.size()).arg(frame.size() - 4).arg(maxMessageBytes)};
     QElapsedTimer clock;
     clock.start();
-    QLockFile lock(path + QStringLiteral(".lock"));
+    // Taken by claimEarly already, or taken here before each attempt.
+    std::unique_ptr<QLockFile> lock = std::exchange(earlyLock(), nullptr);
+    if (!lock)
+        lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
     QString lastReason = QStringLiteral("no attempt was made");
     QPointer<MySingleInstance> self(this);
 
@@ -310,8 +368,8 @@ QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList a
         const auto left = budget - std::chrono::milliseconds(clock.elapsed());
         if (left <= std::chrono::milliseconds(0))
             co_return StartResult{Outcome::Failed, lastReason};
-        if (!lock.tryLock(0)) {
-            lastReason = QStringLiteral("another start holds %1").arg(lock.fileName());
+        if (!lock->isLocked() && !lock->tryLock(0)) {
+            lastReason = QStringLiteral("another start holds %1").arg(lock->fileName());
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
             continue;
         }
@@ -344,7 +402,7 @@ QCoro::Task<MySingleInstance::StartResult> MySingleInstance::start(QStringList a
         case HandOverAttempt::Result::Failed:
             break;
         }
-        lock.unlock();
+        lock->unlock();
         co_await QCoro::sleepFor(std::chrono::milliseconds(100));
         if (!self)
             co_return StartResult{Outcome::Failed, QStringLiteral("the guard was closed")};

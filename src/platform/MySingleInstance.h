@@ -51,9 +51,16 @@ public:
     // "<runtime folder>/TesseloMusic"; the runtime folder is $XDG_RUNTIME_DIR.
     static QString serverPath();
 
+    // Before the toolkit starts: true when this process will be the primary for `args`, that
+    // is, it took the lock and no instance's socket exists (a running instance makes it under
+    // the lock and keeps it). The lock is then held until start() listens, so no other start
+    // can become the primary or hand over in between. False decides nothing: start() decides.
+    // For the main thread, once per process.
+    static bool claimEarly(const QStringList &args);
+
     // The single-instance step: becomes the primary or hands `args` over (files named relative
     // to the current folder as absolute paths). A hand-over that fails is retried until `budget`
-    // has passed; one larger than maxMessageBytes fails at once.
+    // has passed; one larger than maxMessageBytes fails at once. After claimEarly, the primary.
     QCoro::Task<StartResult> start(QStringList args,
                                    std::chrono::milliseconds budget = std::chrono::milliseconds(5000));
     bool isListening() const;
@@ -71,6 +78,9 @@ signals:
     void handOverRefused(const QString &reason);
 
 private:
+    // The frame a second start sends for `args`, files named relative to the current folder
+    // made absolute.
+    static QByteArray handOverFrame(QStringList args);
     void listenOn(const QString &path, StartResult &result);
     void stopServing();
 

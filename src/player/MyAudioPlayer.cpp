@@ -76,9 +76,10 @@ void MyAudioPlayer_c::preloadEngine()
         MyMpvEngine_c::preload();
 }
 
-void MyAudioPlayer_c::preloadEngineBeforeApp(const QString &firstFile)
+void MyAudioPlayer_c::preloadEngineBeforeApp(const QString &firstFile, const std::function<void()> &beforeLoading)
 {
-    MyMpvEngine_c::preloadBeforeApp(firstFile.isEmpty() ? QString() : QUrl::fromLocalFile(firstFile).toString());
+    MyMpvEngine_c::preloadBeforeApp(firstFile.isEmpty() ? QString() : QUrl::fromLocalFile(firstFile).toString(),
+                                    beforeLoading);
 }
 
 MyAudioPlayer_c::MyAudioPlayer_c(QObject *parent)

@@ -155,8 +155,9 @@ public:
     // (libmpv only; the program calls it right after its first frame).
     static void preloadEngine();
     // The same at the very start of a process handed files, before the toolkit is up, loading
-    // the local file firstFile paused; preloadEngine() follows once the toolkit is up.
-    static void preloadEngineBeforeApp(const QString &firstFile);
+    // the local file firstFile paused; preloadEngine() follows once the toolkit is up. beforeLoading
+    // runs first, while nothing holds the dynamic loader (threads it starts start at once).
+    static void preloadEngineBeforeApp(const QString &firstFile, const std::function<void()> &beforeLoading = {});
 
     // Creates the engine chosen by audioUseLib. Throws MyException when libmpv cannot start.
     explicit MyAudioPlayer_c(QObject *parent = nullptr);

@@ -105,7 +105,10 @@ MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
 
 QFuture<void> MyMpvEngine_c::preload() { return myMpvPreload(); }
 
-void MyMpvEngine_c::preloadBeforeApp(const QString &guessAddress) { myMpvPreloadBeforeApp(guessAddress); }
+void MyMpvEngine_c::preloadBeforeApp(const QString &guessAddress, const std::function<void()> &beforeLoading)
+{
+    myMpvPreloadBeforeApp(guessAddress, beforeLoading);
+}
 
 bool MyMpvEngine_c::startEarly(MyEngineMedia_c media)
 {

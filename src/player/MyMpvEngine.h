@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 #include <atomic>
 
 struct mpv_handle;
@@ -78,8 +80,9 @@ public:
     static QFuture<void> preload();
     // The same at the very start of a process that was handed files, before the toolkit
     // starts; guessAddress (a local file's address) is loaded paused on the handle at once, so
-    // startEarly of the same address only has to start it.
-    static void preloadBeforeApp(const QString &guessAddress);
+    // startEarly of the same address only has to start it. beforeLoading runs once the
+    // environment is ready for libmpv and before its loading holds the dynamic loader.
+    static void preloadBeforeApp(const QString &guessAddress, const std::function<void()> &beforeLoading = {});
 
     // Starts a local media playing at the current volume on the preload's handle (at once when
     // it is up, else as soon as it is), before anything else of the program runs; open() of the

@@ -41,6 +41,11 @@ mpv_handle *myMpvCreateInitialized(QStringList *error)
         {"demuxer-max-bytes", "134217728"}, {"demuxer-max-back-bytes", "134217728"},
         {"vo", "null"}, {"demuxer-lavf-o", kMyMpvLavfNetwork}, {"sub-ass", "no"},
         {"sub-visibility", "no"}, {"secondary-sub-visibility", "no"},
+        // No scripts: the program uses none, each delays the first load until it has started,
+        // and the youtube-dl hook would hand a failed network address (with its headers) to
+        // another program.
+        {"load-scripts", "no"}, {"ytdl", "no"}, {"load-stats-overlay", "no"}, {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
     };
     for (const auto &kv : initial)
         mpv_set_option_string(h, kv[0], kv[1]);
@@ -176,7 +181,7 @@ QFuture<void> myMpvPreload()
     return startPreload();
 }
 
-void myMpvPreloadBeforeApp(const QString &guessAddress)
+void myMpvPreloadBeforeApp(const QString &guessAddress, const std::function<void()> &beforeLoading)
 {
     MyMpvStart &state = startState();
     {
@@ -196,6 +201,11 @@ void myMpvPreloadBeforeApp(const QString &guessAddress)
             state.gateOpen = all == "C" || all == "POSIX";
         }
     }
+    // A thread started while the library loads waits for the loader (it sets up its thread-local
+    // storage under the loader's lock) until the loading is done. The environment is set for
+    // libmpv before they start.
+    if (beforeLoading)
+        beforeLoading();
     startPreload();
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct mpv_handle;
 
 // The start of libmpv in this process: the library is opened and the first handle made on a
@@ -28,7 +30,7 @@ mpv_handle *myMpvCreateInitialized(QStringList *error);
 
 // See MyMpvEngine_c::preload and preloadBeforeApp.
 QFuture<void> myMpvPreload();
-void myMpvPreloadBeforeApp(const QString &guessAddress);
+void myMpvPreloadBeforeApp(const QString &guessAddress, const std::function<void()> &beforeLoading);
 
 // Asks for a local media (its address) to play at volume01 on the preload's handle: at once when
 // the handle is up, else as soon as it is. False when another was asked for already in this

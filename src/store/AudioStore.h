@@ -126,8 +126,10 @@ public:
     // - before the toolkit starts: the few settings needed are read from the database file and
     //   the first of the files that the play queue will accept is found, on a thread of its own;
     static void prepareHandedFilesEarly(QStringList args);
-    // - once this process is known to be the only instance: that file starts playing;
+    // - once this process is known to be the only instance: that file starts playing (the first
+    //   waits a little for it to be found, the second has it start on the worker once found);
     static void startHandedFileEarly();
+    static void startHandedFileWhenFound();
     // - once the stores exist: the player takes the sound on with its fade; the play queue takes
     //   it over when it plays the handed files.
     void playHandedFileEarly();

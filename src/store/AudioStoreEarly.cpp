@@ -36,6 +36,7 @@ struct MyEarlyState {
     bool done = false;
     std::optional<MyEarlyPlay> play;
     bool requested = false;
+    bool onlyInstance = false;   // known before the file was found
 };
 
 MyEarlyState &earlyState()
@@ -115,6 +116,16 @@ std::optional<MyEarlyPlay> findEarlyPlay(const QStringList &args)
     return std::nullopt;
 }
 
+// Starts the file found at the fade's first step, as the player's start would; once (the
+// state's mutex is held).
+void requestFound(MyEarlyState &state)
+{
+    if (state.requested || !state.play)
+        return;
+    const double level = state.play->fadeIn ? state.play->volume01 / 5 : state.play->volume01;
+    state.requested = myMpvRequestEarly(state.play->address.toUtf8(), level);
+}
+
 } // namespace
 
 void AudioStore::prepareHandedFilesEarly(QStringList args)
@@ -137,6 +148,8 @@ void AudioStore::prepareHandedFilesEarly(QStringList args)
             std::lock_guard lock(shared.mutex);
             shared.play = std::move(play);
             shared.done = true;
+            if (shared.onlyInstance)
+                requestFound(shared);
         }
         shared.doneChanged.notify_all();
     }).detach();
@@ -151,11 +164,16 @@ void AudioStore::startHandedFileEarly()
     // Found by now as a rule (the settings and a file's first frames); a slow disk does not hold
     // the start up for long: the play queue plays the files in any case.
     state.doneChanged.wait_for(lock, std::chrono::milliseconds(300), [&state] { return state.done; });
-    if (!state.play)
-        return;
-    // At the fade's first step, as the player's start would.
-    const double level = state.play->fadeIn ? state.play->volume01 / 5 : state.play->volume01;
-    state.requested = myMpvRequestEarly(state.play->address.toUtf8(), level);
+    requestFound(state);
+}
+
+void AudioStore::startHandedFileWhenFound()
+{
+    MyEarlyState &state = earlyState();
+    std::lock_guard lock(state.mutex);
+    state.onlyInstance = true;
+    if (state.done)
+        requestFound(state);
 }
 
 void AudioStore::playHandedFileEarly()

@@ -10,10 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QtEndian>
 
 #include <unistd.h>
 
@@ -179,6 +183,45 @@ private slots:
         QCOMPARE(opened(), QStringList{u"low"_s});
         QCOMPARE(status(), QByteArray("Playing"));
         QVERIFY(qAbs(heardFrequency() - 440) < 40);
+    }
+
+    // A start that hands its file over plays none of it, although libmpv and the settings are
+    // ready before it knows: here the running instance only takes the message, and answers late.
+    void handingOverIsSilent()
+    {
+        agreedBefore();
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u"/TesseloMusic"_s;
+        QLocalServer::removeServer(path);
+        QLocalServer taker;
+        QVERIFY(taker.listen(path));
+        QStringList handed;
+        connect(&taker, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket *socket = taker.nextPendingConnection()) {
+                connect(socket, &QLocalSocket::readyRead, socket, [socket, &handed] {
+                    const QByteArray frame = socket->peek(socket->bytesAvailable());
+                    if (frame.size() < 4 || frame.size() < 4 + qFromBigEndian<quint32>(frame.constData()))
+                        return;
+                    if (!handed.isEmpty())
+                        return;
+                    handed << QString::fromUtf8(frame.mid(4));
+                    // As a busy instance would: late, within the sender's time for an answer.
+                    QTimer::singleShot(700, socket, [socket] {
+                        socket->write("A");
+                        socket->disconnectFromServer();
+                    });
+                });
+            }
+        });
+        MySoundRecorder recorder(root() + u"/handing.raw"_s);
+        QTest::qWait(1000);   // the recorder is connected
+        QProcess *second = startProgram({root() + u"/low.wav"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 20000);   // the taker answers meanwhile
+        QCOMPARE(second->exitCode(), 0);
+        QTest::qWait(300);
+        const MyHeard heard = recorder.stop(u"0.01%"_s);
+        QCOMPARE(handed.size(), 1);
+        QVERIFY2(handed.constFirst().contains(u"low.wav"_s), qPrintable(handed.constFirst()));
+        QVERIFY2(heard.seconds < 0.02, qPrintable(QString::number(heard.seconds)));
     }
 
     // A first start killed while the agreement shows has not agreed: the next start asks again.

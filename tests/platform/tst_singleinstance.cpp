@@ -8,12 +8,15 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <sys/socket.h>
@@ -43,6 +46,22 @@ QByteArray exchange(const QByteArray &bytes)
     }
     answer += socket.readAll();
     return answer;
+}
+
+// Leaves a socket file at the server's path that nobody serves (as an instance killed by
+// SIGKILL does).
+bool leaveStaleSocket()
+{
+    const QByteArray path = QFile::encodeName(MySingleInstance::serverPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+    ::close(fd);   // the file stays, nobody listens
+    return bound;
 }
 
 // Log entries of one logger, collected while the object lives.
@@ -272,16 +291,9 @@ private slots:
     // A socket file that nobody serves (an instance killed by SIGKILL leaves one) is replaced.
     void staleSocketIsRemoved()
     {
-        const QByteArray path = QFile::encodeName(MySingleInstance::serverPath());
-        QFile::remove(QString::fromUtf8(path));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-        ::close(fd);   // the file stays, nobody listens
-        QVERIFY(QFile::exists(QString::fromUtf8(path)));
+        QFile::remove(MySingleInstance::serverPath());
+        QVERIFY(leaveStaleSocket());
+        QVERIFY(QFile::exists(MySingleInstance::serverPath()));
 
         MySingleInstance next;
         const auto result = QCoro::waitFor(next.start({}));
@@ -289,6 +301,69 @@ private slots:
         QVERIFY(next.isListening());
         MySingleInstance later;
         QCOMPARE(int(QCoro::waitFor(later.start({QStringLiteral("y")})).outcome), int(MySingleInstance::Outcome::HandedOver));
+    }
+
+    // Claimed before the toolkit starts (where nothing may play unless this process will be the
+    // primary): claimed only with no socket or one nobody serves, never beside a running
+    // instance or another start that holds the lock. A claim holds the lock until start()
+    // listens, which then makes the claimant the primary; no claim leaves everything to start().
+    void earlyClaim_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("claimed");
+        QTest::addRow("no instance") << QStringLiteral("none") << true;
+        QTest::addRow("a socket nobody serves") << QStringLiteral("stale") << true;
+        QTest::addRow("a running instance") << QStringLiteral("running") << false;
+        QTest::addRow("another start holds the lock") << QStringLiteral("locked") << false;
+    }
+    void earlyClaim()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, claimed);
+        const QString path = MySingleInstance::serverPath();
+        QVERIFY(!QFile::exists(path));
+        std::unique_ptr<MySingleInstance> running;
+        QLockFile otherStart(path + QStringLiteral(".lock"));
+        if (situation == QLatin1String("stale")) {
+            QVERIFY(leaveStaleSocket());
+        } else if (situation == QLatin1String("running")) {
+            running = std::make_unique<MySingleInstance>();
+            QCOMPARE(int(QCoro::waitFor(running->start({})).outcome), int(MySingleInstance::Outcome::Primary));
+        } else if (situation == QLatin1String("locked")) {
+            QVERIFY(otherStart.tryLock(0));
+        }
+        std::optional<QSignalSpy> runningGot, runningRefused;
+        if (running) {
+            runningGot.emplace(running.get(), &MySingleInstance::argumentsReceived);
+            runningRefused.emplace(running.get(), &MySingleInstance::handOverRefused);
+        }
+
+        QCOMPARE(MySingleInstance::claimEarly({QStringLiteral("/claimed.mp3")}), claimed);
+        otherStart.unlock();
+        // A claim holds the lock: no other start can decide until the claimant listens.
+        QLockFile probe(path + QStringLiteral(".lock"));
+        QCOMPARE(probe.tryLock(0), !claimed);
+        probe.unlock();
+
+        auto claimant = std::make_unique<MySingleInstance>();
+        QSignalSpy claimantGot(claimant.get(), &MySingleInstance::argumentsReceived);
+        const auto mine = QCoro::waitFor(claimant->start({QStringLiteral("/claimed.mp3")}));
+        MySingleInstance rival;
+        const auto theirs = QCoro::waitFor(rival.start({QStringLiteral("/rival.mp3")}));
+        QCOMPARE(int(theirs.outcome), int(MySingleInstance::Outcome::HandedOver));
+        if (running) {
+            QCOMPARE(int(mine.outcome), int(MySingleInstance::Outcome::HandedOver));
+            QTRY_COMPARE(runningGot->count(), 2);
+            // The claim's look at it delivered nothing, and is not taken for a stalled sender.
+            QVERIFY(!runningRefused->wait(int(MySingleInstance::incompleteTimeout.count()) + 1000));
+        } else {
+            QCOMPARE(int(mine.outcome), int(MySingleInstance::Outcome::Primary));
+            QVERIFY(claimant->isListening());
+            QVERIFY(claimantGot.count() == 1 || claimantGot.wait(2000));
+            QCOMPARE(claimantGot.constFirst().constFirst().toStringList(), QStringList{QStringLiteral("/rival.mp3")});
+        }
+        claimant.reset();
+        running.reset();
     }
 };
 
