@@ -129,7 +129,13 @@ class TestSettingViews : public QObject {
         clickAt(find(QStringLiteral("drawerButton")));
         QTRY_VERIFY(GlobalStore::global_s()->drawerOpen());
         QTRY_VERIFY(drawer->property("visible").toBool());
-        QTest::qWait(400);   // the main screen slides aside
+        // The main screen has slid aside (the drawer is built on its first opening, which a
+        // loaded machine may take a while for) and the drawer's button is there.
+        QQuickItem *mainScreen = find(QStringLiteral("tabsMainScreen"));
+        QVERIFY(mainScreen);
+        const qreal slideWidth = drawer->property("width").toReal();
+        QTRY_VERIFY_WITH_TIMEOUT(slideWidth > 0 && qFuzzyCompare(mainScreen->x(), slideWidth)
+                                     && find(QStringLiteral("settingButton")), 10000);
         clickAt(find(QStringLiteral("settingButton")));
         QTRY_COMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting"));
         QTRY_VERIFY(settled() && find(QStringLiteral("settingList")));
