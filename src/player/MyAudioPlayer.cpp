@@ -550,11 +550,15 @@ QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
         co_return;   // the play queue's open takes the early media over (see startEarly)
     const bool wasFading = cancelFade();
     if (!fadeRule(doAnimiated)) {
-        QPointer<MyAudioPlayer_c> self(this);
-        if (wasFading)
-            co_await setVolume(m_volumeUserLast, false);
-        if (self)
+        if (!wasFading) {
             co_await engineStopStep();
+            co_return;
+        }
+        // The engine takes requests in order: the stop goes out right behind the volume, so a
+        // load the caller sends next comes after both.
+        QCoro::Task<> volumeSet = setVolume(m_volumeUserLast, false);
+        co_await engineStopStep();
+        co_await std::move(volumeSet);
         co_return;
     }
     const double from = wasFading ? m_volume : m_volumeUserLast;

@@ -173,8 +173,9 @@ bool MyMpvEngine_c::ensureHandle()
     if (m_watchDevices)
         mpv_observe_property(m_h, P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE);
     mpv_request_log_messages(m_h, "info");
+    // Each load sets the headers of its own (none for an address they were not given for), so no
+    // unload hook is needed: a hook holds libmpv until this thread answers.
     mpv_hook_add(m_h, H_OnLoad, "on_load", 0);
-    mpv_hook_add(m_h, H_OnUnload, "on_unload", 0);
 
     // Called on libmpv's threads: only posts, at most one drain pending at a time.
     mpv_set_wakeup_callback(m_h, [](void *self) {
@@ -555,8 +556,6 @@ void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
         setStringList(m_h, "http-header-fields", headers);
         mpv_set_property_string(m_h, "file-local-options/demuxer-lavf-o",
                                 ours && m_media.isLocal ? kMyMpvLavfLocal : kMyMpvLavfNetwork);
-    } else if (id == H_OnUnload) {
-        setStringList(m_h, "http-header-fields", {});
     }
     mpv_hook_continue(m_h, hookId);
 }

@@ -103,7 +103,7 @@ private:
         P_AudioDeviceList, P_VideoOutParams, P_TrackList, P_EofReached, P_IdleActive, P_SubText,
         P_SecondarySubText,
     };
-    enum HookId : quint64 { H_OnLoad = 1, H_OnUnload };
+    enum HookId : quint64 { H_OnLoad = 1 };
 
     void drainEvents();
     void handleEvent(mpv_event *event);

@@ -350,10 +350,11 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
             emit self->changingSongChanged();
     });
     QPointer<MyAudioPlayer_c> guardPlayer(p);
-    co_await p->stop(false);
-    if (!self || !guardPlayer || request != m_playRequest)
-        co_return false;
+    // The engine takes requests in order: the new song's load goes out right behind the stop,
+    // without waiting for the stop's answer in between (it comes first).
+    QCoro::Task<> stopping = p->stop(false);
     const bool opened = co_await set_ssong(std::move(playlist), std::move(song), shuffle, isMustResetSlist);
+    co_await std::move(stopping);
     if (!self || !guardPlayer || !opened || request != m_playRequest)
         co_return false;
     guardPlayer->doPlay();
