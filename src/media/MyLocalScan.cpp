@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -108,11 +109,12 @@ struct MyLocalScan_c::Shared {
 
     QSet<QString> ignored;   // cleaned absolute paths
     QSet<QString> walkedTops;
+    bool severalTops = true;
 
     QMutex mutex;
     QWaitCondition changed;
-    qint64 nextSeq = 0;        // the next accepted file's place in walk order
-    qint64 deliveredSeq = 0;   // every place below it has been handed on
+    qint64 nextSeq = 0;                    // the next accepted file's place in walk order (walker only)
+    std::atomic<qint64> deliveredSeq{0};   // every place below it has been handed on
     std::map<qint64, std::optional<MyLocalScanFound_c>> done;
     // Accepted files not yet handed to a reader: they go in chunks, each one task.
     struct Accepted {
@@ -121,6 +123,26 @@ struct MyLocalScan_c::Shared {
     };
     QList<Accepted> chunk;
     qsizetype chunkSize = 16;
+    // Ids below sidLimit, ascending in walk order from a random start (a wrap starts again at
+    // random): the library's rows then go to the end of its table instead of all over it.
+    static constexpr qint64 sidLimit = 100000000;
+    QRandomGenerator sidGenerator{QRandomGenerator::global()->generate()};
+    qint64 nextSid = 0;
+    // Chunks waiting for a reader. Readers are loops on the shared pool that take chunk after
+    // chunk: the walker starts one only when fewer than a pool's worth run, so a walk does not
+    // wake a thread per chunk. A loop gives way after a few chunks (starting its successor
+    // behind the pool's other tasks), so a long scan does not hold the pool for itself.
+    struct Chunk {
+        qint64 first = 0;
+        QList<Accepted> files;
+        QList<qint64> sids;
+    };
+    QMutex queueMutex;
+    QWaitCondition loopEnded;
+    std::deque<Chunk> queue;
+    int loops = 0;
+    int maxLoops = 1;
+    static constexpr int chunksPerTurn = 8;
     QList<MyLocalScanFound_c> pending;
     QElapsedTimer sinceFlush;
     Summary summary;
@@ -128,7 +150,6 @@ struct MyLocalScan_c::Shared {
     int batchMs = 100;
     qint64 maxInFlight = 64;
 
-    int runningTasks = 0;      // reader tasks started and not yet completed
     std::unique_ptr<QThread> walker;
 
     // --- walker thread ---
@@ -149,6 +170,8 @@ struct MyLocalScan_c::Shared {
 
     // --- reader threads ---
 
+    void startLoop();
+    void readLoop();
     std::optional<MyLocalScanFound_c> read(const Accepted &file, qint64 sid, qint64 now) const;
     void complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found);
     void flushLocked();
@@ -178,10 +201,10 @@ MyLocalScan_c::~MyLocalScan_c()
     }
     if (m_shared->walker)
         m_shared->walker->wait();
-    // The readers run on the shared pool: wait for this scan's tasks only.
-    QMutexLocker lock(&m_shared->mutex);
-    while (m_shared->runningTasks > 0)
-        m_shared->changed.wait(&m_shared->mutex);
+    // The readers run on the shared pool: wait for this scan's loops only.
+    QMutexLocker lock(&m_shared->queueMutex);
+    while (m_shared->loops > 0)
+        m_shared->loopEnded.wait(&m_shared->queueMutex);
 }
 
 void MyLocalScan_c::start()
@@ -195,7 +218,10 @@ void MyLocalScan_c::start()
     s.chunkSize = std::max(1, filesPerTask);
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     s.maxInFlight = qint64(threads) * 64;
+    s.maxLoops = threads;
+    s.nextSid = s.sidGenerator.bounded(Shared::sidLimit / 2);
     s.extensions = plainExtensions(s.plan.filter.fileEXT());
+    s.severalTops = s.plan.roots.size() + s.plan.entries.size() > 1;
     for (const QString &p : std::as_const(s.plan.ignorePaths))
         if (!p.isEmpty())
             s.ignored.insert(cleanAbsolute(p));
@@ -515,7 +541,9 @@ void MyLocalScan_c::Shared::considerFile(const WalkFolder &folder, const QByteAr
         if (::stat(joinNative(folder.native, name).constData(), &st) != 0 || double(st.st_size) < plan.filter.limitSize)
             return;
     }
-    plan.seen.insert(path);
+    // A file can be met twice only when more than one folder or file is walked.
+    if (severalTops)
+        plan.seen.insert(path);
     dispatch(path, folder.path);
 }
 
@@ -527,41 +555,66 @@ void MyLocalScan_c::Shared::dispatch(const QString &path, const QString &folder)
 }
 
 // Gives the chunk its places in walk order and its songs' ids (none that the library or an
-// earlier song of this scan has), then starts one task that reads its files in order.
+// earlier song of this scan has), then queues it for the readers.
 void MyLocalScan_c::Shared::submitChunk()
 {
     if (chunk.isEmpty())
         return;
-    qint64 first = 0;
-    {
+    if (nextSeq - deliveredSeq + chunk.size() > maxInFlight) {
         QMutexLocker lock(&mutex);
         while (nextSeq - deliveredSeq + chunk.size() > maxInFlight && !cancelled)
             changed.wait(&mutex);
-        if (cancelled)
-            return;
-        first = nextSeq;
-        nextSeq += chunk.size();
-        ++runningTasks;
     }
-    QList<qint64> sids;
-    sids.reserve(chunk.size());
-    for (qsizetype i = 0; i < chunk.size(); ++i) {
-        qint64 sid = 0;
-        do
-            sid = QRandomGenerator::global()->bounded(100000000);
-        while (plan.takenSids.contains(sid));
-        plan.takenSids.insert(sid);
-        sids << sid;
+    if (cancelled)
+        return;
+    Chunk next{nextSeq, std::exchange(chunk, {}), {}};
+    nextSeq += next.files.size();
+    next.sids.reserve(next.files.size());
+    for (qsizetype i = 0; i < next.files.size(); ++i) {
+        while (nextSid >= sidLimit || plan.takenSids.contains(nextSid))
+            nextSid = nextSid >= sidLimit ? sidGenerator.bounded(sidLimit) : nextSid + 1;
+        plan.takenSids.insert(nextSid);
+        next.sids << nextSid++;
     }
-    QThreadPool::globalInstance()->start([this, first, files = std::move(chunk), sids = std::move(sids)] {
+    QMutexLocker lock(&queueMutex);
+    queue.push_back(std::move(next));
+    if (loops < maxLoops) {
+        ++loops;
+        startLoop();
+    }
+}
+
+void MyLocalScan_c::Shared::startLoop()
+{
+    QThreadPool::globalInstance()->start([this] { readLoop(); });
+}
+
+// Reads the queued chunks, each file in order, until none is left or its turn is over.
+void MyLocalScan_c::Shared::readLoop()
+{
+    for (int taken = 0;; ++taken) {
+        Chunk next;
+        {
+            QMutexLocker lock(&queueMutex);
+            if (!queue.empty() && taken == chunksPerTurn) {
+                startLoop();   // the same loop, behind whatever else waits for the pool
+                return;
+            }
+            if (queue.empty()) {
+                --loops;
+                loopEnded.wakeAll();
+                return;
+            }
+            next = std::move(queue.front());
+            queue.pop_front();
+        }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::vector<std::optional<MyLocalScanFound_c>> found;
-        found.reserve(size_t(files.size()));
-        for (qsizetype i = 0; i < files.size(); ++i)
-            found.push_back(cancelled ? std::nullopt : read(files[i], sids[i], now));
-        complete(first, std::move(found));
-    });
-    chunk = {};
+        found.reserve(size_t(next.files.size()));
+        for (qsizetype i = 0; i < next.files.size(); ++i)
+            found.push_back(cancelled ? std::nullopt : read(next.files[i], next.sids[i], now));
+        complete(next.first, std::move(found));
+    }
 }
 
 std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &file, qint64 sid, qint64 now) const
@@ -590,7 +643,6 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
 void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found)
 {
     QMutexLocker lock(&mutex);
-    --runningTasks;
     for (size_t i = 0; i < found.size(); ++i)
         done.emplace(first + qint64(i), std::move(found[i]));
     while (!done.empty() && done.begin()->first == deliveredSeq) {

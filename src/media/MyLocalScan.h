@@ -13,7 +13,8 @@
 #include <optional>
 
 // One song a scan found, and the absolute path of the folder that holds its file. The song has
-// its id in the library already (the walk gives ids no library song has) and its append time;
+// its id in the library already (the walk gives ids no library song has, ascending in walk order
+// from a random start) and its append time;
 // `row` is its JSON, made on the reader thread for the library's saved rows.
 struct MyLocalScanFound_c {
     SongEntity_c song;
@@ -49,7 +50,7 @@ struct MyLocalScanPlan_c {
 // The walker lists each folder, sorts its entries by name and goes depth first, never following
 // a symbolic link (a link to a file or a folder gives nothing, so loops cost nothing). Files are
 // read by the tag reader (readSong by default) on the shared thread pool (a thread per core), a
-// few files per task; the walker keeps a bounded number of files in flight, so memory does not
+// few files per chunk, taken chunk after chunk by a pool's worth of reader loops; the walker keeps a bounded number of files in flight, so memory does not
 // grow with the size of the tree. Songs reach this object's thread in the order the walker found
 // them, in batches of up to batchSize songs or whatever is ready after batchMs.
 //
