@@ -217,7 +217,7 @@ void MyLocalScan_c::start()
     s.batchMs = std::max(0, batchMs);
     s.chunkSize = std::max(1, filesPerTask);
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    s.maxInFlight = qint64(threads) * 64;
+    s.maxInFlight = qint64(threads) * 256;
     s.maxLoops = threads;
     s.nextSid = s.sidGenerator.bounded(Shared::sidLimit / 2);
     s.extensions = plainExtensions(s.plan.filter.fileEXT());
