@@ -51,8 +51,9 @@ struct MyLocalScanPlan_c {
 // a symbolic link (a link to a file or a folder gives nothing, so loops cost nothing). Files are
 // read by the tag reader (readSong by default) on the shared thread pool (a thread per core), a
 // few files per chunk, taken chunk after chunk by a pool's worth of reader loops; the walker
-// keeps a bounded number of files in flight, so memory does not grow with the size of the tree. Songs reach this object's thread in the order the walker found
-// them, in batches of up to batchSize songs or whatever is ready after batchMs.
+// keeps a bounded number of files in flight, so memory does not grow with the size of the tree.
+// Songs reach this object's thread in the order the walker found them, in batches of up to
+// batchSize songs or whatever is ready after batchMs.
 //
 // Bad input never stops a scan:
 // - a folder that cannot be listed is logged ("本地文件列表读取出错") and gives nothing;
