@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QThreadPool>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -143,7 +145,11 @@ struct MyLocalScan_c::Shared {
     int loops = 0;
     int maxLoops = 1;
     static constexpr int chunksPerTurn = 8;
-    QList<MyLocalScanFound_c> pending;
+    std::deque<MyLocalScanFound_c> pending;   // delivered in order, not yet posted
+    // One batch at a time goes to the owner's thread, the next once it was taken: the owner's
+    // thread then answers its other events between batches, however fast the readers are.
+    bool posted = false;
+    bool walkEnded = false;
     QElapsedTimer sinceFlush;
     Summary summary;
     int batchSize = 256;
@@ -175,6 +181,9 @@ struct MyLocalScan_c::Shared {
     std::optional<MyLocalScanFound_c> read(const Accepted &file, qint64 sid, qint64 now) const;
     void complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found);
     void flushLocked();
+    void postNextLocked();
+    void postFinishLocked();
+    void taken();
 };
 
 const MyLogger &MyLocalScan_c::mylog()
@@ -217,7 +226,7 @@ void MyLocalScan_c::start()
     s.batchMs = std::max(0, batchMs);
     s.chunkSize = std::max(1, filesPerTask);
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    s.maxInFlight = qint64(threads) * 256;
+    s.maxInFlight = qint64(threads) * 64;
     s.maxLoops = threads;
     s.nextSid = s.sidGenerator.bounded(Shared::sidLimit / 2);
     s.extensions = plainExtensions(s.plan.filter.fileEXT());
@@ -233,8 +242,11 @@ void MyLocalScan_c::cancel() { m_shared->cancelled = true; }
 
 void MyLocalScan_c::deliver(QList<MyLocalScanFound_c> songs)
 {
+    QPointer<MyLocalScan_c> self(this);
     if (!songs.isEmpty() && onBatch)
         onBatch(std::move(songs));
+    if (self)
+        m_shared->taken();
 }
 
 void MyLocalScan_c::finish(Summary summary)
@@ -389,11 +401,11 @@ void MyLocalScan_c::Shared::walk()
     QMutexLocker lock(&mutex);
     while (deliveredSeq < nextSeq)
         changed.wait(&mutex);
-    flushLocked();
+    walkEnded = true;
     summary.cancelled = cancelled;
-    MyLocalScan_c *target = owner;
-    const Summary result = summary;
-    QMetaObject::invokeMethod(target, [target, result] { target->finish(result); }, Qt::QueuedConnection);
+    flushLocked();
+    if (!posted)
+        postFinishLocked();   // else the batches still to take are followed by it
 }
 
 void MyLocalScan_c::Shared::walkTop(const QString &path, bool followLink)
@@ -648,7 +660,7 @@ void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyL
     while (!done.empty() && done.begin()->first == deliveredSeq) {
         std::optional<MyLocalScanFound_c> &item = done.begin()->second;
         if (item) {
-            pending.append(std::move(*item));
+            pending.push_back(std::move(*item));
             ++summary.found;
         } else {
             ++summary.skipped;
@@ -658,23 +670,52 @@ void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyL
     }
     if (!sinceFlush.isValid())
         sinceFlush.start();
-    if (pending.size() >= batchSize || (!pending.isEmpty() && sinceFlush.elapsed() >= batchMs))
+    if (qsizetype(pending.size()) >= batchSize || (!pending.empty() && sinceFlush.elapsed() >= batchMs))
         flushLocked();
     changed.wakeAll();
 }
 
-// Posting under the mutex keeps the batches in order: a later batch is never posted first.
 void MyLocalScan_c::Shared::flushLocked()
 {
     sinceFlush.restart();
-    if (pending.isEmpty())
-        return;
+    if (!posted && !pending.empty())
+        postNextLocked();
+}
+
+// Posts the first batch of the songs pending. Under the mutex, with one batch out at a time, the
+// batches arrive in order.
+void MyLocalScan_c::Shared::postNextLocked()
+{
+    const auto end = pending.begin() + std::min<qsizetype>(batchSize, qsizetype(pending.size()));
+    QList<MyLocalScanFound_c> batch;
+    batch.reserve(end - pending.begin());
+    std::move(pending.begin(), end, std::back_inserter(batch));
+    pending.erase(pending.begin(), end);
+    posted = true;
     MyLocalScan_c *target = owner;
-    for (qsizetype from = 0; from < pending.size(); from += batchSize) {
-        QList<MyLocalScanFound_c> batch = pending.mid(from, batchSize);
-        QMetaObject::invokeMethod(
-            target, [target, batch = std::move(batch)]() mutable { target->deliver(std::move(batch)); },
-            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target, [target, batch = std::move(batch)]() mutable { target->deliver(std::move(batch)); },
+        Qt::QueuedConnection);
+}
+
+void MyLocalScan_c::Shared::postFinishLocked()
+{
+    MyLocalScan_c *target = owner;
+    const Summary result = summary;
+    QMetaObject::invokeMethod(target, [target, result] { target->finish(result); }, Qt::QueuedConnection);
+}
+
+// On the owner's thread, once it took a batch: the next one, when it is due, or, after the walk,
+// the rest and then the end.
+void MyLocalScan_c::Shared::taken()
+{
+    QMutexLocker lock(&mutex);
+    posted = false;
+    if (!pending.empty()
+        && (walkEnded || qsizetype(pending.size()) >= batchSize || sinceFlush.elapsed() >= batchMs)) {
+        sinceFlush.restart();
+        postNextLocked();
+    } else if (pending.empty() && walkEnded) {
+        postFinishLocked();
     }
-    pending = {};
 }

@@ -383,17 +383,14 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
     ensureSidIndex();   // and kept up to date below
-    QList<LocalSongEntityDB> staged;
+    QList<std::pair<qint64, QString>> staged;
     if (m_staging)
         staged.reserve(found.size());
     for (MyLocalScanFound_c &item : found) {
         // The scan's ids are fresh for the library it was started on.
         SongEntity_c &song = item.song;
         if (m_staging) {
-            LocalSongEntityDB row;
-            row.id = song.sid;
-            row.updateData(item.row);
-            staged << std::move(row);
+            staged.emplace_back(song.sid, item.row);
             m_stagedSids.insert(song.sid);
         }
         m_rowText.insert(song.sid, std::move(item.row));
@@ -412,8 +409,8 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
     ++m_revision;
     m_model->endInsertRows();
     if (!staged.isEmpty())
-        myDetach(GlobalStore::database_s()->localSong->stage(std::move(staged)), QStringLiteral("LocalSongEntityDB.stage"),
-                 mylog());
+        myDetach(GlobalStore::database_s()->localSong->stageTexts(std::move(staged)),
+                 QStringLiteral("LocalSongEntityDB.stage"), mylog());
     notifySongs(onUpdate);
 }
 

@@ -334,3 +334,18 @@ template class MyIsarDBManager<LyricSrcEntityDB>;
 template class MyIsarDBManager<LocalLyricEntityDB>;
 template class MyIsarDBManager<PluginEntityDB>;
 template class MyIsarDBManager<SongHashEntityDB>;
+
+QCoro::Task<> LocalSongIsarDBManager::stageTexts(QList<std::pair<qint64, QString>> songs)
+{
+    return database().run<void>(what("stage"), [this, songs](MyDBConnection &) {
+        QList<LocalSongEntityDB> rows;
+        rows.reserve(songs.size());
+        for (const auto &[sid, text] : songs) {
+            LocalSongEntityDB row;
+            row.id = sid;
+            row.updateData(text);
+            rows << std::move(row);
+        }
+        stageSync(rows);
+    });
+}
