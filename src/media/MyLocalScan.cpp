@@ -106,6 +106,7 @@ QString cleanAbsolute(const QString &path)
 struct MyLocalScan_c::Shared {
     MyLocalScanPlan_c plan;
     Reader reader;
+    std::function<void(MyLocalScanFound_c &)> onRead;
     MyLocalScan_c *owner = nullptr;   // valid while the owner waits for the workers in its destructor
     std::atomic_bool cancelled{false};
 
@@ -230,6 +231,7 @@ void MyLocalScan_c::start()
     s.maxLoops = threads;
     s.nextSid = s.sidGenerator.bounded(Shared::sidLimit / 2);
     s.extensions = plainExtensions(s.plan.filter.fileEXT());
+    s.onRead = onRead;
     s.severalTops = s.plan.roots.size() + s.plan.entries.size() > 1;
     for (const QString &p : std::as_const(s.plan.ignorePaths))
         if (!p.isEmpty())
@@ -647,7 +649,10 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
     song->sid = sid;
     song->info.append_time = now;
     QString row = MyLocalSongRow_c::text(*song);
-    return MyLocalScanFound_c{std::move(*song), file.folder, std::move(row)};
+    MyLocalScanFound_c found{std::move(*song), file.folder, std::move(row), {}};
+    if (onRead)
+        onRead(found);
+    return found;
 }
 
 // --- completion -----------------------------------------------------------------------------

@@ -20,6 +20,8 @@ struct MyLocalScanFound_c {
     SongEntity_c song;
     QString folderPath;
     QString row;
+    // Whatever the owner's onRead derived from the song on the reader thread.
+    QStringList derived;
 };
 
 // What one scan walks and which files it reads.
@@ -104,6 +106,9 @@ public:
     // The song of a file whose tags could not be read: name from the file name, no tags.
     static std::optional<SongEntity_c> songFromFileName(const QString &path);
 
+    // Called on the reader thread with each song found, before it is queued for delivery: the
+    // owner derives there what it would otherwise compute on its own thread. Set before start.
+    std::function<void(MyLocalScanFound_c &found)> onRead;
     // Takes each batch of found songs, on this object's thread, in walk order.
     std::function<void(QList<MyLocalScanFound_c> &&songs)> onBatch;
 

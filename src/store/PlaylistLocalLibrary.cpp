@@ -362,6 +362,14 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
     scan->batchSize = scanBatchSize;
     scan->batchMs = scanBatchMs;
     scan->filesPerTask = scanFilesPerTask;
+    // The keys the categories file a song under are made on the reader threads:
+    // derived = {artist key, album key, the artist key's parts...}.
+    scan->onRead = [](MyLocalScanFound_c &found) {
+        const QString artist = MySongsCategory_c::withoutSpaces(found.song.artist);
+        found.derived = QStringList{artist, MySongsCategory_c::withoutSpaces(found.song.info.album)};
+        if (!artist.isEmpty())
+            found.derived << MySongsCategory_c::splitArtists(artist);
+    };
     scan->onBatch = [this, onUpdate](QList<MyLocalScanFound_c> &&found) { addToLocalList(std::move(found), onUpdate); };
     m_scan = scan;
     stopStaging();
@@ -395,10 +403,14 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
         }
         m_rowText.insert(song.sid, std::move(item.row));
         localSongsFloders.addSong(song.sid, item.folderPath);
-        const QString artist = MySongsCategory_c::withoutSpaces(song.artist);
+        if (item.derived.size() < 2)   // made by onRead
+            item.derived = {MySongsCategory_c::withoutSpaces(song.artist), MySongsCategory_c::withoutSpaces(song.info.album)};
+        const QStringList &keys = item.derived;
+        const QString &artist = keys.at(0);
         if (!artist.isEmpty())
-            localSongsArtists.addSong(song.sid, artist);
-        const QString album = MySongsCategory_c::withoutSpaces(song.info.album);
+            localSongsArtists.addSong(song.sid, artist,
+                                      keys.size() > 2 ? keys.sliced(2) : MySongsCategory_c::splitArtists(artist));
+        const QString &album = keys.at(1);
         if (!album.isEmpty())
             localSongsAlbums.addSong(song.sid, album);
         m_sidIndex.insert(song.sid, m_localSongs.song.size());
