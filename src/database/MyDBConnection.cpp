@@ -117,6 +117,22 @@ void MyDBConnection::checkpoint()
         throw MyException(QStringLiteral("checkpoint of %1 failed: %2").arg(m_filePath, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
+void MyDBConnection::holdCheckpoints()
+{
+    checkThread();
+    if (m_heldPages)
+        return;
+    m_heldPages = queryInt(QStringLiteral("PRAGMA wal_autocheckpoint"));
+    sqlite3_wal_autocheckpoint(m_handle, 0);
+}
+
+void MyDBConnection::releaseCheckpoints()
+{
+    checkThread();
+    if (const std::optional<qint64> pages = std::exchange(m_heldPages, std::nullopt))
+        sqlite3_wal_autocheckpoint(m_handle, int(*pages));
+}
+
 void MyDBConnection::commit()
 {
     try {

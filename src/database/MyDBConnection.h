@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 class QThread;
 
 // One SQLite connection in WAL mode with synchronous=NORMAL: a committed transaction survives
@@ -51,6 +53,10 @@ public:
     }
     // Copies what the write-ahead log holds into the file, as far as readers allow (PASSIVE).
     void checkpoint();
+    // Hold back the automatic checkpoint across many transactions (a large write made of
+    // batches, checkpointed once at its end), until released. Both idempotent.
+    void holdCheckpoints();
+    void releaseCheckpoints();
     // Runs fn inside one read transaction, so that its statements see one state and share one lock.
     template <typename F>
     decltype(auto) read(F &&fn) { return inTransaction(QStringLiteral("BEGIN"), std::forward<F>(fn)); }
@@ -106,4 +112,5 @@ private:
     sqlite3 *m_handle = nullptr;
     QThread *m_thread;
     int m_depth = 0;
+    std::optional<qint64> m_heldPages;   // the automatic checkpoint's pages while held back
 };

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QThreadPool>
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -103,16 +106,18 @@ QString cleanAbsolute(const QString &path)
 struct MyLocalScan_c::Shared {
     MyLocalScanPlan_c plan;
     Reader reader;
+    std::function<void(MyLocalScanFound_c &)> onRead;
     MyLocalScan_c *owner = nullptr;   // valid while the owner waits for the workers in its destructor
     std::atomic_bool cancelled{false};
 
     QSet<QString> ignored;   // cleaned absolute paths
     QSet<QString> walkedTops;
+    bool severalTops = true;
 
     QMutex mutex;
     QWaitCondition changed;
-    qint64 nextSeq = 0;        // the next accepted file's place in walk order
-    qint64 deliveredSeq = 0;   // every place below it has been handed on
+    qint64 nextSeq = 0;                    // the next accepted file's place in walk order (walker only)
+    std::atomic<qint64> deliveredSeq{0};   // every place below it has been handed on
     std::map<qint64, std::optional<MyLocalScanFound_c>> done;
     // Accepted files not yet handed to a reader: they go in chunks, each one task.
     struct Accepted {
@@ -121,14 +126,37 @@ struct MyLocalScan_c::Shared {
     };
     QList<Accepted> chunk;
     qsizetype chunkSize = 16;
-    QList<MyLocalScanFound_c> pending;
+    // Ids below sidLimit, ascending in walk order from a random start (a wrap starts again at
+    // random): the library's rows then go to the end of its table instead of all over it.
+    static constexpr qint64 sidLimit = 100000000;
+    QRandomGenerator sidGenerator{QRandomGenerator::global()->generate()};
+    qint64 nextSid = 0;
+    // Chunks waiting for a reader. Readers are loops on the shared pool that take chunk after
+    // chunk: the walker starts one only when fewer than a pool's worth run, so a walk does not
+    // wake a thread per chunk. A loop gives way after a few chunks (starting its successor
+    // behind the pool's other tasks), so a long scan does not hold the pool for itself.
+    struct Chunk {
+        qint64 first = 0;
+        QList<Accepted> files;
+        QList<qint64> sids;
+    };
+    QMutex queueMutex;
+    QWaitCondition loopEnded;
+    std::deque<Chunk> queue;
+    int loops = 0;
+    int maxLoops = 1;
+    static constexpr int chunksPerTurn = 8;
+    std::deque<MyLocalScanFound_c> pending;   // delivered in order, not yet posted
+    // One batch at a time goes to the owner's thread, the next once it was taken: the owner's
+    // thread then answers its other events between batches, however fast the readers are.
+    bool posted = false;
+    bool walkEnded = false;
     QElapsedTimer sinceFlush;
     Summary summary;
     int batchSize = 256;
     int batchMs = 100;
     qint64 maxInFlight = 64;
 
-    int runningTasks = 0;      // reader tasks started and not yet completed
     std::unique_ptr<QThread> walker;
 
     // --- walker thread ---
@@ -149,9 +177,14 @@ struct MyLocalScan_c::Shared {
 
     // --- reader threads ---
 
+    void startLoop();
+    void readLoop();
     std::optional<MyLocalScanFound_c> read(const Accepted &file, qint64 sid, qint64 now) const;
     void complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found);
     void flushLocked();
+    void postNextLocked();
+    void postFinishLocked();
+    void taken();
 };
 
 const MyLogger &MyLocalScan_c::mylog()
@@ -178,10 +211,10 @@ MyLocalScan_c::~MyLocalScan_c()
     }
     if (m_shared->walker)
         m_shared->walker->wait();
-    // The readers run on the shared pool: wait for this scan's tasks only.
-    QMutexLocker lock(&m_shared->mutex);
-    while (m_shared->runningTasks > 0)
-        m_shared->changed.wait(&m_shared->mutex);
+    // The readers run on the shared pool: wait for this scan's loops only.
+    QMutexLocker lock(&m_shared->queueMutex);
+    while (m_shared->loops > 0)
+        m_shared->loopEnded.wait(&m_shared->queueMutex);
 }
 
 void MyLocalScan_c::start()
@@ -195,7 +228,11 @@ void MyLocalScan_c::start()
     s.chunkSize = std::max(1, filesPerTask);
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     s.maxInFlight = qint64(threads) * 64;
+    s.maxLoops = threads;
+    s.nextSid = s.sidGenerator.bounded(Shared::sidLimit / 2);
     s.extensions = plainExtensions(s.plan.filter.fileEXT());
+    s.onRead = onRead;
+    s.severalTops = s.plan.roots.size() + s.plan.entries.size() > 1;
     for (const QString &p : std::as_const(s.plan.ignorePaths))
         if (!p.isEmpty())
             s.ignored.insert(cleanAbsolute(p));
@@ -207,8 +244,11 @@ void MyLocalScan_c::cancel() { m_shared->cancelled = true; }
 
 void MyLocalScan_c::deliver(QList<MyLocalScanFound_c> songs)
 {
+    QPointer<MyLocalScan_c> self(this);
     if (!songs.isEmpty() && onBatch)
         onBatch(std::move(songs));
+    if (self)
+        m_shared->taken();
 }
 
 void MyLocalScan_c::finish(Summary summary)
@@ -363,11 +403,11 @@ void MyLocalScan_c::Shared::walk()
     QMutexLocker lock(&mutex);
     while (deliveredSeq < nextSeq)
         changed.wait(&mutex);
-    flushLocked();
+    walkEnded = true;
     summary.cancelled = cancelled;
-    MyLocalScan_c *target = owner;
-    const Summary result = summary;
-    QMetaObject::invokeMethod(target, [target, result] { target->finish(result); }, Qt::QueuedConnection);
+    flushLocked();
+    if (!posted)
+        postFinishLocked();   // else the batches still to take are followed by it
 }
 
 void MyLocalScan_c::Shared::walkTop(const QString &path, bool followLink)
@@ -515,7 +555,9 @@ void MyLocalScan_c::Shared::considerFile(const WalkFolder &folder, const QByteAr
         if (::stat(joinNative(folder.native, name).constData(), &st) != 0 || double(st.st_size) < plan.filter.limitSize)
             return;
     }
-    plan.seen.insert(path);
+    // A file can be met twice only when more than one folder or file is walked.
+    if (severalTops)
+        plan.seen.insert(path);
     dispatch(path, folder.path);
 }
 
@@ -527,41 +569,66 @@ void MyLocalScan_c::Shared::dispatch(const QString &path, const QString &folder)
 }
 
 // Gives the chunk its places in walk order and its songs' ids (none that the library or an
-// earlier song of this scan has), then starts one task that reads its files in order.
+// earlier song of this scan has), then queues it for the readers.
 void MyLocalScan_c::Shared::submitChunk()
 {
     if (chunk.isEmpty())
         return;
-    qint64 first = 0;
-    {
+    if (nextSeq - deliveredSeq + chunk.size() > maxInFlight) {
         QMutexLocker lock(&mutex);
         while (nextSeq - deliveredSeq + chunk.size() > maxInFlight && !cancelled)
             changed.wait(&mutex);
-        if (cancelled)
-            return;
-        first = nextSeq;
-        nextSeq += chunk.size();
-        ++runningTasks;
     }
-    QList<qint64> sids;
-    sids.reserve(chunk.size());
-    for (qsizetype i = 0; i < chunk.size(); ++i) {
-        qint64 sid = 0;
-        do
-            sid = QRandomGenerator::global()->bounded(100000000);
-        while (plan.takenSids.contains(sid));
-        plan.takenSids.insert(sid);
-        sids << sid;
+    if (cancelled)
+        return;
+    Chunk next{nextSeq, std::exchange(chunk, {}), {}};
+    nextSeq += next.files.size();
+    next.sids.reserve(next.files.size());
+    for (qsizetype i = 0; i < next.files.size(); ++i) {
+        while (nextSid >= sidLimit || plan.takenSids.contains(nextSid))
+            nextSid = nextSid >= sidLimit ? sidGenerator.bounded(sidLimit) : nextSid + 1;
+        plan.takenSids.insert(nextSid);
+        next.sids << nextSid++;
     }
-    QThreadPool::globalInstance()->start([this, first, files = std::move(chunk), sids = std::move(sids)] {
+    QMutexLocker lock(&queueMutex);
+    queue.push_back(std::move(next));
+    if (loops < maxLoops) {
+        ++loops;
+        startLoop();
+    }
+}
+
+void MyLocalScan_c::Shared::startLoop()
+{
+    QThreadPool::globalInstance()->start([this] { readLoop(); });
+}
+
+// Reads the queued chunks, each file in order, until none is left or its turn is over.
+void MyLocalScan_c::Shared::readLoop()
+{
+    for (int taken = 0;; ++taken) {
+        Chunk next;
+        {
+            QMutexLocker lock(&queueMutex);
+            if (!queue.empty() && taken == chunksPerTurn) {
+                startLoop();   // the same loop, behind whatever else waits for the pool
+                return;
+            }
+            if (queue.empty()) {
+                --loops;
+                loopEnded.wakeAll();
+                return;
+            }
+            next = std::move(queue.front());
+            queue.pop_front();
+        }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::vector<std::optional<MyLocalScanFound_c>> found;
-        found.reserve(size_t(files.size()));
-        for (qsizetype i = 0; i < files.size(); ++i)
-            found.push_back(cancelled ? std::nullopt : read(files[i], sids[i], now));
-        complete(first, std::move(found));
-    });
-    chunk = {};
+        found.reserve(size_t(next.files.size()));
+        for (qsizetype i = 0; i < next.files.size(); ++i)
+            found.push_back(cancelled ? std::nullopt : read(next.files[i], next.sids[i], now));
+        complete(next.first, std::move(found));
+    }
 }
 
 std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &file, qint64 sid, qint64 now) const
@@ -582,7 +649,10 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
     song->sid = sid;
     song->info.append_time = now;
     QString row = MyLocalSongRow_c::text(*song);
-    return MyLocalScanFound_c{std::move(*song), file.folder, std::move(row)};
+    MyLocalScanFound_c found{std::move(*song), file.folder, std::move(row), {}};
+    if (onRead)
+        onRead(found);
+    return found;
 }
 
 // --- completion -----------------------------------------------------------------------------
@@ -590,13 +660,12 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
 void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found)
 {
     QMutexLocker lock(&mutex);
-    --runningTasks;
     for (size_t i = 0; i < found.size(); ++i)
         done.emplace(first + qint64(i), std::move(found[i]));
     while (!done.empty() && done.begin()->first == deliveredSeq) {
         std::optional<MyLocalScanFound_c> &item = done.begin()->second;
         if (item) {
-            pending.append(std::move(*item));
+            pending.push_back(std::move(*item));
             ++summary.found;
         } else {
             ++summary.skipped;
@@ -606,23 +675,52 @@ void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyL
     }
     if (!sinceFlush.isValid())
         sinceFlush.start();
-    if (pending.size() >= batchSize || (!pending.isEmpty() && sinceFlush.elapsed() >= batchMs))
+    if (qsizetype(pending.size()) >= batchSize || (!pending.empty() && sinceFlush.elapsed() >= batchMs))
         flushLocked();
     changed.wakeAll();
 }
 
-// Posting under the mutex keeps the batches in order: a later batch is never posted first.
 void MyLocalScan_c::Shared::flushLocked()
 {
     sinceFlush.restart();
-    if (pending.isEmpty())
-        return;
+    if (!posted && !pending.empty())
+        postNextLocked();
+}
+
+// Posts the first batch of the songs pending. Under the mutex, with one batch out at a time, the
+// batches arrive in order.
+void MyLocalScan_c::Shared::postNextLocked()
+{
+    const auto end = pending.begin() + std::min<qsizetype>(batchSize, qsizetype(pending.size()));
+    QList<MyLocalScanFound_c> batch;
+    batch.reserve(end - pending.begin());
+    std::move(pending.begin(), end, std::back_inserter(batch));
+    pending.erase(pending.begin(), end);
+    posted = true;
     MyLocalScan_c *target = owner;
-    for (qsizetype from = 0; from < pending.size(); from += batchSize) {
-        QList<MyLocalScanFound_c> batch = pending.mid(from, batchSize);
-        QMetaObject::invokeMethod(
-            target, [target, batch = std::move(batch)]() mutable { target->deliver(std::move(batch)); },
-            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target, [target, batch = std::move(batch)]() mutable { target->deliver(std::move(batch)); },
+        Qt::QueuedConnection);
+}
+
+void MyLocalScan_c::Shared::postFinishLocked()
+{
+    MyLocalScan_c *target = owner;
+    const Summary result = summary;
+    QMetaObject::invokeMethod(target, [target, result] { target->finish(result); }, Qt::QueuedConnection);
+}
+
+// On the owner's thread, once it took a batch: the next one, when it is due, or, after the walk,
+// the rest and then the end.
+void MyLocalScan_c::Shared::taken()
+{
+    QMutexLocker lock(&mutex);
+    posted = false;
+    if (!pending.empty()
+        && (walkEnded || qsizetype(pending.size()) >= batchSize || sinceFlush.elapsed() >= batchMs)) {
+        sinceFlush.restart();
+        postNextLocked();
+    } else if (pending.empty() && walkEnded) {
+        postFinishLocked();
     }
-    pending = {};
 }

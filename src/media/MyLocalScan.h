@@ -13,12 +13,15 @@
 #include <optional>
 
 // One song a scan found, and the absolute path of the folder that holds its file. The song has
-// its id in the library already (the walk gives ids no library song has) and its append time;
+// its id in the library already (the walk gives ids no library song has, ascending in walk order
+// from a random start) and its append time;
 // `row` is its JSON, made on the reader thread for the library's saved rows.
 struct MyLocalScanFound_c {
     SongEntity_c song;
     QString folderPath;
     QString row;
+    // Whatever the owner's onRead derived from the song on the reader thread.
+    QStringList derived;
 };
 
 // What one scan walks and which files it reads.
@@ -49,9 +52,10 @@ struct MyLocalScanPlan_c {
 // The walker lists each folder, sorts its entries by name and goes depth first, never following
 // a symbolic link (a link to a file or a folder gives nothing, so loops cost nothing). Files are
 // read by the tag reader (readSong by default) on the shared thread pool (a thread per core), a
-// few files per task; the walker keeps a bounded number of files in flight, so memory does not
-// grow with the size of the tree. Songs reach this object's thread in the order the walker found
-// them, in batches of up to batchSize songs or whatever is ready after batchMs.
+// few files per chunk, taken chunk after chunk by a pool's worth of reader loops; the walker
+// keeps a bounded number of files in flight, so memory does not grow with the size of the tree.
+// Songs reach this object's thread in the order the walker found them, in batches of up to
+// batchSize songs or whatever is ready after batchMs.
 //
 // Bad input never stops a scan:
 // - a folder that cannot be listed is logged ("本地文件列表读取出错") and gives nothing;
@@ -102,6 +106,9 @@ public:
     // The song of a file whose tags could not be read: name from the file name, no tags.
     static std::optional<SongEntity_c> songFromFileName(const QString &path);
 
+    // Called on the reader thread with each song found, before it is queued for delivery: the
+    // owner derives there what it would otherwise compute on its own thread. Set before start.
+    std::function<void(MyLocalScanFound_c &found)> onRead;
     // Takes each batch of found songs, on this object's thread, in walk order.
     std::function<void(QList<MyLocalScanFound_c> &&songs)> onBatch;
 

@@ -133,11 +133,10 @@ void appendTypeStart(std::string &out, MySrcType_e type)
     out += '"';
 }
 
-// SongInfoEntity_c::toString.
-std::string infoText(const SongInfoEntity_c &info)
+// SongInfoEntity_c::toString, into `out` (emptied first).
+void infoText(std::string &out, const SongInfoEntity_c &info)
 {
-    std::string out;
-    out.reserve(160 + 3 * size_t(info.name.size() + info.artist.size() + info.album.size()));
+    out.clear();
     out += "{\"name\":";
     appendString(out, info.name);
     out += ",\"artist\":";
@@ -155,26 +154,23 @@ std::string infoText(const SongInfoEntity_c &info)
     out += ",\"append_time\":";
     appendOptInt(out, info.append_time);
     out += '}';
-    return out;
 }
 
 // MySrc_c<MySrcInfo_c>::toUtf8: the kind's record, when there is a kind, then the value as it is.
-std::string plainSrcText(const MySrc_c<MySrcInfo_c> &src)
+void plainSrcText(std::string &out, const MySrc_c<MySrcInfo_c> &src)
 {
-    std::string out;
+    out.clear();
     if (src.info.type != MySrcType_e::Undefined) {
         appendTypeStart(out, src.info.type);
         out += '}';
     }
     appendUtf8<false>(out, src.src);
-    return out;
 }
 
-// SongAudioSrc_c::toUtf8.
-std::string audioSrcText(const SongAudioSrc_c &src)
+// SongAudioSrc_c::toUtf8, into `out` (emptied first); `items` is room for the list of texts.
+void audioSrcText(std::string &out, std::string &items, const SongAudioSrc_c &src)
 {
-    std::string out;
-    out.reserve(160 + 3 * size_t(src.src.size()));
+    out.clear();
     const SongAudioSrcInfo_c &info = src.info;
     if (info.type != MySrcType_e::Undefined) {
         appendTypeStart(out, info.type);
@@ -184,7 +180,7 @@ std::string audioSrcText(const SongAudioSrc_c &src)
         appendInt(out, info.duration);
         out += ",\"quality\":";
         appendInt(out, MyAudioQuality_c::toCode(info.quality));
-        std::string items = "[";
+        items = "[";
         for (qsizetype i = 0; i < info.addInfos.size(); ++i) {
             if (i > 0)
                 items += ',';
@@ -206,7 +202,6 @@ std::string audioSrcText(const SongAudioSrc_c &src)
         out += '}';
     }
     appendUtf8<false>(out, src.src);
-    return out;
 }
 
 bool validText(const QString &text) { return text.isValidUtf16(); }
@@ -238,20 +233,29 @@ QString MyLocalSongRow_c::text(const SongEntity_c &song)
 {
     if (!written(song))
         return song.toString();
-    std::string audio = "[";
+    // A scan writes thousands of rows on each reader thread: the texts are made in buffers the
+    // thread keeps, so a row costs one allocation, its own.
+    thread_local struct {
+        std::string audio, source, items, info, icon, script, out;
+    } buffers;
+    std::string &audio = buffers.audio;
+    audio = "[";
     for (qsizetype i = 0; i < song.audio.size(); ++i) {
         if (i > 0)
             audio += ',';
-        appendString(audio, audioSrcText(song.audio[i]));
+        audioSrcText(buffers.source, buffers.items, song.audio[i]);
+        appendString(audio, std::string_view(buffers.source));
     }
     audio += ']';
-    const std::string info = infoText(song.info);
-    const std::string icon = plainSrcText(song.icon);
-    const std::string script = plainSrcText(song.script);
+    const std::string &info = buffers.info;
+    infoText(buffers.info, song.info);
+    const std::string &icon = buffers.icon;
+    plainSrcText(buffers.icon, song.icon);
+    const std::string &script = buffers.script;
+    plainSrcText(buffers.script, song.script);
 
-    std::string out;
-    out.reserve(128 + 2 * (info.size() + icon.size() + audio.size() + script.size())
-                + 3 * size_t(song.name.size() + song.artist.size() + song.lyric.src.size()));
+    std::string &out = buffers.out;
+    out.clear();
     out += "{\"sid\":";
     appendInt(out, song.sid);
     out += ",\"name\":";
@@ -261,15 +265,15 @@ QString MyLocalSongRow_c::text(const SongEntity_c &song)
     out += ",\"type\":";
     appendInt(out, song.type);
     out += ",\"info\":";
-    appendString(out, info);
+    appendString(out, std::string_view(info));
     out += ",\"icon\":";
-    appendString(out, icon);
+    appendString(out, std::string_view(icon));
     out += ",\"audio\":";
-    appendString(out, audio);
+    appendString(out, std::string_view(audio));
     out += ",\"video\":\"[]\",\"lyric\":";
     appendString(out, song.lyric.src);   // no binding: the value alone
     out += ",\"script\":";
-    appendString(out, script);
+    appendString(out, std::string_view(script));
     out += '}';
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
 }

@@ -39,9 +39,13 @@ void MySongsCategory_c::file(qint64 sid, const QString &key)
 
 void MySongsCategory_c::addSong(qint64 sid, const QString &key)
 {
+    addSong(sid, key, m_splitter ? m_splitter(key) : QStringList());
+}
+
+void MySongsCategory_c::addSong(qint64 sid, const QString &key, const QStringList &parts)
+{
     file(sid, key);
     if (m_splitter) {
-        const QStringList parts = m_splitter(key);
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const QString &part = parts[i];
             // A song has a handful of parts: a look back costs less than a set.

@@ -50,6 +50,8 @@ public:
 
     // Files the song under the key (and the splitter's keys); records sid -> key. Nothing saved.
     void addSong(qint64 sid, const QString &key);
+    // The same with the splitter's parts of the key made already (on a worker, say).
+    void addSong(qint64 sid, const QString &key, const QStringList &parts);
     // Removes the song from the key's list and its entry from the saved map. Nothing saved.
     void removeSong(qint64 sid, const QString &key);
     // Empties both maps in memory; the row stays, so the next reader rebuilds the index.

@@ -77,6 +77,8 @@ PlaylistLocalLibrary::~PlaylistLocalLibrary()
 {
     // The scan's destructor stops its workers before the library they report to goes.
     delete m_scan.data();
+    // A scan cut off leaves its staged rows (and the database's checkpoints held back).
+    stopStaging();
 }
 
 const MyLogger &PlaylistLocalLibrary::mylog()
@@ -114,8 +116,18 @@ void PlaylistLocalLibrary::setLoading(bool on)
     emit loadingChanged();
 }
 
+void PlaylistLocalLibrary::stopStaging()
+{
+    if (!std::exchange(m_staging, false))
+        return;
+    m_stagedSids.clear();
+    if (DataBaseStore *db = GlobalStore::database_s())
+        myDetach(db->localSong->dropStaged(), QStringLiteral("LocalSongEntityDB.dropStaged"), mylog());
+}
+
 void PlaylistLocalLibrary::setLibrarySongs(std::optional<QList<SongEntity_c>> songs)
 {
+    stopStaging();
     m_model->beginResetModel();
     freeOnWorker(std::exchange(m_localSongs.song, {}), std::exchange(m_rowText, {}));
     m_localSongs.setSongs(std::move(songs));
@@ -350,8 +362,21 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
     scan->batchSize = scanBatchSize;
     scan->batchMs = scanBatchMs;
     scan->filesPerTask = scanFilesPerTask;
+    // The keys the categories file a song under are made on the reader threads:
+    // derived = {artist key, album key, the artist key's parts...}.
+    scan->onRead = [](MyLocalScanFound_c &found) {
+        const QString artist = MySongsCategory_c::withoutSpaces(found.song.artist);
+        found.derived = QStringList{artist, MySongsCategory_c::withoutSpaces(found.song.info.album)};
+        if (!artist.isEmpty())
+            found.derived << MySongsCategory_c::splitArtists(artist);
+    };
     scan->onBatch = [this, onUpdate](QList<MyLocalScanFound_c> &&found) { addToLocalList(std::move(found), onUpdate); };
     m_scan = scan;
+    stopStaging();
+    if (DataBaseStore *db = GlobalStore::database_s()) {
+        m_staging = true;
+        myDetach(db->localSong->beginStaged(), QStringLiteral("LocalSongEntityDB.beginStaged"), mylog());
+    }
     emit scanStarted();
     scan->start();
     co_await qCoro(scan, &MyLocalScan_c::finished);
@@ -366,15 +391,26 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
     ensureSidIndex();   // and kept up to date below
+    QList<std::pair<qint64, QString>> staged;
+    if (m_staging)
+        staged.reserve(found.size());
     for (MyLocalScanFound_c &item : found) {
         // The scan's ids are fresh for the library it was started on.
         SongEntity_c &song = item.song;
+        if (m_staging) {
+            staged.emplace_back(song.sid, item.row);
+            m_stagedSids.insert(song.sid);
+        }
         m_rowText.insert(song.sid, std::move(item.row));
         localSongsFloders.addSong(song.sid, item.folderPath);
-        const QString artist = MySongsCategory_c::withoutSpaces(song.artist);
+        if (item.derived.size() < 2)   // made by onRead
+            item.derived = {MySongsCategory_c::withoutSpaces(song.artist), MySongsCategory_c::withoutSpaces(song.info.album)};
+        const QStringList &keys = item.derived;
+        const QString &artist = keys.at(0);
         if (!artist.isEmpty())
-            localSongsArtists.addSong(song.sid, artist);
-        const QString album = MySongsCategory_c::withoutSpaces(song.info.album);
+            localSongsArtists.addSong(song.sid, artist,
+                                      keys.size() > 2 ? keys.sliced(2) : MySongsCategory_c::splitArtists(artist));
+        const QString &album = keys.at(1);
         if (!album.isEmpty())
             localSongsAlbums.addSong(song.sid, album);
         m_sidIndex.insert(song.sid, m_localSongs.song.size());
@@ -384,6 +420,9 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
     m_localSongs.songAvailable = true;
     ++m_revision;
     m_model->endInsertRows();
+    if (!staged.isEmpty())
+        myDetach(GlobalStore::database_s()->localSong->stageTexts(std::move(staged)),
+                 QStringLiteral("LocalSongEntityDB.stage"), mylog());
     notifySongs(onUpdate);
 }
 
@@ -413,20 +452,45 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     const QList<SongEntity_c> songs = m_localSongs.song;
     // The rows' JSON is built on workers (a scanned song's was made by its reader); the GUI
     // thread only hands the lists over.
-    // Written in id order, the rows fill the table's pages one after the other.
     const QHash<qint64, QString> made = std::exchange(m_rowText, {});
-    QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run([songs, made] {
+    // After a scan its rows are staged already: only the songs that changed since (or that the
+    // scan did not find) are written, the songs gone are deleted, and the table is swapped in.
+    // A save while the scan still runs gives the staging up and writes every row.
+    const bool swap = m_staging && !(m_scan && !m_scan->isFinished());
+    const QSet<qint64> staged = swap ? m_stagedSids : QSet<qint64>();
+    if (swap) {
+        m_staging = false;
+        m_stagedSids.clear();
+    } else {
+        stopStaging();
+    }
+    const auto rowsOf = [songs, made](const QSet<qint64> &kept) {
+        // Written in id order, the rows fill the table's pages one after the other.
+        QList<const SongEntity_c *> write;
+        write.reserve(songs.size());
+        for (const SongEntity_c &song : songs)
+            if (!kept.contains(song.sid) || !made.contains(song.sid))
+                write << &song;
         QList<LocalSongEntityDB> rows = QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(
-            songs, [&made](const SongEntity_c &song) {
+            write, [&made](const SongEntity_c *song) {
                 LocalSongEntityDB row;
-                row.id = song.sid;
-                const auto it = made.constFind(song.sid);
-                row.updateData(it != made.cend() ? *it : MyLocalSongRow_c::text(song));
+                row.id = song->sid;
+                const auto it = made.constFind(song->sid);
+                row.updateData(it != made.cend() ? *it : MyLocalSongRow_c::text(*song));
                 return row;
             });
         std::sort(rows.begin(), rows.end(), [](const LocalSongEntityDB &a, const LocalSongEntityDB &b) { return a.id < b.id; });
         return rows;
-    });
+    };
+    QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run(rowsOf, staged);
+    // The staged songs no longer in the library.
+    QList<qint64> removed;
+    if (swap) {
+        QSet<qint64> gone = staged;
+        for (const SongEntity_c &song : songs)
+            gone.remove(song.sid);
+        removed = gone.values();
+    }
     // Categories a scan filed are written with the rows, their texts made meanwhile.
     const bool withCategories = std::exchange(m_categoriesUnsaved, false);
     QFuture<QString> texts[3];
@@ -445,10 +509,24 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
             categoryWrites.push_back(db->singletion->setValue(ids[i], text));
         }
     }
-    QCoro::Task<QList<qint64>> written = db->localSong->replaceAll(std::move(rows));
+    if (swap) {
+        QCoro::Task<bool> swapping = db->localSong->replaceWithStaged(std::move(rows), removed, staged.size());
+        myDetach(db->localSong->dropStaged(), QStringLiteral("LocalSongEntityDB.dropStaged"), mylog());
+        const bool swapped = co_await std::move(swapping);
+        if (!swapped) {
+            // A staged batch is missing: every row is written the usual way.
+            mylog().warning(MyLogItem(QStringLiteral("staged local songs incomplete"), QStringList{}));
+            QFuture<QList<LocalSongEntityDB>> all = QtConcurrent::run(rowsOf, QSet<qint64>());
+            rows = co_await all;
+            QCoro::Task<QList<qint64>> written = db->localSong->replaceAll(std::move(rows));
+            co_await std::move(written);
+        }
+    } else {
+        QCoro::Task<QList<qint64>> written = db->localSong->replaceAll(std::move(rows));
+        co_await std::move(written);
+    }
     for (QCoro::Task<> &write : categoryWrites)
         co_await std::move(write);
-    co_await std::move(written);
 }
 
 void PlaylistLocalLibrary::saveLocalSongsConfig()

@@ -235,6 +235,12 @@ private:
     // The rows' JSON of songs a scan added, made by the readers, until the next save; a song that
     // changes loses its entry.
     QHash<qint64, QString> m_rowText;
+    // The rows of a scan's songs are staged in the database as their batches arrive
+    // (MyIsarDBManager::stage); the save after the scan swaps them in with whatever changed
+    // since, instead of writing every row again. The sids staged, while staging.
+    bool m_staging = false;
+    QSet<qint64> m_stagedSids;
+    void stopStaging();
     // A scan filed the categories anew: the next saveLocalSonglist writes them too.
     bool m_categoriesUnsaved = false;
 };

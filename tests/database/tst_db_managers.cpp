@@ -382,6 +382,68 @@ private slots:
         QVERIFY(db->getSizeSync() < full / 10);
     }
 
+    // Rows staged in batches replace the collection in one swap, with the last changes; the
+    // checkpoints held back meanwhile are let go, and nothing of the staging stays behind.
+    void stagedRowsSwappedIn()
+    {
+        DbFolder folder;
+        auto db = folder.openHere();
+        MyDBConnection &c = db->connection();
+        const qint64 pages = c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        QVERIFY(pages > 0);
+        auto songs = [](const QList<std::pair<qint64, const char *>> &rows) {
+            QList<LocalSongEntityDB> out;
+            for (const auto &[id, text] : rows) {
+                LocalSongEntityDB row;
+                row.id = id;
+                row.updateData(QString::fromLatin1(text));
+                out << row;
+            }
+            return out;
+        };
+        auto stored = [&db] {
+            QStringList out;
+            for (const LocalSongEntityDB &row : db->localSong.findAllSync())
+                out << QString::number(row.id) + u'=' + row.info.data.value_or(QString());
+            return out;
+        };
+        auto tables = [&c] {
+            QStringList out;
+            MyDBStatement q = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+            while (q.step())
+                out << q.text(0);
+            return out;
+        };
+        const QStringList schema = tables();
+        QList<LocalSongEntityDB> old = songs({{1, "old1"}, {2, "old2"}});
+        db->localSong.setsSync(old);
+
+        db->localSong.beginStagedSync();
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), 0);
+        QList<LocalSongEntityDB> batch1 = songs({{10, "a"}, {11, "b"}, {12, "c"}});
+        QList<LocalSongEntityDB> batch2 = songs({{13, "d"}});
+        db->localSong.stageSync(batch1);
+        db->localSong.stageSync(batch2);
+        QCOMPARE(stored(), QStringList({"1=old1", "2=old2"}));   // readers see the old rows until the swap
+        QList<LocalSongEntityDB> changed = songs({{11, "b2"}, {20, "new"}});
+        QVERIFY(db->localSong.replaceWithStagedSync(changed, {12}, 4));
+        QCOMPARE(stored(), QStringList({"10=a", "11=b2", "13=d", "20=new"}));
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
+        db->localSong.dropStagedSync();
+        QCOMPARE(tables(), schema);
+
+        // A batch missing (here: never written) leaves the collection as it was.
+        db->localSong.beginStagedSync();
+        QList<LocalSongEntityDB> lone = songs({{30, "x"}});
+        db->localSong.stageSync(lone);
+        QList<LocalSongEntityDB> none;
+        QVERIFY(!db->localSong.replaceWithStagedSync(none, {}, 2));
+        QCOMPARE(stored(), QStringList({"10=a", "11=b2", "13=d", "20=new"}));
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
+        db->localSong.dropStagedSync();
+        QCOMPARE(tables(), schema);
+    }
+
     void schemaOfANewFile()
     {
         DbFolder folder;

@@ -30,6 +30,9 @@ public:
 class LocalSongIsarDBManager : public MyIsarDBManager<LocalSongEntityDB> {
 public:
     using MyIsarDBManager::MyIsarDBManager;
+
+    // stage for rows given as sid and song text: the rows are made on the database thread.
+    QCoro::Task<> stageTexts(QList<std::pair<qint64, QString>> songs);
 };
 
 class LyricIsarDBManager : public MyIsarDBManager<LyricEntityDB> {

@@ -110,6 +110,47 @@ QCoro::Task<QList<qint64>> MyIsarDBManager<Row>::replaceAll(QList<Row> rows)
 }
 
 template <typename Row>
+const MyDBCollection &MyIsarDBManager<Row>::stagedCollection()
+{
+    static const QByteArray name = QByteArray(Row::collection().name) + "_staged";
+    static const MyDBCollection staged{name.constData(), Row::collection().extraColumns, nullptr};
+    if (Row::collection().uniqueColumn)
+        throw MyException(QStringLiteral("%1 has a unique column: its rows cannot be staged")
+                              .arg(QLatin1String(Row::collection().name)));
+    return staged;
+}
+
+template <typename Row>
+QCoro::Task<> MyIsarDBManager<Row>::beginStaged()
+{
+    return m_db->run<void>(what("beginStaged"), [this](MyDBConnection &) { beginStagedSync(); });
+}
+
+template <typename Row>
+QCoro::Task<> MyIsarDBManager<Row>::stage(QList<Row> rows)
+{
+    assignIds(rows);
+    return m_db->run<void>(what("stage"), [this, rows](MyDBConnection &) mutable { stageSync(rows); });
+}
+
+template <typename Row>
+QCoro::Task<bool> MyIsarDBManager<Row>::replaceWithStaged(QList<Row> rows, QList<qint64> removed, qint64 stagedCount)
+{
+    assignIds(rows);
+    QCoro::Task<bool> written = m_db->run<bool>(what("replaceWithStaged"), [this, rows, removed, stagedCount](MyDBConnection &) mutable {
+        return replaceWithStagedSync(rows, removed, stagedCount);
+    });
+    m_db->checkpointLater();
+    return written;
+}
+
+template <typename Row>
+QCoro::Task<> MyIsarDBManager<Row>::dropStaged()
+{
+    return m_db->run<void>(what("dropStaged"), [this](MyDBConnection &) { dropStagedSync(); });
+}
+
+template <typename Row>
 QCoro::Task<Row> MyIsarDBManager<Row>::loadOrNew(qint64 id)
 {
     const QList<std::optional<Row>> rows = co_await gets(id);
@@ -194,6 +235,93 @@ QList<qint64> MyIsarDBManager<Row>::replaceAllSync(QList<Row> &rows)
     });
 }
 
+namespace {
+
+QString quotedName(const char *name) { return u'"' + QLatin1String(name) + u'"'; }
+
+bool tableExists(MyDBConnection &conn, const char *name)
+{
+    MyDBStatement s = conn.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?"));
+    s.bind(0, QString::fromLatin1(name));
+    return s.step();
+}
+
+} // namespace
+
+template <typename Row>
+void MyIsarDBManager<Row>::beginStagedSync()
+{
+    MyDBConnection &conn = m_db->connection();
+    conn.write([&] {
+        dropStagedIn(conn);
+        for (const QString &sql : MyDBTable::createSql(stagedCollection()))
+            conn.exec(sql);
+    });
+    // The staged pages pile up in the write-ahead log (also through the other writes meanwhile)
+    // until the swap, whose caller checkpoints them once.
+    conn.holdCheckpoints();
+}
+
+template <typename Row>
+void MyIsarDBManager<Row>::stageSync(QList<Row> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    MyDBConnection &conn = m_db->connection();
+    conn.write([&] {
+        MyDBTable::Writer writer(conn, stagedCollection());
+        for (const Row &row : std::as_const(rows))
+            writer.put(row);
+    });
+}
+
+template <typename Row>
+bool MyIsarDBManager<Row>::replaceWithStagedSync(QList<Row> &rows, const QList<qint64> &removed, qint64 stagedCount)
+{
+    const MyDBCollection &staged = stagedCollection();
+    const QString name = quotedName(Row::collection().name);
+    MyDBConnection &conn = m_db->connection();
+    const bool swapped = conn.write([&] {
+        if (!tableExists(conn, staged.name)
+            || conn.queryInt(QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(staged.name))) != stagedCount)
+            return false;
+        MyDBTable::removesIn(conn, staged, removed);
+        MyDBTable::Writer writer(conn, staged);
+        for (const Row &row : std::as_const(rows))
+            writer.put(row);
+        // The old rows are dropped by dropStaged, after the swap: renaming costs nothing, while
+        // dropping a table visits every page of it.
+        const QString old = quotedName(replacedName().constData());
+        conn.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(old));
+        conn.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(name, old));
+        conn.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quotedName(staged.name), name));
+        return true;
+    });
+    conn.releaseCheckpoints();
+    return swapped;
+}
+
+template <typename Row>
+void MyIsarDBManager<Row>::dropStagedSync()
+{
+    MyDBConnection &conn = m_db->connection();
+    conn.releaseCheckpoints();
+    conn.write([&] { dropStagedIn(conn); });
+}
+
+template <typename Row>
+void MyIsarDBManager<Row>::dropStagedIn(MyDBConnection &conn)
+{
+    conn.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quotedName(stagedCollection().name)));
+    conn.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quotedName(replacedName().constData())));
+}
+
+template <typename Row>
+QByteArray MyIsarDBManager<Row>::replacedName()
+{
+    return QByteArray(Row::collection().name) + "_replaced";
+}
+
 template class MyIsarDBManager<PlaylistEntityDB>;
 template class MyIsarDBManager<WebdavEntityDB>;
 template class MyIsarDBManager<SongEntityDB>;
@@ -206,3 +334,18 @@ template class MyIsarDBManager<LyricSrcEntityDB>;
 template class MyIsarDBManager<LocalLyricEntityDB>;
 template class MyIsarDBManager<PluginEntityDB>;
 template class MyIsarDBManager<SongHashEntityDB>;
+
+QCoro::Task<> LocalSongIsarDBManager::stageTexts(QList<std::pair<qint64, QString>> songs)
+{
+    return database().run<void>(what("stage"), [this, songs](MyDBConnection &) {
+        QList<LocalSongEntityDB> rows;
+        rows.reserve(songs.size());
+        for (const auto &[sid, text] : songs) {
+            LocalSongEntityDB row;
+            row.id = sid;
+            row.updateData(text);
+            rows << std::move(row);
+        }
+        stageSync(rows);
+    });
+}

@@ -58,6 +58,21 @@ public:
     // order go in fastest): the task ends when the rows are committed, and the checkpoint that
     // copies them into the file follows as a job of its own (MyDataBase_c::checkpointLater).
     QCoro::Task<QList<qint64>> replaceAll(QList<Row> rows);
+    // A collection written anew while its rows are still being made, in batches: beginStaged
+    // empties a table of its own beside the collection, stage writes a batch there (one
+    // transaction each, while the caller goes on making rows), and replaceWithStaged then, in one
+    // transaction, deletes the ids given from the staged rows, writes the rows given there, and
+    // puts the staged table in the collection's place: a reader sees the old rows or the new ones,
+    // never a mix, and the rows are not copied again. replaceWithStaged gives false and changes
+    // nothing when the staged table does not hold `stagedCount` rows (a batch failed, or it was
+    // never begun): the caller then writes every row with replaceAll. Only for collections without
+    // a unique column.
+    QCoro::Task<> beginStaged();
+    QCoro::Task<> stage(QList<Row> rows);
+    QCoro::Task<bool> replaceWithStaged(QList<Row> rows, QList<qint64> removed, qint64 stagedCount);
+    // Drops the staged table and the rows a swap replaced, when there are any (the swap's
+    // caller queues it after the swap: dropping visits every page of a table).
+    QCoro::Task<> dropStaged();
     // The stored row of id, or a new row with a fresh envelope; either way with that id.
     QCoro::Task<Row> loadOrNew(qint64 id);
 
@@ -89,6 +104,10 @@ public:
     QList<Row> findAllSync();
     QList<qint64> clearAndSetsSync(QList<Row> &rows);
     QList<qint64> replaceAllSync(QList<Row> &rows);
+    void beginStagedSync();
+    void stageSync(QList<Row> &rows);
+    bool replaceWithStagedSync(QList<Row> &rows, const QList<qint64> &removed, qint64 stagedCount);
+    void dropStagedSync();
 
 protected:
     MyDataBase_c &database() const { return *m_db; }
@@ -96,6 +115,11 @@ protected:
     static QString what(const char *operation);
 
 private:
+    // The table staged rows go to: "<collection>_staged", with the collection's columns.
+    static const MyDBCollection &stagedCollection();
+    // The table the replaced rows are renamed to by the swap, until dropStaged.
+    static QByteArray replacedName();
+    void dropStagedIn(MyDBConnection &conn);
     // Gives the rows with the automatic id their ids, and remembers the highest id given.
     void assignIds(QList<Row> &rows);
 
