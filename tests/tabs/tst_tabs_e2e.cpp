@@ -21,7 +21,18 @@ QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
 constexpr int windowW = 1000;
 constexpr int windowH = 700;
 
-RunResult xdo(const QStringList &args) { return runProcess(u"xdotool"_s, args); }
+// xdotool on a display under load at times fails to connect: a failed run is tried again.
+RunResult xdo(const QStringList &args)
+{
+    RunResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = runProcess(u"xdotool"_s, args);
+        if (r.code == 0)
+            break;
+        QTest::qWait(200);
+    }
+    return r;
+}
 
 // The share of sampled pixels of the window's area that differ clearly between two pictures. The
 // theme's light colours are close to each other: the drawer sliding out changes about 3 % of them.
@@ -112,7 +123,10 @@ private slots:
         QVERIFY(QFile::exists(program()));
         agreedBefore();
         // The display takes clients (a server just started under load may refuse the first ones).
-        QTRY_VERIFY_WITH_TIMEOUT(xdo({u"getmouselocation"_s}).code == 0, 30000);
+        // (QTRY evaluates its condition again once it holds: the conditions below stay true once
+        // reached, whatever a later xdotool run says.)
+        bool served = false;
+        QTRY_VERIFY_WITH_TIMEOUT(served = served || xdo({u"getmouselocation"_s}).code == 0, 30000);
         // The program's window, once it is mapped; a start that cannot reach the display is tried
         // again.
         for (int attempt = 0; attempt < 3 && m_window.isEmpty(); ++attempt) {
@@ -123,7 +137,7 @@ private slots:
             QVERIFY(m_program->waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(
                 [this] {
-                    if (m_program->state() != QProcess::Running)
+                    if (m_program->state() != QProcess::Running || !m_window.isEmpty())
                         return true;
                     const RunResult found = xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(m_program->processId())});
                     m_window = QString::fromLatin1(found.out).split(u'\n', Qt::SkipEmptyParts).value(0);
@@ -136,8 +150,9 @@ private slots:
         QVERIFY2(m_program->state() == QProcess::Running, "the program ended before it showed its window");
         // At the top left corner, in the size the places below are measured in (the program sets
         // its own size while it starts: the size is given again until it stays).
+        bool placed = false;
         QTRY_VERIFY_WITH_TIMEOUT(
-            [this] {
+            placed = placed || [this] {
                 xdo({u"windowmove"_s, m_window, u"0"_s, u"0"_s});
                 xdo({u"windowsize"_s, m_window, QString::number(windowW), QString::number(windowH)});
                 QTest::qWait(500);
