@@ -41,6 +41,13 @@ QCoro::Task<> initDesktopWindow(bool ownTitleBar)
         co_return;
     if (ownTitleBar)
         g_window->setFlag(Qt::FramelessWindowHint, true);
+    // A window is given its start geometry once: the start-up also calls this after the first
+    // frame, when the user (or a window manager) may already have moved or resized it.
+    if (g_window->property("tesseloPlaced").toBool()) {
+        showWindow();
+        co_return;
+    }
+    g_window->setProperty("tesseloPlaced", true);
     if (g_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
         g_window->setWindowStates(Qt::WindowNoState);
     keepMinimumSize(g_window);

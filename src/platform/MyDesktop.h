@@ -19,6 +19,7 @@ inline constexpr QSize minimumSize{480, 320};
 // Once the window exists: hides the system title bar (unless ownTitleBar is false), leaves full
 // screen, maximised or minimised, gives it 960 × 540 centred on the screen under the pointer,
 // keeps it at least minimumSize (also where no window manager enforces it), shows and focuses it.
+// A later call for the same window only shows and focuses it: where it was moved stays.
 QCoro::Task<> initDesktopWindow(bool ownTitleBar = true);
 // Shows the window (restoring it when minimised), raises, activates and focuses it.
 void showWindow();

@@ -387,6 +387,19 @@ private slots:
         }
     }
 
+    // The start-up places the window again after its first frame: a window moved and resized
+    // in between stays where the user put it.
+    void placedOnlyOnce()
+    {
+        QCoro::waitFor(MyDesktop::initDesktopWindow());
+        m_window->setGeometry(40, 30, 1000, 700);
+        QTRY_COMPARE(m_window->geometry(), QRect(40, 30, 1000, 700));
+        QCoro::waitFor(MyDesktop::initDesktopWindow());
+        QTest::qWait(200);
+        QCOMPARE(m_window->geometry(), QRect(40, 30, 1000, 700));
+        QVERIFY(m_window->isVisible());
+    }
+
     // A click on the title bar, however quick, starts no move: only a press that moves does.
     void clickStartsNoMove()
     {
