@@ -2,7 +2,11 @@
 
 #include "MyGlobalUtil_c.h"
 
+#include <QThreadPool>
+#include <QtConcurrent>
+
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -68,6 +72,46 @@ int compareKeys(const SortKey &a, const SortKey &b, MyLocalFileSortType_e key)
     return 0;
 }
 
+// A stable sort of the indices. A long list is cut into runs sorted on the thread pool at once,
+// then merged pairwise (the left run's elements first among equals): the same order as one
+// stable sort, in a fraction of its time.
+template <typename Less>
+void sortStable(std::vector<qsizetype> &index, const Less &less)
+{
+    constexpr size_t minRun = 1024;
+    const size_t n = index.size();
+    const size_t threads = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+    const size_t runs = std::min(threads, n / minRun);
+    if (runs < 2) {
+        std::stable_sort(index.begin(), index.end(), less);
+        return;
+    }
+    std::vector<std::pair<size_t, size_t>> bounds;   // [begin, end) of each run
+    for (size_t r = 0; r < runs; ++r)
+        bounds.emplace_back(n * r / runs, n * (r + 1) / runs);
+    QtConcurrent::blockingMap(bounds, [&index, &less](const std::pair<size_t, size_t> &run) {
+        std::stable_sort(index.begin() + qsizetype(run.first), index.begin() + qsizetype(run.second), less);
+    });
+    std::vector<qsizetype> buffer(n);
+    while (bounds.size() > 1) {
+        std::vector<std::pair<size_t, size_t>> merged;
+        std::vector<std::array<size_t, 3>> pairs;   // begin, middle, end
+        for (size_t i = 0; i < bounds.size(); i += 2) {
+            if (i + 1 < bounds.size())
+                pairs.push_back({bounds[i].first, bounds[i].second, bounds[i + 1].second});
+            else   // an odd run out is copied as it is
+                pairs.push_back({bounds[i].first, bounds[i].second, bounds[i].second});
+            merged.emplace_back(pairs.back()[0], pairs.back()[2]);
+        }
+        QtConcurrent::blockingMap(pairs, [&index, &buffer, &less](const std::array<size_t, 3> &p) {
+            const auto at = [](std::vector<qsizetype> &v, size_t i) { return v.begin() + qsizetype(i); };
+            std::merge(at(index, p[0]), at(index, p[1]), at(index, p[1]), at(index, p[2]), at(buffer, p[0]), less);
+        });
+        index.swap(buffer);
+        bounds = std::move(merged);
+    }
+}
+
 } // namespace
 
 std::optional<QString> MySongSort_c::fileNameOf(const SongAudioSrc_c &source)
@@ -113,13 +157,28 @@ void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e k
     std::vector<qsizetype> index(keys.size());
     std::iota(index.begin(), index.end(), qsizetype(0));
     const bool desc = order == MySortOrder_e::Desc;
-    std::stable_sort(index.begin(), index.end(), [&](qsizetype x, qsizetype y) {
+    const auto less = [&](qsizetype x, qsizetype y) {
         const int c = compareKeys(keys[size_t(x)], keys[size_t(y)], key);
         return desc ? c > 0 : c < 0;
-    });
+    };
+    // File names mixed with names are no consistent order (a song may come before another by
+    // name and after it by file name): only the one sort decides that order, as it always did.
+    const bool mixed = key == MyLocalFileSortType_e::FileName
+                       && std::adjacent_find(keys.cbegin(), keys.cend(), [](const SortKey &a, const SortKey &b) {
+                              return a.hasFileName != b.hasFileName;
+                          }) != keys.cend();
+    if (mixed)
+        std::stable_sort(index.begin(), index.end(), less);
+    else
+        sortStable(index, less);
     QList<SongEntity_c> sorted;
     sorted.reserve(songs.size());
-    for (const qsizetype i : index)
-        sorted << std::move(songs[i]);
+    if (songs.isDetached()) {
+        for (const qsizetype i : index)
+            sorted << std::move(songs[i]);
+    } else {   // shared with its owner: copied once, not copied whole and then moved
+        for (const qsizetype i : index)
+            sorted << std::as_const(songs)[i];
+    }
     songs = std::move(sorted);
 }

@@ -554,7 +554,10 @@ QCoro::Task<> PlaylistLocalLibrary::finishSort(const SortJob &job, OnUpdate onUp
 {
     QPointer<PlaylistLocalLibrary> self(this);
     QFuture<QList<SongEntity_c>> future = job.sorted;
-    QList<SongEntity_c> sorted = co_await future;
+    co_await qCoro(future).waitForFinished();
+    // Taken out of the future: its watcher, deleted later on this thread, must not hold the last
+    // reference to the songs once the library let them go.
+    QList<SongEntity_c> sorted = future.takeResult();
     if (!self)
         co_return;
     m_model->beginResetModel();

@@ -134,6 +134,55 @@ private slots:
         }
     }
 
+    // Long lists are sorted in runs on several threads and merged: the order is still the one
+    // stable sort gives, equal songs in their first order, whether the list is shared or not.
+    void longListsAsOneStableSort_data()
+    {
+        QTest::addColumn<MyLocalFileSortType_e>("key");
+        QTest::addColumn<MySortOrder_e>("order");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("everySource");   // else a tenth of the songs has no audio source
+        using K = MyLocalFileSortType_e;
+        for (const int count : {3 * 1024 + 5, 10007})
+            for (const K key : {K::Name, K::Size, K::FileName})
+                for (const MySortOrder_e order : {MySortOrder_e::Asc, MySortOrder_e::Desc})
+                    for (const bool shared : {false, true})
+                        for (const bool everySource : {false, true})
+                            QTest::addRow("%d songs, key %d, order %d, %s, %s", count, int(key), int(order),
+                                          shared ? "shared" : "own", everySource ? "every source" : "some without")
+                                << key << order << count << shared << everySource;
+    }
+    void longListsAsOneStableSort()
+    {
+        QFETCH(MyLocalFileSortType_e, key);
+        QFETCH(MySortOrder_e, order);
+        QFETCH(int, count);
+        QFETCH(bool, shared);
+        QFETCH(bool, everySource);
+        std::mt19937 rng(11);
+        QList<SongRow> rows;
+        for (int i = 0; i < count; ++i) {
+            // Few distinct names and sizes: most songs compare equal to many others.
+            const QString name = u"Track %1 of %2"_s.arg(rng() % 40).arg(rng() % 3);
+            const std::optional<qint64> size = !everySource && rng() % 10 == 0 ? std::nullopt : std::optional<qint64>(qint64(rng() % 25));
+            rows << SongRow{name, std::nullopt, size, size ? u"/m/%1/t%2.mp3"_s.arg(rng() % 4).arg(rng() % 30) : QString()};
+        }
+        const QList<SongEntity_c> original = songsOf(rows);
+        QList<SongEntity_c> expected = original;
+        std::stable_sort(expected.begin(), expected.end(), [&](const SongEntity_c &a, const SongEntity_c &b) {
+            const int c = MySongSort_c::compare(a, b, key);
+            return order == MySortOrder_e::Desc ? c > 0 : c < 0;
+        });
+        QList<SongEntity_c> songs = original;
+        if (!shared)
+            songs.detach();
+        MySongSort_c::sortSongs(songs, key, order);
+        QCOMPARE(sidsOf(songs), sidsOf(expected));
+        QCOMPARE(namesOf(songs), namesOf(expected));
+        QCOMPARE(sidsOf(original), sidsOf(songsOf(rows)));   // the list it shared is left as it was
+    }
+
     // Rand is a uniform shuffle: every order of three songs comes about equally often.
     void randIsAUniformShuffle()
     {
