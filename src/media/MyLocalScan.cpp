@@ -25,7 +25,6 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
-#include <map>
 #include <vector>
 
 #include <dirent.h>
@@ -118,7 +117,14 @@ struct MyLocalScan_c::Shared {
     QWaitCondition changed;
     qint64 nextSeq = 0;                    // the next accepted file's place in walk order (walker only)
     std::atomic<qint64> deliveredSeq{0};   // every place below it has been handed on
-    std::map<qint64, std::optional<MyLocalScanFound_c>> done;
+    // The files read but not yet handed on, by place in walk order: place p in slot
+    // p % done.size(). The places in flight span less than the ring, as the walker waits for
+    // room before it queues more.
+    struct Done {
+        bool read = false;
+        std::optional<MyLocalScanFound_c> song;   // none: the file gave no song
+    };
+    std::vector<Done> done;
     // Accepted files not yet handed to a reader: they go in chunks, each one task.
     struct Accepted {
         QString path;
@@ -228,6 +234,7 @@ void MyLocalScan_c::start()
     s.chunkSize = std::max(1, filesPerTask);
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     s.maxInFlight = qint64(threads) * 64;
+    s.done.resize(size_t(s.maxInFlight + s.chunkSize));
     s.maxLoops = threads;
     s.nextSid = s.sidGenerator.bounded(Shared::sidLimit / 2);
     s.extensions = plainExtensions(s.plan.filter.fileEXT());
@@ -359,7 +366,9 @@ std::optional<SongEntity_c> MyLocalScan_c::readSong(const QStringList &pathAndBa
         }
         stream.reset();
     }
-    SongEntity_c song = songOf(QFileInfo(path).absoluteFilePath(), qint64(status.st_size), changedMsOf(status), tags);
+    // The walk gives clean absolute paths: then no file information is made to say so.
+    const QString absolute = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QFileInfo(path).absoluteFilePath();
+    SongEntity_c song = songOf(absolute, qint64(status.st_size), changedMsOf(status), tags);
     if (!tags.cover.isEmpty()) {
         song.icon = MySrcFileOps_c::getAudioIconLocalCacheId(song.audio.first());
         // A rescan finds the same cover in the cache: writing it again would only cost the disk.
@@ -660,17 +669,21 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
 void MyLocalScan_c::Shared::complete(qint64 first, std::vector<std::optional<MyLocalScanFound_c>> found)
 {
     QMutexLocker lock(&mutex);
-    for (size_t i = 0; i < found.size(); ++i)
-        done.emplace(first + qint64(i), std::move(found[i]));
-    while (!done.empty() && done.begin()->first == deliveredSeq) {
-        std::optional<MyLocalScanFound_c> &item = done.begin()->second;
-        if (item) {
-            pending.push_back(std::move(*item));
+    const qint64 ring = qint64(done.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        Done &slot = done[size_t((first + qint64(i)) % ring)];
+        slot.song = std::move(found[i]);
+        slot.read = true;
+    }
+    for (Done *slot = &done[size_t(deliveredSeq % ring)]; slot->read; slot = &done[size_t(deliveredSeq % ring)]) {
+        if (slot->song) {
+            pending.push_back(std::move(*slot->song));
+            slot->song.reset();
             ++summary.found;
         } else {
             ++summary.skipped;
         }
-        done.erase(done.begin());
+        slot->read = false;
         ++deliveredSeq;
     }
     if (!sinceFlush.isValid())

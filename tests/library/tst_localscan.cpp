@@ -4,6 +4,7 @@
 // start-up scan and the playlist loader of pid 101.
 #include "LibraryTestSupport.h"
 
+#include "MyLocalScan.h"
 #include "MyLocalSongInfo.h"
 #include "MySrcFileOps_c.h"
 #include "MyStackTrace.h"
@@ -13,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -257,6 +259,46 @@ private slots:
         // After the scan the library is in its configured order (names).
         QCOMPARE(model->rowCount(), expected.size());
         QCOMPARE(model->index(0, 0).data(PlaylistLocalSongsModel::NameRole).toString(), u".hidden"_s);
+    }
+
+    // More files than the scan keeps in flight, read out of order (some slowly, on every core):
+    // each reaches the owner once, in walk order, and the summary counts them.
+    void manyFilesArriveOnceInWalkOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const int count = 3000;   // several times what is in flight at once on this machine
+        QStringList expected;
+        for (int i = 0; i < count; ++i) {
+            const QString path = dir.filePath(u"f%1.mp3"_s.arg(i, 5, 10, QLatin1Char('0')));
+            QVERIFY(writeFile(path, QByteArray("x")));
+            expected << path;
+        }
+        MyLocalScanPlan_c plan;
+        plan.entries = {dir.path()};
+        auto *scan = new MyLocalScan_c(std::move(plan), [](const QStringList &pathAndBase) {
+            const QString &path = pathAndBase[0];
+            // The first file is read last: every file the walker may queue meanwhile is read.
+            if (path.endsWith(u"f00000.mp3"_s))
+                QThread::msleep(300);
+            else if (path.endsWith(u"7.mp3"_s))
+                QThread::usleep(200);   // these finish after the files queued behind them
+            return std::optional<SongEntity_c>(SongEntity_c{.name = path});
+        });
+        scan->filesPerTask = 1;
+        scan->batchSize = 100;
+        QStringList arrived;
+        scan->onBatch = [&arrived](QList<MyLocalScanFound_c> &&found) {
+            for (const MyLocalScanFound_c &item : found)
+                arrived << item.song.name;
+        };
+        QSignalSpy finished(scan, &MyLocalScan_c::finished);
+        scan->start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(arrived, expected);
+        QCOMPARE(scan->summary().found, count);
+        QCOMPARE(scan->summary().skipped, 0);
+        delete scan;
     }
 
     void categories()
