@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 // One media as an engine opens it: an address (a file URI, a data URI or a network address),
 // the HTTP headers that go with exactly that address, and whether it is a file on this machine.
@@ -34,6 +35,10 @@ public:
 
     // Opens a media paused at its start; false when the engine refused it at once.
     virtual QCoro::Task<bool> open(MyEngineMedia_c media) = 0;
+    // Opens a media that starts playing by itself as soon as it has loaded, at the volume set
+    // before, so its first sound does not wait for a round trip to this thread; false as open().
+    // Engines that cannot start a media so open it paused (the caller's play() starts it).
+    virtual QCoro::Task<bool> openPlaying(MyEngineMedia_c media) { return open(std::move(media)); }
     // Starts a local media playing before the program is up (a file handed to a new process);
     // a later open() of the same address takes it over without loading it again. False when
     // the engine cannot.

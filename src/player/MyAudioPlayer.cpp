@@ -408,6 +408,7 @@ void MyAudioPlayer_c::endEarlyStart()
 
 QCoro::Task<bool> MyAudioPlayer_c::openMedia(MyEngineMedia_c media)
 {
+    const bool start = std::exchange(m_startWhenOpened, false);
     if (!m_earlyAddress.isEmpty()) {
         const bool takeOver = media.address == m_earlyAddress;
         m_earlyAddress.clear();
@@ -423,7 +424,29 @@ QCoro::Task<bool> MyAudioPlayer_c::openMedia(MyEngineMedia_c media)
         emit currentChanged();
     }
     setDurationMs(0);
-    co_return co_await m_engine->open(std::move(media));
+    if (!start)
+        co_return co_await m_engine->open(std::move(media));
+    // Starts as it loads. With a fade, the volume of its first step goes out right before the
+    // load (the engine takes requests in order); the previous media is paused, so the change is
+    // not heard on it. The fade counts as under way: a pause or stop before doPlay's resume
+    // goes on from this volume.
+    cancelFade();
+    QPointer<MyAudioPlayer_c> self(this);
+    if (startFades()) {
+        m_fading = true;
+        m_fadeStepAtOpen = true;
+        QCoro::Task<> volumeSet = setVolume(m_volumeUserLast / 5, false);
+        const bool opened = co_await m_engine->openPlaying(std::move(media));
+        co_await std::move(volumeSet);
+        co_return self && opened;
+    }
+    co_return co_await m_engine->openPlaying(std::move(media));
+}
+
+bool MyAudioPlayer_c::startFades() const
+{
+    const MyVolumeFadeType_e fade = env.volumeFadeType ? env.volumeFadeType() : MyVolumeFadeType_e::Awaly;
+    return fade == MyVolumeFadeType_e::Awaly || fade == MyVolumeFadeType_e::OnlySwitchSong;
 }
 
 bool MyAudioPlayer_c::isReadyPlay() const { return m_engine->isReadyPlay(); }
@@ -441,8 +464,7 @@ void MyAudioPlayer_c::doPlay()
             return;
         // Only the first ready tick starts the media; the poll ends once it has resumed.
         timer->stop();
-        const MyVolumeFadeType_e fade = env.volumeFadeType ? env.volumeFadeType() : MyVolumeFadeType_e::Awaly;
-        const bool doAnimiated = fade == MyVolumeFadeType_e::Awaly || fade == MyVolumeFadeType_e::OnlySwitchSong;
+        const bool doAnimiated = startFades();
         myDetach([](MyAudioPlayer_c *self, QPointer<QTimer> poll, bool fadeIn) -> QCoro::Task<> {
             QPointer<MyAudioPlayer_c> guard(self);
             co_await self->resume(fadeIn);
@@ -512,6 +534,7 @@ QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
     // where the volume is; only a silent engine fades in from nothing.
     const bool wasFading = cancelFade();
     const bool takenOver = std::exchange(m_earlyTakenOver, false);
+    const bool stepAtOpen = std::exchange(m_fadeStepAtOpen, false);
     if (!fadeRule(doAnimiated)) {
         QPointer<MyAudioPlayer_c> self(this);
         if (wasFading)
@@ -520,7 +543,8 @@ QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
             co_await enginePlayStep();
         co_return;
     }
-    const double from = wasFading || takenOver || m_state == MyAudioState_e::Play ? m_volume : 0;
+    // A media opened at the fade's first step: the fade from zero sets that same volume first.
+    const double from = !stepAtOpen && (wasFading || takenOver || m_state == MyAudioState_e::Play) ? m_volume : 0;
     co_await animatedVolumeChange(m_volumeUserLast, m_volumeUserLast, from, [this] { return enginePlayStep(); });
 }
 
@@ -530,6 +554,7 @@ QCoro::Task<> MyAudioPlayer_c::pause(std::optional<bool> doAnimiated)
         onPause();
     removeTimerDoPlay();
     const bool wasFading = cancelFade();
+    m_fadeStepAtOpen = false;
     if (!fadeRule(doAnimiated)) {
         QPointer<MyAudioPlayer_c> self(this);
         if (wasFading)
@@ -549,6 +574,7 @@ QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
     if (!m_earlyAddress.isEmpty())
         co_return;   // the play queue's open takes the early media over (see startEarly)
     const bool wasFading = cancelFade();
+    m_fadeStepAtOpen = false;
     if (!fadeRule(doAnimiated)) {
         if (!wasFading) {
             co_await engineStopStep();

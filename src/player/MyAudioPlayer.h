@@ -223,7 +223,8 @@ public:
     void dispose();
 
     // --- transport --------------------------------------------------------------------------
-    // Opens one resolved media paused (the generation of all later events).
+    // Opens one resolved media paused (the generation of all later events); see resetSource for
+    // a media that starts as it opens.
     QCoro::Task<bool> openMedia(MyEngineMedia_c media);
     // Plays a local media at once, before the play queue is restored (a file handed to a new
     // process), at volume01 and with the start's fade-in when fadeIn is set. The play queue's
@@ -298,9 +299,14 @@ public:
     using OnResolved = std::function<QCoro::Task<>(SongAudioSrc_c source, SongAudioSrc_c playable)>;
     // Tries the song's sources in order until one opens; false (after the failure path) when
     // none does. A later resetSource supersedes an earlier one still resolving.
+    // startWhenOpened: the caller plays the song at once (doPlay follows). The media then starts
+    // by itself as soon as the engine has loaded it, at the volume of the start's fade-in first
+    // step (when switching songs fades), so the first sound does not wait for the load to be
+    // reported here; doPlay's resume goes on with the fade from that step.
     QCoro::Task<bool> resetSource(QString songId, QList<SongAudioSrc_c> sources, OnResolved onResolved = {},
                                   QString artist = {}, QString cover = {}, QString name = {},
-                                  MyAudioQuality_e preferredQuality = MyAudioQuality_e::Upper);
+                                  MyAudioQuality_e preferredQuality = MyAudioQuality_e::Upper,
+                                  bool startWhenOpened = false);
     // The local replacement of a source: a file with the same hashes, or cached files.
     QCoro::Task<MyCacheSrcLookup_c> tryGetCacheSrc(SongAudioSrc_c source, bool mvEnabled,
                                                    std::optional<qint64> audioSrcKey = std::nullopt);
@@ -355,6 +361,8 @@ protected:
                                                             qint64 key, bool *cacheable);
     QCoro::Task<std::pair<std::optional<SongSrcCacheValue_c>, bool>> resolve(SongAudioSrc_c source);
     quint64 m_resetSerial = 0;
+    // The media of the running resetSource starts as it opens (see resetSource).
+    bool m_startWhenOpened = false;
     // Whether the opened media (audio and picture) are files on this machine.
     bool m_mediaIsLocal = false;
 
@@ -400,6 +408,11 @@ private:
     QPointer<QTimer> m_timerDoPlay;
     quint64 m_fadeSerial = 0;
     bool m_fading = false;
+    // The media was opened starting at the fade-in's first step: the next resume makes the rest
+    // of that fade (from zero, so its first step is the volume already set).
+    bool m_fadeStepAtOpen = false;
+    // Whether a start of the current media fades in (the fade setting for a song switch).
+    bool startFades() const;
 
     // positionThrottle: at most one write of the position a second, with the latest value.
     QTimer m_positionTimer;

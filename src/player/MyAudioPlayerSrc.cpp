@@ -118,7 +118,7 @@ QCoro::Task<std::pair<std::optional<SongSrcCacheValue_c>, bool>> MyAudioPlayer_c
 
 QCoro::Task<bool> MyAudioPlayer_c::resetSource(QString songId, QList<SongAudioSrc_c> sources, OnResolved onResolved,
                                                QString artist, QString cover, QString name,
-                                               MyAudioQuality_e preferredQuality)
+                                               MyAudioQuality_e preferredQuality, bool startWhenOpened)
 {
     // Artist, cover and name would feed a system media session; there is none on this desktop.
     Q_UNUSED(artist);
@@ -130,6 +130,7 @@ QCoro::Task<bool> MyAudioPlayer_c::resetSource(QString songId, QList<SongAudioSr
     if (!self || serial != m_resetSerial)
         co_return false;
     audioList = sources;
+    m_startWhenOpened = startWhenOpened;
     setIsLoading(true);
     const bool mv = env.mvEnabled && env.mvEnabled();
     for (int i = 0; i < sources.size(); ++i) {
@@ -508,6 +509,12 @@ void MyAudioPlayer_c::_onPlayError(const QString &songId)
     if (videoSrc && videoSrc->info.type == MySrcType_e::LocalCache)
         dropCached(videoSrc->src, QStringLiteral("删除视频缓存"), QStringLiteral("视频缓存删除失败"));
     removeTimerDoPlay();
+    // A media that failed after it opened at the fade's first step leaves the volume as the user
+    // set it.
+    if (std::exchange(m_fadeStepAtOpen, false)) {
+        cancelFade();
+        myDetach(setVolume(m_volumeUserLast, false), QStringLiteral("volume after a failed start"), mylog());
+    }
     if (onPlayError)
         onPlayError();
     emit playErrorHandled();

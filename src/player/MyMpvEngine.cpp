@@ -533,7 +533,7 @@ bool MyMpvEngine_c::retryWithoutUserFilters(int error)
         QPointer<MyMpvEngine_c> guard(self);
         co_await self->applyAudioFilters();
         if (guard && serial == self->m_openSerial)
-            co_await self->openLoad(std::move(media), true);
+            co_await self->openLoad(std::move(media), true, false);
     }(this, m_media, m_openSerial), QStringLiteral("reload without af"), mylog());
     return true;
 }
@@ -556,6 +556,10 @@ void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
         setStringList(m_h, "http-header-fields", headers);
         mpv_set_property_string(m_h, "file-local-options/demuxer-lavf-o",
                                 ours && m_media.isLocal ? kMyMpvLavfLocal : kMyMpvLavfNetwork);
+        // The previous file has ended and its sound is dropped by now: unpausing here cannot let
+        // its rest be heard. libmpv puts the pause back when this file ends.
+        if (ours && m_playOnLoad)
+            mpv_set_property_string(m_h, "file-local-options/pause", "no");
     }
     mpv_hook_continue(m_h, hookId);
 }
@@ -627,10 +631,15 @@ QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
 
 QCoro::Task<bool> MyMpvEngine_c::open(MyEngineMedia_c media)
 {
-    return openLoad(std::move(media), false);
+    return openLoad(std::move(media), false, false);
 }
 
-QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
+QCoro::Task<bool> MyMpvEngine_c::openPlaying(MyEngineMedia_c media)
+{
+    return openLoad(std::move(media), false, true);
+}
+
+QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, bool play)
 {
     const quint64 serial = ++m_openSerial;
     QPointer<MyMpvEngine_c> self(this);
@@ -649,6 +658,8 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry)
     if (!retry) {
         m_retried = false;
         m_heldFilters.clear();
+        // A retry starts as the load it repeats (the hook unpauses it again).
+        m_playOnLoad = play;
     }
     m_chainRefusedInLoad = false;
     m_loadUserFilters = m_userFilters;
@@ -710,8 +721,10 @@ QCoro::Task<> MyMpvEngine_c::pause()
     // Paused as libmpv last reported (or a pause already on its way), and no start asked for
     // since: a song change stops the player twice on its way, and each answer waits its turn
     // behind the output's own work.
-    if (!m_playing || m_pauseAsked)
+    // A load that starts by itself is paused even before libmpv reported its start.
+    if ((!m_playing && !m_playOnLoad) || m_pauseAsked)
         co_return;
+    m_playOnLoad = false;
     m_pauseAsked = true;
     co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
 }

@@ -51,6 +51,10 @@ public:
     ~MyMpvEngine_c() override;
 
     QCoro::Task<bool> open(MyEngineMedia_c media) override;
+    // The load is paused as open()'s; the "on_load" hook unpauses it for the file's own length
+    // (a file-local option, so libmpv starts its sound itself once the file has loaded). A
+    // pause() before the hook keeps it paused.
+    QCoro::Task<bool> openPlaying(MyEngineMedia_c media) override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> stop() override;
@@ -116,7 +120,7 @@ private:
     void recoverAudioFilters(bool reselectTrack);
     // The end of the expected load in error before it loaded: true when it is tried again.
     bool retryWithoutUserFilters(int error);
-    QCoro::Task<bool> openLoad(MyEngineMedia_c media, bool retry);
+    QCoro::Task<bool> openLoad(MyEngineMedia_c media, bool retry, bool play);
     // Makes the media started early the latest load (right after the handle is taken).
     void adoptEarly(const MyMpvEarlyLoad &early);
     // The address of the media started early until open() takes it over (or replaces it).
@@ -159,6 +163,7 @@ private:
     bool m_errorSent = false;
     bool m_playing = false;
     bool m_pauseAsked = false;        // a pause is on its way and libmpv has not reported it yet
+    bool m_playOnLoad = false;        // the latest open() starts playing, and no pause came since
     QString m_loadUserFilters;          // the user's part of the chain the load started with
     QString m_heldFilters;              // the user's part set aside while the load is retried
     bool m_retried = false;             // the latest open() has been tried again once

@@ -353,7 +353,7 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
     // The engine takes requests in order: the new song's load goes out right behind the stop,
     // without waiting for the stop's answer in between (it comes first).
     QCoro::Task<> stopping = p->stop(false);
-    const bool opened = co_await set_ssong(std::move(playlist), std::move(song), shuffle, isMustResetSlist);
+    const bool opened = co_await set_ssong(std::move(playlist), std::move(song), shuffle, isMustResetSlist, true);
     co_await std::move(stopping);
     if (!self || !guardPlayer || !opened || request != m_playRequest)
         co_return false;
@@ -362,7 +362,7 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
 }
 
 QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity_c song, bool shuffle,
-                                           bool isMustResetSlist)
+                                           bool isMustResetSlist, bool startWhenOpened)
 {
     const bool sameFirst = !m_slist.song.isEmpty() && !playlist.song.isEmpty()
                            && playlist.song.first() == m_slist.song.first();
@@ -380,10 +380,13 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
 
     m_ssong = song;
     const quint64 generation = ++m_songGeneration;
-    emit ssongChanged();
-    update();
+    const auto announce = [this] {
+        emit ssongChanged();
+        update();
+    };
 
     if (song.isAudioSrcEmpty()) {
+        announce();
         songSrcAvailableShiftItemNum(song, 1, std::nullopt);
         // Queued, not called: a queue of songs without sources would otherwise recurse once per
         // song on this stack.
@@ -392,16 +395,25 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c playlist, SongEntity
     }
 
     MyAudioPlayer_c *p = player();
-    if (!p)
+    if (!p) {
+        announce();
         throw MyException(QStringLiteral("set_ssong without a player"));
+    }
     QPointer<PlaylistStore> self(this);
     MyAudioPlayer_c::OnResolved onResolved = [self, song, generation](SongAudioSrc_c source, SongAudioSrc_c playable) {
         if (self)
             self->lyricStep(song, std::move(source), std::move(playable), generation);
         return noWait();
     };
-    const bool opened = co_await p->resetSource(QString::number(song.sid), song.audio, onResolved, song.artist,
-                                                song.icon.toString(), song.name, m_useAudioQuality);
+    // The engine is asked for the song before the views that follow the song are told: they take
+    // milliseconds, which the engine spends opening the file. resetSource runs at once up to its
+    // first wait, which for a local file comes after the engine's load request. A song that
+    // failed there and made way for the next one is not announced again.
+    QCoro::Task<bool> opening = p->resetSource(QString::number(song.sid), song.audio, onResolved, song.artist,
+                                               song.icon.toString(), song.name, m_useAudioQuality, startWhenOpened);
+    if (self && isCurrentGeneration(generation))
+        announce();
+    const bool opened = co_await std::move(opening);
     if (!self || !opened || !isCurrentGeneration(generation))
         co_return false;
 

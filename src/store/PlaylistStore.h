@@ -183,8 +183,11 @@ public:
     // Makes the playlist (when new) and the song current, saves the queue, and opens the song's
     // sources in the player. True when a source opened. A song without audio sources counts a
     // failure, moves on to the next song (queued, not a user action) and gives false.
+    // startWhenOpened: the song is played at once (play_ssong); the player starts it as it opens.
+    // ssongChanged comes once the player has begun opening the song (for a local file, after the
+    // engine's load request), so the views' work overlaps the engine's.
     QCoro::Task<bool> set_ssong(PlaylistEntity_c playlist, SongEntity_c song, bool shuffle,
-                                bool isMustResetSlist = false);
+                                bool isMustResetSlist = false, bool startWhenOpened = false);
     // A copy of the playlist becomes the queue (shuffled once in Rand mode when really-random is
     // off and shuffle is set); every availability counter is forgotten.
     void set_slist(const PlaylistEntity_c &playlist, bool shuffle);

@@ -5,7 +5,9 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QUrl>
 
 class TestPlayerControl : public QObject {
     Q_OBJECT
@@ -317,6 +319,94 @@ private slots:
         fake->volumes.clear();
         QCoro::waitFor(player->pause());
         QCOMPARE(fake->volumes.size() > 1, pauseFades);
+    }
+
+    // A song played at once (the play queue's switch) starts as it opens, at the first step of
+    // the switch's fade-in; doPlay's resume goes on with that fade from the step, never from
+    // silence again, and sets the engine no further volume without a fade.
+    void startWhenOpened_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<double>>("expected");   // every volume set, from the open on
+        const QList<double> fade{0.16, 0.16, 0.32, 0.48, 0.64, 0.8, 0.8};
+        QTest::addRow("Never") << int(MyVolumeFadeType_e::Never) << QList<double>{};
+        QTest::addRow("Awaly") << int(MyVolumeFadeType_e::Awaly) << fade;
+        QTest::addRow("OnlySwitchSong") << int(MyVolumeFadeType_e::OnlySwitchSong) << fade;
+        QTest::addRow("OnlyPlayPause") << int(MyVolumeFadeType_e::OnlyPlayPause) << QList<double>{};
+    }
+    void startWhenOpened()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<double>, expected);
+        fadeType = MyVolumeFadeType_e(mode);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        SongAudioSrc_c source(file.fileName());
+        source.info.type = MySrcType_e::Local;
+        QCoro::waitFor(player->setVolume(0.8));
+        fake->volumes.clear();
+        fake->calls.clear();
+        QVERIFY(QCoro::waitFor(player->resetSource(QStringLiteral("1"), {source}, {}, {}, {}, {},
+                                                   MyAudioQuality_e::Upper, true)));
+        const QString address = QUrl::fromLocalFile(file.fileName()).toString();
+        QCOMPARE(fake->playingOpens, QStringList{address});
+        QCOMPARE(fake->volumesAtOpen, expected.isEmpty() ? 0 : 1);   // the step goes out before the load
+        player->doPlay();
+        QTRY_VERIFY(!player->hasTimerDoPlay());
+        QTRY_VERIFY_WITH_TIMEOUT(fake->volumes.size() >= expected.size(), 5000);
+        QTest::qWait(250);
+        QCOMPARE(fake->volumes.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(qAbs(fake->volumes[i] - expected[i]) < 1e-9, qPrintable(QString::number(fake->volumes[i])));
+        QCOMPARE(fake->calls, (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + address, QStringLiteral("play")}));
+        QCOMPARE(player->volume01(), 0.8);
+
+        // Without the flag the media opens paused, as before, and the volume is left alone.
+        fake->volumes.clear();
+        fake->playingOpens.clear();
+        QVERIFY(QCoro::waitFor(player->resetSource(QStringLiteral("1"), {source})));
+        QVERIFY(fake->playingOpens.isEmpty());
+        QVERIFY(fake->volumes.isEmpty());
+    }
+
+    // Before doPlay's resume came, the fade begun at the open counts as under way: a pause fades
+    // out from its step (no jump up to the full volume), and a start that fails gives the volume
+    // back.
+    void startWhenOpenedThenPauseOrFailure_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("paused before the resume") << false;
+        QTest::addRow("the engine refuses the media") << true;
+    }
+    void startWhenOpenedThenPauseOrFailure()
+    {
+        QFETCH(bool, fails);
+        fadeType = MyVolumeFadeType_e::Awaly;
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        SongAudioSrc_c source(file.fileName());
+        source.info.type = MySrcType_e::Local;
+        QCoro::waitFor(player->setVolume(0.8));
+        fake->openResult = !fails;
+        int failures = 0;
+        player->onPlayError = [&failures] { ++failures; };
+        fake->volumes.clear();
+        const bool opened = QCoro::waitFor(player->resetSource(QStringLiteral("1"), {source}, {}, {}, {}, {},
+                                                               MyAudioQuality_e::Upper, true));
+        QCOMPARE(opened, !fails);
+        if (fails) {
+            QCOMPARE(failures, 1);
+            QTRY_COMPARE(player->volume01(), 0.8);
+            return;
+        }
+        fake->volumes.clear();
+        fake->calls.clear();
+        QCoro::waitFor(player->pause(true));
+        QCOMPARE(fake->calls, QStringList{QStringLiteral("pause")});
+        QVERIFY(!fake->volumes.isEmpty());
+        for (qsizetype i = 0; i + 1 < fake->volumes.size(); ++i)
+            QVERIFY2(fake->volumes[i] <= 0.16 + 1e-9, qPrintable(QString::number(fake->volumes[i])));
+        QCOMPARE(fake->volumes.last(), 0.8);   // back for the next start
     }
 
     void pauseStopsStartPoll()

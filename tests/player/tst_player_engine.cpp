@@ -279,6 +279,50 @@ private slots:
         QVERIFY(mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
     }
 
+    // A media opened to start by itself plays without play(): at once, and again after the
+    // retry without a filter chain libmpv refused; a pause sent right after the open holds it
+    // wherever the load has got to; and the next media opened paused stays paused.
+    void openPlayingStartsByItself_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("plays") << QStringLiteral("plays");
+        QTest::addRow("retried without a broken filter") << QStringLiteral("retry");
+        QTest::addRow("paused right after the open") << QStringLiteral("pause");
+        QTest::addRow("the next load is paused") << QStringLiteral("next");
+    }
+    void openPlayingStartsByItself()
+    {
+        QFETCH(QString, how);
+        makePlayer();
+        if (how == QLatin1String("retry")) {
+            player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=abc:g=1"));
+            QCoro::waitFor(player->setMKProperty_af(true));
+        }
+        MyMpvEngine_c *engine = mpv();
+        QVERIFY(QCoro::waitFor(engine->openPlaying(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
+        if (how == QLatin1String("pause")) {
+            QCoro::waitFor(engine->pause());
+            QTest::qWait(400);
+            const qint64 at = player->currentMs();
+            QVERIFY2(at < 300, qPrintable(QString::number(at)));
+            QTest::qWait(700);
+            QCOMPARE(player->currentMs(), at);
+            QVERIFY(player->state() != MyAudioState_e::Play);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 500, 10000);
+        QCOMPARE(player->state(), MyAudioState_e::Play);
+        QCOMPARE(errors, 0);
+        if (how == QLatin1String("retry"))
+            QVERIFY(!mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
+        if (how == QLatin1String("next")) {
+            QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
+            QTest::qWait(1000);
+            QCOMPARE(player->currentMs(), 0);
+            QVERIFY(player->state() != MyAudioState_e::Play);
+        }
+    }
+
     // A queue opens the next song the moment one completes: the end of the song still in the
     // sound server's buffer must be heard, whatever the gapless setting.
     void songEndHeardWhenNextOpensAtOnce_data()

@@ -29,6 +29,14 @@ public:
         calls << QStringLiteral("open ") + media.address;
         co_return openResult;
     }
+    QStringList playingOpens;        // the addresses opened to start by themselves, in order
+    qsizetype volumesAtOpen = -1;    // how many volumes had been set at the latest of those opens
+    QCoro::Task<bool> openPlaying(MyEngineMedia_c media) override
+    {
+        playingOpens << media.address;
+        volumesAtOpen = volumes.size();
+        co_return co_await open(std::move(media));
+    }
     QCoro::Task<> play() override
     {
         calls << QStringLiteral("play");
