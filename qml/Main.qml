@@ -37,5 +37,12 @@ ApplicationWindow {
         }
     }
 
-    Component.onCompleted: MyApp.initMaterialApp()
+    Component.onCompleted: {
+        // The design units start at this window's size and the theme's scale, so the application
+        // frame is built at the sizes it shows rather than at the design size and then again.
+        MyScreen.windowWidth = width
+        MyScreen.windowHeight = height
+        MyScreen.scale = ThemeStore.windowScan > 0 ? ThemeStore.windowScan : 1
+        MyApp.initMaterialApp()
+    }
 }
