@@ -32,10 +32,20 @@ ApplicationWindow {
         Loader {
             id: frameLoader
             anchors.fill: parent
-            active: MyApp.hasInitDone
+            active: MyApp.hasInitDone && root.unitsSet
             sourceComponent: AppFrame {}
         }
     }
 
-    Component.onCompleted: MyApp.initMaterialApp()
+    // The design units start at this window's size and the theme's scale before the application
+    // frame is built, so it is built at the sizes it shows rather than at the design size and
+    // then again.
+    property bool unitsSet: false
+    Component.onCompleted: {
+        MyScreen.windowWidth = width
+        MyScreen.windowHeight = height
+        MyScreen.scale = ThemeStore.windowScan > 0 ? ThemeStore.windowScan : 1
+        unitsSet = true
+        MyApp.initMaterialApp()
+    }
 }

@@ -5,6 +5,7 @@
 #include "MyCommandLine.h"
 #include "MyHandedFiles.h"
 #include "MySingleInstance.h"
+#include "MyStartWarmUp.h"
 #include "MyTask.h"
 
 #include <QApplication>
@@ -55,6 +56,9 @@ int main(int argc, char *argv[])
     QApplication app(toolkitArgc, toolkitArgv.data());
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+    // The graphics driver, the largest of the libraries the first frame needs, starts loading on
+    // a worker at once (a second start that hands over pays for it on its way out).
+    MyStartWarmUp::startGraphics();
     if (!line.files.isEmpty())
         MyAudioPlayer_c::preloadEngine();
     QApplication::setApplicationName(QStringLiteral("Tesselo"));

@@ -166,7 +166,7 @@ QCoro::Task<> MyApp::runMain(QStringList args)
         showErrorScreen(std::current_exception());
         co_return;
     }
-    startRootView();
+    co_await startRootView();
 }
 
 QCoro::Task<> MyApp::initStore()
@@ -191,7 +191,7 @@ QCoro::Task<> MyApp::initStore()
     GlobalStore::audio_s()->playHandedFileEarly();
 }
 
-void MyApp::startRootView()
+QCoro::Task<> MyApp::startRootView()
 {
     exposeStore<DataBaseStore>("DataBaseStore");
     exposeStore<GlobalStore>("GlobalStore");
@@ -220,10 +220,12 @@ void MyApp::startRootView()
     MusicWarp::installGuardHooks();
 
     // The once-only initialisation reads its stores (and asks the desktop for its colour scheme)
-    // while the root view loads; the view's own start of it on its first build is then a no-op.
-    initMaterialApp();
+    // while the engine's loader thread still reads the root view's imports (MyStartWarmUp); the
+    // root view then loads with the application frame in it at once. The view's own start of the
+    // initialisation on its first build is a no-op.
+    co_await initMaterialAppTask();
     if (showsError())
-        return;
+        co_return;
     // The window's own background is transparent; the frame paints it.
     QQuickWindow::setDefaultAlphaBuffer(true);
     m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
@@ -231,18 +233,15 @@ void MyApp::startRootView()
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast());
     if (!m_window) {
         showErrorScreen(std::make_exception_ptr(MyException(QStringLiteral("the main view did not load"))));
-        return;
+        co_return;
     }
     MyDesktop::setMainWindow(m_window);
     // A window draws no frame while hidden, so the root view is shown at its start geometry;
-    // the sequence after the first frame then focuses it. It is shown once the once-only
-    // initialisation has built the application frame: its first frame is the program's own, not
-    // an empty window drawn and then drawn again.
+    // the sequence after the first frame then focuses it. The once-only initialisation is done,
+    // so the root view holds the application frame already: its first frame is the program's
+    // own, not an empty window drawn and then drawn again.
     connect(m_window, &QQuickWindow::frameSwapped, this, &MyApp::onFirstFrame);
-    if (m_hasInitDone)
-        showRootView();
-    else
-        connect(this, &MyApp::hasInitDoneChanged, this, &MyApp::showRootView, Qt::SingleShotConnection);
+    showRootView();
 }
 
 void MyApp::showRootView()

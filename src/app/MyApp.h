@@ -49,8 +49,8 @@ public:
     QCoro::Task<> runMain(QStringList args);
     // Creates and registers every store in the fixed order.
     static QCoro::Task<> initStore();
-    // The once-only initialisation; it starts as the root view loads (the view starts it too, on
-    // its first build: it runs once).
+    // The once-only initialisation; the start runs it before the root view loads (the view starts
+    // it too, on its first build: it runs once).
     Q_INVOKABLE void initMaterialApp();
     QCoro::Task<> initMaterialAppTask();
     // Closes the stores in reverse order of registration (the database last drains its writes).
@@ -87,7 +87,7 @@ private:
     // MPRIS clients follow the player and the play queue (MyMprisBinding); Quit quits.
     void bindMprisStatus();
     void showErrorScreen(std::exception_ptr error);
-    void startRootView();
+    QCoro::Task<> startRootView();
     void showRootView();
     void onFirstFrame();
     QCoro::Task<> afterFirstFrame();

@@ -15,6 +15,7 @@ namespace {
 bool g_started = false;
 QFuture<void> g_fonts;
 QFuture<void> g_graphics;
+bool g_graphicsStarted = false;
 
 // A context made and dropped on a worker: the driver's libraries load and start there, so the
 // first window's check of the driver and its render thread find them ready. Only on X11, where
@@ -42,9 +43,7 @@ void start(QQmlEngine *engine)
     // The font database is shared by all threads (behind its own lock): the first text the
     // frame lays out finds it filled.
     g_fonts = QtConcurrent::run([] { QFontDatabase::families(); });
-    if (QGuiApplication::platformName() == QLatin1String("xcb")
-        && QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
-        g_graphics = QtConcurrent::run(startGraphicsDriver);
+    startGraphics();
     // Loaded asynchronously, the document's imports are read on the loader thread while this
     // thread goes on; the engine keeps the imported modules for the root view.
     auto *imports = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Tesselo/MyImportsWarmUp.qml")),
@@ -53,6 +52,16 @@ void start(QQmlEngine *engine)
         if (status != QQmlComponent::Loading)
             imports->deleteLater();
     });
+}
+
+void startGraphics()
+{
+    if (g_graphicsStarted)
+        return;
+    g_graphicsStarted = true;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")
+        && QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
+        g_graphics = QtConcurrent::run(startGraphicsDriver);
 }
 
 void finish()

@@ -10,6 +10,8 @@ class QQmlEngine;
 namespace MyStartWarmUp {
 // Starts the warm-up; once per process.
 void start(QQmlEngine *engine);
+// Starts the driver's part alone, as soon as the toolkit is up (start() then skips it).
+void startGraphics();
 // Waits for the workers; called before the toolkit goes away.
 void finish();
 } // namespace MyStartWarmUp
