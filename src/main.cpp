@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     if (const int code = line.report(); code >= 0)
         return code;
     // Handed files are heard as soon as possible: the sound engine loads beside the toolkit.
+    bool mayHandOver = false;
     if (!line.files.isEmpty()) {
         const std::optional<QString> first = MyHandedFiles_c::localPath(line.files.constFirst());
         const QFileInfo file(first.value_or(QString()));
@@ -41,6 +42,8 @@ int main(int argc, char *argv[])
         // Known to be the only instance already, the file starts as soon as it is found.
         if (MySingleInstance::claimEarly(line.files))
             AudioStore::startHandedFileWhenFound();
+        else
+            mayHandOver = true;
     }
     // The toolkit sees only its own options, so a file named like one of them stays a file.
     std::vector<QByteArray> toolkitArgs{QByteArray(argv[0])};
@@ -57,8 +60,10 @@ int main(int argc, char *argv[])
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     // The graphics driver, the largest of the libraries the first frame needs, starts loading on
-    // a worker at once (a second start that hands over pays for it on its way out).
-    MyStartWarmUp::startGraphics();
+    // a worker at once; not where another instance seems to be running (should this start
+    // become the only instance after all, the warm-up starts it with the rest).
+    if (!mayHandOver)
+        MyStartWarmUp::startGraphics();
     if (!line.files.isEmpty())
         MyAudioPlayer_c::preloadEngine();
     QApplication::setApplicationName(QStringLiteral("Tesselo"));
