@@ -275,6 +275,22 @@ private slots:
         QCOMPARE(folders.toText(), u"{\"2\":\"/m\"}"_s);
     }
 
+    void aSongFiledAgainIsSavedOnceUnderItsLastKey()
+    {
+        MySongsCategory_c folders(1100006);
+        folders.addSong(1, u"/a"_s);
+        folders.addSong(2, u"/a"_s);
+        folders.addSong(3, u"/b"_s);
+        folders.removeSong(1, u"/a"_s);
+        folders.addSong(1, u"/c"_s);
+        folders.addSong(4, u"/b"_s);
+        QCOMPARE(folders.keys(), (QStringList{u"/a"_s, u"/b"_s, u"/c"_s}));
+        QCOMPARE(folders.sidsOf(u"/a"_s), QList<qint64>{2});
+        QCOMPARE(folders.sidsOf(u"/b"_s), (QList<qint64>{3, 4}));
+        QCOMPARE(folders.keyOf(1), std::optional<QString>(u"/c"_s));
+        QCOMPARE(folders.toText(), u"{\"1\":\"/c\",\"2\":\"/a\",\"3\":\"/b\",\"4\":\"/b\"}"_s);
+    }
+
     void badRows_data()
     {
         QTest::addColumn<QString>("row");
