@@ -278,12 +278,13 @@ private slots:
     void aSongFiledAgainIsSavedOnceUnderItsLastKey()
     {
         MySongsCategory_c folders(1100006);
-        folders.addSong(1, u"/a"_s);
-        folders.addSong(2, u"/a"_s);
-        folders.addSong(3, u"/b"_s);
-        folders.removeSong(1, u"/a"_s);
-        folders.addSong(1, u"/c"_s);
-        folders.addSong(4, u"/b"_s);
+        // Song 1 leaves "/a" for "/c" between the others' filings.
+        const std::pair<qint64, QString> filings[] = {{1, u"/a"_s}, {2, u"/a"_s}, {3, u"/b"_s}, {1, u"/c"_s}, {4, u"/b"_s}};
+        for (const auto &[sid, key] : filings) {
+            if (const std::optional<QString> old = folders.keyOf(sid))
+                folders.removeSong(sid, *old);
+            folders.addSong(sid, key);
+        }
         QCOMPARE(folders.keys(), (QStringList{u"/a"_s, u"/b"_s, u"/c"_s}));
         QCOMPARE(folders.sidsOf(u"/a"_s), QList<qint64>{2});
         QCOMPARE(folders.sidsOf(u"/b"_s), (QList<qint64>{3, 4}));
