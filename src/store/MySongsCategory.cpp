@@ -29,12 +29,12 @@ std::optional<QString> MySongsCategory_c::keyOf(qint64 sid) const
 
 void MySongsCategory_c::file(qint64 sid, const QString &key)
 {
-    auto it = m_lists.find(key);
-    if (it == m_lists.end()) {
+    // One look-up: the entry is made when missing, and a new one adds its key.
+    const qsizetype keys = m_lists.size();
+    QList<qint64> &sids = m_lists[key];
+    if (m_lists.size() != keys)
         m_keys << key;
-        it = m_lists.insert(key, {});
-    }
-    it->append(sid);
+    sids.append(sid);
 }
 
 void MySongsCategory_c::addSong(qint64 sid, const QString &key)
@@ -53,9 +53,11 @@ void MySongsCategory_c::addSong(qint64 sid, const QString &key, const QStringLis
                 file(sid, part);
         }
     }
-    if (!m_sidKey.contains(sid))
+    const qsizetype filed = m_sidKey.size();
+    QString &slot = m_sidKey[sid];
+    if (m_sidKey.size() != filed)
         m_sidOrder << sid;
-    m_sidKey.insert(sid, key);
+    slot = key;
 }
 
 void MySongsCategory_c::removeSong(qint64 sid, const QString &key)

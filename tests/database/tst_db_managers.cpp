@@ -442,6 +442,22 @@ private slots:
         QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
         db->localSong.dropStagedSync();
         QCOMPARE(tables(), schema);
+
+        // Staging begun again counts its own batches only; after a swap, or once the staged rows
+        // were dropped, nothing is staged (not even no rows) until the next beginning.
+        db->localSong.beginStagedSync();
+        QList<LocalSongEntityDB> abandoned = songs({{40, "y"}, {41, "z"}});
+        db->localSong.stageSync(abandoned);
+        db->localSong.beginStagedSync();
+        QList<LocalSongEntityDB> again = songs({{50, "w"}});
+        db->localSong.stageSync(again);
+        QVERIFY(db->localSong.replaceWithStagedSync(none, {}, 1));
+        QCOMPARE(stored(), QStringList({"50=w"}));
+        QVERIFY(!db->localSong.replaceWithStagedSync(none, {}, 1));
+        db->localSong.dropStagedSync();
+        QVERIFY(!db->localSong.replaceWithStagedSync(none, {}, 0));
+        QCOMPARE(stored(), QStringList({"50=w"}));
+        QCOMPARE(tables(), schema);
     }
 
     void schemaOfANewFile()

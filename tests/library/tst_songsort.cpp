@@ -275,6 +275,23 @@ private slots:
         QCOMPARE(folders.toText(), u"{\"2\":\"/m\"}"_s);
     }
 
+    void aSongFiledAgainIsSavedOnceUnderItsLastKey()
+    {
+        MySongsCategory_c folders(1100006);
+        // Song 1 leaves "/a" for "/c" between the others' filings.
+        const std::pair<qint64, QString> filings[] = {{1, u"/a"_s}, {2, u"/a"_s}, {3, u"/b"_s}, {1, u"/c"_s}, {4, u"/b"_s}};
+        for (const auto &[sid, key] : filings) {
+            if (const std::optional<QString> old = folders.keyOf(sid))
+                folders.removeSong(sid, *old);
+            folders.addSong(sid, key);
+        }
+        QCOMPARE(folders.keys(), (QStringList{u"/a"_s, u"/b"_s, u"/c"_s}));
+        QCOMPARE(folders.sidsOf(u"/a"_s), QList<qint64>{2});
+        QCOMPARE(folders.sidsOf(u"/b"_s), (QList<qint64>{3, 4}));
+        QCOMPARE(folders.keyOf(1), std::optional<QString>(u"/c"_s));
+        QCOMPARE(folders.toText(), u"{\"1\":\"/c\",\"2\":\"/a\",\"3\":\"/b\",\"4\":\"/b\"}"_s);
+    }
+
     void badRows_data()
     {
         QTest::addColumn<QString>("row");

@@ -257,6 +257,7 @@ void MyIsarDBManager<Row>::beginStagedSync()
         for (const QString &sql : MyDBTable::createSql(stagedCollection()))
             conn.exec(sql);
     });
+    m_stagedRows = 0;
     // The staged pages pile up in the write-ahead log (also through the other writes meanwhile)
     // until the swap, whose caller checkpoints them once.
     conn.holdCheckpoints();
@@ -273,6 +274,8 @@ void MyIsarDBManager<Row>::stageSync(QList<Row> &rows)
         for (const Row &row : std::as_const(rows))
             writer.put(row);
     });
+    if (m_stagedRows >= 0)
+        m_stagedRows += rows.size();
 }
 
 template <typename Row>
@@ -282,8 +285,9 @@ bool MyIsarDBManager<Row>::replaceWithStagedSync(QList<Row> &rows, const QList<q
     const QString name = quotedName(Row::collection().name);
     MyDBConnection &conn = m_db->connection();
     const bool swapped = conn.write([&] {
-        if (!tableExists(conn, staged.name)
-            || conn.queryInt(QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(staged.name))) != stagedCount)
+        // The batches committed are counted as they are written: counting the table's rows
+        // would visit every page of it.
+        if (m_stagedRows != stagedCount || !tableExists(conn, staged.name))
             return false;
         MyDBTable::removesIn(conn, staged, removed);
         MyDBTable::Writer writer(conn, staged);
@@ -295,6 +299,7 @@ bool MyIsarDBManager<Row>::replaceWithStagedSync(QList<Row> &rows, const QList<q
         conn.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(old));
         conn.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(name, old));
         conn.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quotedName(staged.name), name));
+        m_stagedRows = -1;
         return true;
     });
     conn.releaseCheckpoints();
@@ -313,6 +318,7 @@ template <typename Row>
 void MyIsarDBManager<Row>::dropStagedIn(MyDBConnection &conn)
 {
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quotedName(stagedCollection().name)));
+    m_stagedRows = -1;
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quotedName(replacedName().constData())));
 }
 

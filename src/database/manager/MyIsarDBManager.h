@@ -126,4 +126,7 @@ private:
     MyDataBase_c *m_db;
     std::mutex m_idMutex;
     std::optional<qint64> m_highest;   // the highest id stored or given out by the calls
+    // The rows written to the staged table since beginStaged (none begun: -1); only on the
+    // connection's thread.
+    qint64 m_stagedRows = -1;
 };
