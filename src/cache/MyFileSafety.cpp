@@ -7,11 +7,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +43,16 @@ void writeAll(QFile &file, const QByteArray &bytes, const QString &target)
                                   .arg(target, file.errorString()).arg(done).arg(bytes.size()));
         done += n;
     }
+}
+
+// Six letters or digits, as a temporary file's name ends.
+QString randomSuffix()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix(6, Qt::Uninitialized);
+    for (QChar &c : suffix)
+        c = QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
+    return suffix;
 }
 
 } // namespace
@@ -122,14 +137,30 @@ QString MyFileReplace_c::tempPath()
     if (!m_temp.isEmpty())
         return m_temp;
     const QFileInfo target(m_target);
-    QTemporaryFile tmp(target.path() + u'/' + tempPrefix + target.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    const std::lock_guard lock(liveTemps().mutex);
-    if (!tmp.open())
-        throw MyException(QStringLiteral("cannot create a file beside %1: %2").arg(m_target, tmp.errorString()));
-    m_temp = QDir::cleanPath(tmp.fileName());
-    liveTemps().paths.insert(m_temp);
-    return m_temp;
+    const QString stem = QDir::cleanPath(target.path() + u'/' + tempPrefix + target.fileName()) + u'.';
+    // The name is known to the cleaning before the file exists, so the file is created outside
+    // the lock: many threads writing covers at once do not wait for each other's file system.
+    LiveTemps &live = liveTemps();
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 64 && error == EEXIST; ++attempt) {
+        const QString candidate = stem + randomSuffix();
+        {
+            const std::lock_guard lock(live.mutex);
+            if (live.paths.contains(candidate))
+                continue;
+            live.paths.insert(candidate);
+        }
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            m_temp = candidate;
+            return m_temp;
+        }
+        error = errno;
+        const std::lock_guard lock(live.mutex);
+        live.paths.remove(candidate);
+    }
+    throw MyException(QStringLiteral("cannot create a file beside %1: %2").arg(m_target, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 qint64 MyFileReplace_c::tempSize() const { return m_temp.isEmpty() ? 0 : QFileInfo(m_temp).size(); }

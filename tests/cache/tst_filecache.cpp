@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -272,6 +275,53 @@ private slots:
             QVERIFY2(!QFile::exists(path), qPrintable(path));
         QVERIFY(QFile::exists(underWay.tempPath()));
         QVERIFY(QFile::exists(folder + QStringLiteral("audio_HQ")));
+    }
+
+    // Files written from many threads while cleaning passes run: every one arrives whole, and
+    // no temporary file is taken for stale or left behind.
+    void writesFromManyThreadsDuringCleaning()
+    {
+        const QString folder = m_root + QStringLiteral("/covers");
+        QVERIFY(QDir().mkpath(folder));
+        std::atomic<bool> writing{true};
+        std::atomic<int> failures{0};
+        QThread *cleaner = QThread::create([&] {
+            while (writing.load())
+                if (!myRemoveStaleTempFiles(folder).isEmpty())
+                    ++failures;
+        });
+        cleaner->start();
+        QList<QThread *> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers << QThread::create([&, t] {
+                for (int i = 0; i < 200; ++i) {
+                    const QString name = QStringLiteral("cover_%1_%2").arg(t).arg(i);
+                    try {
+                        MyFileReplace_c file(folder + u'/' + name);
+                        file.write(name.toUtf8());
+                        file.commit(name.size());
+                    } catch (...) {
+                        ++failures;
+                    }
+                }
+            });
+            writers.last()->start();
+        }
+        for (QThread *writer : std::as_const(writers)) {
+            QVERIFY(writer->wait(60000));
+            delete writer;
+        }
+        writing = false;
+        QVERIFY(cleaner->wait(60000));
+        delete cleaner;
+        QCOMPARE(failures.load(), 0);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(names.size(), 800);
+        for (const QString &name : names) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), name.toUtf8());
+        }
     }
 
     void namesStayInside()
