@@ -247,11 +247,8 @@ QString MyLocalSongRow_c::text(const SongEntity_c &song)
         appendString(audio, std::string_view(buffers.source));
     }
     audio += ']';
-    const std::string &info = buffers.info;
     infoText(buffers.info, song.info);
-    const std::string &icon = buffers.icon;
     plainSrcText(buffers.icon, song.icon);
-    const std::string &script = buffers.script;
     plainSrcText(buffers.script, song.script);
 
     std::string &out = buffers.out;
@@ -265,15 +262,15 @@ QString MyLocalSongRow_c::text(const SongEntity_c &song)
     out += ",\"type\":";
     appendInt(out, song.type);
     out += ",\"info\":";
-    appendString(out, std::string_view(info));
+    appendString(out, std::string_view(buffers.info));
     out += ",\"icon\":";
-    appendString(out, std::string_view(icon));
+    appendString(out, std::string_view(buffers.icon));
     out += ",\"audio\":";
     appendString(out, std::string_view(audio));
     out += ",\"video\":\"[]\",\"lyric\":";
     appendString(out, song.lyric.src);   // no binding: the value alone
     out += ",\"script\":";
-    appendString(out, std::string_view(script));
+    appendString(out, std::string_view(buffers.script));
     out += '}';
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
 }

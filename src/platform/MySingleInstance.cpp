@@ -19,8 +19,9 @@
 #include <QtEndian>
 
 #include <cerrno>
-#include <memory>
 #include <cstring>
+#include <memory>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
