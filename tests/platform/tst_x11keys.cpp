@@ -12,7 +12,10 @@ namespace {
 
 bool xdotool(const QStringList &args)
 {
-    return runProcess(QStringLiteral("xdotool"), args).code == 0;
+    const RunResult r = runProcess(QStringLiteral("xdotool"), args);
+    if (r.code != 0)
+        qWarning() << "xdotool" << args << "code" << r.code << r.out << r.err;
+    return r.code == 0;
 }
 
 } // namespace
