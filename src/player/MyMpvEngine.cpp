@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 // One pending asynchronous request; drainEvents() fills it from its reply event.
@@ -29,6 +30,9 @@ public:
     using QObject::QObject;
     int error = 0;
     qint64 entryId = -1;
+    // Called where the answer comes in the stream of events, before any later event is handled
+    // (the awaiting coroutine resumes only after the running drain).
+    std::function<void(qint64 entryId)> onEntry;
 signals:
     void done();
 };
@@ -367,6 +371,8 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
             const auto *cmd = static_cast<mpv_event_command *>(event->data);
             const QVariantMap result = nodeToVariant(&cmd->result).toMap();
             reply->entryId = result.value(QStringLiteral("playlist_entry_id"), -1).toLongLong();
+            if (reply->onEntry)
+                reply->onEntry(reply->entryId);
         }
         emit reply->done();
         break;
@@ -602,7 +608,7 @@ QCoro::Task<int> MyMpvEngine_c::setAsync(QString name, QString value)
     co_return error;
 }
 
-QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
+QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId, std::function<void(qint64)> onEntry)
 {
     if (!co_await ensureHandleAsync())
         co_return MPV_ERROR_UNINITIALIZED;
@@ -615,6 +621,7 @@ QCoro::Task<int> MyMpvEngine_c::commandAsync(QStringList args, qint64 *entryId)
         argv << b.constData();
     argv << nullptr;
     auto *reply = new MyMpvReply(this);
+    reply->onEntry = std::move(onEntry);
     m_pending.insert(id, reply);
     if (int rc = mpv_command_async(m_h, id, argv.data()); rc < 0) {
         m_pending.remove(id);
@@ -690,8 +697,17 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, boo
     // The argument list is built outside the co_await expression (GCC 12 miscompiles braced
     // lists there).
     const QStringList load{QStringLiteral("loadfile"), media.address, QStringLiteral("replace")};
+    // The load's entry is the expected one from libmpv's answer on, in the order of its events:
+    // a load that fails at once has started and ended in the drain that brings the answer,
+    // before this coroutine resumes.
+    const std::function<void(qint64)> expect = [this, serial](qint64 entry) {
+        if (serial != m_openSerial || entry < 0)
+            return;
+        m_expectEntry = entry;
+        m_active = m_lastStarted == entry;
+    };
     qint64 entry = -1;
-    const int rc = co_await commandAsync(load, &entry);
+    const int rc = co_await commandAsync(load, &entry, expect);
     if (!self || serial != m_openSerial)
         co_return false;
     if (rc < 0 || entry < 0) {
@@ -699,8 +715,6 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, boo
         setBuffering();
         co_return false;
     }
-    m_expectEntry = entry;
-    m_active = m_lastStarted == entry;
     setBuffering();
     co_return true;
 }

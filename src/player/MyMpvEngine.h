@@ -99,6 +99,8 @@ signals:
 protected:
     // Every libmpv log line, in the order libmpv hands them out (tests delay them).
     virtual void handleLog(const QString &prefix, const QString &level, const QString &text);
+    // Each event taken from libmpv, in its order (tests slow the drain down).
+    virtual void handleEvent(mpv_event *event);
 
 private:
     enum PropId : quint64 {
@@ -110,7 +112,6 @@ private:
     enum HookId : quint64 { H_OnLoad = 1 };
 
     void drainEvents();
-    void handleEvent(mpv_event *event);
     void handleProperty(quint64 id, mpv_event_property *prop);
     void handleHook(quint64 id, quint64 hookId);
     void setBuffering();
@@ -133,7 +134,7 @@ private:
     bool m_polledInDrain = false;     // ... and it was the poll's
 
     QCoro::Task<int> setAsync(QString name, QString value);
-    QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr);
+    QCoro::Task<int> commandAsync(QStringList args, qint64 *entryId = nullptr, std::function<void(qint64)> onEntry = {});
     QCoro::Task<> applyAudioFilters();
 
     // libmpv is loaded and its handle made on first use, not at construction: loading the

@@ -6,6 +6,8 @@
 #include "MyMpvEngine.h"
 #include "MySoundRecorder.h"
 
+#include <mpv/client.h>
+
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -34,6 +37,22 @@ protected:
 
 private:
     int m_delayMs;
+};
+
+// The libmpv engine on a busy GUI thread: once it has let a load go on from the "on_load" hook, it
+// is held up long enough for libmpv to answer, start and end the load within the same drain.
+class BusyDrainMpvEngine : public MyMpvEngine_c {
+public:
+    BusyDrainMpvEngine() : MyMpvEngine_c(1.0, 1.0) {}
+
+protected:
+    void handleEvent(mpv_event *event) override
+    {
+        const bool hook = event->event_id == MPV_EVENT_HOOK;
+        MyMpvEngine_c::handleEvent(event);
+        if (hook)
+            QThread::msleep(800);
+    }
 };
 
 class TestPlayerEngine : public QObject {
@@ -277,6 +296,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
         QCOMPARE(errors, 1);
         QVERIFY(mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
+    }
+
+    // libmpv answers a load and reports its start and end within one drain when the GUI thread
+    // is busy: the end of a load that failed at once still counts (after one retry without the
+    // user's filters where there are any), and a load that succeeded still plays.
+    void loadEndedWithinOneDrainCounts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("withFilters");
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("nothing to hear") << QStringLiteral("picture.mp4") << false << true;
+        QTest::addRow("nothing to hear, with filters") << QStringLiteral("picture.mp4") << true << true;
+        QTest::addRow("a song") << QStringLiteral("tone1k.wav") << true << false;
+    }
+    void loadEndedWithinOneDrainCounts()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, withFilters);
+        QFETCH(bool, fails);
+        makePlayer(MyAudioBaseLib_e::Libmpv, std::make_unique<BusyDrainMpvEngine>());
+        if (withFilters)
+            player->audioFilters.set(QStringLiteral("equalizer"), QStringLiteral("equalizer=f=1000:g=2"));
+        QCoro::waitFor(player->setMKProperty_af(true));
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(file)))));
+        player->doPlay();
+        if (fails) {
+            QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 10000);
+            QTRY_VERIFY(mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")) == withFilters);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 500, 10000);
+            QCOMPARE(errors, 0);
+        }
     }
 
     // A media opened to start by itself plays without play(): at once, and again after the
