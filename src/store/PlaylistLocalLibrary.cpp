@@ -482,15 +482,31 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
         std::sort(rows.begin(), rows.end(), [](const LocalSongEntityDB &a, const LocalSongEntityDB &b) { return a.id < b.id; });
         return rows;
     };
-    QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run(rowsOf, staged);
-    // The staged songs no longer in the library.
+    // After a scan every song was staged with the text its reader made, and none went: then no
+    // row is left to make and the swap is queued at once. (A song is written when it was not
+    // staged or changed since, which took its text away.)
     QList<qint64> removed;
+    qsizetype toWrite = songs.size();
     if (swap) {
-        QSet<qint64> gone = staged;
-        for (const SongEntity_c &song : songs)
-            gone.remove(song.sid);
-        removed = gone.values();
+        toWrite = 0;
+        qsizetype stagedKept = 0;
+        for (const SongEntity_c &song : songs) {
+            const bool wasStaged = staged.contains(song.sid);
+            stagedKept += wasStaged ? 1 : 0;
+            if (!wasStaged || !made.contains(song.sid))
+                ++toWrite;
+        }
+        // The staged songs no longer in the library.
+        if (stagedKept != staged.size()) {
+            QSet<qint64> gone = staged;
+            for (const SongEntity_c &song : songs)
+                gone.remove(song.sid);
+            removed = gone.values();
+        }
     }
+    QFuture<QList<LocalSongEntityDB>> building;
+    if (toWrite > 0)
+        building = QtConcurrent::run(rowsOf, staged);
     // Categories a scan filed are written with the rows, their texts made meanwhile.
     const bool withCategories = std::exchange(m_categoriesUnsaved, false);
     QFuture<QString> texts[3];
@@ -499,7 +515,9 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
         texts[1] = localSongsArtists.textOnWorker();
         texts[2] = localSongsAlbums.textOnWorker();
     }
-    QList<LocalSongEntityDB> rows = co_await building;
+    QList<LocalSongEntityDB> rows;
+    if (toWrite > 0)
+        rows = co_await building;
     DataBaseStore *db = GlobalStore::database_s();
     std::vector<QCoro::Task<>> categoryWrites;
     if (withCategories) {
@@ -509,6 +527,8 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
             categoryWrites.push_back(db->singletion->setValue(ids[i], text));
         }
     }
+    // The category rows are queued before the swap: the write-ahead log is checkpointed after
+    // it, and a write behind that would wait for it.
     if (swap) {
         QCoro::Task<bool> swapping = db->localSong->replaceWithStaged(std::move(rows), removed, staged.size());
         myDetach(db->localSong->dropStaged(), QStringLiteral("LocalSongEntityDB.dropStaged"), mylog());
