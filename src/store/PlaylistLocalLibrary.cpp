@@ -391,7 +391,7 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
     ensureSidIndex();   // and kept up to date below
-    QList<std::pair<qint64, QString>> staged;
+    QList<std::pair<qint64, QByteArray>> staged;
     if (m_staging)
         staged.reserve(found.size());
     for (MyLocalScanFound_c &item : found) {
@@ -452,7 +452,7 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     const QList<SongEntity_c> songs = m_localSongs.song;
     // The rows' JSON is built on workers (a scanned song's was made by its reader); the GUI
     // thread only hands the lists over.
-    const QHash<qint64, QString> made = std::exchange(m_rowText, {});
+    const QHash<qint64, QByteArray> made = std::exchange(m_rowText, {});
     // After a scan its rows are staged already: only the songs that changed since (or that the
     // scan did not find) are written, the songs gone are deleted, and the table is swapped in.
     // A save while the scan still runs gives the staging up and writes every row.
@@ -476,7 +476,7 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
                 LocalSongEntityDB row;
                 row.id = song->sid;
                 const auto it = made.constFind(song->sid);
-                row.updateData(it != made.cend() ? *it : MyLocalSongRow_c::text(*song));
+                row.updateData(it != made.cend() ? QString::fromUtf8(*it) : MyLocalSongRow_c::text(*song));
                 return row;
             });
         std::sort(rows.begin(), rows.end(), [](const LocalSongEntityDB &a, const LocalSongEntityDB &b) { return a.id < b.id; });

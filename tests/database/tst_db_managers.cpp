@@ -460,6 +460,45 @@ private slots:
         QCOMPARE(tables(), schema);
     }
 
+    // Rows staged as UTF-8 data are stored as that text, with an envelope changed now, and are
+    // counted with the batches staged as rows.
+    void stagedUtf8RowsAreTheirText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("ASCII JSON") << QStringLiteral("{\"sid\":1,\"name\":\"a\"}");
+        QTest::addRow("CJK and an emoji") << QStringLiteral("{\"name\":\"叶惠美 \U0001F3B5\"}");
+        QTest::addRow("escapes and a quote") << QStringLiteral("{\"name\":\"a\\\"b\\n\"}");
+        QTest::addRow("empty") << QString();
+    }
+    void stagedUtf8RowsAreTheirText()
+    {
+        QFETCH(QString, text);
+        DbFolder folder;
+        auto db = folder.openHere();
+        const qint64 before = MyEntityDBBase::now();
+        db->localSong.beginStagedSync();
+        db->localSong.stageUtf8Sync({{7, text.toUtf8()}, {8, QByteArray("{}")}});
+        LocalSongEntityDB other;
+        other.id = 9;
+        other.updateData(QStringLiteral("row"));
+        QList<LocalSongEntityDB> batch{other};
+        db->localSong.stageSync(batch);
+        QList<LocalSongEntityDB> none;
+        QVERIFY(db->localSong.replaceWithStagedSync(none, {}, 3));
+        db->localSong.dropStagedSync();
+        const QList<LocalSongEntityDB> rows = db->localSong.findAllSync();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].id, 7);
+        QVERIFY(rows[0].info.data.has_value());
+        QCOMPARE(*rows[0].info.data, text);
+        QCOMPARE(rows[1].info.data, std::optional<QString>(QStringLiteral("{}")));
+        QCOMPARE(rows[2].info.data, std::optional<QString>(QStringLiteral("row")));
+        for (const LocalSongEntityDB &row : rows) {
+            QVERIFY(row.info.changeTime && *row.info.changeTime >= before);
+            QVERIFY(row.info.createdTime && *row.info.createdTime >= before);
+        }
+    }
+
     void schemaOfANewFile()
     {
         DbFolder folder;

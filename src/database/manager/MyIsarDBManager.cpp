@@ -279,6 +279,23 @@ void MyIsarDBManager<Row>::stageSync(QList<Row> &rows)
 }
 
 template <typename Row>
+void MyIsarDBManager<Row>::stageUtf8Sync(const QList<std::pair<qint64, QByteArray>> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    MyEntityDBBase envelope;
+    envelope.updateChangerTime();
+    MyDBConnection &conn = m_db->connection();
+    conn.write([&] {
+        MyDBTable::Writer writer(conn, stagedCollection());
+        for (const auto &[id, data] : rows)
+            writer.putUtf8(id, envelope, data);
+    });
+    if (m_stagedRows >= 0)
+        m_stagedRows += rows.size();
+}
+
+template <typename Row>
 bool MyIsarDBManager<Row>::replaceWithStagedSync(QList<Row> &rows, const QList<qint64> &removed, qint64 stagedCount)
 {
     const MyDBCollection &staged = stagedCollection();
@@ -341,17 +358,7 @@ template class MyIsarDBManager<LocalLyricEntityDB>;
 template class MyIsarDBManager<PluginEntityDB>;
 template class MyIsarDBManager<SongHashEntityDB>;
 
-QCoro::Task<> LocalSongIsarDBManager::stageTexts(QList<std::pair<qint64, QString>> songs)
+QCoro::Task<> LocalSongIsarDBManager::stageTexts(QList<std::pair<qint64, QByteArray>> songs)
 {
-    return database().run<void>(what("stage"), [this, songs](MyDBConnection &) {
-        QList<LocalSongEntityDB> rows;
-        rows.reserve(songs.size());
-        for (const auto &[sid, text] : songs) {
-            LocalSongEntityDB row;
-            row.id = sid;
-            row.updateData(text);
-            rows << std::move(row);
-        }
-        stageSync(rows);
-    });
+    return database().run<void>(what("stage"), [this, songs](MyDBConnection &) { stageUtf8Sync(songs); });
 }

@@ -106,6 +106,9 @@ public:
     QList<qint64> replaceAllSync(QList<Row> &rows);
     void beginStagedSync();
     void stageSync(QList<Row> &rows);
+    // stageSync for rows given as id and data in UTF-8, each with a new envelope changed now;
+    // only for collections without columns of their own.
+    void stageUtf8Sync(const QList<std::pair<qint64, QByteArray>> &rows);
     bool replaceWithStagedSync(QList<Row> &rows, const QList<qint64> &removed, qint64 stagedCount);
     void dropStagedSync();
 
