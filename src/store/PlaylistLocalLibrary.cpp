@@ -519,6 +519,11 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     if (toWrite > 0)
         rows = co_await building;
     DataBaseStore *db = GlobalStore::database_s();
+    // The swap is queued first: the database swaps while the workers make the category texts.
+    // The checkpoint of the staged rows waits for dropStaged, queued behind the category rows.
+    std::optional<QCoro::Task<bool>> swapping;
+    if (swap)
+        swapping.emplace(db->localSong->replaceWithStaged(std::move(rows), removed, staged.size()));
     std::vector<QCoro::Task<>> categoryWrites;
     if (withCategories) {
         const qint64 ids[] = {kIdFloders, kIdArtists, kIdAlbums};
@@ -527,12 +532,9 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
             categoryWrites.push_back(db->singletion->setValue(ids[i], text));
         }
     }
-    // The category rows are queued before the swap: the write-ahead log is checkpointed after
-    // it, and a write behind that would wait for it.
-    if (swap) {
-        QCoro::Task<bool> swapping = db->localSong->replaceWithStaged(std::move(rows), removed, staged.size());
+    if (swapping) {
         myDetach(db->localSong->dropStaged(), QStringLiteral("LocalSongEntityDB.dropStaged"), mylog());
-        const bool swapped = co_await std::move(swapping);
+        const bool swapped = co_await std::move(*swapping);
         if (!swapped) {
             // A staged batch is missing: every row is written the usual way.
             mylog().warning(MyLogItem(QStringLiteral("staged local songs incomplete"), QStringList{}));

@@ -383,7 +383,8 @@ private slots:
     }
 
     // Rows staged in batches replace the collection in one swap, with the last changes; the
-    // checkpoints held back meanwhile are let go, and nothing of the staging stays behind.
+    // checkpoints held back meanwhile (through the swap, until the drop) are let go, and nothing
+    // of the staging stays behind.
     void stagedRowsSwappedIn()
     {
         DbFolder folder;
@@ -428,8 +429,9 @@ private slots:
         QList<LocalSongEntityDB> changed = songs({{11, "b2"}, {20, "new"}});
         QVERIFY(db->localSong.replaceWithStagedSync(changed, {12}, 4));
         QCOMPARE(stored(), QStringList({"10=a", "11=b2", "13=d", "20=new"}));
-        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), 0);
         db->localSong.dropStagedSync();
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
         QCOMPARE(tables(), schema);
 
         // A batch missing (here: never written) leaves the collection as it was.
@@ -439,8 +441,9 @@ private slots:
         QList<LocalSongEntityDB> none;
         QVERIFY(!db->localSong.replaceWithStagedSync(none, {}, 2));
         QCOMPARE(stored(), QStringList({"10=a", "11=b2", "13=d", "20=new"}));
-        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), 0);
         db->localSong.dropStagedSync();
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
         QCOMPARE(tables(), schema);
 
         // Staging begun again counts its own batches only; after a swap, or once the staged rows

@@ -137,17 +137,18 @@ template <typename Row>
 QCoro::Task<bool> MyIsarDBManager<Row>::replaceWithStaged(QList<Row> rows, QList<qint64> removed, qint64 stagedCount)
 {
     assignIds(rows);
-    QCoro::Task<bool> written = m_db->run<bool>(what("replaceWithStaged"), [this, rows, removed, stagedCount](MyDBConnection &) mutable {
+    return m_db->run<bool>(what("replaceWithStaged"), [this, rows, removed, stagedCount](MyDBConnection &) mutable {
         return replaceWithStagedSync(rows, removed, stagedCount);
     });
-    m_db->checkpointLater();
-    return written;
 }
 
 template <typename Row>
 QCoro::Task<> MyIsarDBManager<Row>::dropStaged()
 {
-    return m_db->run<void>(what("dropStaged"), [this](MyDBConnection &) { dropStagedSync(); });
+    // The checkpoint held back since beginStaged follows the drop, as a job of its own.
+    QCoro::Task<> dropped = m_db->run<void>(what("dropStaged"), [this](MyDBConnection &) { dropStagedSync(); });
+    m_db->checkpointLater();
+    return dropped;
 }
 
 template <typename Row>
@@ -258,8 +259,8 @@ void MyIsarDBManager<Row>::beginStagedSync()
             conn.exec(sql);
     });
     m_stagedRows = 0;
-    // The staged pages pile up in the write-ahead log (also through the other writes meanwhile)
-    // until the swap, whose caller checkpoints them once.
+    // The staged pages pile up in the write-ahead log (also through the other writes meanwhile,
+    // the swap's own and those right after it) until dropStaged, which checkpoints them once.
     conn.holdCheckpoints();
 }
 
@@ -319,7 +320,6 @@ bool MyIsarDBManager<Row>::replaceWithStagedSync(QList<Row> &rows, const QList<q
         m_stagedRows = -1;
         return true;
     });
-    conn.releaseCheckpoints();
     return swapped;
 }
 
