@@ -168,12 +168,16 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
         if (!self)
             co_return false;
         if (result) {
-            const SortJob sorting = beginSort(m_config.type, m_config.order);
+            // The rows do not depend on the order: they are written while the workers sort. The
+            // save starts first, so that its category texts are not queued behind the sort's runs.
+            std::optional<QCoro::Task<>> saving;
             if (changed && hashType == SongHashCalcType_e::None) {
-                // The rows do not depend on the order: they are written while the worker sorts.
-                co_await saveLocalSonglist();
+                saving.emplace(saveLocalSonglist());
                 changed = false;
             }
+            const SortJob sorting = beginSort(m_config.type, m_config.order);
+            if (saving)
+                co_await std::move(*saving);
             co_await finishSort(sorting, onUpdate);
             if (!self)
                 co_return false;
