@@ -270,6 +270,9 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
         clearing.push_back(localSongsFloders.clear());
         clearing.push_back(localSongsArtists.clear());
         clearing.push_back(localSongsAlbums.clear());
+        // Emptied now: their texts are written as the songs are filed, ready for the save.
+        for (MySongsCategory_c *category : categories)
+            category->keepText();
     }
 
     std::exception_ptr failure;
