@@ -137,26 +137,25 @@ int MySongSort_c::compare(const SongEntity_c &a, const SongEntity_c &b, MyLocalF
     return compareKeys(keyOf(a, key), keyOf(b, key), key);
 }
 
-std::vector<qsizetype> MySongSort_c::sortedOrder(const QList<SongEntity_c> &songs, MyLocalFileSortType_e key,
-                                                 MySortOrder_e order, const Random &random)
+void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e key, MySortOrder_e order,
+                             const Random &random)
 {
-    std::vector<qsizetype> index(size_t(songs.size()));
-    std::iota(index.begin(), index.end(), qsizetype(0));
     if (songs.size() < 2)
-        return index;
+        return;
     if (key == MyLocalFileSortType_e::Rand) {
-        // The shuffle sortSongs always made, on the positions.
         for (qsizetype i = songs.size() - 1; i > 0; --i) {
             const quint32 bound = quint32(i + 1);
             const quint32 j = random ? random(bound) : MyGlobalUtil_c::random().bounded(bound);
-            std::swap(index[size_t(i)], index[size_t(j)]);
+            songs.swapItemsAt(i, qsizetype(j));
         }
-        return index;
+        return;
     }
     std::vector<SortKey> keys;
     keys.reserve(size_t(songs.size()));
-    for (const SongEntity_c &s : songs)
+    for (const SongEntity_c &s : std::as_const(songs))
         keys.push_back(keyOf(s, key));
+    std::vector<qsizetype> index(keys.size());
+    std::iota(index.begin(), index.end(), qsizetype(0));
     const bool desc = order == MySortOrder_e::Desc;
     const auto less = [&](qsizetype x, qsizetype y) {
         const int c = compareKeys(keys[size_t(x)], keys[size_t(y)], key);
@@ -172,27 +171,14 @@ std::vector<qsizetype> MySongSort_c::sortedOrder(const QList<SongEntity_c> &song
         std::stable_sort(index.begin(), index.end(), less);
     else
         sortStable(index, less);
-    return index;
-}
-
-void MySongSort_c::applyOrder(QList<SongEntity_c> &songs, const std::vector<qsizetype> &order)
-{
     QList<SongEntity_c> sorted;
     sorted.reserve(songs.size());
     if (songs.isDetached()) {
-        for (const qsizetype i : order)
+        for (const qsizetype i : index)
             sorted << std::move(songs[i]);
-    } else {   // shared: copied once, not copied whole and then moved
-        for (const qsizetype i : order)
+    } else {   // shared with its owner: copied once, not copied whole and then moved
+        for (const qsizetype i : index)
             sorted << std::as_const(songs)[i];
     }
     songs = std::move(sorted);
-}
-
-void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e key, MySortOrder_e order,
-                             const Random &random)
-{
-    if (songs.size() < 2)
-        return;
-    applyOrder(songs, sortedOrder(songs, key, order, random));
 }

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 // The eight orders of a song list, shared by the local library and the song list views.
 //
@@ -32,13 +31,6 @@ public:
 
     static void sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e key, MySortOrder_e order,
                           const Random &random = {});
-    // The same order as positions: entry i is the position in `songs` of the song that sortSongs
-    // puts at i. The songs are not touched (a worker sorts a list its owner keeps, and the owner
-    // then moves its songs into that order instead of copying them).
-    static std::vector<qsizetype> sortedOrder(const QList<SongEntity_c> &songs, MyLocalFileSortType_e key,
-                                              MySortOrder_e order, const Random &random = {});
-    // The songs in that order, moved when the list is not shared.
-    static void applyOrder(QList<SongEntity_c> &songs, const std::vector<qsizetype> &order);
     // The comparison of two songs by a key other than Rand: negative, zero or positive.
     static int compare(const SongEntity_c &a, const SongEntity_c &b, MyLocalFileSortType_e key);
     // The file name of an audio source for FileName; nothing for the kinds that have none.

@@ -176,10 +176,8 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
                 changed = false;
             }
             const SortJob sorting = beginSort(m_config.type, m_config.order);
-            if (saving) {
+            if (saving)
                 co_await std::move(*saving);
-                saving.reset();   // its snapshot of the songs with it
-            }
             co_await finishSort(sorting, onUpdate);
             if (!self)
                 co_return false;
@@ -574,11 +572,9 @@ PlaylistLocalLibrary::SortJob PlaylistLocalLibrary::beginSort(MyLocalFileSortTyp
     m_config.order = order;
     emit configChanged();
     saveLocalSongsConfig();
-    QFuture<std::vector<qsizetype>> sorted = QtConcurrent::run([songs = m_localSongs.song, key, order]() mutable {
-        std::vector<qsizetype> positions = MySongSort_c::sortedOrder(songs, key, order);
-        // Let go before the result is told: the library's list is its own again for the moves.
-        songs = {};
-        return positions;
+    QFuture<QList<SongEntity_c>> sorted = QtConcurrent::run([songs = m_localSongs.song, key, order]() mutable {
+        MySongSort_c::sortSongs(songs, key, order);
+        return songs;
     });
     return SortJob{std::move(sorted), m_revision, key, order};
 }
@@ -586,14 +582,16 @@ PlaylistLocalLibrary::SortJob PlaylistLocalLibrary::beginSort(MyLocalFileSortTyp
 QCoro::Task<> PlaylistLocalLibrary::finishSort(const SortJob &job, OnUpdate onUpdate)
 {
     QPointer<PlaylistLocalLibrary> self(this);
-    QFuture<std::vector<qsizetype>> future = job.sorted;
+    QFuture<QList<SongEntity_c>> future = job.sorted;
     co_await qCoro(future).waitForFinished();
-    const std::vector<qsizetype> positions = future.takeResult();
+    // Taken out of the future: its watcher, deleted later on this thread, must not hold the last
+    // reference to the songs once the library let them go.
+    QList<SongEntity_c> sorted = future.takeResult();
     if (!self)
         co_return;
     m_model->beginResetModel();
-    if (job.revision == m_revision)   // moves, while nothing else holds the list
-        MySongSort_c::applyOrder(m_localSongs.song, positions);
+    if (job.revision == m_revision)
+        freeOnWorker(std::exchange(m_localSongs.song, std::move(sorted)));
     else   // the list changed while the worker sorted: sort what it is now
         MySongSort_c::sortSongs(m_localSongs.song, job.key, job.order);
     ++m_revision;

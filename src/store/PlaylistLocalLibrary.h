@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 // How a local songs view loads the library: from the saved rows (or by waiting for the running
 // load), by opening the scan options, or by an incremental scan.
@@ -203,11 +202,10 @@ private:
     void addToLocalList(QList<MyLocalScanFound_c> found, const OnUpdate &onUpdate);
     QCoro::Task<> saveCategories();
     void setLoading(bool on);
-    // A sort in two halves: the worker starts sorting a snapshot into an order of positions; the
-    // finish moves the songs into that order when the list did not change meanwhile, else sorts
-    // the list as it is now.
+    // A sort in two halves: the worker starts sorting a snapshot; the finish applies its order
+    // when the list did not change meanwhile, else sorts the list as it is now.
     struct SortJob {
-        QFuture<std::vector<qsizetype>> sorted;
+        QFuture<QList<SongEntity_c>> sorted;
         quint64 revision;
         MyLocalFileSortType_e key;
         MySortOrder_e order;

@@ -181,13 +181,6 @@ private slots:
         QCOMPARE(sidsOf(songs), sidsOf(expected));
         QCOMPARE(namesOf(songs), namesOf(expected));
         QCOMPARE(sidsOf(original), sidsOf(songsOf(rows)));   // the list it shared is left as it was
-        // The same order as positions into the list, which stays as it is (the library's sort).
-        const std::vector<qsizetype> positions = MySongSort_c::sortedOrder(original, key, order);
-        QList<qint64> byPosition;
-        for (const qsizetype i : positions)
-            byPosition << original[i].sid;
-        QCOMPARE(byPosition, sidsOf(expected));
-        QCOMPARE(sidsOf(original), sidsOf(songsOf(rows)));
     }
 
     // Rand is a uniform shuffle: every order of three songs comes about equally often.
