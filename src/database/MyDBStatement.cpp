@@ -66,6 +66,15 @@ void MyDBStatement::bind(int index, const QString &value)
         fail(rc);
 }
 
+void MyDBStatement::bindUtf8(int index, QByteArray utf8)
+{
+    m_texts.append(std::move(utf8));
+    const QByteArray &kept = m_texts.constLast();
+    const char *bytes = kept.isNull() ? "" : kept.constData();
+    if (const int rc = sqlite3_bind_text(m_stmt, index + 1, bytes, int(kept.size()), SQLITE_STATIC); rc != SQLITE_OK)
+        fail(rc);
+}
+
 void MyDBStatement::bindNull(int index)
 {
     if (const int rc = sqlite3_bind_null(m_stmt, index + 1); rc != SQLITE_OK)

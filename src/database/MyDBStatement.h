@@ -26,6 +26,8 @@ public:
     void bind(int index, std::optional<qint64> value);
     // A null QString binds as the empty text: a text that is present stays present.
     void bind(int index, const QString &value);
+    // Text already in UTF-8, bound as it is (kept until reset()).
+    void bindUtf8(int index, QByteArray utf8);
     void bindNull(int index);
     // Integers, reals, texts and null; anything else binds as its text.
     void bind(int index, const QVariant &value);

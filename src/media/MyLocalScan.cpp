@@ -657,7 +657,7 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
         return std::nullopt;
     song->sid = sid;
     song->info.append_time = now;
-    QString row = MyLocalSongRow_c::text(*song);
+    QByteArray row = MyLocalSongRow_c::utf8(*song);
     MyLocalScanFound_c found{std::move(*song), file.folder, std::move(row), {}};
     if (onRead)
         onRead(found);

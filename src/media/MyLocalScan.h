@@ -4,6 +4,7 @@
 #include "MyLogger.h"
 #include "SongEntity.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -15,11 +16,12 @@
 // One song a scan found, and the absolute path of the folder that holds its file. The song has
 // its id in the library already (the walk gives ids no library song has, ascending in walk order
 // from a random start) and its append time;
-// `row` is its JSON, made on the reader thread for the library's saved rows.
+// `row` is its JSON in UTF-8 (MyLocalSongRow_c::utf8), made on the reader thread for the
+// library's saved rows, which store it as it is.
 struct MyLocalScanFound_c {
     SongEntity_c song;
     QString folderPath;
-    QString row;
+    QByteArray row;
     // Whatever the owner's onRead derived from the song on the reader thread.
     QStringList derived;
 };

@@ -227,12 +227,10 @@ bool written(const SongEntity_c &song)
     return true;
 }
 
-} // namespace
-
-QString MyLocalSongRow_c::text(const SongEntity_c &song)
+// The text of a song the writer here takes (`written`), in a buffer of the calling thread that
+// the next call reuses.
+const std::string &writtenText(const SongEntity_c &song)
 {
-    if (!written(song))
-        return song.toString();
     // A scan writes thousands of rows on each reader thread: the texts are made in buffers the
     // thread keeps, so a row costs one allocation, its own.
     thread_local struct {
@@ -272,5 +270,23 @@ QString MyLocalSongRow_c::text(const SongEntity_c &song)
     out += ",\"script\":";
     appendString(out, std::string_view(buffers.script));
     out += '}';
+    return out;
+}
+
+} // namespace
+
+QString MyLocalSongRow_c::text(const SongEntity_c &song)
+{
+    if (!written(song))
+        return song.toString();
+    const std::string &out = writtenText(song);
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+QByteArray MyLocalSongRow_c::utf8(const SongEntity_c &song)
+{
+    if (!written(song))
+        return song.toString().toUtf8();
+    const std::string &out = writtenText(song);
+    return QByteArray(out.data(), qsizetype(out.size()));
 }

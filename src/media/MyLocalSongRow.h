@@ -2,6 +2,7 @@
 
 #include "SongEntity.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The text of a local-song row: the song's JSON, the very text SongEntity_c::toString gives.
@@ -13,4 +14,7 @@
 class MyLocalSongRow_c {
 public:
     static QString text(const SongEntity_c &song);
+    // The same text in UTF-8, the form the database stores: a scan's rows go from the reader
+    // threads to the database without a round trip through UTF-16.
+    static QByteArray utf8(const SongEntity_c &song);
 };

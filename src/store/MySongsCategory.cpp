@@ -55,14 +55,34 @@ void MySongsCategory_c::addSong(qint64 sid, const QString &key, const QStringLis
     }
     const qsizetype filed = m_sidKey.size();
     QString &slot = m_sidKey[sid];
-    if (m_sidKey.size() != filed)
+    if (m_sidKey.size() != filed) {
         m_sidOrder << sid;
+        if (m_keepText)
+            appendEntry(m_text, sid, key);
+    } else {
+        dropText();   // its entry changes in place
+    }
     slot = key;
+}
+
+void MySongsCategory_c::keepText()
+{
+    if (!m_sidKey.isEmpty() || !m_sidOrder.isEmpty())
+        return;
+    m_keepText = true;
+    m_text = QStringLiteral("{");
+}
+
+void MySongsCategory_c::dropText()
+{
+    m_keepText = false;
+    m_text = QString();
 }
 
 void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
 {
-    m_sidKey.remove(sid);
+    if (m_sidKey.remove(sid))
+        dropText();
     const auto it = m_lists.find(key);
     if (it == m_lists.end())
         return;
@@ -75,6 +95,7 @@ void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
 
 void MySongsCategory_c::clearLoad()
 {
+    dropText();
     // Tens of thousands of entries take milliseconds to free: a worker does it.
     QThreadPool::globalInstance()->start([keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}),
                                           sidKey = std::exchange(m_sidKey, {}),
@@ -139,7 +160,23 @@ void appendJsonString(QString &out, const QString &text)
 
 } // namespace
 
-QString MySongsCategory_c::toText() const { return textOf(m_sidOrder, m_sidKey); }
+// One entry of the saved map's text after "{" or the entries before it: "sid":"key".
+void MySongsCategory_c::appendEntry(QString &out, qint64 sid, const QString &key)
+{
+    if (out.size() > 1)
+        out += u',';
+    char digits[24];
+    const auto number = std::to_chars(digits, digits + sizeof digits, sid);
+    out += u'"';
+    out += QLatin1String(digits, number.ptr);
+    out += QLatin1String("\":");
+    appendJsonString(out, key);
+}
+
+QString MySongsCategory_c::toText() const
+{
+    return m_keepText ? m_text + u'}' : textOf(m_sidOrder, m_sidKey);
+}
 
 // Written out by hand, in filing order: thousands of entries, no JSON tree in between.
 QString MySongsCategory_c::textOf(const QList<qint64> &order, const QHash<qint64, QString> &keys)
@@ -165,21 +202,20 @@ QString MySongsCategory_c::textOf(const QList<qint64> &order, const QHash<qint64
                 continue;
             written.insert(sid);
         }
-        if (out.size() > 1)
-            out += u',';
-        char digits[24];
-        const auto number = std::to_chars(digits, digits + sizeof digits, sid);
-        out += u'"';
-        out += QLatin1String(digits, number.ptr);
-        out += QLatin1String("\":");
-        appendJsonString(out, *it);
+        appendEntry(out, sid, *it);
     }
     out += u'}';
     return out;
 }
 
-QFuture<QString> MySongsCategory_c::textOnWorker() const
+QFuture<QString> MySongsCategory_c::textOnWorker()
 {
+    if (m_keepText) {
+        QString text = std::exchange(m_text, {});
+        m_keepText = false;
+        text += u'}';
+        return QtFuture::makeReadyFuture(std::move(text));
+    }
     return QtConcurrent::run([order = m_sidOrder, keys = m_sidKey] { return textOf(order, keys); });
 }
 

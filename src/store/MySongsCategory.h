@@ -62,9 +62,15 @@ public:
     // text: empty maps and true. A saved sid that no song has is ignored.
     bool loadFromText(const std::optional<QString> &text, const QList<SongEntity_c> &songs);
     // The saved map as its row text; the same made on a worker from a snapshot (the GUI thread
-    // does not spend milliseconds on thousands of entries).
+    // does not spend milliseconds on thousands of entries), or the text kept since keepText,
+    // ready at once and given up then.
     QString toText() const;
-    QFuture<QString> textOnWorker() const;
+    QFuture<QString> textOnWorker();
+    // From now on the row text is written as songs are filed (a full scan's categories, emptied
+    // as it begins): the save after the scan then finds it made. Until the next textOnWorker; a
+    // removal, a song filed again or an emptying stops it (the text is then made from the maps).
+    // Only with both maps empty.
+    void keepText();
 
     // The same with the settings row of the open database.
     QCoro::Task<bool> loadFloders(QList<SongEntity_c> songs);
@@ -79,7 +85,9 @@ public:
 
 private:
     void file(qint64 sid, const QString &key);
+    void dropText();
     static QString textOf(const QList<qint64> &order, const QHash<qint64, QString> &keys);
+    static void appendEntry(QString &out, qint64 sid, const QString &key);
 
     qint64 m_id;
     Splitter m_splitter;
@@ -87,4 +95,7 @@ private:
     QHash<QString, QList<qint64>> m_lists;
     QHash<qint64, QString> m_sidKey;
     QList<qint64> m_sidOrder;   // filing order of the saved map; may hold removed sids
+    // Since keepText: "{" and the saved map's entries in filing order (no closing brace).
+    bool m_keepText = false;
+    QString m_text;
 };

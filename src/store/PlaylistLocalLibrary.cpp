@@ -168,12 +168,16 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
         if (!self)
             co_return false;
         if (result) {
-            const SortJob sorting = beginSort(m_config.type, m_config.order);
+            // The rows do not depend on the order: they are written while the workers sort. The
+            // save starts first, so that its category texts are not queued behind the sort's runs.
+            std::optional<QCoro::Task<>> saving;
             if (changed && hashType == SongHashCalcType_e::None) {
-                // The rows do not depend on the order: they are written while the worker sorts.
-                co_await saveLocalSonglist();
+                saving.emplace(saveLocalSonglist());
                 changed = false;
             }
+            const SortJob sorting = beginSort(m_config.type, m_config.order);
+            if (saving)
+                co_await std::move(*saving);
             co_await finishSort(sorting, onUpdate);
             if (!self)
                 co_return false;
@@ -266,6 +270,9 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
         clearing.push_back(localSongsFloders.clear());
         clearing.push_back(localSongsArtists.clear());
         clearing.push_back(localSongsAlbums.clear());
+        // Emptied now: their texts are written as the songs are filed, ready for the save.
+        for (MySongsCategory_c *category : categories)
+            category->keepText();
     }
 
     std::exception_ptr failure;
@@ -391,7 +398,7 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
     ensureSidIndex();   // and kept up to date below
-    QList<std::pair<qint64, QString>> staged;
+    QList<std::pair<qint64, QByteArray>> staged;
     if (m_staging)
         staged.reserve(found.size());
     for (MyLocalScanFound_c &item : found) {
@@ -452,7 +459,7 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     const QList<SongEntity_c> songs = m_localSongs.song;
     // The rows' JSON is built on workers (a scanned song's was made by its reader); the GUI
     // thread only hands the lists over.
-    const QHash<qint64, QString> made = std::exchange(m_rowText, {});
+    const QHash<qint64, QByteArray> made = std::exchange(m_rowText, {});
     // After a scan its rows are staged already: only the songs that changed since (or that the
     // scan did not find) are written, the songs gone are deleted, and the table is swapped in.
     // A save while the scan still runs gives the staging up and writes every row.
@@ -476,21 +483,37 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
                 LocalSongEntityDB row;
                 row.id = song->sid;
                 const auto it = made.constFind(song->sid);
-                row.updateData(it != made.cend() ? *it : MyLocalSongRow_c::text(*song));
+                row.updateData(it != made.cend() ? QString::fromUtf8(*it) : MyLocalSongRow_c::text(*song));
                 return row;
             });
         std::sort(rows.begin(), rows.end(), [](const LocalSongEntityDB &a, const LocalSongEntityDB &b) { return a.id < b.id; });
         return rows;
     };
-    QFuture<QList<LocalSongEntityDB>> building = QtConcurrent::run(rowsOf, staged);
-    // The staged songs no longer in the library.
+    // After a scan every song was staged with the text its reader made, and none went: then no
+    // row is left to make and the swap is queued at once. (A song is written when it was not
+    // staged or changed since, which took its text away.)
     QList<qint64> removed;
+    qsizetype toWrite = songs.size();
     if (swap) {
-        QSet<qint64> gone = staged;
-        for (const SongEntity_c &song : songs)
-            gone.remove(song.sid);
-        removed = gone.values();
+        toWrite = 0;
+        qsizetype stagedKept = 0;
+        for (const SongEntity_c &song : songs) {
+            const bool wasStaged = staged.contains(song.sid);
+            stagedKept += wasStaged ? 1 : 0;
+            if (!wasStaged || !made.contains(song.sid))
+                ++toWrite;
+        }
+        // The staged songs no longer in the library.
+        if (stagedKept != staged.size()) {
+            QSet<qint64> gone = staged;
+            for (const SongEntity_c &song : songs)
+                gone.remove(song.sid);
+            removed = gone.values();
+        }
     }
+    QFuture<QList<LocalSongEntityDB>> building;
+    if (toWrite > 0)
+        building = QtConcurrent::run(rowsOf, staged);
     // Categories a scan filed are written with the rows, their texts made meanwhile.
     const bool withCategories = std::exchange(m_categoriesUnsaved, false);
     QFuture<QString> texts[3];
@@ -499,8 +522,15 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
         texts[1] = localSongsArtists.textOnWorker();
         texts[2] = localSongsAlbums.textOnWorker();
     }
-    QList<LocalSongEntityDB> rows = co_await building;
+    QList<LocalSongEntityDB> rows;
+    if (toWrite > 0)
+        rows = co_await building;
     DataBaseStore *db = GlobalStore::database_s();
+    // The swap is queued first: the database swaps while the workers make the category texts.
+    // The checkpoint of the staged rows waits for dropStaged, queued behind the category rows.
+    std::optional<QCoro::Task<bool>> swapping;
+    if (swap)
+        swapping.emplace(db->localSong->replaceWithStaged(std::move(rows), removed, staged.size()));
     std::vector<QCoro::Task<>> categoryWrites;
     if (withCategories) {
         const qint64 ids[] = {kIdFloders, kIdArtists, kIdAlbums};
@@ -509,10 +539,9 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
             categoryWrites.push_back(db->singletion->setValue(ids[i], text));
         }
     }
-    if (swap) {
-        QCoro::Task<bool> swapping = db->localSong->replaceWithStaged(std::move(rows), removed, staged.size());
+    if (swapping) {
         myDetach(db->localSong->dropStaged(), QStringLiteral("LocalSongEntityDB.dropStaged"), mylog());
-        const bool swapped = co_await std::move(swapping);
+        const bool swapped = co_await std::move(*swapping);
         if (!swapped) {
             // A staged batch is missing: every row is written the usual way.
             mylog().warning(MyLogItem(QStringLiteral("staged local songs incomplete"), QStringList{}));

@@ -232,9 +232,9 @@ private:
     mutable bool m_sidIndexValid = false;
     // The running scan (destroyed with the library, which cancels it).
     QPointer<MyLocalScan_c> m_scan;
-    // The rows' JSON of songs a scan added, made by the readers, until the next save; a song that
-    // changes loses its entry.
-    QHash<qint64, QString> m_rowText;
+    // The rows' JSON (UTF-8) of songs a scan added, made by the readers, until the next save; a
+    // song that changes loses its entry.
+    QHash<qint64, QByteArray> m_rowText;
     // The rows of a scan's songs are staged in the database as their batches arrive
     // (MyIsarDBManager::stage); the save after the scan swaps them in with whatever changed
     // since, instead of writing every row again. The sids staged, while staging.

@@ -383,7 +383,8 @@ private slots:
     }
 
     // Rows staged in batches replace the collection in one swap, with the last changes; the
-    // checkpoints held back meanwhile are let go, and nothing of the staging stays behind.
+    // checkpoints held back meanwhile (through the swap, until the drop) are let go, and nothing
+    // of the staging stays behind.
     void stagedRowsSwappedIn()
     {
         DbFolder folder;
@@ -428,8 +429,9 @@ private slots:
         QList<LocalSongEntityDB> changed = songs({{11, "b2"}, {20, "new"}});
         QVERIFY(db->localSong.replaceWithStagedSync(changed, {12}, 4));
         QCOMPARE(stored(), QStringList({"10=a", "11=b2", "13=d", "20=new"}));
-        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), 0);
         db->localSong.dropStagedSync();
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
         QCOMPARE(tables(), schema);
 
         // A batch missing (here: never written) leaves the collection as it was.
@@ -439,8 +441,9 @@ private slots:
         QList<LocalSongEntityDB> none;
         QVERIFY(!db->localSong.replaceWithStagedSync(none, {}, 2));
         QCOMPARE(stored(), QStringList({"10=a", "11=b2", "13=d", "20=new"}));
-        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), 0);
         db->localSong.dropStagedSync();
+        QCOMPARE(c.queryInt(QStringLiteral("PRAGMA wal_autocheckpoint")), pages);
         QCOMPARE(tables(), schema);
 
         // Staging begun again counts its own batches only; after a swap, or once the staged rows
@@ -458,6 +461,45 @@ private slots:
         QVERIFY(!db->localSong.replaceWithStagedSync(none, {}, 0));
         QCOMPARE(stored(), QStringList({"50=w"}));
         QCOMPARE(tables(), schema);
+    }
+
+    // Rows staged as UTF-8 data are stored as that text, with an envelope changed now, and are
+    // counted with the batches staged as rows.
+    void stagedUtf8RowsAreTheirText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("ASCII JSON") << QStringLiteral("{\"sid\":1,\"name\":\"a\"}");
+        QTest::addRow("CJK and an emoji") << QStringLiteral("{\"name\":\"叶惠美 \U0001F3B5\"}");
+        QTest::addRow("escapes and a quote") << QStringLiteral("{\"name\":\"a\\\"b\\n\"}");
+        QTest::addRow("empty") << QString();
+    }
+    void stagedUtf8RowsAreTheirText()
+    {
+        QFETCH(QString, text);
+        DbFolder folder;
+        auto db = folder.openHere();
+        const qint64 before = MyEntityDBBase::now();
+        db->localSong.beginStagedSync();
+        db->localSong.stageUtf8Sync({{7, text.toUtf8()}, {8, QByteArray("{}")}});
+        LocalSongEntityDB other;
+        other.id = 9;
+        other.updateData(QStringLiteral("row"));
+        QList<LocalSongEntityDB> batch{other};
+        db->localSong.stageSync(batch);
+        QList<LocalSongEntityDB> none;
+        QVERIFY(db->localSong.replaceWithStagedSync(none, {}, 3));
+        db->localSong.dropStagedSync();
+        const QList<LocalSongEntityDB> rows = db->localSong.findAllSync();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].id, 7);
+        QVERIFY(rows[0].info.data.has_value());
+        QCOMPARE(*rows[0].info.data, text);
+        QCOMPARE(rows[1].info.data, std::optional<QString>(QStringLiteral("{}")));
+        QCOMPARE(rows[2].info.data, std::optional<QString>(QStringLiteral("row")));
+        for (const LocalSongEntityDB &row : rows) {
+            QVERIFY(row.info.changeTime && *row.info.changeTime >= before);
+            QVERIFY(row.info.createdTime && *row.info.createdTime >= before);
+        }
     }
 
     void schemaOfANewFile()

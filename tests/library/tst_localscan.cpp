@@ -489,6 +489,53 @@ private slots:
             QCOMPARE(restored.localSongsArtists.sidsOf(key), QList<qint64>{sid});
     }
 
+    // The rows saved after a scan are the library's songs, whichever way the save goes: every
+    // song as its reader staged it, a song taken out while the scan ran (its staged row is
+    // deleted), or songs changed after the scan by their digests (their rows are written again).
+    void savedRowsAreTheLibrarys_data()
+    {
+        QTest::addColumn<bool>("removeDuringScan");
+        QTest::addColumn<bool>("digest");
+        QTest::addRow("every song staged") << false << false;
+        QTest::addRow("a song removed while the scan runs") << true << false;
+        QTest::addRow("songs digested after the scan") << false << true;
+    }
+    void savedRowsAreTheLibrarys()
+    {
+        QFETCH(bool, removeDuringScan);
+        QFETCH(bool, digest);
+        const SongHashCalcType_e hash = digest ? SongHashCalcType_e::All : SongHashCalcType_e::None;
+        lib().scanBatchSize = 2;
+        lib().scanFilesPerTask = 1;
+        QString removed;
+        const PlaylistLocalLibrary::OnUpdate onUpdate = [&](const std::optional<QList<SongEntity_c>> &songs) {
+            if (!removeDuringScan || !removed.isEmpty() || !songs || songs->isEmpty() || !lib().isLoadingLocalSongs())
+                return;
+            removed = songs->first().audio.first().src;
+            QVERIFY(lib().removeFirstSongByAudio(songs->first().audio));
+        };
+        QVERIFY(dbWait(lib().load_localSongs(hash, true, false, true, false, onUpdate)));
+        QCOMPARE(removed.isEmpty(), !removeDuringScan);
+        QCOMPARE(lib().songCount(), rootScanFinds.size() - (removeDuringScan ? 1 : 0));
+
+        QHash<qint64, SongEntity_c> saved;
+        for (const LocalSongEntityDB &row : dbWait(run.db->localSong->findAll())) {
+            QVERIFY(row.data());
+            saved.insert(row.id, *row.data());
+        }
+        QCOMPARE(saved.size(), lib().songCount());
+        qsizetype digested = 0;
+        for (const SongEntity_c &song : lib().localSongs().song) {
+            QVERIFY2(saved.contains(song.sid), qPrintable(song.audio.first().src));
+            const SongEntity_c &row = saved.value(song.sid);
+            QCOMPARE(row.toString(), song.toString());
+            digested += song.audio.first().info.hash_md5.has_value() ? 1 : 0;
+        }
+        QCOMPARE(digested, digest ? lib().songCount() : 0);
+        if (removeDuringScan)
+            QVERIFY(!run.songAt(removed));
+    }
+
     // --- one run at a time ----------------------------------------------------------------------
 
     void secondCallerWaitsForTheRunningScan()

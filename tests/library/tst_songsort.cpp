@@ -292,6 +292,56 @@ private slots:
         QCOMPARE(folders.toText(), u"{\"1\":\"/c\",\"2\":\"/a\",\"3\":\"/b\",\"4\":\"/b\"}"_s);
     }
 
+    // The text kept as songs are filed (a full scan's) is the text the maps give, whatever
+    // happens meanwhile; a removal, a song filed again or an emptying stops keeping it, and the
+    // text is then made from the maps. Operations: "+sid key", "-sid key", "clear".
+    void keptTextIsTheMapsText_data()
+    {
+        QTest::addColumn<QStringList>("operations");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("songs filed once") << QStringList{u"+1 /a"_s, u"+2 /a"_s, u"+30 /b"_s} << true;
+        QTest::addRow("no song") << QStringList{} << true;
+        QTest::addRow("keys that need escaping")
+            << QStringList{u"+1 \"Q\"\\\t\u0001\u00e9"_s, u"+2 A/B;C"_s} << true;
+        QTest::addRow("a song filed again") << QStringList{u"+1 /a"_s, u"+2 /b"_s, u"+1 /c"_s} << false;
+        QTest::addRow("a song removed") << QStringList{u"+1 /a"_s, u"+2 /b"_s, u"-1 /a"_s} << false;
+        QTest::addRow("a song removed and filed again") << QStringList{u"+1 /a"_s, u"-1 /a"_s, u"+1 /b"_s} << false;
+        QTest::addRow("emptied meanwhile") << QStringList{u"+1 /a"_s, u"clear"_s, u"+2 /b"_s} << false;
+    }
+    void keptTextIsTheMapsText()
+    {
+        QFETCH(QStringList, operations);
+        QFETCH(bool, kept);
+        MySongsCategory_c keeping(1100007, &MySongsCategory_c::splitArtists);
+        MySongsCategory_c plain(1100007, &MySongsCategory_c::splitArtists);
+        keeping.keepText();
+        for (const QString &op : operations) {
+            for (MySongsCategory_c *c : {&keeping, &plain}) {
+                if (op == u"clear"_s) {
+                    c->clearLoad();
+                    continue;
+                }
+                const qsizetype space = op.indexOf(u' ');
+                const qint64 sid = op.mid(1, space - 1).toLongLong();
+                const QString key = op.mid(space + 1);
+                if (op.startsWith(u'+'))
+                    c->addSong(sid, key);
+                else
+                    c->removeSong(sid, key);
+            }
+        }
+        const QString expected = plain.toText();
+        QCOMPARE(keeping.toText(), expected);
+        QFuture<QString> text = keeping.textOnWorker();
+        if (kept)
+            QVERIFY(text.isFinished());   // ready at once
+        QCOMPARE(text.result(), expected);
+        // Given up with the first text: the next one is made from the maps.
+        keeping.addSong(99, u"/z"_s);
+        plain.addSong(99, u"/z"_s);
+        QCOMPARE(keeping.textOnWorker().result(), plain.toText());
+    }
+
     void badRows_data()
     {
         QTest::addColumn<QString>("row");

@@ -90,6 +90,8 @@ private slots:
     {
         QFETCH(SongEntity_c, song);
         QCOMPARE(MyLocalSongRow_c::text(song), song.toString());
+        // The UTF-8 form is the bytes the database stores for that text.
+        QCOMPARE(MyLocalSongRow_c::utf8(song), song.toString().toUtf8());
     }
 };
 

@@ -31,8 +31,9 @@ class LocalSongIsarDBManager : public MyIsarDBManager<LocalSongEntityDB> {
 public:
     using MyIsarDBManager::MyIsarDBManager;
 
-    // stage for rows given as sid and song text: the rows are made on the database thread.
-    QCoro::Task<> stageTexts(QList<std::pair<qint64, QString>> songs);
+    // stage for rows given as sid and song text in UTF-8 (MyLocalSongRow_c::utf8), written as
+    // they are.
+    QCoro::Task<> stageTexts(QList<std::pair<qint64, QByteArray>> songs);
 };
 
 class LyricIsarDBManager : public MyIsarDBManager<LyricEntityDB> {

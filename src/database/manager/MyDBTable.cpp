@@ -94,6 +94,19 @@ MyDBTable::Writer::Writer(MyDBConnection &conn, const MyDBCollection &c)
 {
 }
 
+void MyDBTable::Writer::putUtf8(qint64 id, const MyEntityDBBase &envelope, const QByteArray &data)
+{
+    if (!m_c.extraColumns.isEmpty())
+        throw MyException(QStringLiteral("%1 has columns of its own: its rows are not written from their data alone")
+                              .arg(QLatin1String(m_c.name)));
+    bindEnvelope(m_insert, id, envelope);
+    m_insert.bindUtf8(6, data);
+    m_insert.run();
+    m_insert.reset();
+    if (m_highestKnown && (!m_highest || id > *m_highest))
+        m_highest = id;
+}
+
 std::optional<qint64> MyDBTable::highestId(MyDBConnection &conn, const MyDBCollection &c)
 {
     MyDBStatement max = conn.prepare(QStringLiteral("SELECT max(id) FROM %1").arg(quoted(c.name)));

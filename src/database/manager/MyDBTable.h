@@ -59,6 +59,10 @@ public:
             m_highest = row.id;
     }
 
+    // A row of a collection without columns of its own, its data given in UTF-8 (the envelope's
+    // data is not used).
+    void putUtf8(qint64 id, const MyEntityDBBase &envelope, const QByteArray &data);
+
 private:
     MyDBConnection &m_conn;
     const MyDBCollection &m_c;

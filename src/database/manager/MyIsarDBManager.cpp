@@ -137,17 +137,18 @@ template <typename Row>
 QCoro::Task<bool> MyIsarDBManager<Row>::replaceWithStaged(QList<Row> rows, QList<qint64> removed, qint64 stagedCount)
 {
     assignIds(rows);
-    QCoro::Task<bool> written = m_db->run<bool>(what("replaceWithStaged"), [this, rows, removed, stagedCount](MyDBConnection &) mutable {
+    return m_db->run<bool>(what("replaceWithStaged"), [this, rows, removed, stagedCount](MyDBConnection &) mutable {
         return replaceWithStagedSync(rows, removed, stagedCount);
     });
-    m_db->checkpointLater();
-    return written;
 }
 
 template <typename Row>
 QCoro::Task<> MyIsarDBManager<Row>::dropStaged()
 {
-    return m_db->run<void>(what("dropStaged"), [this](MyDBConnection &) { dropStagedSync(); });
+    // The checkpoint held back since beginStaged follows the drop, as a job of its own.
+    QCoro::Task<> dropped = m_db->run<void>(what("dropStaged"), [this](MyDBConnection &) { dropStagedSync(); });
+    m_db->checkpointLater();
+    return dropped;
 }
 
 template <typename Row>
@@ -258,8 +259,8 @@ void MyIsarDBManager<Row>::beginStagedSync()
             conn.exec(sql);
     });
     m_stagedRows = 0;
-    // The staged pages pile up in the write-ahead log (also through the other writes meanwhile)
-    // until the swap, whose caller checkpoints them once.
+    // The staged pages pile up in the write-ahead log (also through the other writes meanwhile,
+    // the swap's own and those right after it) until dropStaged, which checkpoints them once.
     conn.holdCheckpoints();
 }
 
@@ -273,6 +274,23 @@ void MyIsarDBManager<Row>::stageSync(QList<Row> &rows)
         MyDBTable::Writer writer(conn, stagedCollection());
         for (const Row &row : std::as_const(rows))
             writer.put(row);
+    });
+    if (m_stagedRows >= 0)
+        m_stagedRows += rows.size();
+}
+
+template <typename Row>
+void MyIsarDBManager<Row>::stageUtf8Sync(const QList<std::pair<qint64, QByteArray>> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    MyEntityDBBase envelope;
+    envelope.updateChangerTime();
+    MyDBConnection &conn = m_db->connection();
+    conn.write([&] {
+        MyDBTable::Writer writer(conn, stagedCollection());
+        for (const auto &[id, data] : rows)
+            writer.putUtf8(id, envelope, data);
     });
     if (m_stagedRows >= 0)
         m_stagedRows += rows.size();
@@ -302,7 +320,6 @@ bool MyIsarDBManager<Row>::replaceWithStagedSync(QList<Row> &rows, const QList<q
         m_stagedRows = -1;
         return true;
     });
-    conn.releaseCheckpoints();
     return swapped;
 }
 
@@ -341,17 +358,7 @@ template class MyIsarDBManager<LocalLyricEntityDB>;
 template class MyIsarDBManager<PluginEntityDB>;
 template class MyIsarDBManager<SongHashEntityDB>;
 
-QCoro::Task<> LocalSongIsarDBManager::stageTexts(QList<std::pair<qint64, QString>> songs)
+QCoro::Task<> LocalSongIsarDBManager::stageTexts(QList<std::pair<qint64, QByteArray>> songs)
 {
-    return database().run<void>(what("stage"), [this, songs](MyDBConnection &) {
-        QList<LocalSongEntityDB> rows;
-        rows.reserve(songs.size());
-        for (const auto &[sid, text] : songs) {
-            LocalSongEntityDB row;
-            row.id = sid;
-            row.updateData(text);
-            rows << std::move(row);
-        }
-        stageSync(rows);
-    });
+    return database().run<void>(what("stage"), [this, songs](MyDBConnection &) { stageUtf8Sync(songs); });
 }

@@ -66,12 +66,15 @@ public:
     // never a mix, and the rows are not copied again. replaceWithStaged gives false and changes
     // nothing when the staged table does not hold `stagedCount` rows (a batch failed, or it was
     // never begun): the caller then writes every row with replaceAll. Only for collections without
-    // a unique column.
+    // a unique column. The write-ahead log is not checkpointed from beginStaged until dropStaged
+    // (whatever else is written meanwhile, so that a small write right after the swap does not
+    // copy every staged page into the file); the checkpoint follows dropStaged as a job of its own.
     QCoro::Task<> beginStaged();
     QCoro::Task<> stage(QList<Row> rows);
     QCoro::Task<bool> replaceWithStaged(QList<Row> rows, QList<qint64> removed, qint64 stagedCount);
     // Drops the staged table and the rows a swap replaced, when there are any (the swap's
-    // caller queues it after the swap: dropping visits every page of a table).
+    // caller queues it after the swap and the writes that go with it: dropping visits every page
+    // of a table), and lets the checkpoints go again.
     QCoro::Task<> dropStaged();
     // The stored row of id, or a new row with a fresh envelope; either way with that id.
     QCoro::Task<Row> loadOrNew(qint64 id);
@@ -106,6 +109,9 @@ public:
     QList<qint64> replaceAllSync(QList<Row> &rows);
     void beginStagedSync();
     void stageSync(QList<Row> &rows);
+    // stageSync for rows given as id and data in UTF-8, each with a new envelope changed now;
+    // only for collections without columns of their own.
+    void stageUtf8Sync(const QList<std::pair<qint64, QByteArray>> &rows);
     bool replaceWithStagedSync(QList<Row> &rows, const QList<qint64> &removed, qint64 stagedCount);
     void dropStagedSync();
 
