@@ -49,6 +49,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -72,12 +73,16 @@ T *registerStore()
     return MyStoreRegistry::put<T>(new T());
 }
 
+// Registered before the store exists, so the root view's documents can load meanwhile; the engine
+// asks for the store on its first use, once the stores are up.
 template <typename T>
 void exposeStore(const char *name)
 {
-    T *store = MyStoreRegistry::find<T>();
-    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
+    qmlRegisterSingletonType<T>("Tesselo.Stores", 1, 0, name, [](QQmlEngine *, QJSEngine *) {
+        T *store = MyStoreRegistry::find<T>();
+        QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+        return store;
+    });
 }
 
 QString argListText(const QStringList &args)
@@ -146,7 +151,8 @@ QCoro::Task<> MyApp::runMain(QStringList args)
         co_return;
     }
     // The caches the first frame needs fill beside the steps below.
-    MyStartWarmUp::start(m_engine);
+    registerViewTypes();
+    MyStartWarmUp::start(m_engine, QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
     AudioStore::startHandedFileEarly();
     connect(m_singleInstance, &MySingleInstance::argumentsReceived, this, &MyApp::onSecondStart);
     connect(m_singleInstance, &MySingleInstance::handOverRefused, this, &MyApp::onHandOverRefused);
@@ -191,8 +197,12 @@ QCoro::Task<> MyApp::initStore()
     GlobalStore::audio_s()->playHandedFileEarly();
 }
 
-QCoro::Task<> MyApp::startRootView()
+void MyApp::registerViewTypes()
 {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     exposeStore<DataBaseStore>("DataBaseStore");
     exposeStore<GlobalStore>("GlobalStore");
     exposeStore<SrcStore>("SrcStore");
@@ -206,11 +216,21 @@ QCoro::Task<> MyApp::startRootView()
     exposeStore<OverlayStore>("OverlayStore");
     exposeStore<MsgStore>("MsgStore");
     exposeStore<PluginsStore>("PluginsStore");
+    myRegisterAudioViewTypes();
+    myRegisterLocalLibraryViewTypes();
+    qmlRegisterSingletonType<MyApp>("Tesselo.App", 1, 0, "MyApp", [](QQmlEngine *, QJSEngine *) {
+        MyApp *app = MyApp::instance();
+        QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);
+        return app;
+    });
+    myRegisterRouteQml();
+}
+
+QCoro::Task<> MyApp::startRootView()
+{
+    registerViewTypes();
     myInstallAudioViews(GlobalStore::audio_s());
     myInstallLocalLibraryViews();
-    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance("Tesselo.App", 1, 0, "MyApp", this);
-    myRegisterRouteQml();
     myInstallViewProviders(*m_engine);
     MyMiddleware::installAll();
     // The pages' parts of the route guards: the search type is restored on each opening of
@@ -228,7 +248,14 @@ QCoro::Task<> MyApp::startRootView()
         co_return;
     // The window's own background is transparent; the frame paints it.
     QQuickWindow::setDefaultAlphaBuffer(true);
-    m_engine->load(QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
+    // The root view's documents finish loading (compiled, their types resolved) while the driver's
+    // warm-up may still run; the window, made next, needs the warm-up's answer.
+    const QUrl rootView(QStringLiteral("qrc:/Tesselo/Main.qml"));
+    {
+        const QQmlComponent documents(m_engine, rootView);
+    }
+    MyStartWarmUp::waitForGraphics();
+    m_engine->load(rootView);
     const auto roots = m_engine->rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast());
     if (!m_window) {

@@ -17,25 +17,30 @@ QFuture<void> g_fonts;
 QFuture<void> g_graphics;
 bool g_graphicsStarted = false;
 
-// A context made and dropped on a worker: the driver's libraries load and start there, so the
-// first window's check of the driver and its render thread find them ready. Only on X11, where
-// an offscreen surface is a GLX pixel buffer any thread may make (the toolkit makes Xlib
-// thread-safe); made on this thread instead, the driver's start would stay on the way to the
-// first frame.
+// The driver's libraries load and start on a worker, so the first window's render thread finds
+// them ready. Only on X11, where an offscreen surface is a GLX pixel buffer any thread may make
+// (the toolkit makes Xlib thread-safe). The first window asks the platform once whether it may
+// render on a thread of its own, which the platform answers by making a context and reading the
+// driver's name and version; asked here first, that check runs on this worker and its answer is
+// kept, instead of making a context on the GUI thread while the root view loads.
 void startGraphicsDriver()
 {
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (surface.isValid() && context.create() && context.makeCurrent(&surface))
-        context.doneCurrent();
+    QOpenGLContext::supportsThreadedOpenGL();
+    // Without the platform's check (it can be switched off), a context of its own starts the driver.
+    if (qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK")) {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (surface.isValid() && context.create() && context.makeCurrent(&surface))
+            context.doneCurrent();
+    }
 }
 
 } // namespace
 
 namespace MyStartWarmUp {
 
-void start(QQmlEngine *engine)
+void start(QQmlEngine *engine, const QUrl &rootView)
 {
     if (g_started || !engine)
         return;
@@ -44,13 +49,14 @@ void start(QQmlEngine *engine)
     // frame lays out finds it filled.
     g_fonts = QtConcurrent::run([] { QFontDatabase::families(); });
     startGraphics();
-    // Loaded asynchronously, the document's imports are read on the loader thread while this
-    // thread goes on; the engine keeps the imported modules for the root view.
-    auto *imports = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Tesselo/MyImportsWarmUp.qml")),
-                                      QQmlComponent::Asynchronous, engine);
-    QObject::connect(imports, &QQmlComponent::statusChanged, imports, [imports](QQmlComponent::Status status) {
+    // Loaded asynchronously, the root view's documents and the modules they import are read on the
+    // engine's loader thread while this thread goes on (the steps it hands to this thread run while
+    // this thread waits for the stores); the engine keeps them for the root view, whose own load
+    // then finds them ready or finishes the rest.
+    auto *documents = new QQmlComponent(engine, rootView, QQmlComponent::Asynchronous, engine);
+    QObject::connect(documents, &QQmlComponent::statusChanged, documents, [documents](QQmlComponent::Status status) {
         if (status != QQmlComponent::Loading)
-            imports->deleteLater();
+            documents->deleteLater();
     });
 }
 
@@ -62,6 +68,11 @@ void startGraphics()
     if (QGuiApplication::platformName() == QLatin1String("xcb")
         && QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
         g_graphics = QtConcurrent::run(startGraphicsDriver);
+}
+
+void waitForGraphics()
+{
+    g_graphics.waitForFinished();
 }
 
 void finish()

@@ -14,8 +14,18 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
-SongsPageShared *myInstallLocalLibraryViews()
+namespace {
+
+SongsPageShared *g_shared = nullptr;
+
+} // namespace
+
+void myRegisterLocalLibraryViewTypes()
 {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     static const char *uri = "Tesselo.Stores";
     qmlRegisterType<LocalSongsViewCtrl>(uri, 1, 0, "LocalSongsViewCtrl");
     qmlRegisterType<LocalSongsPageState>(uri, 1, 0, "LocalSongsPageState");
@@ -26,13 +36,18 @@ SongsPageShared *myInstallLocalLibraryViews()
                                                      QStringLiteral("made by LocalSongsViewCtrl.makeScanOptions()"));
     qmlRegisterUncreatableType<PlaylistLocalLibrary>(uri, 1, 0, "PlaylistLocalLibrary",
                                                      QStringLiteral("the play queue's localLibrary"));
-    static SongsPageShared *shared = nullptr;
-    if (!shared) {
-        shared = new SongsPageShared(qApp);
+    qmlRegisterSingletonType<SongsPageShared>(uri, 1, 0, "SongsPageShared",
+                                              [](QQmlEngine *, QJSEngine *) { return g_shared; });
+}
+
+SongsPageShared *myInstallLocalLibraryViews()
+{
+    if (!g_shared) {
+        g_shared = new SongsPageShared(qApp);
+        QQmlEngine::setObjectOwnership(g_shared, QQmlEngine::CppOwnership);
         if (MyStoreRegistry::has<GlobalStore>())
-            myDetach(shared->restore(), QStringLiteral("SongsPage.restore"));
+            myDetach(g_shared->restore(), QStringLiteral("SongsPage.restore"));
     }
-    QQmlEngine::setObjectOwnership(shared, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance(uri, 1, 0, "SongsPageShared", shared);
-    return shared;
+    myRegisterLocalLibraryViewTypes();
+    return g_shared;
 }

@@ -126,15 +126,17 @@ private slots:
         QCOMPARE(myChooseStartPlayback(hasInitIntent, autoStartPlay), expected);
     }
 
-    // The start-up's warm-up loads ahead the modules the root view imports first: each module its
-    // document names is installed (a misspelt or dropped one would leave the warm-up silently
-    // doing nothing).
-    void warmUpImportsLoad()
+    // The start-up loads the root view's documents while the stores are still being made: they
+    // load with only the early registrations (a type registered later, with its store, would make
+    // the early load fail and the root view with it).
+    void rootViewLoadsBeforeTheStores()
     {
+        QVERIFY(!MyStoreRegistry::has<GlobalStore>());
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent imports(&engine, QUrl(QStringLiteral("qrc:/Tesselo/MyImportsWarmUp.qml")));
-        QVERIFY2(imports.isReady(), qPrintable(imports.errorString()));
+        MyApp::registerViewTypes();
+        QQmlComponent documents(&engine, QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
+        QVERIFY2(documents.isReady(), qPrintable(documents.errorString()));
     }
 
     // A start with an argument that is no playable file still counts as an intent: nothing of the
