@@ -72,9 +72,27 @@ int compareKeys(const SortKey &a, const SortKey &b, MyLocalFileSortType_e key)
     return 0;
 }
 
+// Where the first k elements of the stable merge of a and b (a's elements first among equals)
+// end in a: they are a[0, i) and b[0, k - i).
+template <typename It, typename Less>
+size_t mergeCut(It a, size_t na, It b, size_t nb, size_t k, const Less &less)
+{
+    size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        // b[k - mid - 1] goes before a[mid] only when it is less: then fewer of a are taken.
+        if (less(*(b + qsizetype(k - mid - 1)), *(a + qsizetype(mid))))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 // A stable sort of the indices. A long list is cut into runs sorted on the thread pool at once,
 // then merged pairwise (the left run's elements first among equals): the same order as one
-// stable sort, in a fraction of its time.
+// stable sort, in a fraction of its time. Each merge is cut into pieces of its output for the
+// pool as well, so that the last merges do not run on one thread.
 template <typename Less>
 void sortStable(std::vector<qsizetype> &index, const Less &less)
 {
@@ -95,17 +113,30 @@ void sortStable(std::vector<qsizetype> &index, const Less &less)
     std::vector<qsizetype> buffer(n);
     while (bounds.size() > 1) {
         std::vector<std::pair<size_t, size_t>> merged;
-        std::vector<std::array<size_t, 3>> pairs;   // begin, middle, end
+        // A piece of one merge: [from, to) of its output, which spans [begin, end) with the left
+        // run [begin, middle).
+        struct Piece {
+            size_t begin, middle, end, from, to;
+        };
+        std::vector<Piece> pieces;
+        const size_t pairs = (bounds.size() + 1) / 2;
+        const size_t perPair = std::max<size_t>(1, threads / pairs);
         for (size_t i = 0; i < bounds.size(); i += 2) {
-            if (i + 1 < bounds.size())
-                pairs.push_back({bounds[i].first, bounds[i].second, bounds[i + 1].second});
-            else   // an odd run out is copied as it is
-                pairs.push_back({bounds[i].first, bounds[i].second, bounds[i].second});
-            merged.emplace_back(pairs.back()[0], pairs.back()[2]);
+            const size_t begin = bounds[i].first, middle = bounds[i].second;
+            const size_t end = i + 1 < bounds.size() ? bounds[i + 1].second : middle;   // an odd run out is copied
+            merged.emplace_back(begin, end);
+            for (size_t p = 0; p < perPair; ++p)
+                pieces.push_back({begin, middle, end, begin + (end - begin) * p / perPair,
+                                  begin + (end - begin) * (p + 1) / perPair});
         }
-        QtConcurrent::blockingMap(pairs, [&index, &buffer, &less](const std::array<size_t, 3> &p) {
+        QtConcurrent::blockingMap(pieces, [&index, &buffer, &less](const Piece &p) {
             const auto at = [](std::vector<qsizetype> &v, size_t i) { return v.begin() + qsizetype(i); };
-            std::merge(at(index, p[0]), at(index, p[1]), at(index, p[1]), at(index, p[2]), at(buffer, p[0]), less);
+            const size_t na = p.middle - p.begin, nb = p.end - p.middle;
+            const size_t i0 = mergeCut(at(index, p.begin), na, at(index, p.middle), nb, p.from - p.begin, less);
+            const size_t i1 = mergeCut(at(index, p.begin), na, at(index, p.middle), nb, p.to - p.begin, less);
+            const size_t j0 = p.from - p.begin - i0, j1 = p.to - p.begin - i1;
+            std::merge(at(index, p.begin + i0), at(index, p.begin + i1), at(index, p.middle + j0),
+                       at(index, p.middle + j1), at(buffer, p.from), less);
         });
         index.swap(buffer);
         bounds = std::move(merged);
@@ -172,13 +203,27 @@ void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e k
     else
         sortStable(index, less);
     QList<SongEntity_c> sorted;
-    sorted.reserve(songs.size());
     if (songs.isDetached()) {
+        sorted.reserve(songs.size());
         for (const qsizetype i : index)
             sorted << std::move(songs[i]);
-    } else {   // shared with its owner: copied once, not copied whole and then moved
+    } else if (index.size() < 4096) {   // shared with its owner: copied once, not copied whole and then moved
+        sorted.reserve(songs.size());
         for (const qsizetype i : index)
             sorted << std::as_const(songs)[i];
+    } else {
+        // Thousands of copies are shared out among the pool, each into its place.
+        sorted.resize(songs.size());
+        SongEntity_c *out = sorted.data();
+        const SongEntity_c *in = std::as_const(songs).constData();
+        const size_t pieces = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        std::vector<std::pair<size_t, size_t>> ranges;
+        for (size_t p = 0; p < pieces; ++p)
+            ranges.emplace_back(index.size() * p / pieces, index.size() * (p + 1) / pieces);
+        QtConcurrent::blockingMap(ranges, [out, in, &index](const std::pair<size_t, size_t> &range) {
+            for (size_t k = range.first; k < range.second; ++k)
+                out[k] = in[index[k]];
+        });
     }
     songs = std::move(sorted);
 }
