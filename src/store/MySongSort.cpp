@@ -92,22 +92,25 @@ size_t mergeCut(It a, size_t na, It b, size_t nb, size_t k, const Less &less)
 // A stable sort of the indices. A long list is cut into runs sorted on the thread pool at once,
 // then merged pairwise (the left run's elements first among equals): the same order as one
 // stable sort, in a fraction of its time. Each merge is cut into pieces of its output for the
-// pool as well, so that the last merges do not run on one thread.
-template <typename Less>
-void sortStable(std::vector<qsizetype> &index, const Less &less)
+// pool as well, so that the last merges do not run on one thread. prepare(begin, end) is called
+// for the indices [begin, end) before any of them is compared (on the pool for a long list).
+template <typename Less, typename Prepare>
+void sortStable(std::vector<qsizetype> &index, const Less &less, const Prepare &prepare)
 {
     constexpr size_t minRun = 1024;
     const size_t n = index.size();
     const size_t threads = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
     const size_t runs = std::min(threads, n / minRun);
     if (runs < 2) {
+        prepare(size_t(0), n);
         std::stable_sort(index.begin(), index.end(), less);
         return;
     }
     std::vector<std::pair<size_t, size_t>> bounds;   // [begin, end) of each run
     for (size_t r = 0; r < runs; ++r)
         bounds.emplace_back(n * r / runs, n * (r + 1) / runs);
-    QtConcurrent::blockingMap(bounds, [&index, &less](const std::pair<size_t, size_t> &run) {
+    QtConcurrent::blockingMap(bounds, [&index, &less, &prepare](const std::pair<size_t, size_t> &run) {
+        prepare(run.first, run.second);
         std::stable_sort(index.begin() + qsizetype(run.first), index.begin() + qsizetype(run.second), less);
     });
     std::vector<qsizetype> buffer(n);
@@ -142,6 +145,9 @@ void sortStable(std::vector<qsizetype> &index, const Less &less)
         bounds = std::move(merged);
     }
 }
+
+// A shared list at least this long is copied on the pool.
+constexpr size_t copiedOnPool = 4096;
 
 } // namespace
 
@@ -181,45 +187,58 @@ void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e k
         }
         return;
     }
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(songs.size()));
-    for (const SongEntity_c &s : std::as_const(songs))
-        keys.push_back(keyOf(s, key));
-    std::vector<qsizetype> index(keys.size());
+    const size_t n = size_t(songs.size());
+    const bool detached = songs.isDetached();
+    // A shared list's songs are copied into a list of their own: its room is made (the system
+    // clears thousands of pages for it) on the pool while the songs are sorted.
+    QList<SongEntity_c> sorted;
+    QFuture<void> room;
+    if (!detached && n >= copiedOnPool)
+        room = QtConcurrent::run([&sorted, n] { sorted.resize(qsizetype(n)); });
+    // The keys are taken on the pool too, each run's before it is sorted; but file names mixed
+    // with names are no consistent order (a song may come before another by name and after it by
+    // file name): only the one sort decides that order, as it always did.
+    std::vector<SortKey> keys(n);
+    const SongEntity_c *in = std::as_const(songs).constData();
+    const auto takeKeys = [&keys, in, key](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            keys[i] = keyOf(in[i], key);
+    };
+    std::vector<qsizetype> index(n);
     std::iota(index.begin(), index.end(), qsizetype(0));
     const bool desc = order == MySortOrder_e::Desc;
     const auto less = [&](qsizetype x, qsizetype y) {
         const int c = compareKeys(keys[size_t(x)], keys[size_t(y)], key);
         return desc ? c > 0 : c < 0;
     };
-    // File names mixed with names are no consistent order (a song may come before another by
-    // name and after it by file name): only the one sort decides that order, as it always did.
-    const bool mixed = key == MyLocalFileSortType_e::FileName
-                       && std::adjacent_find(keys.cbegin(), keys.cend(), [](const SortKey &a, const SortKey &b) {
-                              return a.hasFileName != b.hasFileName;
-                          }) != keys.cend();
-    if (mixed)
-        std::stable_sort(index.begin(), index.end(), less);
-    else
-        sortStable(index, less);
-    QList<SongEntity_c> sorted;
-    if (songs.isDetached()) {
+    if (key == MyLocalFileSortType_e::FileName) {
+        takeKeys(0, n);
+        const bool mixed = std::adjacent_find(keys.cbegin(), keys.cend(), [](const SortKey &a, const SortKey &b) {
+                               return a.hasFileName != b.hasFileName;
+                           }) != keys.cend();
+        if (mixed)
+            std::stable_sort(index.begin(), index.end(), less);
+        else
+            sortStable(index, less, [](size_t, size_t) {});
+    } else {
+        sortStable(index, less, takeKeys);
+    }
+    if (detached) {
         sorted.reserve(songs.size());
         for (const qsizetype i : index)
             sorted << std::move(songs[i]);
-    } else if (index.size() < 4096) {   // shared with its owner: copied once, not copied whole and then moved
+    } else if (n < copiedOnPool) {   // shared with its owner: copied once, not copied whole and then moved
         sorted.reserve(songs.size());
         for (const qsizetype i : index)
-            sorted << std::as_const(songs)[i];
+            sorted << in[i];
     } else {
         // Thousands of copies are shared out among the pool, each into its place.
-        sorted.resize(songs.size());
+        room.waitForFinished();
         SongEntity_c *out = sorted.data();
-        const SongEntity_c *in = std::as_const(songs).constData();
         const size_t pieces = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
         std::vector<std::pair<size_t, size_t>> ranges;
         for (size_t p = 0; p < pieces; ++p)
-            ranges.emplace_back(index.size() * p / pieces, index.size() * (p + 1) / pieces);
+            ranges.emplace_back(n * p / pieces, n * (p + 1) / pieces);
         QtConcurrent::blockingMap(ranges, [out, in, &index](const std::pair<size_t, size_t> &range) {
             for (size_t k = range.first; k < range.second; ++k)
                 out[k] = in[index[k]];
