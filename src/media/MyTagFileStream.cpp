@@ -25,6 +25,15 @@ qint64 readAt(int fd, char *into, qint64 size, qint64 offset)
     return done;
 }
 
+// The head buffer a stream of this thread gave back: a scan opens thousands of files one after
+// the other on each reader thread, and a fresh block of a few KiB for each costs the allocator
+// more than the read. One spare a thread, at most headSize bytes.
+QByteArray &spareHead()
+{
+    thread_local QByteArray spare;
+    return spare;
+}
+
 } // namespace
 
 std::optional<MyTagFileStream_c> MyTagFileStream_c::open(const QByteArray &nativePath)
@@ -50,7 +59,8 @@ MyTagFileStream_c::MyTagFileStream_c(QByteArray path, int fd, const struct stat 
         return;
     m_length = long(std::min<qint64>(status.st_size, LONG_MAX));
     const qint64 want = std::min<qint64>(m_length, headSize);
-    m_head = QByteArray(want, Qt::Uninitialized);
+    m_head = std::exchange(spareHead(), QByteArray());
+    m_head.resize(want);
     m_head.truncate(readAt(m_fd, m_head.data(), want, 0));
 }
 
@@ -68,6 +78,12 @@ MyTagFileStream_c::~MyTagFileStream_c()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    // Kept for the next stream of this thread, unless another one holds its place already.
+    QByteArray &spare = spareHead();
+    if (spare.capacity() == 0 && m_head.capacity() > 0 && m_head.isDetached()) {
+        m_head.truncate(0);   // keeps the block
+        spare = std::move(m_head);
+    }
 }
 
 TagLib::ByteVector MyTagFileStream_c::readBlock(unsigned long length)

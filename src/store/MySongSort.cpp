@@ -72,45 +72,82 @@ int compareKeys(const SortKey &a, const SortKey &b, MyLocalFileSortType_e key)
     return 0;
 }
 
+// Where the first k elements of the stable merge of a and b (a's elements first among equals)
+// end in a: they are a[0, i) and b[0, k - i).
+template <typename It, typename Less>
+size_t mergeCut(It a, size_t na, It b, size_t nb, size_t k, const Less &less)
+{
+    size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        // b[k - mid - 1] goes before a[mid] only when it is less: then fewer of a are taken.
+        if (less(*(b + qsizetype(k - mid - 1)), *(a + qsizetype(mid))))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 // A stable sort of the indices. A long list is cut into runs sorted on the thread pool at once,
 // then merged pairwise (the left run's elements first among equals): the same order as one
-// stable sort, in a fraction of its time.
-template <typename Less>
-void sortStable(std::vector<qsizetype> &index, const Less &less)
+// stable sort, in a fraction of its time. Each merge is cut into pieces of its output for the
+// pool as well, so that the last merges do not run on one thread. prepare(begin, end) is called
+// for the indices [begin, end) before any of them is compared (on the pool for a long list).
+template <typename Less, typename Prepare>
+void sortStable(std::vector<qsizetype> &index, const Less &less, const Prepare &prepare)
 {
     constexpr size_t minRun = 1024;
     const size_t n = index.size();
     const size_t threads = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
     const size_t runs = std::min(threads, n / minRun);
     if (runs < 2) {
+        prepare(size_t(0), n);
         std::stable_sort(index.begin(), index.end(), less);
         return;
     }
     std::vector<std::pair<size_t, size_t>> bounds;   // [begin, end) of each run
     for (size_t r = 0; r < runs; ++r)
         bounds.emplace_back(n * r / runs, n * (r + 1) / runs);
-    QtConcurrent::blockingMap(bounds, [&index, &less](const std::pair<size_t, size_t> &run) {
+    QtConcurrent::blockingMap(bounds, [&index, &less, &prepare](const std::pair<size_t, size_t> &run) {
+        prepare(run.first, run.second);
         std::stable_sort(index.begin() + qsizetype(run.first), index.begin() + qsizetype(run.second), less);
     });
     std::vector<qsizetype> buffer(n);
     while (bounds.size() > 1) {
         std::vector<std::pair<size_t, size_t>> merged;
-        std::vector<std::array<size_t, 3>> pairs;   // begin, middle, end
+        // A piece of one merge: [from, to) of its output, which spans [begin, end) with the left
+        // run [begin, middle).
+        struct Piece {
+            size_t begin, middle, end, from, to;
+        };
+        std::vector<Piece> pieces;
+        const size_t pairs = (bounds.size() + 1) / 2;
+        const size_t perPair = std::max<size_t>(1, threads / pairs);
         for (size_t i = 0; i < bounds.size(); i += 2) {
-            if (i + 1 < bounds.size())
-                pairs.push_back({bounds[i].first, bounds[i].second, bounds[i + 1].second});
-            else   // an odd run out is copied as it is
-                pairs.push_back({bounds[i].first, bounds[i].second, bounds[i].second});
-            merged.emplace_back(pairs.back()[0], pairs.back()[2]);
+            const size_t begin = bounds[i].first, middle = bounds[i].second;
+            const size_t end = i + 1 < bounds.size() ? bounds[i + 1].second : middle;   // an odd run out is copied
+            merged.emplace_back(begin, end);
+            for (size_t p = 0; p < perPair; ++p)
+                pieces.push_back({begin, middle, end, begin + (end - begin) * p / perPair,
+                                  begin + (end - begin) * (p + 1) / perPair});
         }
-        QtConcurrent::blockingMap(pairs, [&index, &buffer, &less](const std::array<size_t, 3> &p) {
+        QtConcurrent::blockingMap(pieces, [&index, &buffer, &less](const Piece &p) {
             const auto at = [](std::vector<qsizetype> &v, size_t i) { return v.begin() + qsizetype(i); };
-            std::merge(at(index, p[0]), at(index, p[1]), at(index, p[1]), at(index, p[2]), at(buffer, p[0]), less);
+            const size_t na = p.middle - p.begin, nb = p.end - p.middle;
+            const size_t i0 = mergeCut(at(index, p.begin), na, at(index, p.middle), nb, p.from - p.begin, less);
+            const size_t i1 = mergeCut(at(index, p.begin), na, at(index, p.middle), nb, p.to - p.begin, less);
+            const size_t j0 = p.from - p.begin - i0, j1 = p.to - p.begin - i1;
+            std::merge(at(index, p.begin + i0), at(index, p.begin + i1), at(index, p.middle + j0),
+                       at(index, p.middle + j1), at(buffer, p.from), less);
         });
         index.swap(buffer);
         bounds = std::move(merged);
     }
 }
+
+// A shared list at least this long is copied on the pool.
+constexpr size_t copiedOnPool = 4096;
 
 } // namespace
 
@@ -150,35 +187,62 @@ void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e k
         }
         return;
     }
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(songs.size()));
-    for (const SongEntity_c &s : std::as_const(songs))
-        keys.push_back(keyOf(s, key));
-    std::vector<qsizetype> index(keys.size());
+    const size_t n = size_t(songs.size());
+    const bool detached = songs.isDetached();
+    // A shared list's songs are copied into a list of their own: its room is made (the system
+    // clears thousands of pages for it) on the pool while the songs are sorted.
+    QList<SongEntity_c> sorted;
+    QFuture<void> room;
+    if (!detached && n >= copiedOnPool)
+        room = QtConcurrent::run([&sorted, n] { sorted.resize(qsizetype(n)); });
+    // The keys are taken on the pool too, each run's before it is sorted; but file names mixed
+    // with names are no consistent order (a song may come before another by name and after it by
+    // file name): only the one sort decides that order, as it always did.
+    std::vector<SortKey> keys(n);
+    const SongEntity_c *in = std::as_const(songs).constData();
+    const auto takeKeys = [&keys, in, key](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            keys[i] = keyOf(in[i], key);
+    };
+    std::vector<qsizetype> index(n);
     std::iota(index.begin(), index.end(), qsizetype(0));
     const bool desc = order == MySortOrder_e::Desc;
     const auto less = [&](qsizetype x, qsizetype y) {
         const int c = compareKeys(keys[size_t(x)], keys[size_t(y)], key);
         return desc ? c > 0 : c < 0;
     };
-    // File names mixed with names are no consistent order (a song may come before another by
-    // name and after it by file name): only the one sort decides that order, as it always did.
-    const bool mixed = key == MyLocalFileSortType_e::FileName
-                       && std::adjacent_find(keys.cbegin(), keys.cend(), [](const SortKey &a, const SortKey &b) {
-                              return a.hasFileName != b.hasFileName;
-                          }) != keys.cend();
-    if (mixed)
-        std::stable_sort(index.begin(), index.end(), less);
-    else
-        sortStable(index, less);
-    QList<SongEntity_c> sorted;
-    sorted.reserve(songs.size());
-    if (songs.isDetached()) {
+    if (key == MyLocalFileSortType_e::FileName) {
+        takeKeys(0, n);
+        const bool mixed = std::adjacent_find(keys.cbegin(), keys.cend(), [](const SortKey &a, const SortKey &b) {
+                               return a.hasFileName != b.hasFileName;
+                           }) != keys.cend();
+        if (mixed)
+            std::stable_sort(index.begin(), index.end(), less);
+        else
+            sortStable(index, less, [](size_t, size_t) {});
+    } else {
+        sortStable(index, less, takeKeys);
+    }
+    if (detached) {
+        sorted.reserve(songs.size());
         for (const qsizetype i : index)
             sorted << std::move(songs[i]);
-    } else {   // shared with its owner: copied once, not copied whole and then moved
+    } else if (n < copiedOnPool) {   // shared with its owner: copied once, not copied whole and then moved
+        sorted.reserve(songs.size());
         for (const qsizetype i : index)
-            sorted << std::as_const(songs)[i];
+            sorted << in[i];
+    } else {
+        // Thousands of copies are shared out among the pool, each into its place.
+        room.waitForFinished();
+        SongEntity_c *out = sorted.data();
+        const size_t pieces = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        std::vector<std::pair<size_t, size_t>> ranges;
+        for (size_t p = 0; p < pieces; ++p)
+            ranges.emplace_back(n * p / pieces, n * (p + 1) / pieces);
+        QtConcurrent::blockingMap(ranges, [out, in, &index](const std::pair<size_t, size_t> &range) {
+            for (size_t k = range.first; k < range.second; ++k)
+                out[k] = in[index[k]];
+        });
     }
     songs = std::move(sorted);
 }

@@ -29,12 +29,27 @@ std::optional<QString> MySongsCategory_c::keyOf(qint64 sid) const
 
 void MySongsCategory_c::file(qint64 sid, const QString &key)
 {
+    // A scan files the songs of a folder (mostly of one artist and album) one after the other:
+    // the list of the key filed last is at hand without a look-up.
+    if (m_lastSids && m_lastKey == key) {
+        m_lastSids->append(sid);
+        return;
+    }
     // One look-up: the entry is made when missing, and a new one adds its key.
     const qsizetype keys = m_lists.size();
     QList<qint64> &sids = m_lists[key];
     if (m_lists.size() != keys)
         m_keys << key;
     sids.append(sid);
+    // Valid until the next key is added or any is removed (either may move the entries).
+    m_lastKey = key;
+    m_lastSids = &sids;
+}
+
+void MySongsCategory_c::forgetLast()
+{
+    m_lastSids = nullptr;
+    m_lastKey = QString();
 }
 
 void MySongsCategory_c::addSong(qint64 sid, const QString &key)
@@ -86,6 +101,7 @@ void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
     const auto it = m_lists.find(key);
     if (it == m_lists.end())
         return;
+    forgetLast();
     it->removeOne(sid);
     if (it->isEmpty()) {
         m_lists.erase(it);
@@ -96,6 +112,7 @@ void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
 void MySongsCategory_c::clearLoad()
 {
     dropText();
+    forgetLast();
     // Tens of thousands of entries take milliseconds to free: a worker does it.
     QThreadPool::globalInstance()->start([keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}),
                                           sidKey = std::exchange(m_sidKey, {}),

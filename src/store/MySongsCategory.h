@@ -35,6 +35,9 @@ public:
     using Splitter = std::function<QStringList(const QString &key)>;
 
     explicit MySongsCategory_c(qint64 id, Splitter splitter = {});
+    // Not copied: it keeps a pointer into its own map.
+    MySongsCategory_c(const MySongsCategory_c &) = delete;
+    MySongsCategory_c &operator=(const MySongsCategory_c &) = delete;
 
     static const MyLogger &mylog();   // "PlaylistStore"
 
@@ -85,6 +88,7 @@ public:
 
 private:
     void file(qint64 sid, const QString &key);
+    void forgetLast();
     void dropText();
     static QString textOf(const QList<qint64> &order, const QHash<qint64, QString> &keys);
     static void appendEntry(QString &out, qint64 sid, const QString &key);
@@ -95,6 +99,9 @@ private:
     QHash<QString, QList<qint64>> m_lists;
     QHash<qint64, QString> m_sidKey;
     QList<qint64> m_sidOrder;   // filing order of the saved map; may hold removed sids
+    // The key filed last and its list in m_lists.
+    QString m_lastKey;
+    QList<qint64> *m_lastSids = nullptr;
     // Since keepText: "{" and the saved map's entries in filing order (no closing brace).
     bool m_keepText = false;
     QString m_text;

@@ -292,6 +292,51 @@ private slots:
         QCOMPARE(folders.toText(), u"{\"1\":\"/c\",\"2\":\"/a\",\"3\":\"/b\",\"4\":\"/b\"}"_s);
     }
 
+    // Songs come in runs of one key (a folder's, an album's) between removals that empty keys
+    // and keys added by the hundred: every key's list is still the one a plain map keeps.
+    void filingsAmongRemovalsKeepEveryList_data()
+    {
+        QTest::addColumn<int>("keyCount");
+        QTest::addColumn<int>("removeEvery");   // a removal after every n-th filing
+        QTest::addRow("few keys, many removals") << 6 << 2;
+        QTest::addRow("hundreds of keys, some removals") << 400 << 5;
+        QTest::addRow("hundreds of keys, no removal") << 400 << 0;
+    }
+    void filingsAmongRemovalsKeepEveryList()
+    {
+        QFETCH(int, keyCount);
+        QFETCH(int, removeEvery);
+        std::mt19937 rng(5);
+        MySongsCategory_c category(1100006);
+        QHash<QString, QList<qint64>> expected;
+        QStringList expectedKeys;
+        QList<std::pair<qint64, QString>> filed;
+        qint64 sid = 1;
+        QString key;
+        for (int filing = 1; filing <= 6000; ++filing) {
+            // The same key as before in three filings out of four.
+            if (key.isEmpty() || rng() % 4 == 0)
+                key = u"/m/%1"_s.arg(rng() % unsigned(keyCount));
+            category.addSong(sid, key);
+            if (!expected.contains(key))
+                expectedKeys << key;
+            expected[key] << sid;
+            filed << std::pair{sid++, key};
+            if (removeEvery > 0 && filing % removeEvery == 0) {
+                const auto [gone, from] = filed.takeAt(qsizetype(rng() % unsigned(filed.size())));
+                category.removeSong(gone, from);
+                expected[from].removeOne(gone);
+                if (expected[from].isEmpty()) {
+                    expected.remove(from);
+                    expectedKeys.removeOne(from);
+                }
+            }
+        }
+        QCOMPARE(category.keys(), expectedKeys);
+        for (const QString &k : std::as_const(expectedKeys))
+            QCOMPARE(category.sidsOf(k), expected.value(k));
+    }
+
     // The text kept as songs are filed (a full scan's) is the text the maps give, whatever
     // happens meanwhile; a removal, a song filed again or an emptying stops keeping it, and the
     // text is then made from the maps. Operations: "+sid key", "-sid key", "clear".
