@@ -311,7 +311,10 @@ void MyNavigator_c::finish(Entry entry, const QVariant &result)
     }
     if (entry.done) {
         emit entry.done->finished(result);
-        entry.done->deleteLater();
+        // An awaiting opener resumes through a call queued to `done` (QCoro's signal awaiter); its
+        // deletion is queued behind that call, since a pass that deletes deferred objects first
+        // (as QTest::qWait and nested event loops make) would drop the call with the object.
+        QMetaObject::invokeMethod(entry.done, &QObject::deleteLater, Qt::QueuedConnection);
     }
 }
 

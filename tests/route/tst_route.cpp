@@ -89,6 +89,28 @@ private slots:
         QCOMPARE(popped.at(0).at(0).toInt(), pushed.at(0).at(0).toMap().value("id").toInt());
     }
 
+    // The opener resumes through a call queued when the entry closes; a pass that deletes deferred
+    // objects before that call is delivered (QTest::qWait and nested event loops make one) must not
+    // lose it: a lost one leaves the opener waiting for ever (a list's removal dialog held its
+    // list's lock that way).
+    void openerResumesWhenDeferredDeletesRunFirst()
+    {
+        auto page = startRoute("/setting");
+        auto popup = std::make_shared<PendingRoute>();
+        [](std::shared_ptr<PendingRoute> p, QUrl url) -> QCoro::Task<> {
+            p->result = co_await MyRoute_c::openPopup(url);
+            p->done = true;
+        }(popup, QUrl("qrc:/sheet.qml"));
+        MyRoute_c::back(QStringLiteral("popup"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MyRoute_c::back(QStringLiteral("page"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(popup->done);
+        QTRY_VERIFY(page->done);
+        QCOMPARE(popup->result.toString(), QStringLiteral("popup"));
+        QCOMPARE(page->result.toString(), QStringLiteral("page"));
+    }
+
     void stackedPagesCloseInOrder()
     {
         auto first = startRoute("/setting");
