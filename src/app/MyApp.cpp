@@ -150,9 +150,11 @@ QCoro::Task<> MyApp::runMain(QStringList args)
         endSecondStart(start.outcome == MySingleInstance::Outcome::HandedOver, start.reason);
         co_return;
     }
-    // The caches the first frame needs fill beside the steps below.
+    // The caches the first frame needs fill beside the steps below. Handed files sound first: their
+    // start needs this thread, which the root view's documents would keep busy (the loader thread
+    // hands it steps), so those then load with the root view.
     registerViewTypes();
-    MyStartWarmUp::start(m_engine, QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")));
+    MyStartWarmUp::start(m_engine, args.isEmpty() ? QUrl(QStringLiteral("qrc:/Tesselo/Main.qml")) : QUrl());
     AudioStore::startHandedFileEarly();
     connect(m_singleInstance, &MySingleInstance::argumentsReceived, this, &MyApp::onSecondStart);
     connect(m_singleInstance, &MySingleInstance::handOverRefused, this, &MyApp::onHandOverRefused);

@@ -53,6 +53,8 @@ void start(QQmlEngine *engine, const QUrl &rootView)
     // engine's loader thread while this thread goes on (the steps it hands to this thread run while
     // this thread waits for the stores); the engine keeps them for the root view, whose own load
     // then finds them ready or finishes the rest.
+    if (rootView.isEmpty())
+        return;
     auto *documents = new QQmlComponent(engine, rootView, QQmlComponent::Asynchronous, engine);
     QObject::connect(documents, &QQmlComponent::statusChanged, documents, [documents](QQmlComponent::Status status) {
         if (status != QQmlComponent::Loading)

@@ -9,7 +9,8 @@ class QUrl;
 // modules they import (on the engine's loader thread; their QML types must be registered first).
 // Each only fills caches the later steps would otherwise fill on the way to the first frame.
 namespace MyStartWarmUp {
-// Starts the warm-up; once per process. rootView is the document the root view loads.
+// Starts the warm-up; once per process. rootView is the document the root view loads (none: its
+// documents load with the root view).
 void start(QQmlEngine *engine, const QUrl &rootView);
 // Starts the driver's part alone, as soon as the toolkit is up (start() then skips it).
 void startGraphics();
