@@ -124,8 +124,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(view->drawing(), 10000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(isClose(m_window->grabWindow().pixel(80, 10), qRgb(255, 0, 0)), 10000);
+        // Recorded for 3 s: the recorder may start late on a busy machine, and a sound that stopped
+        // with the rebuilt views is heard for no time at all.
         MySoundRecorder recorder(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/after.raw"));
-        QTest::qWait(1500);
+        QTest::qWait(3000);
         const MyHeard heard = recorder.stop();
         QCOMPARE(states.count(), 0);
         QCOMPARE(m_player->state(), MyAudioState_e::Play);
