@@ -230,7 +230,6 @@ void MyApp::registerViewTypes()
 
 QCoro::Task<> MyApp::startRootView()
 {
-    registerViewTypes();
     myInstallAudioViews(GlobalStore::audio_s());
     myInstallLocalLibraryViews();
     myInstallViewProviders(*m_engine);
@@ -242,7 +241,7 @@ QCoro::Task<> MyApp::startRootView()
     MusicWarp::installGuardHooks();
 
     // The once-only initialisation reads its stores (and asks the desktop for its colour scheme)
-    // while the engine's loader thread still reads the root view's imports (MyStartWarmUp); the
+    // while the engine's loader thread still reads the root view's documents (MyStartWarmUp, unless files were handed over); the
     // root view then loads with the application frame in it at once. The view's own start of the
     // initialisation on its first build is a no-op.
     co_await initMaterialAppTask();

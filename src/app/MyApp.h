@@ -46,7 +46,7 @@ public:
     static MyApp *instance();
     // Registers the QML types the root view names, the stores and the running MyApp among them
     // (each asked for on its first use): done before the stores exist, so the root view's
-    // documents load meanwhile. Once per process; runMain and startRootView call it.
+    // documents load meanwhile. Once per process; runMain calls it before the stores are made.
     static void registerViewTypes();
 
     // The run sequence; completes when the root view or the error screen has started.
