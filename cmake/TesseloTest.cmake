@@ -1,4 +1,6 @@
 # tesselo_test(<name> SOURCES ... LIBS ... [LABELS ...] [WRAP ...] [TIMEOUT s] [FUNCTIONS f...])
+# tesselo_test_variant(<name> <suffix> [LABELS ...] [WRAP ...] [ENV ...] [TIMEOUT s]): the test
+# <name> once more as <name>.<suffix>, in another environment.
 # With FUNCTIONS, each named test function runs in a process of its own (CTest test <name>.<f>),
 # for tests that go through the once-per-process start-up.
 # A Qt Test executable registered with CTest. Each test runs with HOME and the XDG folders in a
@@ -46,6 +48,19 @@ function(tesselo_test name)
     set(tests ${name})
   endif()
   set_tests_properties(${tests} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "TESSELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSELO_BUILD_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
+    SKIP_RETURN_CODE 77)
+endfunction()
+
+function(tesselo_test_variant name suffix)
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;WRAP;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 180)
+  endif()
+  add_test(NAME ${name}.${suffix} COMMAND ${TESSELO_TEST_WRAPPER} ${T_WRAP} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}.${suffix} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "TESSELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSELO_BUILD_DIR=${CMAKE_BINARY_DIR};${T_ENV}"

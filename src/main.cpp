@@ -3,6 +3,7 @@
 #include "GlobalStore.h"
 #include "MyAudioPlayer.h"
 #include "MyCommandLine.h"
+#include "MyGraphicsApi.h"
 #include "MyHandedFiles.h"
 #include "MySingleInstance.h"
 #include "MyStartWarmUp.h"
@@ -55,13 +56,13 @@ int main(int argc, char *argv[])
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = int(toolkitArgs.size());
 
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QApplication app(toolkitArgc, toolkitArgv.data());
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
-    // The graphics driver, the largest of the libraries the first frame needs, starts loading on
-    // a worker at once; not where another instance seems to be running (should this start
-    // become the only instance after all, the warm-up starts it with the rest).
+    // Drawing through OpenGL, the graphics driver, the largest of the libraries the first frame
+    // needs, starts loading on a worker at once; not where another instance seems to be running
+    // (should this start become the only instance after all, the warm-up starts it with the rest).
     if (!mayHandOver)
         MyStartWarmUp::startGraphics();
     if (!line.files.isEmpty())

@@ -3,6 +3,7 @@
 // settings list, picture, time picker), against a bare Qt Quick window (a Window with a Text) in
 // the same run. Each window settles for 2 s before its 10 s are measured.
 #include "KitViewSupport.h"
+#include "MyGraphicsApi.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -41,7 +42,7 @@ double idleCpuOf(QWindow *window)
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QGuiApplication app(argc, argv);
     KitStores stores;
     stores.registerAll();

@@ -3,6 +3,7 @@
 // the mpv command line player drawing the same file with --vo=gpu into a window of the same size
 // on the same display. Both without sound output (ao=null); run under Xvfb (llvmpipe).
 #include "MyAudioPlayer.h"
+#include "MyGraphicsApi.h"
 #include "MyVideoItem.h"
 
 #include <QCoroTask>
@@ -47,7 +48,7 @@ double childCpuSeconds(qint64 pid)
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {

@@ -32,6 +32,17 @@ void MyVideoRenderCtx_c::release()
 
 bool MyVideoRenderCtx_c::sync(GetProcAddress getProc, void *procCtx, UpdateFn updateFn, void *updateCtx)
 {
+    mpv_opengl_init_params gl{getProc, procCtx};
+    return syncWith(MPV_RENDER_API_TYPE_OPENGL, &gl, updateFn, updateCtx);
+}
+
+bool MyVideoRenderCtx_c::syncSoftware(UpdateFn updateFn, void *updateCtx)
+{
+    return syncWith(MPV_RENDER_API_TYPE_SW, nullptr, updateFn, updateCtx);
+}
+
+bool MyVideoRenderCtx_c::syncWith(const char *apiType, void *glInit, UpdateFn updateFn, void *updateCtx)
+{
     std::lock_guard lock(m_source->mutex);
     const bool owner = m_source->owner.load() == m_viewId;
     if (m_ctx && (!owner || m_source->handle != m_heldHandle))
@@ -41,12 +52,11 @@ bool MyVideoRenderCtx_c::sync(GetProcAddress getProc, void *procCtx, UpdateFn up
     mpv_handle *handle = m_source->handle;
     if (!myMpvHoldHandle(handle))
         return false;
-    mpv_opengl_init_params gl{getProc, procCtx};
     int advanced = 0;   // with advanced control libmpv stalls unless every update is answered
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(apiType)},
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+        {glInit ? MPV_RENDER_PARAM_OPENGL_INIT_PARAMS : MPV_RENDER_PARAM_INVALID, glInit},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_create(&m_ctx, handle, params) < 0) {
@@ -71,6 +81,22 @@ bool MyVideoRenderCtx_c::draw(int fbo, int width, int height)
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &target},
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return mpv_render_context_render(m_ctx, params) >= 0;
+}
+
+bool MyVideoRenderCtx_c::drawSoftware(int width, int height, size_t stride, void *pixels)
+{
+    std::lock_guard lock(m_source->mutex);
+    if (!m_ctx)
+        return false;
+    int size[2] = {width, height};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("bgr0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, pixels},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     return mpv_render_context_render(m_ctx, params) >= 0;

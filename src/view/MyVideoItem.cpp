@@ -2,12 +2,18 @@
 
 #include "MyKeepAwake.h"
 
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 #include <QRunnable>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QThreadPool>
+
+#include <cstdlib>
 
 // Receives libmpv's update callback (on libmpv's threads) and the renderer's changes, and posts
 // them to the item. It belongs to the renderer's state: it is deleted after the render context is
@@ -18,6 +24,7 @@ class MyVideoRelay : public QObject {
 signals:
     void frameReady();
     void renderingChanged(bool rendering);
+    void drawn();   // in software: a new picture is ready to show
 };
 
 // What the renderer and the item's release jobs share; used on the render thread only.
@@ -112,6 +119,95 @@ private:
     QColor m_fill;
 };
 
+// Drawing in software: libmpv draws each frame into memory on the video worker, one thread for
+// every item (libmpv's software renderer draws on the calling thread, and a frame that waits
+// its turn is better than two that compete), and the item shows the newest picture. The item
+// and the worker's jobs share this; the render context is used on the worker only.
+struct MyVideoSoftState {
+    MyVideoRelay relay;
+    std::unique_ptr<MyVideoRenderCtx_c> ctx;   // declared after the relay: freed first
+    std::shared_ptr<MyVideoSource_c> ctxSource;
+    quint64 ctxView = 0;
+
+    std::mutex mutex;   // guards what follows, which the item sets
+    std::shared_ptr<MyVideoSource_c> source;   // none once the item is gone
+    quint64 viewId = 0;
+    QSize target;        // device pixels
+    QImage picture;      // the newest frame drawn
+    bool queued = false;
+    bool draw = false;
+
+    static void onUpdate(void *relay) { emit static_cast<MyVideoRelay *>(relay)->frameReady(); }
+    // With the mutex held: runs the state on the worker, unless a run waits there already.
+    static void queue(const std::shared_ptr<MyVideoSoftState> &state)
+    {
+        if (state->queued)
+            return;
+        state->queued = true;
+        static QPointer<QThreadPool> worker;
+        if (!worker) {
+            worker = new QThreadPool(QCoreApplication::instance());
+            worker->setMaxThreadCount(1);
+        }
+        worker->start([state] { state->run(); });
+    }
+    // Rows 64 bytes aligned, as libmpv's converters prefer.
+    static QImage newPicture(QSize size)
+    {
+        const qsizetype stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
+        void *pixels = std::aligned_alloc(64, size_t(stride) * size.height());
+        if (!pixels)
+            return {};
+        return QImage(static_cast<uchar *>(pixels), size.width(), size.height(), stride, QImage::Format_RGB32,
+                      [](void *p) { std::free(p); }, pixels);
+    }
+
+    // On the worker: follows the owner, then draws when asked.
+    void run()
+    {
+        std::shared_ptr<MyVideoSource_c> wanted;
+        quint64 view = 0;
+        QSize size;
+        bool mustDraw = false;
+        {
+            std::lock_guard lock(mutex);
+            wanted = source;
+            view = viewId;
+            size = target;
+            mustDraw = draw;
+            draw = false;
+            queued = false;
+        }
+        const bool was = ctx && ctx->active();
+        if (ctxSource != wanted || ctxView != view) {
+            ctx.reset();
+            ctxSource = wanted;
+            ctxView = view;
+            if (wanted)
+                ctx = std::make_unique<MyVideoRenderCtx_c>(wanted, view);
+        }
+        const bool active = ctx && ctx->syncSoftware(&onUpdate, &relay);
+        if (active != was)
+            emit relay.renderingChanged(active);
+        if (!active || !mustDraw || size.isEmpty())
+            return;
+        QImage frame = newPicture(size);
+        if (frame.isNull() || !ctx->drawSoftware(size.width(), size.height(), size_t(frame.bytesPerLine()), frame.bits()))
+            return;
+        // libmpv leaves the fourth byte undefined; the window's backing store reads it as alpha.
+        for (int y = 0; y < frame.height(); ++y) {
+            auto *row = reinterpret_cast<quint32 *>(frame.scanLine(y));
+            for (int x = 0; x < frame.width(); ++x)
+                row[x] |= 0xff000000u;
+        }
+        {
+            std::lock_guard lock(mutex);
+            picture = std::move(frame);
+        }
+        emit relay.drawn();
+    }
+};
+
 MyVideoItem::MyVideoItem(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
 {
@@ -119,6 +215,13 @@ MyVideoItem::MyVideoItem(QQuickItem *parent)
 
 MyVideoItem::~MyVideoItem()
 {
+    if (m_soft) {
+        // The worker frees the render context, so that the next view can make one.
+        std::lock_guard lock(m_soft->mutex);
+        m_soft->source.reset();
+        m_soft->draw = false;
+        MyVideoSoftState::queue(m_soft);
+    }
     MyKeepAwake::instance()->hold(this, false);
     if (m_ctrl && m_viewId)
         m_ctrl->detachView(m_viewId);
@@ -141,7 +244,9 @@ void MyVideoItem::setCtrl(MyVideoCtrl_c *ctrl)
         connect(m_ctrl, &MyVideoCtrl_c::ownerChanged, this, [this] {
             if (isShown())
                 update();
-            if (m_drawing && m_ctrl->owner() != m_viewId && window()) {
+            if (drawsInSoftware()) {
+                requestSoftware(false);
+            } else if (m_drawing && m_ctrl->owner() != m_viewId && window()) {
                 // Hidden, this item draws no frame in which it could give its context up.
                 window()->scheduleRenderJob(new MyVideoReleaseJob(m_renderState), QQuickWindow::NoStage);
                 window()->update();
@@ -211,8 +316,69 @@ void MyVideoItem::followShown()
 void MyVideoItem::onFrame()
 {
     // A minimised window may still be drawn (no window manager minimises it): no frame then.
-    if (isShown() && m_ctrl && m_ctrl->owner() == m_viewId)
+    if (!isShown() || !m_ctrl || m_ctrl->owner() != m_viewId)
+        return;
+    if (drawsInSoftware())
+        requestSoftware(true);   // shown once drawn
+    else
         update();
+}
+
+MyVideoSoftState &MyVideoItem::soft()
+{
+    if (!m_soft) {
+        m_soft = std::make_shared<MyVideoSoftState>();
+        connect(&m_soft->relay, &MyVideoRelay::frameReady, this, &MyVideoItem::onFrame, Qt::QueuedConnection);
+        connect(&m_soft->relay, &MyVideoRelay::renderingChanged, this, &MyVideoItem::onRendering, Qt::QueuedConnection);
+        connect(&m_soft->relay, &MyVideoRelay::drawn, this, &QQuickItem::update, Qt::QueuedConnection);
+    }
+    return *m_soft;
+}
+
+void MyVideoItem::requestSoftware(bool draw)
+{
+    MyVideoSoftState &state = soft();
+    std::lock_guard lock(state.mutex);
+    state.source = source();
+    state.viewId = m_viewId;
+    state.draw = state.draw || draw;
+    MyVideoSoftState::queue(m_soft);
+}
+
+QSGNode *MyVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
+{
+    // Known once the item is drawn (the window's renderer exists then, and for no longer than it).
+    m_software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (!m_software)
+        return QQuickFramebufferObject::updatePaintNode(node, data);
+    MyVideoSoftState &state = soft();
+    const QSize target = (size() * window()->effectiveDevicePixelRatio()).toSize();
+    QImage picture;
+    {
+        std::lock_guard lock(state.mutex);
+        state.target = target;
+        picture = state.picture;
+    }
+    // A new size is drawn again; a view that does not draw yet asks whether it may.
+    if (picture.size() != target || !m_drawing)
+        requestSoftware(true);
+    if (m_drawing && !picture.isNull()) {
+        // A node per picture: it frees its picture with itself.
+        delete node;
+        QSGImageNode *image = window()->createImageNode();
+        image->setOwnsTexture(true);
+        image->setTexture(window()->createTextureFromImage(picture));
+        image->setRect(boundingRect());
+        return image;
+    }
+    auto *fill = dynamic_cast<QSGRectangleNode *>(node);
+    if (!fill) {
+        delete node;
+        fill = window()->createRectangleNode();
+    }
+    fill->setRect(boundingRect());
+    fill->setColor(m_fillColor);
+    return fill;
 }
 
 void MyVideoItem::onRendering(bool rendering)

@@ -10,11 +10,14 @@
 #include <memory>
 
 struct MyVideoRenderState;
+struct MyVideoSoftState;
 
 // The engine's video output as a Qt Quick item (QML: MyVideoOutput). It renders libmpv's frames
-// through the render API on OpenGL into its framebuffer object, letterboxed inside the item by
-// libmpv, upright. A frame is drawn only when libmpv announces one (its update callback reaches
-// the item through a relay that the renderer owns); nothing is drawn while the video stands.
+// through the render API, letterboxed inside the item by libmpv, upright: on OpenGL into its
+// framebuffer object, or, where Qt Quick draws in software, into memory on the video worker, the
+// item then showing the newest picture. A frame is drawn only when libmpv announces one (its
+// update callback reaches the item through a relay that the renderer owns); nothing is drawn
+// while the video stands.
 //
 // Several items may show the same controller; the newest shown one draws (MyVideoCtrl_c), the
 // others show fillColor. Without a controller (the second engine) the item shows fillColor.
@@ -54,9 +57,18 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
 
 private:
     friend class MyVideoRenderer;
+    friend struct MyVideoSoftState;
+    // Drawing in software: what the item shares with the video worker, made on the first use.
+    std::shared_ptr<MyVideoSoftState> m_soft;
+    MyVideoSoftState &soft();
+    bool m_software = false;   // drawn in software: set while the item is drawn
+    bool drawsInSoftware() const { return m_software; }
+    // Asks the video worker to follow the owner and, with `draw`, to draw the newest frame.
+    void requestSoftware(bool draw);
     // The renderer's state, for jobs that free its context while the item is hidden; set on the
     // render thread while this thread waits (createRenderer).
     mutable std::weak_ptr<MyVideoRenderState> m_renderState;

@@ -9,6 +9,7 @@
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
 #include "MyDataBase_c.h"
+#include "MyGraphicsApi.h"
 #include "MyRoute.h"
 #include "MyQmlPlugins.h"
 #include "MySingleInstance.h"
@@ -190,7 +191,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MyApp.h"
+#include "MyGraphicsApi.h"
 #include "MyLogger.h"
 #include "MyQmlPlugins.h"
 #include "FakeService.h"
@@ -297,7 +298,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,7 +1,10 @@
 // The video output item on a real X server (Xvfb) with the libmpv engine: the picture is upright,
 // a rebuilt view picks the video up again while the sound plays on, and nothing is drawn while
 // the picture stands still or the window is minimised. Sound goes to a PulseAudio null sink.
+// It runs twice: with Qt Quick drawing in software (QT_QUICK_BACKEND=software) and through
+// OpenGL (QSG_RHI_BACKEND=opengl), as the program chooses them.
 #include "MyAudioPlayer.h"
+#include "MyGraphicsApi.h"
 #include "MySoundRecorder.h"
 #include "MyVideoItem.h"
 
@@ -81,6 +84,9 @@ private slots:
         m_window->resize(160, 120);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const bool software = qgetenv("QT_QUICK_BACKEND") == "software";
+        QCOMPARE(m_window->rendererInterface()->graphicsApi(),
+                 software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
     }
     void cleanup()
     {
@@ -180,5 +186,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideoItem)
+int main(int argc, char *argv[])
+{
+    myChooseGraphicsApi();
+    QGuiApplication app(argc, argv);
+    TestVideoItem test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_videoitem.moc"

@@ -5,6 +5,7 @@
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyDataBase_c.h"
+#include "MyGraphicsApi.h"
 #include "SettingStore.h"
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
@@ -193,7 +194,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -6,6 +6,7 @@
 // folder, each page leaves screenshots there in a light and a night theme.
 #include "GlobalStore.h"
 #include "MyApp.h"
+#include "MyGraphicsApi.h"
 #include "ProgramStart.h"
 #include "MyDataBase_c.h"
 #include "MyRoute.h"
@@ -450,7 +451,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);

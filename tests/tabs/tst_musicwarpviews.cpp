@@ -6,6 +6,7 @@
 #include "MusicWarp.h"
 #include "MyAudioPlayer.h"
 #include "MyApp.h"
+#include "MyGraphicsApi.h"
 #include "ProgramStart.h"
 #include "MyDataBase_c.h"
 #include "MyRoute.h"
@@ -233,7 +234,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);

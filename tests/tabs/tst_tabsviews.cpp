@@ -4,6 +4,7 @@
 #include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MyApp.h"
+#include "MyGraphicsApi.h"
 #include "ProgramStart.h"
 #include "MyDataBase_c.h"
 #include "MyPopup.h"
@@ -292,7 +293,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    myChooseGraphicsApi();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
