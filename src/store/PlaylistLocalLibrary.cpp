@@ -404,7 +404,8 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
         return;
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
-    ensureSidIndex();   // and kept up to date below
+    // An index made already is kept up to date below; none is made here: a full scan starts
+    // without one, and the sort after it would drop it again.
     QList<std::pair<qint64, QByteArray>> staged;
     if (m_staging)
         staged.reserve(found.size());
@@ -427,7 +428,8 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
         const QString &album = keys.at(1);
         if (!album.isEmpty())
             localSongsAlbums.addSong(song.sid, album);
-        m_sidIndex.insert(song.sid, m_localSongs.song.size());
+        if (m_sidIndexValid)
+            m_sidIndex.insert(song.sid, m_localSongs.song.size());
         m_localSongs.song << std::move(song);
     }
     m_localSongs.song_num = m_localSongs.song.size();
