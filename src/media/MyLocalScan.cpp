@@ -131,7 +131,7 @@ struct MyLocalScan_c::Shared {
         QString folder;
     };
     QList<Accepted> chunk;
-    qsizetype chunkSize = 16;
+    qsizetype chunkSize = 64;
     // Ids below sidLimit, ascending in walk order from a random start (a wrap starts again at
     // random): the library's rows then go to the end of its table instead of all over it.
     static constexpr qint64 sidLimit = 100000000;

@@ -186,7 +186,7 @@ public:
     MyLocalScan_c::Reader scanReader;
     int scanBatchSize = 256;
     int scanBatchMs = 100;
-    int scanFilesPerTask = 16;
+    int scanFilesPerTask = 64;
     // Files digested at once (0: one per core).
     int hashParallel = 0;
 
