@@ -131,7 +131,7 @@ struct MyLocalScan_c::Shared {
         QString folder;
     };
     QList<Accepted> chunk;
-    qsizetype chunkSize = 16;
+    qsizetype chunkSize = 64;
     // Ids below sidLimit, ascending in walk order from a random start (a wrap starts again at
     // random): the library's rows then go to the end of its table instead of all over it.
     static constexpr qint64 sidLimit = 100000000;
@@ -233,7 +233,10 @@ void MyLocalScan_c::start()
     s.batchMs = std::max(0, batchMs);
     s.chunkSize = std::max(1, filesPerTask);
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    s.maxInFlight = qint64(threads) * 64;
+    // A few hundred files per reader: the songs are handed on in walk order, so a reader held up
+    // on an early chunk (its core given to another thread for a while) holds back every later
+    // one; with little room the walker then stops and the other readers run dry.
+    s.maxInFlight = qint64(threads) * 256;
     s.done.resize(size_t(s.maxInFlight + s.chunkSize));
     s.maxLoops = threads;
     s.nextSid = s.sidGenerator.bounded(Shared::sidLimit / 2);

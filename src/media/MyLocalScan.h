@@ -54,7 +54,7 @@ struct MyLocalScanPlan_c {
 // The walker lists each folder, sorts its entries by name and goes depth first, never following
 // a symbolic link (a link to a file or a folder gives nothing, so loops cost nothing). Files are
 // read by the tag reader (readSong by default) on the shared thread pool (a thread per core), a
-// few files per chunk, taken chunk after chunk by a pool's worth of reader loops; the walker
+// few dozen files per chunk, taken chunk after chunk by a pool's worth of reader loops; the walker
 // keeps a bounded number of files in flight, so memory does not grow with the size of the tree.
 // Songs reach this object's thread in the order the walker found them, in batches of up to
 // batchSize songs or whatever is ready after batchMs.
@@ -97,7 +97,7 @@ public:
     // Tuning, before start.
     int batchSize = 256;
     int batchMs = 100;
-    int filesPerTask = 16;
+    int filesPerTask = 64;
 
     // Whether `path` is `folder` or lies below it, by whole path components (both cleaned).
     static bool isSameOrInside(const QString &folder, const QString &path);

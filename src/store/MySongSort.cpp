@@ -2,11 +2,15 @@
 
 #include "MyGlobalUtil_c.h"
 
+#include <QMutex>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -245,4 +249,152 @@ void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e k
         });
     }
     songs = std::move(sorted);
+}
+
+void MySongSort_c::reorder(QList<SongEntity_c> &songs, const std::vector<qsizetype> &order)
+{
+    // Cycle by cycle: each song is moved once, and one more for each cycle; nothing is allocated
+    // but the marks.
+    SongEntity_c *at = songs.data();
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        placed[start] = true;
+        if (size_t(order[start]) == start)
+            continue;
+        SongEntity_c held = std::move(at[start]);
+        size_t to = start;
+        for (size_t from = size_t(order[to]); from != start; from = size_t(order[to])) {
+            at[to] = std::move(at[from]);
+            placed[from] = true;
+            to = from;
+        }
+        at[to] = std::move(held);
+    }
+}
+
+// --- runs ----------------------------------------------------------------------------------------
+
+struct MySongRuns_c::State {
+    struct Item {
+        qsizetype position;
+        SortKey key;
+    };
+    using Run = std::vector<Item>;
+
+    MyLocalFileSortType_e key;
+    bool desc;
+    QMutex mutex;
+    QWaitCondition idle;
+    std::deque<Run> queued;   // added, not yet sorted
+    // Sorted runs in list order, each merged with the one after it once that is as long.
+    std::vector<Run> stack;
+    bool scheduled = false;   // a worker was started and has not begun
+    bool running = false;     // a worker sorts and merges: it alone touches the stack
+    bool closed = false;      // takeOrder began: workers started since do nothing
+
+    bool less(const Item &a, const Item &b) const
+    {
+        const int c = compareKeys(a.key, b.key, key);
+        return desc ? c > 0 : c < 0;
+    }
+    // The left run's songs first among equals, as a stable sort keeps them.
+    void mergeTop()
+    {
+        Run right = std::move(stack.back());
+        stack.pop_back();
+        Run &left = stack.back();
+        Run out;
+        out.reserve(left.size() + right.size());
+        std::merge(std::make_move_iterator(left.begin()), std::make_move_iterator(left.end()),
+                   std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()),
+                   std::back_inserter(out), [this](const Item &a, const Item &b) { return less(a, b); });
+        left = std::move(out);
+    }
+    void push(Run run)
+    {
+        std::stable_sort(run.begin(), run.end(), [this](const Item &a, const Item &b) { return less(a, b); });
+        stack.push_back(std::move(run));
+        while (stack.size() > 1 && stack[stack.size() - 2].size() <= stack.back().size())
+            mergeTop();
+    }
+    // On the pool: sorts and merges the runs queued, until none is left.
+    void drain()
+    {
+        QMutexLocker lock(&mutex);
+        scheduled = false;
+        if (closed || running)
+            return;
+        running = true;
+        while (!queued.empty()) {
+            Run run = std::move(queued.front());
+            queued.pop_front();
+            lock.unlock();
+            push(std::move(run));
+            lock.relock();
+        }
+        running = false;
+        idle.wakeAll();
+    }
+};
+
+MySongRuns_c::MySongRuns_c(MyLocalFileSortType_e key, MySortOrder_e order)
+    : m_key(key)
+    , m_order(order)
+    , m_state(std::make_shared<State>())
+{
+    m_state->key = key;
+    m_state->desc = order == MySortOrder_e::Desc;
+}
+
+// Workers still running keep the state; they end on their own.
+MySongRuns_c::~MySongRuns_c() = default;
+
+void MySongRuns_c::add(const QList<SongEntity_c> &songs, qsizetype from)
+{
+    if (from >= songs.size())
+        return;
+    State::Run run;
+    run.reserve(size_t(songs.size() - from));
+    for (qsizetype i = from; i < songs.size(); ++i) {
+        run.push_back(State::Item{m_size++, keyOf(songs[i], m_key)});
+        const bool fileName = run.back().key.hasFileName;
+        if (!m_fileNames)
+            m_fileNames = fileName;
+        else if (*m_fileNames != fileName)
+            m_mixed = true;
+    }
+    QMutexLocker lock(&m_state->mutex);
+    m_state->queued.push_back(std::move(run));
+    if (m_state->running || m_state->scheduled)
+        return;
+    m_state->scheduled = true;
+    QThreadPool::globalInstance()->start([state = m_state] { state->drain(); });
+}
+
+std::vector<qsizetype> MySongRuns_c::takeOrder()
+{
+    State &s = *m_state;
+    QMutexLocker lock(&s.mutex);
+    s.closed = true;
+    while (s.running)
+        s.idle.wait(&s.mutex);
+    lock.unlock();
+    // No worker touches the runs any more: what is left is done here.
+    while (!s.queued.empty()) {
+        State::Run run = std::move(s.queued.front());
+        s.queued.pop_front();
+        s.push(std::move(run));
+    }
+    while (s.stack.size() > 1)
+        s.mergeTop();
+    std::vector<qsizetype> order;
+    if (!s.stack.empty()) {
+        order.reserve(s.stack.front().size());
+        for (const State::Item &item : s.stack.front())
+            order.push_back(item.position);
+        s.stack.clear();
+    }
+    return order;
 }

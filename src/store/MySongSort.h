@@ -6,7 +6,9 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The eight orders of a song list, shared by the local library and the song list views.
 //
@@ -35,4 +37,41 @@ public:
     static int compare(const SongEntity_c &a, const SongEntity_c &b, MyLocalFileSortType_e key);
     // The file name of an audio source for FileName; nothing for the kinds that have none.
     static std::optional<QString> fileNameOf(const SongAudioSrc_c &source);
+    // Puts the songs in the order given as positions (at i, the position the i-th song had), in
+    // place: a permutation of the list's positions.
+    static void reorder(QList<SongEntity_c> &songs, const std::vector<qsizetype> &order);
+};
+
+// The order of sortSongs made while a list grows at its end (a scan's batches), so that little is
+// left to do when the list is complete. Each add takes the keys of the songs appended since on
+// the calling thread; a worker sorts them as a run and merges it with the runs before it, one
+// worker at a time, in the background. Not for Rand; nor for FileName when songs with a file
+// name and songs without one mix (mixed()), which only one sort over every song orders.
+class MySongRuns_c {
+public:
+    MySongRuns_c(MyLocalFileSortType_e key, MySortOrder_e order);
+    MySongRuns_c(const MySongRuns_c &) = delete;
+    MySongRuns_c &operator=(const MySongRuns_c &) = delete;
+    ~MySongRuns_c();
+
+    MyLocalFileSortType_e key() const { return m_key; }
+    MySortOrder_e sortOrder() const { return m_order; }
+    // The songs added, and whether their keys mix file names with names.
+    qsizetype size() const { return m_size; }
+    bool mixed() const { return m_mixed; }
+
+    // Adds songs[from, songs.size()), which follow the songs added so far.
+    void add(const QList<SongEntity_c> &songs, qsizetype from);
+    // The order of every song added, as MySongSort_c::reorder takes it: waits for the worker's
+    // merges, then merges what is left on the calling thread (safe on a worker). Once.
+    std::vector<qsizetype> takeOrder();
+
+private:
+    struct State;
+    MyLocalFileSortType_e m_key;
+    MySortOrder_e m_order;
+    qsizetype m_size = 0;
+    bool m_mixed = false;
+    std::optional<bool> m_fileNames;
+    std::shared_ptr<State> m_state;
 };

@@ -378,6 +378,13 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
             found.derived << MySongsCategory_c::splitArtists(artist);
     };
     scan->onBatch = [this, onUpdate](QList<MyLocalScanFound_c> &&found) { addToLocalList(std::move(found), onUpdate); };
+    // The configured order is sorted run by run as the songs come (the library's songs first).
+    m_runs.reset();
+    if (m_config.type != MyLocalFileSortType_e::Rand) {
+        m_runs = std::make_shared<MySongRuns_c>(m_config.type, m_config.order);
+        m_runs->add(m_localSongs.song, 0);
+        m_runsRevision = m_revision;
+    }
     m_scan = scan;
     stopStaging();
     if (DataBaseStore *db = GlobalStore::database_s()) {
@@ -397,7 +404,8 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
         return;
     const qsizetype first = m_localSongs.song.size();
     m_model->beginInsertRows({}, int(first), int(first + found.size() - 1));
-    ensureSidIndex();   // and kept up to date below
+    // An index made already is kept up to date below; none is made here: a full scan starts
+    // without one, and the sort after it would drop it again.
     QList<std::pair<qint64, QByteArray>> staged;
     if (m_staging)
         staged.reserve(found.size());
@@ -420,11 +428,16 @@ void PlaylistLocalLibrary::addToLocalList(QList<MyLocalScanFound_c> found, const
         const QString &album = keys.at(1);
         if (!album.isEmpty())
             localSongsAlbums.addSong(song.sid, album);
-        m_sidIndex.insert(song.sid, m_localSongs.song.size());
+        if (m_sidIndexValid)
+            m_sidIndex.insert(song.sid, m_localSongs.song.size());
         m_localSongs.song << std::move(song);
     }
     m_localSongs.song_num = m_localSongs.song.size();
     m_localSongs.songAvailable = true;
+    if (m_runs && m_runsRevision == m_revision) {
+        m_runs->add(m_localSongs.song, first);
+        m_runsRevision = m_revision + 1;
+    }
     ++m_revision;
     m_model->endInsertRows();
     if (!staged.isEmpty())
@@ -459,23 +472,24 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     const QList<SongEntity_c> songs = m_localSongs.song;
     // The rows' JSON is built on workers (a scanned song's was made by its reader); the GUI
     // thread only hands the lists over.
-    const QHash<qint64, QByteArray> made = std::exchange(m_rowText, {});
+    QHash<qint64, QByteArray> made = std::exchange(m_rowText, {});
     // After a scan its rows are staged already: only the songs that changed since (or that the
     // scan did not find) are written, the songs gone are deleted, and the table is swapped in.
     // A save while the scan still runs gives the staging up and writes every row.
     const bool swap = m_staging && !(m_scan && !m_scan->isFinished());
-    const QSet<qint64> staged = swap ? m_stagedSids : QSet<qint64>();
+    QSet<qint64> staged = swap ? m_stagedSids : QSet<qint64>();
     if (swap) {
         m_staging = false;
         m_stagedSids.clear();
     } else {
         stopStaging();
     }
-    const auto rowsOf = [songs, made](const QSet<qint64> &kept) {
+    // Not const, as `made` and `staged`: they go to a worker at the end.
+    auto rowsOf = [made](const QList<SongEntity_c> &list, const QSet<qint64> &kept) {
         // Written in id order, the rows fill the table's pages one after the other.
         QList<const SongEntity_c *> write;
-        write.reserve(songs.size());
-        for (const SongEntity_c &song : songs)
+        write.reserve(list.size());
+        for (const SongEntity_c &song : list)
             if (!kept.contains(song.sid) || !made.contains(song.sid))
                 write << &song;
         QList<LocalSongEntityDB> rows = QtConcurrent::blockingMapped<QList<LocalSongEntityDB>>(
@@ -513,7 +527,7 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     }
     QFuture<QList<LocalSongEntityDB>> building;
     if (toWrite > 0)
-        building = QtConcurrent::run(rowsOf, staged);
+        building = QtConcurrent::run(rowsOf, songs, staged);
     // Categories a scan filed are written with the rows, their texts made meanwhile.
     const bool withCategories = std::exchange(m_categoriesUnsaved, false);
     QFuture<QString> texts[3];
@@ -545,7 +559,7 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
         if (!swapped) {
             // A staged batch is missing: every row is written the usual way.
             mylog().warning(MyLogItem(QStringLiteral("staged local songs incomplete"), QStringList{}));
-            QFuture<QList<LocalSongEntityDB>> all = QtConcurrent::run(rowsOf, QSet<qint64>());
+            QFuture<QList<LocalSongEntityDB>> all = QtConcurrent::run(rowsOf, songs, QSet<qint64>());
             rows = co_await all;
             QCoro::Task<QList<qint64>> written = db->localSong->replaceAll(std::move(rows));
             co_await std::move(written);
@@ -556,6 +570,9 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
     }
     for (QCoro::Task<> &write : categoryWrites)
         co_await std::move(write);
+    // The last references to thousands of row texts and ids, most likely: the save ends a scan.
+    // (The songs stay the library's: the sort then moves them in place, without a copy.)
+    freeOnWorker(std::move(rowsOf), std::move(made), std::move(staged));
 }
 
 void PlaylistLocalLibrary::saveLocalSongsConfig()
@@ -572,28 +589,50 @@ PlaylistLocalLibrary::SortJob PlaylistLocalLibrary::beginSort(MyLocalFileSortTyp
     m_config.order = order;
     emit configChanged();
     saveLocalSongsConfig();
-    QFuture<QList<SongEntity_c>> sorted = QtConcurrent::run([songs = m_localSongs.song, key, order]() mutable {
+    SortJob job;
+    job.revision = m_revision;
+    job.key = key;
+    job.order = order;
+    // After a scan whose runs followed the list only their last merges are left.
+    const std::shared_ptr<MySongRuns_c> runs = std::exchange(m_runs, {});
+    if (runs && m_runsRevision == m_revision && runs->size() == m_localSongs.song.size() && runs->key() == key
+        && runs->sortOrder() == order && !runs->mixed()) {
+        job.presorted = true;
+        job.positions = QtConcurrent::run([runs] { return runs->takeOrder(); });
+        return job;
+    }
+    job.sorted = QtConcurrent::run([songs = m_localSongs.song, key, order]() mutable {
         MySongSort_c::sortSongs(songs, key, order);
         return songs;
     });
-    return SortJob{std::move(sorted), m_revision, key, order};
+    return job;
 }
 
 QCoro::Task<> PlaylistLocalLibrary::finishSort(const SortJob &job, OnUpdate onUpdate)
 {
     QPointer<PlaylistLocalLibrary> self(this);
-    QFuture<QList<SongEntity_c>> future = job.sorted;
-    co_await qCoro(future).waitForFinished();
-    // Taken out of the future: its watcher, deleted later on this thread, must not hold the last
-    // reference to the songs once the library let them go.
-    QList<SongEntity_c> sorted = future.takeResult();
+    std::optional<QList<SongEntity_c>> sorted;
+    std::vector<qsizetype> positions;
+    if (job.presorted) {
+        QFuture<std::vector<qsizetype>> future = job.positions;
+        co_await qCoro(future).waitForFinished();
+        positions = future.takeResult();
+    } else {
+        QFuture<QList<SongEntity_c>> future = job.sorted;
+        co_await qCoro(future).waitForFinished();
+        // Taken out of the future: its watcher, deleted later on this thread, must not hold the
+        // last reference to the songs once the library let them go.
+        sorted = future.takeResult();
+    }
     if (!self)
         co_return;
     m_model->beginResetModel();
-    if (job.revision == m_revision)
-        freeOnWorker(std::exchange(m_localSongs.song, std::move(sorted)));
-    else   // the list changed while the worker sorted: sort what it is now
+    if (job.revision != m_revision)   // the list changed while the worker sorted: sort what it is now
         MySongSort_c::sortSongs(m_localSongs.song, job.key, job.order);
+    else if (sorted)
+        freeOnWorker(std::exchange(m_localSongs.song, std::move(*sorted)));
+    else   // the songs move into their places: none is copied
+        MySongSort_c::reorder(m_localSongs.song, positions);
     ++m_revision;
     m_sidIndexValid = false;
     m_model->endResetModel();

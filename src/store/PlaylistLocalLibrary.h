@@ -14,7 +14,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class MySongRuns_c;
 
 // How a local songs view loads the library: from the saved rows (or by waiting for the running
 // load), by opening the scan options, or by an incremental scan.
@@ -36,7 +40,9 @@ enum class LoadLocalSongsType_e { TryLoadCache, ShowPopupScan, AutoScan };
 //
 // A scan walks on worker threads (MyLocalScan_c) and reads tags on every core; the songs arrive
 // here in walk order, in batches, each batch appended to the library, filed in the categories
-// and announced to the model once. Sorting, parsing the saved rows and building the rows to
+// and announced to the model once; a worker sorts each batch by the configured order as it
+// comes and merges it with the ones before, so that the sort after the walk only merges the last
+// runs and moves the songs into place. Sorting, parsing the saved rows and building the rows to
 // save run on workers too; the GUI thread never waits for a file or for the database.
 //
 // Roots on Linux: with no custom scan folder, each root that SrcStore::getFilesDirectory gives
@@ -180,7 +186,7 @@ public:
     MyLocalScan_c::Reader scanReader;
     int scanBatchSize = 256;
     int scanBatchMs = 100;
-    int scanFilesPerTask = 16;
+    int scanFilesPerTask = 64;
     // Files digested at once (0: one per core).
     int hashParallel = 0;
 
@@ -202,13 +208,16 @@ private:
     void addToLocalList(QList<MyLocalScanFound_c> found, const OnUpdate &onUpdate);
     QCoro::Task<> saveCategories();
     void setLoading(bool on);
-    // A sort in two halves: the worker starts sorting a snapshot; the finish applies its order
-    // when the list did not change meanwhile, else sorts the list as it is now.
+    // A sort in two halves: the worker starts sorting a snapshot, or merging the runs a scan
+    // sorted as its songs came (presorted: the songs' positions in order); the finish applies
+    // its order when the list did not change meanwhile, else sorts the list as it is now.
     struct SortJob {
         QFuture<QList<SongEntity_c>> sorted;
-        quint64 revision;
-        MyLocalFileSortType_e key;
-        MySortOrder_e order;
+        QFuture<std::vector<qsizetype>> positions;
+        bool presorted = false;
+        quint64 revision = 0;
+        MyLocalFileSortType_e key = MyLocalFileSortType_e::Name;
+        MySortOrder_e order = MySortOrder_e::Asc;
     };
     SortJob beginSort(MyLocalFileSortType_e key, MySortOrder_e order);
     QCoro::Task<> finishSort(const SortJob &job, OnUpdate onUpdate);
@@ -243,4 +252,8 @@ private:
     void stopStaging();
     // A scan filed the categories anew: the next saveLocalSonglist writes them too.
     bool m_categoriesUnsaved = false;
+    // The runs of the configured order a scan sorts as its batches come, while they follow the
+    // list: they hold every song of revision m_runsRevision.
+    std::shared_ptr<MySongRuns_c> m_runs;
+    quint64 m_runsRevision = 0;
 };

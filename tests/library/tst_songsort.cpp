@@ -183,6 +183,67 @@ private slots:
         QCOMPARE(sidsOf(original), sidsOf(songsOf(rows)));   // the list it shared is left as it was
     }
 
+    // A list sorted run by run as it grows (a scan's batches, of any sizes) ends in the order
+    // of one stable sort over the whole list, moved into place by reorder; file names mixed with
+    // names are reported instead.
+    void runsAsOneStableSort_data()
+    {
+        QTest::addColumn<MyLocalFileSortType_e>("key");
+        QTest::addColumn<MySortOrder_e>("order");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("batch");   // 0: sizes drawn from 1 to 300
+        QTest::addColumn<bool>("everySource");
+        using K = MyLocalFileSortType_e;
+        for (const auto &[count, batch] : {std::pair{1, 1}, {5, 1}, {700, 256}, {3 * 1024 + 5, 0}, {10007, 256}})
+            for (const K key : {K::Name, K::Artist, K::Size, K::AppendTime, K::FileName})
+                for (const MySortOrder_e order : {MySortOrder_e::Asc, MySortOrder_e::Desc})
+                    for (const bool everySource : {false, true})
+                        QTest::addRow("%d songs in batches of %d, key %d, order %d, %s", count, batch, int(key),
+                                      int(order), everySource ? "every source" : "some without")
+                            << key << order << count << batch << everySource;
+    }
+    void runsAsOneStableSort()
+    {
+        QFETCH(MyLocalFileSortType_e, key);
+        QFETCH(MySortOrder_e, order);
+        QFETCH(int, count);
+        QFETCH(int, batch);
+        QFETCH(bool, everySource);
+        std::mt19937 rng(count + batch);
+        QList<SongRow> rows;
+        for (int i = 0; i < count; ++i) {
+            const QString name = u"Track %1 of %2"_s.arg(rng() % 40).arg(rng() % 3);
+            const std::optional<qint64> size = !everySource && i % 10 == 3 ? std::nullopt : std::optional<qint64>(qint64(rng() % 25));
+            const std::optional<qint64> time = rng() % 8 == 0 ? std::nullopt : std::optional<qint64>(qint64(rng() % 30));
+            rows << SongRow{name, time, size, size ? u"/m/%1/t%2.mp3"_s.arg(rng() % 4).arg(rng() % 30) : QString(),
+                            u"A%1"_s.arg(rng() % 6)};
+        }
+        const QList<SongEntity_c> original = songsOf(rows);
+        QList<SongEntity_c> expected = original;
+        std::stable_sort(expected.begin(), expected.end(), [&](const SongEntity_c &a, const SongEntity_c &b) {
+            const int c = MySongSort_c::compare(a, b, key);
+            return order == MySortOrder_e::Desc ? c > 0 : c < 0;
+        });
+        MySongRuns_c runs(key, order);
+        QList<SongEntity_c> growing;
+        while (growing.size() < original.size()) {
+            const qsizetype from = growing.size();
+            const qsizetype n = std::min<qsizetype>(batch > 0 ? batch : 1 + rng() % 300, original.size() - from);
+            growing << original.mid(from, n);
+            runs.add(growing, from);
+        }
+        QCOMPARE(runs.size(), original.size());
+        const bool mixed = key == MyLocalFileSortType_e::FileName && !everySource && count > 3;
+        QCOMPARE(runs.mixed(), mixed);
+        const std::vector<qsizetype> positions = runs.takeOrder();
+        QCOMPARE(qsizetype(positions.size()), original.size());
+        if (mixed)
+            return;   // the caller sorts the whole list instead
+        MySongSort_c::reorder(growing, positions);
+        QCOMPARE(sidsOf(growing), sidsOf(expected));
+        QCOMPARE(namesOf(growing), namesOf(expected));
+    }
+
     // Rand is a uniform shuffle: every order of three songs comes about equally often.
     void randIsAUniformShuffle()
     {
