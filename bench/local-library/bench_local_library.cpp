@@ -177,6 +177,10 @@ int runScan(PlaylistLocalLibrary &lib, const QString &tree)
         found = lib.songCount();
         if (!ok)
             return std::fprintf(stderr, "local-scan: the scan failed\n"), 1;
+        // What the scan leaves running behind it (the database's drop of the staged rows and its
+        // checkpoint, memory freed on the pool) ends before the floor's run, so as not to slow it.
+        waitVoid(MyDataBase_c::active()->run<void>(QStringLiteral("settle"), [](MyDBConnection &) {}));
+        QThreadPool::globalInstance()->waitForDone();
         // The first scan also writes every cover into the empty image cache; later ones find them.
         if (r == 0)
             firstMs = ms;
