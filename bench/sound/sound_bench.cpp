@@ -8,10 +8,11 @@
 //   bench_sound next     MPRIS Next while the first file plays -> the second file heard; mpv:
 //                        "playlist-next" over its IPC socket -> the second file heard
 //
-// The sink's monitor is read by parec in blocks of 10 ms (441 samples) on a thread of its own,
-// which stamps every block as it arrives. A block is sound when a sample reaches -60 dBFS; the
-// first file is a 440 Hz tone and the second an 880 Hz tone, told apart by the sign changes in a
-// block (about 9 and 18). Each figure is the median of several runs, the two sides taking turns.
+// The sink's monitor is read by parec on a thread of its own, asking the sink for blocks of 1 ms,
+// and every sample is timed (see SinkListener). A sample is sound when it reaches -60 dBFS; the
+// first file is a 440 Hz tone and the second an 880 Hz tone, told apart by the length of their
+// half-periods, and a tone is timed from its first loud sample. Each figure is the median of
+// several runs, the two sides taking turns.
 #include "MyDataBase_c.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <cstdio>
 #include <ctime>
@@ -41,7 +45,6 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kBlock = kRate / 100;
 constexpr int kRuns = 7;
 
 qint64 monotonicNs()
@@ -57,14 +60,86 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-enum class Heard { Silence, Low, High };
+// What a wait listens for: any sound, or the first (440 Hz) or second (880 Hz) file's tone.
+enum class Sound { Any, Low, High };
 
-struct Block {
-    qint64 atNs;
-    Heard heard;
+// A sample louder than -60 dBFS is sound.
+constexpr int kLoud = 33;
+
+// Finds where a sound of one kind starts in the monitor's samples, fed as they come. A tone is
+// heard once four half-periods in a row have its length (within a fifth); it started at the
+// first loud sample of the half-period before the first of them.
+class OnsetFinder {
+public:
+    OnsetFinder(Sound kind, std::size_t from) : m_kind(kind), m_at(from), m_from(from) {}
+
+    // Looks at the samples up to the end; the index of the sound's first sample once found.
+    std::optional<std::size_t> feed(const std::vector<qint16> &samples)
+    {
+        const double half = m_kind == Sound::High ? kRate / 880.0 / 2 : kRate / 440.0 / 2;
+        for (; m_at < samples.size(); ++m_at) {
+            const int x = samples[m_at];
+            if (m_kind == Sound::Any) {
+                if (std::abs(x) >= kLoud)
+                    return m_at;
+                continue;
+            }
+            const int sign = x >= kLoud ? 1 : x <= -kLoud ? -1 : 0;
+            if (sign == 0 || sign == m_sign)
+                continue;
+            const bool crossing = m_sign != 0;
+            m_sign = sign;
+            if (!crossing) {
+                m_run = 0;
+                m_lastCrossing = kNone;
+                continue;
+            }
+            if (m_lastCrossing != kNone) {
+                const double length = double(m_at - m_lastCrossing);
+                if (length >= half * 0.8 && length <= half * 1.2) {
+                    if (m_run++ == 0)
+                        m_runStart = m_lastCrossing;
+                    if (m_run == 4)
+                        return firstLoud(samples, m_runStart, half);
+                } else {
+                    m_run = 0;
+                }
+            }
+            m_lastCrossing = m_at;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    std::size_t firstLoud(const std::vector<qint16> &samples, std::size_t crossing, double half) const
+    {
+        const std::size_t back = std::size_t(half * 1.2);
+        std::size_t k = crossing > m_from + back ? crossing - back : m_from;
+        // The loud samples right before the crossing belong to the same half-period.
+        std::size_t first = crossing;
+        for (std::size_t i = crossing; i-- > k;) {
+            if (std::abs(int(samples[i])) < kLoud)
+                break;
+            first = i;
+        }
+        return first;
+    }
+
+    Sound m_kind;
+    std::size_t m_at;
+    std::size_t m_from;
+    int m_sign = 0;
+    int m_run = 0;
+    std::size_t m_runStart = 0;
+    std::size_t m_lastCrossing = kNone;
 };
 
-// Reads the sink's monitor for its whole life and keeps every block's time and kind.
+// Reads the sink's monitor for its whole life and keeps every sample. The sink runs in blocks of
+// about 1 ms (the shortest latency a reader asks of it), and parec hands each block on as it
+// comes, so a sample's time is the arrival of its read less the samples after it: the earliest
+// such estimate over the reads around it (the others arrived late) times each sample.
 class SinkListener {
 public:
     SinkListener()
@@ -78,7 +153,7 @@ public:
             close(fds[0]);
             close(fds[1]);
             const QByteArray monitor = qgetenv("TESSELO_PULSE_MONITOR");
-            execlp("parec", "parec", "--latency-msec=10", "-d", monitor.constData(), "--raw", "--rate=44100",
+            execlp("parec", "parec", "--latency-msec=1", "-d", monitor.constData(), "--raw", "--rate=44100",
                    "--channels=1", "--format=s16le", static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -96,50 +171,95 @@ public:
             close(m_fd);
     }
 
-    // The time of the first block after fromNs that satisfies want, or nothing within timeoutMs.
-    template <typename Pred>
-    std::optional<qint64> waitFor(qint64 fromNs, Pred want, int timeoutMs)
+    // Whether the monitor delivers samples.
+    bool flowing(int timeoutMs)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_samples.size() > kRate / 10; });
+    }
+
+    // The time of the first sound of the wanted kind that starts at or after fromNs, or nothing
+    // within timeoutMs.
+    std::optional<qint64> waitFor(qint64 fromNs, Sound kind, int timeoutMs)
     {
         std::unique_lock lock(m_mutex);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::size_t seen = 0;
+        // The reads up to fromNs place it among the samples; later ones may still be on their way.
+        m_cv.wait_until(lock, deadline, [&] { return !m_reads.empty() && m_reads.back().arrivalNs >= fromNs; });
+        if (m_reads.empty())
+            return std::nullopt;
+        OnsetFinder finder(kind, indexAt(fromNs));
         for (;;) {
-            for (; seen < m_blocks.size(); ++seen)
-                if (m_blocks[seen].atNs >= fromNs && want(m_blocks[seen].heard))
-                    return m_blocks[seen].atNs;
-            if (m_cv.wait_until(lock, deadline) == std::cv_status::timeout && seen == m_blocks.size())
+            if (const std::optional<std::size_t> k = finder.feed(m_samples)) {
+                // The reads that arrive within a while after the sound time it best.
+                const qint64 settle = timeAt(*k) + 200'000'000;
+                m_cv.wait_until(lock, deadline + std::chrono::milliseconds(300),
+                                [&] { return m_reads.back().arrivalNs >= settle; });
+                return timeAt(*k);
+            }
+            if (m_cv.wait_until(lock, deadline) == std::cv_status::timeout)
                 return std::nullopt;
         }
     }
 
 private:
+    struct Read {
+        qint64 arrivalNs;
+        std::size_t end;   // samples read so far
+    };
+
+    // When sample 0 sounded, estimated from the reads within two seconds of sample k.
+    double originNear(std::size_t k) const
+    {
+        const std::size_t span = 2 * kRate;
+        auto it = std::lower_bound(m_reads.begin(), m_reads.end(), k > span ? k - span : 0,
+                                   [](const Read &r, std::size_t v) { return r.end < v; });
+        double origin = std::numeric_limits<double>::max();
+        for (; it != m_reads.end() && it->end <= k + span; ++it)
+            origin = std::min(origin, double(it->arrivalNs) - double(it->end) * 1e9 / kRate);
+        if (origin == std::numeric_limits<double>::max())
+            origin = double(m_reads.back().arrivalNs) - double(m_reads.back().end) * 1e9 / kRate;
+        return origin;
+    }
+    qint64 timeAt(std::size_t k) const { return qint64(originNear(k) + double(k) * 1e9 / kRate); }
+    std::size_t indexAt(qint64 ns) const
+    {
+        // The origin near the latest samples places a time that is recent.
+        const double origin = originNear(m_samples.size());
+        const double k = (double(ns) - origin) * kRate / 1e9;
+        return k <= 0 ? 0 : std::size_t(std::ceil(k));
+    }
+
     void readLoop()
     {
-        std::vector<qint16> block(kBlock);
-        std::size_t filled = 0;
+        char buffer[4096];
+        std::size_t carry = 0;   // an odd byte waiting for its pair
+        char odd = 0;
         for (;;) {
-            const ssize_t n = read(m_fd, reinterpret_cast<char *>(block.data()) + filled, kBlock * 2 - filled);
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
             if (n <= 0)
                 return;
-            filled += std::size_t(n);
-            if (filled < std::size_t(kBlock) * 2)
-                continue;
-            filled = 0;
-            // The block's first sample sounded one block before its last arrived.
-            const qint64 at = monotonicNs() - 10'000'000;
-            int peak = 0, crossings = 0, last = 0;
-            for (const qint16 s : block) {
-                peak = std::max(peak, std::abs(int(s)));
-                const int sign = s > 0 ? 1 : s < 0 ? -1 : 0;
-                if (sign != 0) {
-                    if (last != 0 && sign != last)
-                        ++crossings;
-                    last = sign;
-                }
-            }
-            const Heard heard = peak < 33 ? Heard::Silence : crossings >= 13 ? Heard::High : Heard::Low;
+            const qint64 at = monotonicNs();
             std::lock_guard lock(m_mutex);
-            m_blocks.push_back({at, heard});
+            std::size_t i = 0;
+            if (carry) {
+                const char pair[2] = {odd, buffer[0]};
+                qint16 v;
+                std::memcpy(&v, pair, 2);
+                m_samples.push_back(v);
+                carry = 0;
+                i = 1;
+            }
+            for (; i + 1 < std::size_t(n); i += 2) {
+                qint16 v;
+                std::memcpy(&v, buffer + i, 2);
+                m_samples.push_back(v);
+            }
+            if (i < std::size_t(n)) {
+                odd = buffer[i];
+                carry = 1;
+            }
+            m_reads.push_back({at, m_samples.size()});
             m_cv.notify_all();
         }
     }
@@ -149,7 +269,8 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::vector<Block> m_blocks;
+    std::vector<qint16> m_samples;
+    std::vector<Read> m_reads;
 };
 
 bool ffmpeg(const QStringList &args)
@@ -214,7 +335,7 @@ struct Bench {
         db->singletion.setsSync(rows);
         db->close();
         // The sink is awake and read before the first run.
-        return sink.waitFor(0, [](Heard) { return true; }, 5000).has_value();
+        return sink.flowing(5000);
     }
 
     QString tesselo() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tesselo"); }
@@ -239,9 +360,8 @@ struct Bench {
                 QStringLiteral("--input-ipc-server=") + socket, a, b};
     }
 
-    // ms from t0 to the first block of the wanted kind, or -1.
-    template <typename Pred>
-    double heardAfter(qint64 t0, Pred want)
+    // ms from t0 to the first sound of the wanted kind, or -1.
+    double heardAfter(qint64 t0, Sound want)
     {
         const std::optional<qint64> at = sink.waitFor(t0, want, 20000);
         return at ? double(*at - t0) / 1e6 : -1;
@@ -253,7 +373,7 @@ struct Bench {
         for (;;) {
             const qint64 now = monotonicNs();
             spin(300);
-            if (!sink.waitFor(now, [](Heard h) { return h != Heard::Silence; }, 0))
+            if (!sink.waitFor(now, Sound::Any, 0))
                 return;
         }
     }
@@ -273,7 +393,7 @@ std::optional<QString> mprisPlayer()
 // -1 and a message when a step does not come.
 using Step = std::function<std::optional<qint64>(qint64 startedNs)>;
 double measureOnce(Bench &bench, const QString &program, const QStringList &args, const Step &from,
-                   const std::function<bool(Heard)> &want, const char *what)
+                   Sound want, const char *what)
 {
     bench.waitSilence();
     QProcess p;
@@ -288,7 +408,7 @@ double measureOnce(Bench &bench, const QString &program, const QStringList &args
 
 // Both players in turns; the first round warms the file caches and is not counted.
 int compare(Bench &bench, const char *name, const QString &baseline, const Step &tesseloFrom, const Step &mpvFrom,
-            const std::function<bool(Heard)> &want)
+            Sound want)
 {
     std::vector<double> ours, theirs;
     const QString socket = bench.dir.filePath(QStringLiteral("mpv.sock"));
@@ -302,6 +422,11 @@ int compare(Bench &bench, const char *name, const QString &baseline, const Step 
             theirs.push_back(b);
         }
     }
+    // Every run on the error stream, for a look at how they spread.
+    QString runs;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        runs += QStringLiteral(" %1/%2").arg(ours[i], 0, 'f', 1).arg(theirs[i], 0, 'f', 1);
+    std::fprintf(stderr, "%s runs (ours/baseline, ms):%s\n", name, qPrintable(runs));
     const double x = median(ours), y = median(theirs);
     std::printf("bench %s: %.1f ms; baseline %s: %.1f ms; ratio %.2f\n", name, x, qPrintable(baseline), y, x / y);
     return 0;
@@ -310,7 +435,7 @@ int compare(Bench &bench, const char *name, const QString &baseline, const Step 
 int launch(Bench &bench)
 {
     return compare(bench, "launch-to-sound", QStringLiteral("mpv with the same files"), {}, {},
-                   [](Heard h) { return h != Heard::Silence; });
+                   Sound::Any);
 }
 
 int next(Bench &bench)
@@ -318,7 +443,7 @@ int next(Bench &bench)
     // Each player plays its first file for a while (past the start's fade and the guard against
     // rapid steps), then is asked for the next.
     const auto firstHeard = [&bench](qint64 since) {
-        return bench.heardAfter(since, [](Heard h) { return h == Heard::Low; }) >= 0;
+        return bench.heardAfter(since, Sound::Low) >= 0;
     };
     const Step tesseloNext = [&](qint64 started) -> std::optional<qint64> {
         if (!firstHeard(started))
@@ -356,7 +481,7 @@ int next(Bench &bench)
         return t0;
     };
     return compare(bench, "next-to-sound", QStringLiteral("mpv playlist-next over IPC"), tesseloNext, mpvNext,
-                   [](Heard h) { return h == Heard::High; });
+                   Sound::High);
 }
 
 } // namespace
