@@ -88,6 +88,16 @@ void MySongsCategory_c::keepText()
     m_text = QStringLiteral("{");
 }
 
+void MySongsCategory_c::reserve(qsizetype songs)
+{
+    if (!m_sidKey.isEmpty() || !m_sidOrder.isEmpty() || songs <= 0)
+        return;
+    m_sidKey.reserve(songs);
+    m_sidOrder.reserve(songs);
+    if (m_keepText)
+        m_text.reserve(songs * 24);   // "12345678":"key", with a short key
+}
+
 void MySongsCategory_c::dropText()
 {
     m_keepText = false;

@@ -74,6 +74,9 @@ public:
     // removal, a song filed again or an emptying stops it (the text is then made from the maps).
     // Only with both maps empty.
     void keepText();
+    // Makes room for about `songs` songs to be filed (a rescan's, say), so that the maps and the
+    // text do not grow step by step as they come. Only with both maps empty.
+    void reserve(qsizetype songs);
 
     // The same with the settings row of the open database.
     QCoro::Task<bool> loadFloders(QList<SongEntity_c> songs);

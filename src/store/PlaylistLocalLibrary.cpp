@@ -223,6 +223,7 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
     if (!reload && m_localSongs.songAvailable)
         co_return true;
     if (!incrementScan) {
+        m_expectedSongs = m_localSongs.song.size();
         setLibrarySongs(std::nullopt);
         notifySongs(onUpdate);
     }
@@ -390,6 +391,17 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
     if (DataBaseStore *db = GlobalStore::database_s()) {
         m_staging = true;
         myDetach(db->localSong->beginStaged(), QStringLiteral("LocalSongEntityDB.beginStaged"), mylog());
+    }
+    // A full rescan finds about as many songs as the library had: the lists and tables the batches
+    // fill get their room at once, instead of growing (and rehashing) step by step on this thread.
+    if (const qsizetype expected = std::exchange(m_expectedSongs, 0); expected > 0 && m_localSongs.song.isEmpty()) {
+        m_localSongs.song.reserve(expected);
+        if (m_rowText.isEmpty())
+            m_rowText.reserve(expected);
+        if (m_staging)
+            m_stagedSids.reserve(expected);
+        for (MySongsCategory_c *category : {&localSongsFloders, &localSongsArtists, &localSongsAlbums})
+            category->reserve(expected);
     }
     emit scanStarted();
     scan->start();

@@ -249,6 +249,8 @@ private:
     // since, instead of writing every row again. The sids staged, while staging.
     bool m_staging = false;
     QSet<qint64> m_stagedSids;
+    // The number of songs the library had when a full scan emptied it: what the scan makes room for.
+    qsizetype m_expectedSongs = 0;
     void stopStaging();
     // A scan filed the categories anew: the next saveLocalSonglist writes them too.
     bool m_categoriesUnsaved = false;
