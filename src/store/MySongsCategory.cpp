@@ -121,12 +121,16 @@ void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
 
 void MySongsCategory_c::clearLoad()
 {
+    // Tens of thousands of entries take milliseconds to free: a worker does it.
+    QThreadPool::globalInstance()->start(takeLoad());
+}
+
+std::function<void()> MySongsCategory_c::takeLoad()
+{
     dropText();
     forgetLast();
-    // Tens of thousands of entries take milliseconds to free: a worker does it.
-    QThreadPool::globalInstance()->start([keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}),
-                                          sidKey = std::exchange(m_sidKey, {}),
-                                          order = std::exchange(m_sidOrder, {})] {});
+    return [keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}), sidKey = std::exchange(m_sidKey, {}),
+            order = std::exchange(m_sidOrder, {})] {};
 }
 
 bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const QList<SongEntity_c> &songs)

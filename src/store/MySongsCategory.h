@@ -59,6 +59,8 @@ public:
     void removeSong(qint64 sid, const QString &key);
     // Empties both maps in memory; the row stays, so the next reader rebuilds the index.
     void clearLoad();
+    // The same, the entries handed over in a task that frees them where it runs (or is destroyed).
+    std::function<void()> takeLoad();
 
     // Rebuilds both maps from the row text and the library's songs (in their order): false,
     // logged ("Json解析失败"), with both maps empty, when the text is not a JSON object. No

@@ -223,6 +223,11 @@ private:
     QCoro::Task<> finishSort(const SortJob &job, OnUpdate onUpdate);
     // Replaces every song (none: empty and not loaded) and resets the model.
     void setLibrarySongs(std::optional<QList<SongEntity_c>> songs);
+    // Lets a worker free what the holder holds (songs and rows let go of, thousands of them):
+    // during a load once it ended, so that the scan's readers keep the cores meanwhile.
+    void retire(std::function<void()> holder);
+    void freeRetired();
+    std::vector<std::function<void()>> m_retired;
     void notifySongs(const OnUpdate &onUpdate);
     QString cacheBasePath() const;
 
