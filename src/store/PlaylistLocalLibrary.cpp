@@ -201,6 +201,8 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
             co_await finishSort(sorting, onUpdate);
             if (!self)
                 co_return false;
+            // Not held through the digests, which may take minutes.
+            freeRetired();
             if (hashType != SongHashCalcType_e::None) {
                 const qsizetype read = co_await calcSongsHash(songsWithoutDigest(), hashType, onSuccess);
                 if (!self)

@@ -224,7 +224,8 @@ private:
     // Replaces every song (none: empty and not loaded) and resets the model.
     void setLibrarySongs(std::optional<QList<SongEntity_c>> songs);
     // Lets a worker free what the holder holds (songs and rows let go of, thousands of them):
-    // during a load once it ended, so that the scan's readers keep the cores meanwhile.
+    // during a load once its songs are sorted (or it ended), so that the scan's readers keep the
+    // cores meanwhile.
     void retire(std::function<void()> holder);
     void freeRetired();
     std::vector<std::function<void()>> m_retired;
