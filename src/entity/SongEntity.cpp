@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QVarLengthArray>
 
 using namespace myjson;
 
@@ -344,6 +345,36 @@ qint64 SongEntity_c::randSid(const QList<SongEntity_c> *list)
 
 // ---- SongEntity_c: audio sources
 
+namespace {
+
+// The MD5 in hex of the word (ASCII) followed by the text: the text's Latin-1 bytes when the
+// whole is ASCII, else "\0u8" and its UTF-8.
+QString md5Key(std::string_view word, QStringView text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (ascii) {
+        QVarLengthArray<char, 512> bytes(qsizetype(word.size()) + text.size());
+        std::copy(word.cbegin(), word.cend(), bytes.begin());
+        std::transform(text.cbegin(), text.cend(), bytes.begin() + word.size(), [](QChar c) { return char(c.unicode()); });
+        hash.addData(QByteArrayView(bytes.constData(), bytes.size()));
+    } else {
+        hash.addData(QByteArrayView("\0u8", 3));
+        hash.addData(QByteArrayView(word.data(), qsizetype(word.size())));
+        hash.addData(text.toUtf8());
+    }
+    const QByteArrayView digest = hash.resultView();
+    constexpr char hex[] = "0123456789abcdef";
+    char out[32];
+    for (qsizetype i = 0; i < 16; ++i) {
+        out[2 * i] = hex[(uchar(digest[i]) >> 4) & 0xf];
+        out[2 * i + 1] = hex[uchar(digest[i]) & 0xf];
+    }
+    return QString::fromLatin1(out, 32);
+}
+
+} // namespace
+
 QString SongEntity_c::audioSrcToKey(const SongAudioSrc_c &src)
 {
     QString text;
@@ -357,15 +388,12 @@ QString SongEntity_c::audioSrcToKey(const SongAudioSrc_c &src)
         break;
     }
     case MySrcType_e::Undefined:
-        text = src.src;
-        break;
+        return md5Key({}, src.src);
     default:
-        text = src.info.typeStr() + src.src;
-        break;
+        // A scan keys thousands of covers: the word and the path are hashed as they are.
+        return md5Key(mySrcTypeWordUtf8(src.info.type), src.src);
     }
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray bytes = ascii ? text.toLatin1() : QByteArray("\0u8", 3) + text.toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    return md5Key({}, text);
 }
 
 QString SongEntity_c::audioSrcMatchKey(const SongAudioSrc_c &src)

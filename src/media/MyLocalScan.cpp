@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -100,6 +101,16 @@ QString cleanAbsolute(const QString &path)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
+// The image cache folder of a scan, opened once: a reader looks a cover up there by its name
+// alone, instead of the system going down the whole path for each of thousands of files.
+struct CoverFolder {
+    QString base;   // the cache base path it belongs to
+    int fd = -1;
+};
+
+// The cover folder of the scan whose reader loop runs on this thread, if any.
+thread_local const CoverFolder *t_coverFolder = nullptr;
+
 } // namespace
 
 struct MyLocalScan_c::Shared {
@@ -164,6 +175,7 @@ struct MyLocalScan_c::Shared {
     qint64 maxInFlight = 64;
 
     std::unique_ptr<QThread> walker;
+    CoverFolder coverFolder;
 
     // --- walker thread ---
 
@@ -221,6 +233,8 @@ MyLocalScan_c::~MyLocalScan_c()
     QMutexLocker lock(&m_shared->queueMutex);
     while (m_shared->loops > 0)
         m_shared->loopEnded.wait(&m_shared->queueMutex);
+    if (m_shared->coverFolder.fd >= 0)
+        ::close(m_shared->coverFolder.fd);
 }
 
 void MyLocalScan_c::start()
@@ -243,6 +257,10 @@ void MyLocalScan_c::start()
     s.extensions = plainExtensions(s.plan.filter.fileEXT());
     s.onRead = onRead;
     s.severalTops = s.plan.roots.size() + s.plan.entries.size() > 1;
+    // None before the first cover is written: the readers then go by the path.
+    s.coverFolder.base = s.plan.cacheBasePath;
+    s.coverFolder.fd = ::open(QFile::encodeName(s.plan.cacheBasePath + u'/' + MySrcFileOps_c::imageCacheDirName).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (const QString &p : std::as_const(s.plan.ignorePaths))
         if (!p.isEmpty())
             s.ignored.insert(cleanAbsolute(p));
@@ -311,19 +329,24 @@ bool isAfter(const struct timespec &a, const struct timespec &b)
     return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
 
-// Whether the cover file holds exactly these bytes, read from the audio file whose status is
-// `audio`. A cover file of that size written after the audio file last changed was written
+// Whether the cover file `name` of the image cache holds exactly these bytes, read from the audio
+// file whose status is `audio`; looked up in the scan's open cache folder when the reader loop of
+// this thread has it. A cover file of that size written after the audio file last changed was written
 // from what it holds now: its status answers, without reading it. (The system's clock ticks
 // coarsely: a change in the same tick as the write is not "after", and the bytes are compared.)
-bool holds(const QString &path, const QByteArray &bytes, const struct stat &audio)
+bool holds(const QString &cacheBasePath, const QString &name, const QByteArray &bytes, const struct stat &audio)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const auto native = [&] { return QFile::encodeName(MySrcFileOps_c::cGetTempFilePath(name, cacheBasePath)); };
+    const CoverFolder *folder = t_coverFolder;
     struct stat cover {};
-    if (::stat(native.constData(), &cover) != 0 || !S_ISREG(cover.st_mode) || cover.st_size != bytes.size())
+    const int status = folder && folder->fd >= 0 && folder->base == cacheBasePath
+                           ? ::fstatat(folder->fd, QFile::encodeName(name).constData(), &cover, 0)
+                           : ::stat(native().constData(), &cover);
+    if (status != 0 || !S_ISREG(cover.st_mode) || cover.st_size != bytes.size())
         return false;
     if (isAfter(cover.st_mtim, audio.st_ctim))
         return true;
-    std::optional<MyTagFileStream_c> file = MyTagFileStream_c::open(native);
+    std::optional<MyTagFileStream_c> file = MyTagFileStream_c::open(native());
     if (!file || !file->isRegularFile() || file->length() != bytes.size())
         return false;
     const TagLib::ByteVector held = file->readBlock(static_cast<unsigned long>(bytes.size()));
@@ -375,7 +398,7 @@ std::optional<SongEntity_c> MyLocalScan_c::readSong(const QStringList &pathAndBa
     if (!tags.cover.isEmpty()) {
         song.icon = MySrcFileOps_c::getAudioIconLocalCacheId(song.audio.first());
         // A rescan finds the same cover in the cache: writing it again would only cost the disk.
-        if (!holds(MySrcFileOps_c::cGetTempFilePath(song.icon.src, cacheBasePath), tags.cover, status))
+        if (!holds(cacheBasePath, song.icon.src, tags.cover, status))
             MySrcFileOps_c::writeTemp(tags.cover, song.icon.src, cacheBasePath, true);
     }
     return song;
@@ -618,6 +641,8 @@ void MyLocalScan_c::Shared::startLoop()
 // Reads the queued chunks, each file in order, until none is left or its turn is over.
 void MyLocalScan_c::Shared::readLoop()
 {
+    t_coverFolder = &coverFolder;
+    const auto leave = qScopeGuard([] { t_coverFolder = nullptr; });
     for (int taken = 0;; ++taken) {
         Chunk next;
         {

@@ -88,6 +88,16 @@ void MySongsCategory_c::keepText()
     m_text = QStringLiteral("{");
 }
 
+void MySongsCategory_c::reserve(qsizetype songs)
+{
+    if (!m_sidKey.isEmpty() || !m_sidOrder.isEmpty() || songs <= 0)
+        return;
+    m_sidKey.reserve(songs);
+    m_sidOrder.reserve(songs);
+    if (m_keepText)
+        m_text.reserve(songs * 24);   // "12345678":"key", with a short key
+}
+
 void MySongsCategory_c::dropText()
 {
     m_keepText = false;
@@ -111,12 +121,16 @@ void MySongsCategory_c::removeSong(qint64 sid, const QString &key)
 
 void MySongsCategory_c::clearLoad()
 {
+    // Tens of thousands of entries take milliseconds to free: a worker does it.
+    QThreadPool::globalInstance()->start(takeLoad());
+}
+
+std::function<void()> MySongsCategory_c::takeLoad()
+{
     dropText();
     forgetLast();
-    // Tens of thousands of entries take milliseconds to free: a worker does it.
-    QThreadPool::globalInstance()->start([keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}),
-                                          sidKey = std::exchange(m_sidKey, {}),
-                                          order = std::exchange(m_sidOrder, {})] {});
+    return [keys = std::exchange(m_keys, {}), lists = std::exchange(m_lists, {}), sidKey = std::exchange(m_sidKey, {}),
+            order = std::exchange(m_sidOrder, {})] {};
 }
 
 bool MySongsCategory_c::loadFromText(const std::optional<QString> &text, const QList<SongEntity_c> &songs)

@@ -59,6 +59,8 @@ public:
     void removeSong(qint64 sid, const QString &key);
     // Empties both maps in memory; the row stays, so the next reader rebuilds the index.
     void clearLoad();
+    // The same, the entries handed over in a task that frees them where it runs (or is destroyed).
+    std::function<void()> takeLoad();
 
     // Rebuilds both maps from the row text and the library's songs (in their order): false,
     // logged ("Json解析失败"), with both maps empty, when the text is not a JSON object. No
@@ -74,6 +76,9 @@ public:
     // removal, a song filed again or an emptying stops it (the text is then made from the maps).
     // Only with both maps empty.
     void keepText();
+    // Makes room for about `songs` songs to be filed (a rescan's, say), so that the maps and the
+    // text do not grow step by step as they come. Only with both maps empty.
+    void reserve(qsizetype songs);
 
     // The same with the settings row of the open database.
     QCoro::Task<bool> loadFloders(QList<SongEntity_c> songs);

@@ -44,13 +44,19 @@ DigestResult digestFile(const QString &path)
     }
 }
 
+// A task that holds the values: run or destroyed, it lets them go where it runs.
+template <typename... T>
+std::function<void()> holding(T &&...values)
+{
+    return [... kept = std::move(values)] { ((void)kept, ...); };
+}
+
 // Lets a worker free what the GUI thread lets go of: thousands of songs take milliseconds.
 // The task holds the only reference, so the values go with it, on the worker.
 template <typename... T>
 void freeOnWorker(T &&...values)
 {
-    std::function<void()> task = [... kept = std::move(values)] { ((void)kept, ...); };
-    QThreadPool::globalInstance()->start(std::move(task));
+    QThreadPool::globalInstance()->start(holding(std::move(values)...));
 }
 
 bool hasMd5(const SongEntity_c &song)
@@ -129,11 +135,25 @@ void PlaylistLocalLibrary::setLibrarySongs(std::optional<QList<SongEntity_c>> so
 {
     stopStaging();
     m_model->beginResetModel();
-    freeOnWorker(std::exchange(m_localSongs.song, {}), std::exchange(m_rowText, {}));
+    retire(holding(std::exchange(m_localSongs.song, {}), std::exchange(m_rowText, {})));
     m_localSongs.setSongs(std::move(songs));
     ++m_revision;
     m_sidIndexValid = false;
     m_model->endResetModel();
+}
+
+void PlaylistLocalLibrary::retire(std::function<void()> holder)
+{
+    if (m_isLoading)
+        m_retired.push_back(std::move(holder));
+    else
+        QThreadPool::globalInstance()->start(std::move(holder));
+}
+
+void PlaylistLocalLibrary::freeRetired()
+{
+    if (!m_retired.empty())
+        QThreadPool::globalInstance()->start([held = std::exchange(m_retired, {})] { (void)held; });
 }
 
 void PlaylistLocalLibrary::notifySongs(const OnUpdate &onUpdate)
@@ -181,6 +201,8 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
             co_await finishSort(sorting, onUpdate);
             if (!self)
                 co_return false;
+            // Not held through the digests, which may take minutes.
+            freeRetired();
             if (hashType != SongHashCalcType_e::None) {
                 const qsizetype read = co_await calcSongsHash(songsWithoutDigest(), hashType, onSuccess);
                 if (!self)
@@ -194,6 +216,7 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
     } catch (...) {
         if (self) {
             setLoading(false);
+            freeRetired();
             emit loadFinished(false);
         }
         throw;
@@ -201,6 +224,7 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
     if (!self)
         co_return false;
     setLoading(false);
+    freeRetired();
     emit loadFinished(result);
     co_return result;
 }
@@ -223,6 +247,7 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
     if (!reload && m_localSongs.songAvailable)
         co_return true;
     if (!incrementScan) {
+        m_expectedSongs = m_localSongs.song.size();
         setLibrarySongs(std::nullopt);
         notifySongs(onUpdate);
     }
@@ -267,6 +292,9 @@ QCoro::Task<bool> PlaylistLocalLibrary::_load_localSongs(bool reload, bool doSca
     // need them, and waiting for the database would only delay it.
     std::vector<QCoro::Task<>> clearing;
     if (!incrementScan) {
+        // The entries filed before are freed once the load ended, as the songs are.
+        for (MySongsCategory_c *category : categories)
+            retire(category->takeLoad());
         clearing.push_back(localSongsFloders.clear());
         clearing.push_back(localSongsArtists.clear());
         clearing.push_back(localSongsAlbums.clear());
@@ -390,6 +418,17 @@ QCoro::Task<> PlaylistLocalLibrary::walkFolders(QStringList roots, OnUpdate onUp
     if (DataBaseStore *db = GlobalStore::database_s()) {
         m_staging = true;
         myDetach(db->localSong->beginStaged(), QStringLiteral("LocalSongEntityDB.beginStaged"), mylog());
+    }
+    // A full rescan finds about as many songs as the library had: the lists and tables the batches
+    // fill get their room at once, instead of growing (and rehashing) step by step on this thread.
+    if (const qsizetype expected = std::exchange(m_expectedSongs, 0); expected > 0 && m_localSongs.song.isEmpty()) {
+        m_localSongs.song.reserve(expected);
+        if (m_rowText.isEmpty())
+            m_rowText.reserve(expected);
+        if (m_staging)
+            m_stagedSids.reserve(expected);
+        for (MySongsCategory_c *category : {&localSongsFloders, &localSongsArtists, &localSongsAlbums})
+            category->reserve(expected);
     }
     emit scanStarted();
     scan->start();
@@ -572,7 +611,7 @@ QCoro::Task<> PlaylistLocalLibrary::saveLocalSonglist()
         co_await std::move(write);
     // The last references to thousands of row texts and ids, most likely: the save ends a scan.
     // (The songs stay the library's: the sort then moves them in place, without a copy.)
-    freeOnWorker(std::move(rowsOf), std::move(made), std::move(staged));
+    retire(holding(std::move(rowsOf), std::move(made), std::move(staged)));
 }
 
 void PlaylistLocalLibrary::saveLocalSongsConfig()

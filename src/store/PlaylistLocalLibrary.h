@@ -223,6 +223,12 @@ private:
     QCoro::Task<> finishSort(const SortJob &job, OnUpdate onUpdate);
     // Replaces every song (none: empty and not loaded) and resets the model.
     void setLibrarySongs(std::optional<QList<SongEntity_c>> songs);
+    // Lets a worker free what the holder holds (songs and rows let go of, thousands of them):
+    // during a load once its songs are sorted (or it ended), so that the scan's readers keep the
+    // cores meanwhile.
+    void retire(std::function<void()> holder);
+    void freeRetired();
+    std::vector<std::function<void()>> m_retired;
     void notifySongs(const OnUpdate &onUpdate);
     QString cacheBasePath() const;
 
@@ -249,6 +255,8 @@ private:
     // since, instead of writing every row again. The sids staged, while staging.
     bool m_staging = false;
     QSet<qint64> m_stagedSids;
+    // The number of songs the library had when a full scan emptied it: what the scan makes room for.
+    qsizetype m_expectedSongs = 0;
     void stopStaging();
     // A scan filed the categories anew: the next saveLocalSonglist writes them too.
     bool m_categoriesUnsaved = false;

@@ -197,6 +197,11 @@ private slots:
         QTest::addRow("bili part") << src(MySrcType_e::Bili, u"BV1xx411c7mD"_s, {u"2"_s}) << u"e4fa4cf17d86c4bf58db5f6f31e152b5"_s;
         QTest::addRow("webdav") << webdavSrc(u"/dav/x.flac"_s, u"12"_s) << u"4c93e153a09cc268d99831ae2f8479c4"_s;
         QTest::addRow("undefined") << src(MySrcType_e::Undefined, u"http://plain"_s) << u"fdf86c68b22a08423fa99c5ab7ca8111"_s;
+        // MD5 of "\0u8" and the UTF-8 of the kind's word and the path.
+        QTest::addRow("local, not ASCII") << src(MySrcType_e::Local, u"/音乐/a.mp3"_s) << u"f861357cfdb95000d023cb0efc1bfc1d"_s;
+        QTest::addRow("undefined, not ASCII") << src(MySrcType_e::Undefined, u"/ü.mp3"_s) << u"f53e1ee35b1364613c527d85d15c08cc"_s;
+        QTest::addRow("local, long path") << src(MySrcType_e::Local, u"/"_s + u"long/"_s.repeated(120) + u"a.mp3"_s)
+                                          << u"cbd2af5b2242ae9e11f3278264bc0397"_s;
     }
     void audioSrcKey()
     {

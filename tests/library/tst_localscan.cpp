@@ -211,6 +211,37 @@ private slots:
         QVERIFY(!PlaylistLocalLibrary::loadLocalSongIcon(cache, gone));
     }
 
+    // A rescan looks the covers up in the image cache (by name, in the folder it opened): one
+    // gone from there is written again, one that changed in its song's file is replaced, and
+    // the others are left as they are.
+    void rescanKeepsTheCoversInStep()
+    {
+        const QString tagged = at(u"Music/tagged.mp3"_s), two = at(u"Music/two.flac"_s);
+        QVERIFY(run.scan());
+        const QString cache = MySrcFileOps_c::getTempDirectory();
+        const auto coverOf = [&](const QString &file) {
+            const std::optional<SongEntity_c> song = run.songAt(file);
+            return song ? MySrcFileOps_c::cGetTempFilePath(song->icon.src, cache) : QString();
+        };
+        const QString taggedCover = coverOf(tagged), twoCover = coverOf(two);
+        QVERIFY(!taggedCover.isEmpty() && !twoCover.isEmpty());
+        QCOMPARE(readAll(twoCover), media.cover1);
+        const QDateTime twoWritten = QFileInfo(twoCover).lastModified();
+        QTest::qWait(20);
+        QVERIFY(media.taggedMp3(tagged, u"晴天"_s, u"A / B;C"_s, u"叶 惠美"_s, 600000, media.cover2));
+
+        QVERIFY(run.scan());
+        QCOMPARE(coverOf(tagged), taggedCover);
+        QCOMPARE(readAll(taggedCover), media.cover2);
+        QCOMPARE(QFileInfo(twoCover).lastModified(), twoWritten);
+
+        QVERIFY(QFile::remove(twoCover));
+        QVERIFY(run.scan());
+        QCOMPARE(coverOf(two), twoCover);
+        QCOMPARE(readAll(twoCover), media.cover1);
+        QVERIFY(media.taggedMp3(tagged, u"晴天"_s, u"A / B;C"_s, u"叶 惠美"_s, 600000, media.cover1));
+    }
+
     // The whole result: exactly these files, each once, with distinct ids, saved as rows.
     void rootScanFindsEachFileOnce()
     {
