@@ -52,6 +52,10 @@ public:
     // Ends playback of the media. libmpv keeps the media loaded and paused; the second engine
     // rewinds it.
     virtual QCoro::Task<> stop() = 0;
+    // The same right before a new media is opened (a song change): an engine whose load ends the
+    // current media itself may leave it to a load that comes before control returns to the
+    // event loop, and stops it then otherwise.
+    virtual QCoro::Task<> stopBeforeOpen() { return stop(); }
     virtual QCoro::Task<> seek(qint64 positionMs) = 0;
     virtual QCoro::Task<> setVolume(double volume01) = 0;
     // Playback rate and pitch factor; pitchCorrection keeps the pitch when only the rate changes.

@@ -419,28 +419,38 @@ QCoro::Task<bool> MyAudioPlayer_c::openMedia(MyEngineMedia_c media)
         }
     }
     m_mediaIsLocal = media.isLocal;
-    if (m_currentMs != 0) {
-        m_currentMs = 0;
-        emit currentChanged();
+    // The views hear of the new position and length once the engine has the load: they take a
+    // while, which the engine spends loading.
+    const bool positionReset = std::exchange(m_currentMs, 0) != 0;
+    const auto tellReset = [this, positionReset] {
+        if (positionReset)
+            emit currentChanged();
+        setDurationMs(0);
+    };
+    if (!start) {
+        QCoro::Task<bool> opening = m_engine->open(std::move(media));
+        tellReset();
+        co_return co_await std::move(opening);
     }
-    setDurationMs(0);
-    if (!start)
-        co_return co_await m_engine->open(std::move(media));
     // Starts as it loads. With a fade, the volume of its first step goes out right before the
-    // load (the engine takes requests in order); the previous media is paused, so the change is
-    // not heard on it. The fade counts as under way: a pause or stop before doPlay's resume
-    // goes on from this volume.
+    // load (the engine takes requests in order), which ends the previous media right behind it.
+    // The fade counts as under way: a pause or stop before doPlay's resume goes on from this
+    // volume.
     cancelFade();
     QPointer<MyAudioPlayer_c> self(this);
     if (startFades()) {
         m_fading = true;
         m_fadeStepAtOpen = true;
         QCoro::Task<> volumeSet = setVolume(m_volumeUserLast / 5, false);
-        const bool opened = co_await m_engine->openPlaying(std::move(media));
+        QCoro::Task<bool> opening = m_engine->openPlaying(std::move(media));
+        tellReset();
+        const bool opened = co_await std::move(opening);
         co_await std::move(volumeSet);
         co_return self && opened;
     }
-    co_return co_await m_engine->openPlaying(std::move(media));
+    QCoro::Task<bool> opening = m_engine->openPlaying(std::move(media));
+    tellReset();
+    co_return co_await std::move(opening);
 }
 
 bool MyAudioPlayer_c::startFades() const
@@ -526,7 +536,13 @@ QCoro::Task<> MyAudioPlayer_c::enginePlayStep()
 
 QCoro::Task<> MyAudioPlayer_c::enginePauseStep() { co_await m_engine->pause(); }
 
-QCoro::Task<> MyAudioPlayer_c::engineStopStep() { co_await m_engine->stop(); }
+QCoro::Task<> MyAudioPlayer_c::engineStopStep(bool sourceFollows)
+{
+    if (sourceFollows)
+        co_await m_engine->stopBeforeOpen();
+    else
+        co_await m_engine->stop();
+}
 
 QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
 {
@@ -568,7 +584,11 @@ QCoro::Task<> MyAudioPlayer_c::pause(std::optional<bool> doAnimiated)
     co_await animatedVolumeChange(0, m_volumeUserLast, from, {}, [this] { return enginePauseStep(); });
 }
 
-QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
+QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated) { co_await stopAs(doAnimiated, false); }
+
+QCoro::Task<> MyAudioPlayer_c::stopForNewSource() { co_await stopAs(false, true); }
+
+QCoro::Task<> MyAudioPlayer_c::stopAs(std::optional<bool> doAnimiated, bool sourceFollows)
 {
     removeTimerDoPlay();
     if (!m_earlyAddress.isEmpty())
@@ -577,13 +597,13 @@ QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
     m_fadeStepAtOpen = false;
     if (!fadeRule(doAnimiated)) {
         if (!wasFading) {
-            co_await engineStopStep();
+            co_await engineStopStep(sourceFollows);
             co_return;
         }
         // The engine takes requests in order: the stop goes out right behind the volume, so a
         // load the caller sends next comes after both.
         QCoro::Task<> volumeSet = setVolume(m_volumeUserLast, false);
-        co_await engineStopStep();
+        co_await engineStopStep(sourceFollows);
         co_await std::move(volumeSet);
         co_return;
     }

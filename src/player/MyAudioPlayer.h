@@ -245,6 +245,9 @@ public:
     QCoro::Task<> resume(std::optional<bool> doAnimiated = std::nullopt);
     QCoro::Task<> pause(std::optional<bool> doAnimiated = std::nullopt);
     QCoro::Task<> stop(std::optional<bool> doAnimiated = std::nullopt);
+    // stop(false) right before a new source opens (a song change): the engine may leave the
+    // media to that source's load when it comes before control returns to the event loop.
+    QCoro::Task<> stopForNewSource();
     QCoro::Task<> playOrPause(std::optional<bool> doAnimiated = std::nullopt);
     QCoro::Task<> animatedVolumeChange(double to, double end, double from,
                                        std::function<QCoro::Task<>()> onBeforeDown = {},
@@ -374,7 +377,8 @@ private:
     void onEnginePosition(qint64 positionMs);
     QCoro::Task<> enginePlayStep();
     QCoro::Task<> enginePauseStep();
-    QCoro::Task<> engineStopStep();
+    QCoro::Task<> engineStopStep(bool sourceFollows = false);
+    QCoro::Task<> stopAs(std::optional<bool> doAnimiated, bool sourceFollows);
     bool fadeRule(std::optional<bool> doAnimiated) const;
     // Cancels a fade in progress; true when one was running.
     bool cancelFade();

@@ -126,7 +126,7 @@ QCoro::Task<bool> MyAudioPlayer_c::resetSource(QString songId, QList<SongAudioSr
     Q_UNUSED(name);
     const quint64 serial = ++m_resetSerial;
     QPointer<MyAudioPlayer_c> self(this);
-    co_await stop(false);
+    co_await stopForNewSource();
     if (!self || serial != m_resetSerial)
         co_return false;
     audioList = sources;

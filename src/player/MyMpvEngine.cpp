@@ -70,26 +70,6 @@ QVariant nodeToVariant(const mpv_node *node)
     }
 }
 
-// Sets a string-list property from a list, without the escaping rules of the text form.
-int setStringList(mpv_handle *h, const char *name, const QStringList &items)
-{
-    QList<QByteArray> bytes;
-    for (const QString &s : items)
-        bytes << s.toUtf8();
-    QList<mpv_node> values(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        values[i].format = MPV_FORMAT_STRING;
-        values[i].u.string = bytes[i].data();
-    }
-    mpv_node_list list{};
-    list.num = int(values.size());
-    list.values = values.data();
-    mpv_node node{};
-    node.format = MPV_FORMAT_NODE_ARRAY;
-    node.u.list = &list;
-    return mpv_set_property(h, name, MPV_FORMAT_NODE, &node);
-}
-
 } // namespace
 
 MyMpvEngine_c::MyMpvEngine_c(double volume01, double rate, QObject *parent)
@@ -178,8 +158,12 @@ bool MyMpvEngine_c::ensureHandle()
         mpv_observe_property(m_h, P_AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE);
     mpv_request_log_messages(m_h, "info");
     // Each load sets the headers of its own (none for an address they were not given for), so no
-    // unload hook is needed: a hook holds libmpv until this thread answers.
-    mpv_hook_add(m_h, H_OnLoad, "on_load", 0);
+    // unload hook is needed. A hook holds libmpv until it is answered: its own thread does.
+    m_loadHook = std::make_unique<MyMpvLoadHook>(m_h);
+    if (!m_loadHook->active()) {
+        m_loadHook.reset();
+        mpv_hook_add(m_h, H_OnLoad, "on_load", 0);
+    }
 
     // Called on libmpv's threads: only posts, at most one drain pending at a time.
     mpv_set_wakeup_callback(m_h, [](void *self) {
@@ -222,6 +206,7 @@ void MyMpvEngine_c::adoptEarly(const MyMpvEarlyLoad &early)
     m_heldFilters.clear();
     m_loadUserFilters = m_userFilters;
     m_chainRefusedInLoad = false;
+    publishLoad();
     setBuffering();
 }
 
@@ -232,6 +217,7 @@ void MyMpvEngine_c::dispose()
     if (!m_h)
         return;
     mpv_set_wakeup_callback(m_h, nullptr, nullptr);
+    m_loadHook.reset();
     myMpvReleaseHandle(m_h);   // at once, or when the last video render context lets go
     m_h = nullptr;
     // Requests still waiting never complete; their awaiting coroutines are abandoned.
@@ -548,26 +534,27 @@ void MyMpvEngine_c::handleHook(quint64 id, quint64 hookId)
 {
     if (!m_h)
         return;
-    if (id == H_OnLoad) {
-        // Headers go only with the address they were given for; anything else loads bare.
-        const QString url = propertyString(QStringLiteral("stream-open-filename"));
-        // libmpv names a local file given as a file:// address by its path here.
-        const bool ours = !url.isEmpty() && !m_media.address.isEmpty()
-                          && (url == m_media.address
-                              || (m_media.isLocal && url == QUrl(m_media.address).toLocalFile()));
-        QStringList headers;
-        if (ours)
-            for (auto it = m_media.headers.cbegin(); it != m_media.headers.cend(); ++it)
-                headers << it.key() + QStringLiteral(": ") + it.value();
-        setStringList(m_h, "http-header-fields", headers);
-        mpv_set_property_string(m_h, "file-local-options/demuxer-lavf-o",
-                                ours && m_media.isLocal ? kMyMpvLavfLocal : kMyMpvLavfNetwork);
-        // The previous file has ended and its sound is dropped by now: unpausing here cannot let
-        // its rest be heard. libmpv puts the pause back when this file ends.
-        if (ours && m_playOnLoad)
-            mpv_set_property_string(m_h, "file-local-options/pause", "no");
-    }
-    mpv_hook_continue(m_h, hookId);
+    if (id == H_OnLoad)
+        MyMpvLoadHook::answer(m_h, hookId, hookLoad());
+    else
+        mpv_hook_continue(m_h, hookId);
+}
+
+MyMpvLoadHook::Load MyMpvEngine_c::hookLoad() const
+{
+    MyMpvLoadHook::Load load;
+    load.address = m_media.address;
+    load.isLocal = m_media.isLocal;
+    for (auto it = m_media.headers.cbegin(); it != m_media.headers.cend(); ++it)
+        load.headers.insert(it.key(), it.value());
+    load.play = m_playOnLoad;
+    return load;
+}
+
+void MyMpvEngine_c::publishLoad()
+{
+    if (m_loadHook)
+        m_loadHook->set(hookLoad());
 }
 
 void MyMpvEngine_c::setBuffering()
@@ -659,6 +646,7 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, boo
         m_earlyAddress.clear();
         if (takeOver) {
             m_media = media;
+            publishLoad();
             co_return true;
         }
     }
@@ -677,13 +665,19 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, boo
     m_completedSent = false;
     m_errorSent = false;
     m_heardPos = -1;
+    // A pause held back for a load: this one ends the current media itself.
+    if (std::exchange(m_pauseHeld, false))
+        m_pauseAsked = false;
+    publishLoad();
     setBuffering();
     // libmpv runs requests in the order they were made, so only the load's answer is waited
-    // for: the media is paused and its external audio set before it starts. "loadfile replace"
-    // ends the current file itself; a separate "stop" would also close the audio output, and
-    // opening it again costs the next song its first fraction of a second.
-    // A retry of a media already asked to play (started while it loaded) plays as well.
-    if (!retry || !m_playing) {
+    // for: a media opened paused is paused and its external audio set before it starts.
+    // "loadfile replace" ends the current file itself, dropping its sound; a separate "stop"
+    // would also close the audio output, and opening it again costs the next song its first
+    // fraction of a second. A media that starts by itself is not paused on its way: each change
+    // of the pause waits for the sound server, out of it and into the next song. A retry of a
+    // media already asked to play (started while it loaded) plays as well.
+    if (retry ? !m_playing : !m_playOnLoad) {
         const char *const pause[] = {"set", "pause", "yes", nullptr};
         mpv_command_async(m_h, 0, const_cast<const char **>(pause));
     }
@@ -740,10 +734,33 @@ QCoro::Task<> MyMpvEngine_c::pause()
         co_return;
     m_playOnLoad = false;
     m_pauseAsked = true;
+    if (m_loadHook)
+        m_loadHook->setPlay(false);
     co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
 }
 
 QCoro::Task<> MyMpvEngine_c::stop() { co_await pause(); }
+
+QCoro::Task<> MyMpvEngine_c::stopBeforeOpen()
+{
+    if ((!m_playing && !m_playOnLoad) || m_pauseAsked)
+        co_return;
+    m_playOnLoad = false;
+    m_pauseAsked = true;
+    m_pauseHeld = true;
+    if (m_loadHook)
+        m_loadHook->setPlay(false);
+    // The pause goes out once this thread is done with what it does now, unless a load made
+    // meanwhile has ended the media itself (see openLoad), or a start took it back.
+    const quint64 serial = m_openSerial;
+    QMetaObject::invokeMethod(this, [this, serial] {
+        if (!std::exchange(m_pauseHeld, false) || serial != m_openSerial || !m_pauseAsked || !m_h)
+            return;
+        const char *const pause[] = {"set", "pause", "yes", nullptr};
+        mpv_command_async(m_h, 0, const_cast<const char **>(pause));
+    }, Qt::QueuedConnection);
+    co_return;
+}
 
 QCoro::Task<> MyMpvEngine_c::seek(qint64 positionMs)
 {
@@ -814,7 +831,7 @@ QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)
         // split on ":" here, so the list is set item by item.
         if (!ensureHandle())
             co_return;
-        const int rc = setStringList(m_h, "glsl-shaders", value.split(u';', Qt::SkipEmptyParts));
+        const int rc = myMpvSetStringList(m_h, "glsl-shaders", value.split(u';', Qt::SkipEmptyParts));
         if (rc < 0)
             mylog().warning(MyLogItem(QStringLiteral("set property failed"),
                                       QStringList{name, QString::fromUtf8(mpv_error_string(rc))}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MyAudioEngine.h"
+#include "MyMpvLoadHook.h"
 #include "MyMpvStart.h"
 
 #include <QFuture>
@@ -8,9 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <functional>
-
 #include <atomic>
+#include <functional>
+#include <memory>
 
 struct mpv_handle;
 struct mpv_event;
@@ -58,6 +59,7 @@ public:
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> stop() override;
+    QCoro::Task<> stopBeforeOpen() override;
     QCoro::Task<> seek(qint64 positionMs) override;
     QCoro::Task<> setVolume(double volume01) override;
     QCoro::Task<> setRatePitch(double rate, double pitch, bool pitchCorrection) override;
@@ -144,6 +146,12 @@ private:
     bool ensureHandle();
     QCoro::Task<bool> ensureHandleAsync();
     mpv_handle *m_h = nullptr;
+    // Answers the load hook off this thread (null before the handle, or when libmpv refused a
+    // client of its own: this thread then answers it).
+    std::unique_ptr<MyMpvLoadHook> m_loadHook;
+    // What the load hook acts on: the latest media and whether it starts by itself.
+    MyMpvLoadHook::Load hookLoad() const;
+    void publishLoad();
     double m_initialVolume01 = 1;
     bool m_handleFailed = false;
     bool m_watchDevices = false;
@@ -164,6 +172,7 @@ private:
     bool m_errorSent = false;
     bool m_playing = false;
     bool m_pauseAsked = false;        // a pause is on its way and libmpv has not reported it yet
+    bool m_pauseHeld = false;         // ... held until this thread is done (stopBeforeOpen)
     bool m_playOnLoad = false;        // the latest open() starts playing, and no pause came since
     QString m_loadUserFilters;          // the user's part of the chain the load started with
     QString m_heldFilters;              // the user's part set aside while the load is retried

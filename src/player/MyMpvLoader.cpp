@@ -63,6 +63,9 @@ MyMpvLoadInfo myMpvLoadInfo() { return {g_loadMs.load(), g_loadedOnMainThread.lo
 TESSELO_MPV_FORWARD(mpv_handle *, mpv_create, nullptr, (void), ())
 TESSELO_MPV_FORWARD(int, mpv_initialize, MPV_ERROR_UNINITIALIZED, (mpv_handle * ctx), (ctx))
 TESSELO_MPV_FORWARD(void, mpv_terminate_destroy, void(), (mpv_handle * ctx), (ctx))
+TESSELO_MPV_FORWARD(mpv_handle *, mpv_create_client, nullptr, (mpv_handle * ctx, const char *name), (ctx, name))
+TESSELO_MPV_FORWARD(void, mpv_destroy, void(), (mpv_handle * ctx), (ctx))
+TESSELO_MPV_FORWARD(void, mpv_wakeup, void(), (mpv_handle * ctx), (ctx))
 TESSELO_MPV_FORWARD(const char *, mpv_error_string, "libmpv could not be loaded", (int error), (error))
 TESSELO_MPV_FORWARD(void, mpv_free, void(), (void *data), (data))
 TESSELO_MPV_FORWARD(int, mpv_set_option_string, MPV_ERROR_UNINITIALIZED,

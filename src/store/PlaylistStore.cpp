@@ -352,7 +352,7 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
     QPointer<MyAudioPlayer_c> guardPlayer(p);
     // The engine takes requests in order: the new song's load goes out right behind the stop,
     // without waiting for the stop's answer in between (it comes first).
-    QCoro::Task<> stopping = p->stop(false);
+    QCoro::Task<> stopping = p->stopForNewSource();
     const bool opened = co_await set_ssong(std::move(playlist), std::move(song), shuffle, isMustResetSlist, true);
     co_await std::move(stopping);
     if (!self || !guardPlayer || !opened || request != m_playRequest)

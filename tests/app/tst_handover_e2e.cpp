@@ -94,6 +94,12 @@ class TestHandOverEndToEnd : public QObject {
         QTest::qWait(1500);
         return recorder.stop().frequency;
     }
+    // Whether the tone heard is about `frequency`; a song change under way (the status stays
+    // "Playing" through it) can still be heard at first, so the caller asks until it is over.
+    bool hears(double frequency, double within)
+    {
+        return qAbs(heardFrequency() - frequency) < within;
+    }
 private slots:
     void initTestCase()
     {
@@ -147,7 +153,7 @@ private slots:
         QCOMPARE(second->exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(opened().value(opened().size() - 1), u"high tone"_s, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 10000);
-        QVERIFY(qAbs(heardFrequency() - 880) < 80);
+        QTRY_VERIFY_WITH_TIMEOUT(hears(880, 80), 15000);
         QCOMPARE(status(), QByteArray("Playing"));
     }
 
@@ -165,7 +171,7 @@ private slots:
         const QString handed = sender == a ? u"low"_s : u"high tone"_s;
         QTRY_COMPARE_WITH_TIMEOUT(opened().value(opened().size() - 1), handed, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 10000);
-        QVERIFY(qAbs(heardFrequency() - (sender == a ? 440 : 880)) < 80);
+        QTRY_VERIFY_WITH_TIMEOUT(hears(sender == a ? 440 : 880, 80), 15000);
     }
 
     // Bad files handed to a running player leave its queue and song playing; the log names each.

@@ -39,8 +39,8 @@ private:
     int m_delayMs;
 };
 
-// The libmpv engine on a busy GUI thread: once it has let a load go on from the "on_load" hook, it
-// is held up long enough for libmpv to answer, start and end the load within the same drain.
+// The libmpv engine on a busy GUI thread: once it has seen a load start, it is held up long
+// enough for libmpv to answer, start and end the load within the same drain.
 class BusyDrainMpvEngine : public MyMpvEngine_c {
 public:
     BusyDrainMpvEngine() : MyMpvEngine_c(1.0, 1.0) {}
@@ -48,9 +48,9 @@ public:
 protected:
     void handleEvent(mpv_event *event) override
     {
-        const bool hook = event->event_id == MPV_EVENT_HOOK;
+        const bool started = event->event_id == MPV_EVENT_START_FILE;
         MyMpvEngine_c::handleEvent(event);
-        if (hook)
+        if (started)
             QThread::msleep(800);
     }
 };
@@ -372,6 +372,45 @@ private slots:
             QCOMPARE(player->currentMs(), 0);
             QVERIFY(player->state() != MyAudioState_e::Play);
         }
+    }
+
+    // A song change leaves the playing media to the next song's load, which ends it: the engine
+    // is not paused on its way (each change of the pause waits for the sound server), and the
+    // load plays while the GUI thread is busy with the views of the change (libmpv's load hook is
+    // answered off that thread). A stop that no load follows pauses the media all the same.
+    void songChangeDoesNotPauseOnItsWay_data()
+    {
+        QTest::addColumn<bool>("nextOpens");
+        QTest::addRow("the next song opens") << true;
+        QTest::addRow("no song follows") << false;
+    }
+    void songChangeDoesNotPauseOnItsWay()
+    {
+        QFETCH(bool, nextOpens);
+        makePlayer();
+        MyMpvEngine_c *engine = mpv();
+        QVERIFY(QCoro::waitFor(engine->openPlaying(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 300, 10000);
+        QList<bool> reported;
+        connect(engine, &MyAudioEngine_i::playingChanged, this, [&reported](bool playing) { reported << playing; });
+        QCoro::waitFor(engine->stopBeforeOpen());
+        if (!nextOpens) {
+            QTRY_VERIFY_WITH_TIMEOUT(reported.contains(false), 5000);
+            QTest::qWait(300);   // the last position reports of the sound before the pause
+            const qint64 at = player->currentMs();
+            QTest::qWait(600);
+            QCOMPARE(player->currentMs(), at);
+            return;
+        }
+        QCoro::Task<bool> opening = engine->openPlaying(localMedia(fixture(QStringLiteral("song.wav"))));
+        QThread::msleep(1500);
+        const double heldPos = engine->propertyString(QStringLiteral("time-pos")).toDouble();
+        QVERIFY2(heldPos > 0.5, qPrintable(QString::number(heldPos)));
+        QVERIFY(QCoro::waitFor(std::move(opening)));
+        QTest::qWait(300);
+        QVERIFY2(!reported.contains(false), qPrintable(QString::number(reported.size())));
+        QVERIFY(engine->propertyString(QStringLiteral("path")).endsWith(QLatin1String("song.wav")));
+        QCOMPARE(errors, 0);
     }
 
     // A queue opens the next song the moment one completes: the end of the song still in the
