@@ -59,6 +59,22 @@ bool PlaylistFavory::ssongIsFavory() const
 
 void PlaylistFavory::set_list_favory(PlaylistEntity_c playlist)
 {
+    setHeld(std::move(playlist), ++m_ticks);
+}
+
+bool PlaylistFavory::setLoaded(PlaylistEntity_c playlist, quint64 begun)
+{
+    // An edit's answer, a sign-out or a later load came meanwhile: what this load read may
+    // be older than the favourites held (a removed song would be marked again).
+    if (begun < m_heldTick)
+        return false;
+    setHeld(std::move(playlist), begun);
+    return true;
+}
+
+void PlaylistFavory::setHeld(PlaylistEntity_c playlist, quint64 tick)
+{
+    m_heldTick = tick;
     m_list = std::move(playlist);
     m_list.type = 100;
     m_songMap.clear();
@@ -109,6 +125,7 @@ QCoro::Task<bool> PlaylistFavory::load_playlist_favory(MyLoadPlain_e loadPlain)
     if (!PlaylistUserLists::isSignedIn())
         co_return false;
     QPointer<PlaylistFavory> self(this);
+    const quint64 begun = ++m_ticks;
     QCoro::Task<std::optional<qint64>> load = MyLoadPlain_c::inline_loadValue<qint64>(
         [this] { return pidByCache(); }, [this](MyObj_c<bool> *unreachable) { return pidByNet(unreachable); }, loadPlain);
     const std::optional<qint64> pid = co_await std::move(load);
@@ -124,7 +141,9 @@ QCoro::Task<bool> PlaylistFavory::load_playlist_favory(MyLoadPlain_e loadPlain)
     // song list could not be fetched.
     if (!self || !songs)
         co_return false;
-    set_list_favory(std::move(list));
+    // Newer favourites are held: they stay, and they count as loaded.
+    if (!setLoaded(std::move(list), begun))
+        co_return true;
     mylog().info(MyLogItem(QStringLiteral("load_playlist_favory"), QStringList{QString::number(m_list.pid),
                                                                                QStringLiteral("%1 songs").arg(m_list.song.size())}));
     co_return true;
@@ -138,12 +157,13 @@ QCoro::Task<bool> PlaylistFavory::ensureSongs()
         co_return true;
     QPointer<PlaylistFavory> self(this);
     PlaylistEntity_c list = m_list;
+    const quint64 begun = ++m_ticks;
     const std::optional<QList<SongEntity_c>> songs = co_await m_store->load_playList_song(list);
     if (!self || !songs)
         co_return false;
     // Only while the favourites are still the same playlist.
     if (list.pid == m_list.pid)
-        set_list_favory(std::move(list));
+        setLoaded(std::move(list), begun);
     co_return true;
 }
 

@@ -40,6 +40,7 @@ public:
     bool isFavorySong(const SongEntity_c &song) const { return m_songMap.value(favoryKey(song)); }
 
     // The playlist becomes the favourites (type 100) and the marks are built again from its songs.
+    // A load begun before it no longer replaces it.
     void set_list_favory(PlaylistEntity_c playlist);
 
     // The favourites: their id, record and songs by the plan. False when nobody is signed in or
@@ -70,6 +71,10 @@ private:
     QCoro::Task<bool> ensureSongs();
     QCoro::Task<bool> sendEdited(PlaylistEntity_c edited);
     std::optional<SongEntity_c> songFromQml(const QVariant &song) const;
+    // Sets what a load begun at `begun` (a tick of m_ticks) fetched, unless the favourites held
+    // are newer: set since, or loaded by a load begun later. False when they are newer.
+    bool setLoaded(PlaylistEntity_c playlist, quint64 begun);
+    void setHeld(PlaylistEntity_c playlist, quint64 tick);
     QCoro::QmlTask editFromQml(const QVariant &song, QCoro::Task<bool> (PlaylistFavory::*edit)(SongEntity_c));
     QCoro::Task<std::optional<qint64>> pidByCache();
     QCoro::Task<std::optional<qint64>> pidByNet(MyObj_c<bool> *unreachable);
@@ -77,5 +82,7 @@ private:
     PlaylistStore *m_store;
     PlaylistEntity_c m_list;
     QHash<QString, bool> m_songMap;
+    quint64 m_ticks = 0;      // counts loads begun and lists set
+    quint64 m_heldTick = 0;   // the tick of the favourites held
     bool m_ssongIsFavory = false;
 };

@@ -346,6 +346,29 @@ private slots:
         QVERIFY(!run.favory().isFavorySong(pl::song(u"f1"_s)));
     }
 
+    // The reload that follows an edit reads the favourites as they were then: landing after a
+    // later edit, it does not bring back a song that edit removed.
+    void slowReloadDoesNotUndoALaterEdit()
+    {
+        loadAll();
+        const QString songs = u"/api/playlist/get/list/songs"_s;
+        run.model->setDelay(songs, std::chrono::milliseconds(400));
+        const SongEntity_c q = pl::song(u"q"_s);
+        QVERIFY(dbWait(run.favory().list_favory_addSong(q)));
+        // The add's reload has read the favourites with q and its answer is on its way.
+        QTRY_COMPARE_WITH_TIMEOUT(run.model->count(songs), 1, 5000);
+        bool markedAgain = false;
+        connect(&run.favory(), &PlaylistFavory::changed, this, [&] { markedAgain |= run.favory().isFavorySong(q); });
+        QVERIFY(dbWait(run.favory().list_favory_removeSong(q)));
+        QVERIFY(!run.favory().isFavorySong(q));
+        // Both reloads' answers are in once a load begun after them has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(run.model->count(songs), 2, 5000);
+        QVERIFY(dbWait(run.favory().load_playlist_favory()));
+        QVERIFY(!markedAgain);
+        QVERIFY(!run.favory().isFavorySong(q));
+        QCOMPARE(pl::names(run.favory().list_favory().song), (QStringList{u"f1"_s, u"f2"_s}));
+    }
+
     // The now-playing page's button: from QML, for the current song, with a promise.
     void favouriteFromQml()
     {

@@ -287,7 +287,8 @@ void FakePlaylistService::route(const QByteArray &method, const QString &path, b
         User *caller = userByToken(QString::fromUtf8(r.header("JwtUser")));
         if (needsUser && !caller)
             return fail(4000);
-        return handler(r, caller);
+        // Answered as the request found the service, but later.
+        return handler(r, caller).after(m_routeDelays.value(path));
     });
 }
 

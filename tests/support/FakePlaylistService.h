@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <chrono>
 #include <functional>
 
 class FakePlaylistService : public QObject {
@@ -81,6 +82,8 @@ public:
     // Every route, or only `route` (e.g. "/api/playlist/set/list/songs"). Unreachable always
     // applies to the whole service.
     void setMode(Mode mode, const QString &route = QString());
+    // The answers of one route are sent this much later (each as the request found the service).
+    void setDelay(const QString &route, std::chrono::milliseconds delay) { m_routeDelays.insert(route, delay); }
     // The routes asked, in order, and the count of one.
     QStringList routes() const;
     int count(const QString &route) const { return int(m_service->requestsTo(route).size()); }
@@ -101,5 +104,6 @@ private:
     FakeService *m_service;
     Mode m_mode = Mode::Normal;
     QHash<QString, Mode> m_routeModes;
+    QHash<QString, std::chrono::milliseconds> m_routeDelays;
     qint64 m_nextPid = 1000001;
 };
