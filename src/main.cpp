@@ -41,9 +41,12 @@ int main(int argc, char *argv[])
         MyAudioPlayer_c::preloadEngineBeforeApp(file.isFile() ? file.absoluteFilePath() : QString(),
                                                 [&line] { AudioStore::prepareHandedFilesEarly(line.files); });
         // Known to be the only instance already, the file starts as soon as it is found.
-        if (MySingleInstance::claimEarly(line.files))
+        if (MySingleInstance::claimEarly(line.files)) {
             AudioStore::startHandedFileWhenFound();
-        else
+            // The toolkit's start loads its plugins, and the loader's lock is one for the whole
+            // process: the file's sound output, which loads the sound server's libraries, opens first.
+            AudioStore::awaitHandedFileOutput(std::chrono::milliseconds(400));
+        } else
             mayHandOver = true;
     }
     // The toolkit sees only its own options, so a file named like one of them stays a file.

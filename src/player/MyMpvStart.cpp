@@ -7,6 +7,7 @@
 
 #include <mpv/client.h>
 
+#include <chrono>
 #include <clocale>
 #include <condition_variable>
 #include <cstring>
@@ -80,6 +81,11 @@ struct MyMpvStart {
     QByteArray requested;           // the early media, until it is started
     double volume01 = 1;
     MyMpvEarlyLoad started;         // the early media as started on `prepared`
+    // The sound output of the early media is open, or will not open: set by the preload's
+    // watcher, or when the preload failed.
+    bool outputSettled = false;
+    bool outputOpen = false;
+    std::condition_variable outputChanged;
 };
 
 MyMpvStart &startState()
@@ -128,6 +134,39 @@ void startRequested(mpv_handle *h, MyMpvStart &state)
         state.started = MyMpvEarlyLoad{address, entry};
 }
 
+void settleOutput(MyMpvStart &state, bool open)
+{
+    {
+        std::lock_guard lock(state.mutex);
+        state.outputSettled = true;
+        state.outputOpen = open;
+    }
+    state.outputChanged.notify_all();
+}
+
+// Follows the early media on a client of its own until its sound output is open (the first
+// playback start, paused or not) or its load has ended; gives up after a while.
+void watchOutput(mpv_handle *watcher, MyMpvStart &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(3);
+    bool open = false;
+    for (;;) {
+        const double left = std::chrono::duration<double>(until - Clock::now()).count();
+        if (left <= 0)
+            break;
+        const mpv_event *event = mpv_wait_event(watcher, left);
+        if (!event || event->event_id == MPV_EVENT_END_FILE || event->event_id == MPV_EVENT_SHUTDOWN)
+            break;
+        if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+            open = true;
+            break;
+        }
+    }
+    settleOutput(state, open);
+    mpv_destroy(watcher);
+}
+
 QFuture<void> startPreload()
 {
     // A thread of its own: the global pool may be busy with the start's other work. Starting
@@ -145,13 +184,26 @@ QFuture<void> startPreload()
                 }
                 QStringList error;
                 mpv_handle *h = myMpvCreateInitialized(&error);
-                std::lock_guard lock(state.mutex);
-                state.prepared = h;
-                if (h && !state.requested.isEmpty())
-                    startRequested(h, state);
-                else if (h && !state.guessed.address.isEmpty())
-                    state.guessed.entry = loadLocal(h, state.guessed.address, false);
+                mpv_handle *watcher = nullptr;
+                {
+                    std::lock_guard lock(state.mutex);
+                    // Made before anything loads, so that it hears the first load's events.
+                    if (h && !(state.requested.isEmpty() && state.guessed.address.isEmpty()))
+                        watcher = mpv_create_client(h, "start");
+                    state.prepared = h;
+                    if (h && !state.requested.isEmpty())
+                        startRequested(h, state);
+                    else if (h && !state.guessed.address.isEmpty())
+                        state.guessed.entry = loadLocal(h, state.guessed.address, false);
+                }
+                promise->finish();
+                if (watcher)
+                    watchOutput(watcher, state);
+                else
+                    settleOutput(state, false);
+                return;
             }
+            settleOutput(startState(), false);
             promise->finish();
         }).detach();
         return future;
@@ -221,6 +273,13 @@ bool myMpvRequestEarly(const QByteArray &address, double volume01)
     if (state.prepared)
         startRequested(state.prepared, state);
     return true;
+}
+
+bool myMpvAwaitEarlyOutput(std::chrono::milliseconds cap)
+{
+    MyMpvStart &state = startState();
+    std::unique_lock lock(state.mutex);
+    return state.outputChanged.wait_for(lock, cap, [&state] { return state.outputSettled; }) && state.outputOpen;
 }
 
 mpv_handle *myMpvTakePrepared()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 struct mpv_handle;
@@ -36,6 +37,10 @@ void myMpvPreloadBeforeApp(const QString &guessAddress, const std::function<void
 // the handle is up, else as soon as it is. False when another was asked for already in this
 // process (true again for the same address, which then plays on as it is).
 bool myMpvRequestEarly(const QByteArray &address, double volume01);
+// Waits (at most cap) until the sound output of the early media is open, or known not to open;
+// true when it is open. Things that load libraries wait for it: the loader's lock is one
+// for the whole process, and libmpv loads the sound server's libraries as the output opens.
+bool myMpvAwaitEarlyOutput(std::chrono::milliseconds cap);
 // The preload's handle, once (null when it is not made, failed, or was taken).
 mpv_handle *myMpvTakePrepared();
 // For the engine that took handle h: starts a media asked for and not started yet on h, unloads

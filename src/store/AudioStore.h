@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 // What the now-playing cover area shows.
@@ -130,6 +131,9 @@ public:
     //   waits a little for it to be found, the second has it start on the worker once found);
     static void startHandedFileEarly();
     static void startHandedFileWhenFound();
+    //   Until that file's sound output is open (at most cap), what would load libraries waits:
+    //   the output loads the sound server's libraries under the process's one loader lock.
+    static void awaitHandedFileOutput(std::chrono::milliseconds cap);
     // - once the stores exist: the player takes the sound on with its fade; the play queue takes
     //   it over when it plays the handed files.
     void playHandedFileEarly();

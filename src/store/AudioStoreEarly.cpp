@@ -176,6 +176,18 @@ void AudioStore::startHandedFileWhenFound()
         requestFound(state);
 }
 
+void AudioStore::awaitHandedFileOutput(std::chrono::milliseconds cap)
+{
+    const auto until = std::chrono::steady_clock::now() + cap;
+    MyEarlyState &state = earlyState();
+    {
+        std::unique_lock lock(state.mutex);
+        if (!state.doneChanged.wait_until(lock, until, [&state] { return state.done; }) || !state.requested)
+            return;
+    }
+    myMpvAwaitEarlyOutput(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+}
+
 void AudioStore::playHandedFileEarly()
 {
     MyEarlyState &state = earlyState();

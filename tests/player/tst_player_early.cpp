@@ -5,6 +5,7 @@
 #include "MediaFixtures.h"
 #include "MyAudioPlayer.h"
 #include "MyMpvEngine.h"
+#include "MyMpvStart.h"
 #include "MySoundRecorder.h"
 
 #include <QCoroTask>
@@ -39,6 +40,9 @@ private slots:
         MyAudioPlayer_c::preloadEngineBeforeApp(m_fx + QStringLiteral("/tone1k.wav"));
         std::setlocale(LC_NUMERIC, "C");
         MyAudioPlayer_c::preloadEngine();
+        // The start holds the toolkit until the guessed file's sound output is open: the wait
+        // ends on the output, not on its cap.
+        QVERIFY(myMpvAwaitEarlyOutput(std::chrono::seconds(20)));
 
         MyAudioPlayer_c player;
         int completes = 0, errors = 0;
