@@ -294,18 +294,20 @@ QCoro::Task<bool> MyListCtrlBase::onEditCancleDo()
         co_return true;
     }
     QPointer<MyListCtrlBase> self(this);
-    bool result = false;
+    // The hook's answer lives with the hook: it never writes into this frame. The question
+    // answers only once the hook has ended, so the lock holds as long as it runs.
+    auto result = std::make_shared<bool>(false);
     // Named first: GCC 12 destroys a capturing lambda passed inside a co_await expression twice.
-    std::function<QCoro::Task<>()> onConfirm = [self, &result]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> onConfirm = [self, result]() -> QCoro::Task<> {
         if (!self || !self->m_store)
             co_return;
-        result = co_await self->m_store->editCancleWith(self->use_onEditCancel.fun);
+        *result = co_await self->m_store->editCancleWith(self->use_onEditCancel.fun);
         if (self && self->m_store)
             self->m_store->update();
     };
     QCoro::Task<bool> asking = MyListUi::instance()->askAlert(MyViewStr_e::alert_list_editCancle(), QString(), std::move(onConfirm));
     co_await std::move(asking);
-    co_return result;
+    co_return *result;
 }
 
 QCoro::Task<bool> MyListCtrlBase::addLocked()
@@ -359,17 +361,17 @@ QCoro::Task<bool> MyListCtrlBase::removeLocked()
             tips.append(use_onRemoveDoItemTip(index));
     const QString title = removeQuestionTitle(m_removeTipTitle, m_store->checkedCount());
     QPointer<MyListCtrlBase> self(this);
-    bool answer = false;
-    std::function<QCoro::Task<>()> onConfirm = [self, &answer]() -> QCoro::Task<> {
+    auto answer = std::make_shared<bool>(false);   // as in onEditCancleDo
+    std::function<QCoro::Task<>()> onConfirm = [self, answer]() -> QCoro::Task<> {
         if (!self || !self->m_store)
             co_return;
         self->m_store->sortChecks();
-        answer = co_await guarded(self->use_onRemoveDo.fun(self->m_store->checkIndexList()),
-                                  QStringLiteral("列表删除失败"), false);
+        *answer = co_await guarded(self->use_onRemoveDo.fun(self->m_store->checkIndexList()),
+                                   QStringLiteral("列表删除失败"), false);
     };
     QCoro::Task<bool> asking = MyListUi::instance()->askAlert(title, removeQuestionText(tips), std::move(onConfirm));
     co_await std::move(asking);
-    if (!self || !m_store || !answer)
+    if (!self || !m_store || !*answer)
         co_return false;
     m_store->clearChecks(false);
     m_store->setEditChange(true);

@@ -17,7 +17,9 @@ public:
     // A short message at the top of the window.
     virtual void toast(const QString &text);
     // Asks `title` with the body `text`. When the user confirms, `onConfirm` runs and is awaited
-    // while the question stays on screen, then the question closes. Gives whether the user confirmed.
+    // while the question stays on screen, then the question closes. Gives whether the user
+    // confirmed, and only once `onConfirm` has ended, even when the question was dismissed while
+    // it ran: `onConfirm` never outlives the caller's wait.
     virtual QCoro::Task<bool> askAlert(QString title, QString text, std::function<QCoro::Task<>()> onConfirm);
     // Opens the sheet titled `title` over the rows of the list's menu (its store's menuController).
     virtual void showMenu(const QString &title, MyListCtrlBase *list);

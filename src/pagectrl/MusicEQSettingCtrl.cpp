@@ -233,17 +233,6 @@ int MusicEQSettingCtrl::indexAfterRemoval(int current, QList<int> removed)
     return current - int(std::lower_bound(removed.cbegin(), removed.cend(), current) - removed.cbegin());
 }
 
-int MusicEQSettingCtrl::indexAfterMove(int current, int from, int to)
-{
-    if (from == current)
-        return to;
-    if (from < current && to >= current)
-        return current - 1;
-    if (from > current && to <= current)
-        return current + 1;
-    return current;
-}
-
 void MusicEQSettingCtrl::openPresetSelector() { cancelEdit(); }
 
 void MusicEQSettingCtrl::selectPreset(int i)
@@ -322,8 +311,8 @@ void MusicEQSettingCtrl::movePreset(int from, int to)
     QList<MyEQConfigPage_c> &pages = editablePresets();
     if (from < 0 || from >= pages.size() || to < 0 || to >= pages.size() || from == to)
         return;
+    // The current number stays: whichever preset the drag puts there becomes the current one.
     pages.move(from, to);
-    m_presetEditIndex = indexAfterMove(m_presetEditIndex, from, to);
     showPresets();
 }
 

@@ -21,8 +21,8 @@
 // (added bands and removals wait for saveEdit; a gain, frequency or fine-tune change stores the
 // shown list at once, pending changes included) and the preset selector's (added, removed and
 // moved presets wait for savePresetEdit, which writes row 1130014). The current preset stays
-// current through removals and moves in the selector while it remains; when it is removed, the
-// first preset becomes current.
+// current through removals in the selector while it remains; when it is removed, the first preset
+// becomes current. A move keeps the current number: the preset dragged to it becomes current.
 //
 // Page (QML) binds: loaded (rows are placeholders until then), pageIndex, pageName (the header's
 // "配置: " + name), enableEqualizer (the header's switch), bands (MyEQBandModel: the rows), editing
@@ -135,8 +135,6 @@ public:
     // The index after removing `removed` (chosen rows) from `count` presets when `current` was the
     // current one: it follows its preset, or becomes 0 when that preset went.
     static int indexAfterRemoval(int current, QList<int> removed);
-    // The index of the current preset after the row `from` moved to `to`.
-    static int indexAfterMove(int current, int from, int to);
 
 signals:
     void loadedChanged();

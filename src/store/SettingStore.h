@@ -169,13 +169,20 @@ public:
     // ---- version checks (SettingStoreUpdate.cpp). Requests go to the maker's service with the
     // system type "linux" and the branch "Main"; every one shows its failures as toasts unless
     // doErrTip is off. A failure (no reply, a code other than 2000/2777, empty data, data of the
-    // wrong shape) gives nothing.
+    // wrong shape) gives nothing; the client shows the first three, the store the last.
     //
     // The latest version record (GET /api/procedure/get/lastVersion); kept in lastVersion.
     QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLastVersion(bool doErrTip);
     // The latest version when it is newer than the running one (and, with enableIgnore, than the
     // ignored version); each offer fetches the lowest supported version anew.
     QCoro::Task<std::optional<ProcedureUpdateEntity_c>> checkUpdate(bool doErrTip = true, bool enableIgnore = true);
+    // The same, telling a check that failed (answered false: its failure was shown when doErrTip
+    // is on) from an answer without a newer version (answered true, newer empty).
+    struct UpdateCheck {
+        bool answered = false;
+        std::optional<ProcedureUpdateEntity_c> newer;
+    };
+    QCoro::Task<UpdateCheck> checkUpdateAnswer(bool doErrTip, bool enableIgnore);
     // The lowest supported version (GET …/lowestVersion); on failure lowestVersion becomes the
     // fallback (necessary 200, version -1) and the result is nothing.
     QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLowestVersion();

@@ -64,23 +64,33 @@ QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLastVersion
     MyNetGetOpt opt = requestOpt(QStringLiteral("新版本信息获取失败"), versionQuery());
     const MyNetResp resp = co_await MyNet_c::to()->myGet(QStringLiteral("/api/procedure/get/lastVersion"), doErrTip,
                                                          std::move(opt));
-    std::optional<ProcedureUpdateEntity_c> record = recordOf(MyResponse_c::fromResp(resp), "lastVersion");
+    const MyResponse_c reply = MyResponse_c::fromResp(resp);
+    std::optional<ProcedureUpdateEntity_c> record = recordOf(reply, "lastVersion");
+    // A success whose data is no version record: the client showed nothing.
+    if (!record && doErrTip && reply.isSuccess())
+        MyPopup::showSWinToast(QStringLiteral("新版本信息获取失败"));
     if (record && self)
         lastVersion = record;
     co_return record;
 }
 
-QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::checkUpdate(bool doErrTip, bool enableIgnore)
+QCoro::Task<SettingStore::UpdateCheck> SettingStore::checkUpdateAnswer(bool doErrTip, bool enableIgnore)
 {
     QPointer<SettingStore> self(this);
     const std::optional<ProcedureUpdateEntity_c> latest = co_await getLastVersion(doErrTip);
     if (!latest || !self)
-        co_return std::nullopt;
+        co_return UpdateCheck{};
     const bool offered = latest->version > TESSELO_VERSION_CODE && (!enableIgnore || latest->version > m_ignoreVersion);
     if (!offered)
-        co_return std::nullopt;
+        co_return UpdateCheck{.answered = true};
     co_await getLowestVersion();
-    co_return latest;
+    co_return UpdateCheck{.answered = true, .newer = latest};
+}
+
+QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::checkUpdate(bool doErrTip, bool enableIgnore)
+{
+    const UpdateCheck check = co_await checkUpdateAnswer(doErrTip, enableIgnore);
+    co_return check.newer;
 }
 
 QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLowestVersion()

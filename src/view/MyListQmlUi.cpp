@@ -11,6 +11,7 @@
 #include "SettingStore.h"
 #include "ThemeStore.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 QUrl MyListQmlUi::menuContentUrl()
@@ -18,15 +19,30 @@ QUrl MyListQmlUi::menuContentUrl()
     return QUrl(QStringLiteral("qrc:/Tesselo/Components/global/list/MyListMenuContent.qml"));
 }
 
+// What a question and its confirm button's work share: whether the button was pressed and
+// whether its work still runs.
+class MyListConfirmState : public QObject {
+    Q_OBJECT
+public:
+    bool confirmed = false;
+    bool running = false;
+signals:
+    void finished();
+};
+
 namespace {
 
 // The confirm button's work: the list's action while the dialog stays, then the dialog closes.
-QCoro::Task<> confirmAndClose(std::shared_ptr<bool> confirmed, std::function<QCoro::Task<>()> onConfirm, QPointer<MyAlert_c> dialog)
+QCoro::Task<> confirmAndClose(std::shared_ptr<MyListConfirmState> state, std::function<QCoro::Task<>()> onConfirm,
+                              QPointer<MyAlert_c> dialog)
 {
-    *confirmed = true;
+    state->confirmed = true;
     if (onConfirm) {
+        state->running = true;
         QCoro::Task<> running = onConfirm();
         co_await std::move(running);
+        state->running = false;
+        emit state->finished();
     }
     if (dialog)
         dialog->close(true);
@@ -34,16 +50,20 @@ QCoro::Task<> confirmAndClose(std::shared_ptr<bool> confirmed, std::function<QCo
 
 } // namespace
 
+// The answer comes once the confirm button's work has ended, also when the dialog was dismissed
+// while it ran: the asker's hooks write into the asker's frame, and its lock holds until then.
 QCoro::Task<bool> MyListQmlUi::askAlert(QString title, QString text, std::function<QCoro::Task<>()> onConfirm)
 {
-    auto confirmed = std::make_shared<bool>(false);
+    auto state = std::make_shared<MyListConfirmState>();
     MyAlertOpt opt;
     opt.contentStr = text;
     opt.onConfirmAsync = MyHandler_c<MyAlert_c *>(
-        [confirmed, onConfirm](MyAlert_c *dialog) { return confirmAndClose(confirmed, onConfirm, QPointer<MyAlert_c>(dialog)); });
+        [state, onConfirm](MyAlert_c *dialog) { return confirmAndClose(state, onConfirm, QPointer<MyAlert_c>(dialog)); });
     QCoro::Task<QVariant> asking = MyPopup::showGetAlert(title, std::move(opt));
     co_await std::move(asking);
-    co_return *confirmed;
+    if (state->running)
+        co_await qCoro(state.get(), &MyListConfirmState::finished);
+    co_return state->confirmed;
 }
 
 void MyListQmlUi::showMenu(const QString &title, MyListCtrlBase *list)
@@ -82,3 +102,5 @@ void myListKitSetup()
         QObject::connect(theme, &ThemeStoreBase::viewSizeChanged, env, follow);
     }
 }
+
+#include "MyListQmlUi.moc"

@@ -9,11 +9,18 @@
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 #include <QRunnable>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSGImageNode>
 #include <QSGRectangleNode>
+#include <QSGSimpleTextureNode>
+#include <QSGTextureMaterial>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 // Receives libmpv's update callback (on libmpv's threads) and the renderer's changes, and posts
 // them to the item. It belongs to the renderer's state: it is deleted after the render context is
@@ -345,12 +352,66 @@ void MyVideoItem::requestSoftware(bool draw)
     MyVideoSoftState::queue(m_soft);
 }
 
+void MyVideoItem::setRadius(qreal r)
+{
+    r = std::max<qreal>(0, r);
+    if (qFuzzyCompare(m_radius + 1, r + 1))
+        return;
+    m_radius = r;
+    update();
+    emit radiusChanged();
+}
+
+namespace {
+
+// Triangles from the centre to the edge of a w × h box with corners of radius r, each vertex with
+// the texture's point there (v turned over when the texture is upside down).
+void fillRoundedGeometry(QSGGeometry *g, qreal w, qreal h, qreal r, bool mirrored)
+{
+    constexpr int perCorner = 16;
+    r = std::min({r, w / 2, h / 2});
+    QList<QPointF> edge;
+    const QPointF centres[4] = {{w - r, h - r}, {r, h - r}, {r, r}, {w - r, r}};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i <= perCorner; ++i) {
+            const qreal a = (c + qreal(i) / perCorner) * std::numbers::pi / 2;
+            edge.append(centres[c] + QPointF(std::cos(a) * r, std::sin(a) * r));
+        }
+    g->allocate(int(edge.size()) * 3);
+    QSGGeometry::TexturedPoint2D *v = g->vertexDataAsTexturedPoint2D();
+    const auto put = [&](QSGGeometry::TexturedPoint2D &p, QPointF at) {
+        const float u = float(at.x() / w), t = float(at.y() / h);
+        p.set(float(at.x()), float(at.y()), u, mirrored ? 1 - t : t);
+    };
+    for (qsizetype i = 0; i < edge.size(); ++i) {
+        put(v[3 * i], QPointF(w / 2, h / 2));
+        put(v[3 * i + 1], edge.at(i));
+        put(v[3 * i + 2], edge.at((i + 1) % edge.size()));
+    }
+}
+
+// A copy of `image` cut to its box with corners of radius r (device pixels), transparent outside.
+QImage roundedCopy(const QImage &image, qreal r)
+{
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), image.size()), r, r);
+    p.setClipPath(path);
+    p.drawImage(0, 0, image);
+    return out;
+}
+
+} // namespace
+
 QSGNode *MyVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
 {
     // Known once the item is drawn (the window's renderer exists then, and for no longer than it).
     m_software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     if (!m_software)
-        return QQuickFramebufferObject::updatePaintNode(node, data);
+        return updateFramebufferNode(node, data);
     MyVideoSoftState &state = soft();
     const QSize target = (size() * window()->effectiveDevicePixelRatio()).toSize();
     QImage picture;
@@ -362,12 +423,18 @@ QSGNode *MyVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
     // A new size is drawn again; a view that does not draw yet asks whether it may.
     if (picture.size() != target || !m_drawing)
         requestSoftware(true);
-    if (m_drawing && !picture.isNull()) {
+    const qreal corner = m_radius * window()->effectiveDevicePixelRatio();
+    if (corner > 0 && (!m_drawing || picture.isNull()) && !target.isEmpty()) {
+        // The fill, cut as the picture would be.
+        picture = QImage(target, QImage::Format_RGB32);
+        picture.fill(m_fillColor);
+    }
+    if ((m_drawing || corner > 0) && !picture.isNull()) {
         // A node per picture: it frees its picture with itself.
         delete node;
         QSGImageNode *image = window()->createImageNode();
         image->setOwnsTexture(true);
-        image->setTexture(window()->createTextureFromImage(picture));
+        image->setTexture(window()->createTextureFromImage(corner > 0 ? roundedCopy(picture, corner) : picture));
         image->setRect(boundingRect());
         return image;
     }
@@ -379,6 +446,45 @@ QSGNode *MyVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
     fill->setRect(boundingRect());
     fill->setColor(m_fillColor);
     return fill;
+}
+
+QSGNode *MyVideoItem::updateFramebufferNode(QSGNode *node, UpdatePaintNodeData *data)
+{
+    // Rounded, the framebuffer's own node (which renders the frame) lies in a holder and draws
+    // nothing itself; a shape beside it draws its texture.
+    QSGNode *holder = node && node->type() == QSGNode::BasicNodeType ? node : nullptr;
+    QSGNode *own = holder ? holder->firstChild() : node;
+    QSGGeometryNode *shape = holder ? static_cast<QSGGeometryNode *>(holder->lastChild()) : nullptr;
+    if (holder && own)
+        holder->removeChildNode(own);
+    if (own == shape)
+        own = nullptr;   // (the framebuffer's node was dropped when the item had no size)
+    QSGNode *made = QQuickFramebufferObject::updatePaintNode(own, data);
+    auto *texture = dynamic_cast<QSGSimpleTextureNode *>(made);
+    if (m_radius <= 0 || !texture) {
+        delete holder;
+        return made;
+    }
+    if (!holder) {
+        holder = new QSGNode;
+        shape = new QSGGeometryNode;
+        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        shape->setGeometry(geometry);
+        shape->setFlag(QSGNode::OwnsGeometry);
+        shape->setMaterial(new QSGTextureMaterial);
+        shape->setFlag(QSGNode::OwnsMaterial);
+        holder->appendChildNode(shape);
+    }
+    holder->prependChildNode(made);
+    texture->setRect(QRectF());
+    auto *material = static_cast<QSGTextureMaterial *>(shape->material());
+    material->setTexture(texture->texture());
+    material->setFiltering(QSGTexture::Linear);
+    fillRoundedGeometry(shape->geometry(), width(), height(), m_radius,
+                        texture->textureCoordinatesTransform().testFlag(QSGSimpleTextureNode::MirrorVertically));
+    shape->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    return holder;
 }
 
 void MyVideoItem::onRendering(bool rendering)

@@ -21,6 +21,9 @@ struct MyVideoSoftState;
 //
 // Several items may show the same controller; the newest shown one draws (MyVideoCtrl_c), the
 // others show fillColor. Without a controller (the second engine) the item shows fillColor.
+// With a corner radius (half the side of a square: a circle) the picture and the fill are cut to
+// the rounded box, what lies outside it left as it is beneath: on OpenGL the framebuffer's texture
+// is drawn on a rounded shape, in software the picture is cut when shown.
 // With keepScreenOn, the screen is kept awake while this item draws a picture and is shown.
 class MyVideoItem : public QQuickFramebufferObject {
     Q_OBJECT
@@ -28,6 +31,8 @@ class MyVideoItem : public QQuickFramebufferObject {
     Q_PROPERTY(MyVideoCtrl_c *ctrl READ ctrl WRITE setCtrl NOTIFY ctrlChanged)
     Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
     Q_PROPERTY(bool keepScreenOn READ keepScreenOn WRITE setKeepScreenOn NOTIFY keepScreenOnChanged)
+    // The corner radius in logical pixels; 0: square corners.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     // This item draws the video now.
     Q_PROPERTY(bool drawing READ drawing NOTIFY drawingChanged)
 
@@ -44,6 +49,8 @@ public:
     bool keepScreenOn() const { return m_keepScreenOn; }
     void setKeepScreenOn(bool on);
     bool drawing() const { return m_drawing; }
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal r);
 
     // What the renderer reads in its synchronisation step.
     std::shared_ptr<MyVideoSource_c> source() const { return m_ctrl ? m_ctrl->source() : nullptr; }
@@ -54,10 +61,13 @@ signals:
     void fillColorChanged();
     void keepScreenOnChanged();
     void drawingChanged();
+    void radiusChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    // The OpenGL path: the framebuffer's node, cut to the corner radius when there is one.
+    QSGNode *updateFramebufferNode(QSGNode *node, UpdatePaintNodeData *data);
 
 private:
     friend class MyVideoRenderer;
@@ -83,6 +93,7 @@ private:
     quint64 m_viewId = 0;
     QColor m_fillColor = Qt::black;
     bool m_keepScreenOn = false;
+    qreal m_radius = 0;
     bool m_drawing = false;
     void watchWindow(QQuickWindow *w);
     QMetaObject::Connection m_windowConnection;

@@ -299,17 +299,23 @@ private slots:
         const int failures = countEntries(u"error"_s, u"网络请求错误"_s, u"/api/playlist/set/list/songs"_s);
         clickStar();
         QTRY_VERIFY_WITH_TIMEOUT(countEntries(u"error"_s, u"网络请求错误"_s, u"/api/playlist/set/list/songs"_s) > failures, 30000);
-        QTest::qWait(600);   // the toast slides in
-        const QImage told = shot(u"star-night-failed"_s);
-        QCOMPARE(told.size(), quiet.size());
-        // The toast: a box centred below the top, 150 units down, over the title and artist.
-        int changed = 0;
-        for (int y = int(150 * m_unit); y < int(450 * m_unit); ++y)
-            for (int x = told.width() / 2 - 50; x < told.width() / 2 + 50; ++x) {
-                const QColor a = quiet.pixelColor(x, y), b = told.pixelColor(x, y);
-                changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 90;
-            }
-        QVERIFY2(changed > 200, qPrintable(u"%1 pixels changed where the toast shows"_s.arg(changed)));
+        // The toast: a box centred below the top, 150 units down, over the title and artist. Its
+        // pixels are awaited as it slides in.
+        const auto toastPixels = [&](const QImage &told) {
+            if (told.size() != quiet.size())
+                return -1;
+            int changed = 0;
+            for (int y = int(150 * m_unit); y < int(450 * m_unit); ++y)
+                for (int x = told.width() / 2 - 50; x < told.width() / 2 + 50; ++x) {
+                    const QColor a = quiet.pixelColor(x, y), b = told.pixelColor(x, y);
+                    changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 90;
+                }
+            return changed;
+        };
+        int changed = -1;
+        QTRY_VERIFY2_WITH_TIMEOUT((changed = toastPixels(shot())) > 200,
+                                  qPrintable(u"%1 pixels changed where the toast shows"_s.arg(changed)), 10000);
+        shot(u"star-night-failed"_s);
         QTest::qWait(1500);
         QCOMPARE(starFilled(), std::optional<bool>(true));
     }

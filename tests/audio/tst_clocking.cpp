@@ -16,6 +16,7 @@ class TestClocking : public QObject {
     QMap<int, QString> m_messages;
     int m_nextId = 0;
     QStringList m_toasts, m_snacks;
+    QList<std::pair<qint64, QString>> m_writes;   // what the timer handed its settings writer
 
     QStringList pauses() const { return m_run.engine->calls.filter(QStringLiteral("pause")); }
 
@@ -39,12 +40,17 @@ private slots:
         e.removeMsg = [this](int id) { m_messages.remove(id); };
         e.toast = [this](const QString &text) { m_toasts << text; };
         e.snackBar = [this](const QString &title, const QString &content) { m_snacks << title + u'|' + content; };
+        e.writeSetting = [this, write = e.writeSetting](qint64 id, const QString &value) {
+            m_writes.append({id, value});
+            write(id, value);
+        };
     }
     void init()
     {
         m_messages.clear();
         m_toasts.clear();
         m_snacks.clear();
+        m_writes.clear();
         m_run.engine->calls.clear();
         emit m_run.engine->positionChanged(1000);
         emit m_run.engine->playingChanged(true);
@@ -119,13 +125,15 @@ private slots:
         QCOMPARE(pauses().size(), 0);
     }
 
-    // Row 1400002 keeps the last length that is not one of the two quick choices.
+    // Row 1400002 keeps the last length that is not one of the two quick choices: the timer hands
+    // its writer that row only then (the writer stores without being awaited, so the row itself
+    // would read the same before such a write lands).
     void lastLengthRow_data()
     {
         QTest::addColumn<qint64>("seconds");
-        QTest::addColumn<QString>("stored");
-        QTest::addRow("30分钟 leaves it") << qint64(1800) << "600";
-        QTest::addRow("1 小时 leaves it") << qint64(3600) << "600";
+        QTest::addColumn<QString>("stored");   // empty: the row is not written
+        QTest::addRow("30分钟 leaves it") << qint64(1800) << "";
+        QTest::addRow("1 小时 leaves it") << qint64(3600) << "";
         QTest::addRow("45 min stores 2700") << qint64(2700) << "2700";
     }
     void lastLengthRow()
@@ -134,7 +142,11 @@ private slots:
         QFETCH(QString, stored);
         m_run.store(MyClocking_c::kIdLastLength, QStringLiteral("600"));
         QVERIFY(MyClocking_c::setClock(std::chrono::seconds(seconds)));
-        QTRY_COMPARE(m_run.stored(MyClocking_c::kIdLastLength).value_or(QString()), stored);
+        QList<std::pair<qint64, QString>> expected;
+        if (!stored.isEmpty())
+            expected.append({MyClocking_c::kIdLastLength, stored});
+        QCOMPARE(m_writes, expected);
+        QTRY_COMPARE(m_run.stored(MyClocking_c::kIdLastLength).value_or(QString()), stored.isEmpty() ? QStringLiteral("600") : stored);
     }
 
     void underOneSecondShowsTheToast()

@@ -381,6 +381,25 @@ private slots:
         for (const QString &other : {u"iconVideo"_s, u"iconImage"_s, u"iconNoCover"_s})
             if (other != shown && !(shown == u"iconNoCover" && other == u"iconImage"))
                 QTRY_VERIFY2(!find(other, icon) || !find(other, icon)->isVisible(), qPrintable(other));
+        if (shown == u"iconVideo") {
+            // The engine's picture is cut round by itself: in the corners of the icon's box what
+            // lies beneath shows (here red), not a square of the page's colour. (Paused: no wave
+            // ring behind it.)
+            setPlaying(false);
+            QQuickItem *placed = place("Rectangle { width: 260; height: 260; color: \"#ff0000\"\n"
+                                       "  AudioIcon { objectName: \"placedIcon\"; anchors.centerIn: parent; size: 400 } }");
+            QVERIFY(placed);
+            QQuickItem *placedIcon = find(u"placedIcon"_s, placed);
+            QVERIFY(placedIcon);
+            QTRY_VERIFY(find(u"iconVideo"_s, placedIcon));
+            const qreal k = m_view->effectiveDevicePixelRatio();
+            const auto pixel = [&](double fx, double fy) {
+                return QColor(m_view->grabWindow().pixel((QPointF(at(placedIcon, fx, fy)) * k).toPoint()));
+            };
+            QTRY_VERIFY2(pixel(0.06, 0.06).red() > 230 && pixel(0.06, 0.06).green() < 30, qPrintable(pixel(0.06, 0.06).name()));
+            QVERIFY2(pixel(0.94, 0.94).red() > 230 && pixel(0.94, 0.94).green() < 30, qPrintable(pixel(0.94, 0.94).name()));
+            QVERIFY2(pixel(0.5, 0.5).green() > 100, qPrintable(pixel(0.5, 0.5).name()));   // the picture's place
+        }
         emit engine()->logMessage(u"cplayer"_s, u"info"_s, u" (+) Video --vid=1 (*) (png 64x64 0.000fps)"_s);
     }
 

@@ -1,6 +1,7 @@
 // The video output item on a real X server (Xvfb) with the libmpv engine: the picture is upright,
-// a rebuilt view picks the video up again while the sound plays on, and nothing is drawn while
-// the picture stands still or the window is minimised. Sound goes to a PulseAudio null sink.
+// cut round with a corner radius, a rebuilt view picks the video up again while the sound plays on,
+// and nothing is drawn while the picture stands still or the window is minimised. Sound goes to a
+// PulseAudio null sink.
 // It runs twice: with Qt Quick drawing in software (QT_QUICK_BACKEND=software) and through
 // OpenGL (QSG_RHI_BACKEND=opengl), as the program chooses them.
 #include "MyAudioPlayer.h"
@@ -103,6 +104,25 @@ private slots:
         const QImage shot = m_window->grabWindow();
         QVERIFY2(isClose(shot.pixel(80, 10), qRgb(255, 0, 0)), qPrintable(QColor(shot.pixel(80, 10)).name()));
         QVERIFY2(isClose(shot.pixel(80, 110), qRgb(0, 0, 255)), qPrintable(QColor(shot.pixel(80, 110)).name()));
+    }
+
+    // With a corner radius the picture, upright, is cut round: in the corners lies what is beneath
+    // (the window's yellow), as on the cover icon over a progress ring.
+    void roundedPictureShowsWhatLiesBeneath()
+    {
+        m_window->setColor(Qt::yellow);
+        MyVideoItem *view = addView();
+        view->setRadius(60);
+        play(QStringLiteral("updown.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->drawing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(isClose(m_window->grabWindow().pixel(80, 10), qRgb(255, 0, 0)), 10000);
+        const QImage shot = m_window->grabWindow();
+        QVERIFY2(isClose(shot.pixel(80, 110), qRgb(0, 0, 255)), qPrintable(QColor(shot.pixel(80, 110)).name()));
+        for (const QPoint corner : {QPoint(3, 3), QPoint(156, 3), QPoint(3, 116), QPoint(156, 116)})
+            QVERIFY2(isClose(shot.pixel(corner), qRgb(255, 255, 0)), qPrintable(QColor(shot.pixel(corner)).name()));
+        // Square again, the corners are the picture's.
+        view->setRadius(0);
+        QTRY_VERIFY_WITH_TIMEOUT(isClose(m_window->grabWindow().pixel(3, 3), qRgb(255, 0, 0)), 10000);
     }
 
     // The second engine has no video output: its views show their fill colour.

@@ -13,6 +13,7 @@
 #include "PlaylistStore.h"
 #include "PluginsStore.h"
 #include "PopupTestUtil.h"
+#include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "TextInputPageArg.h"
@@ -194,6 +195,30 @@ Window {
         QVERIFY(find("floatingIcon")->isVisible());
         shot(QStringLiteral("page-frame-") + QString::fromLatin1(QTest::currentDataTag()));
 
+        // The page lies on the theme's background gradient, top centre to bottom right: in the
+        // empty right half of the title row the page shows the gradient's colour there.
+        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
+        QQuickItem *background = find("pageBackground");
+        QVERIFY(background);
+        const QVariantMap gradient = background->property("decoration").toMap().value(QStringLiteral("gradient")).toMap();
+        QVERIFY(!gradient.isEmpty());
+        QQuickItem *row = find("pageTitleRow");
+        const QPointF probe = row->mapToItem(background, QPointF(row->width() * 0.75, row->height() / 2));
+        // Where the probe lies along the axis from (x1, y1) to (x2, y2), in fractions of the page.
+        const QPointF from(gradient.value(QStringLiteral("x1")).toReal(), gradient.value(QStringLiteral("y1")).toReal());
+        const QPointF axis = QPointF(gradient.value(QStringLiteral("x2")).toReal(), gradient.value(QStringLiteral("y2")).toReal()) - from;
+        const QPointF rel(probe.x() / background->width() - from.x(), probe.y() / background->height() - from.y());
+        // (The page's pixels: the fractions scale with the page's sides.)
+        const QPointF axisPx(axis.x() * background->width(), axis.y() * background->height());
+        const QPointF relPx(rel.x() * background->width(), rel.y() * background->height());
+        const qreal t = QPointF::dotProduct(relPx, axisPx) / QPointF::dotProduct(axisPx, axisPx);
+        const QColor expected = quickGradientAt(gradient, t);
+        QVERIFY(quickColourOff(expected, m_theme->mytheme()->backgroundColor) >= 3);
+        const QPoint pixel = background->mapToScene(probe).toPoint() * m_view->effectiveDevicePixelRatio();
+        QTRY_VERIFY2_WITH_TIMEOUT(quickColourOff(m_view->grabWindow().pixelColor(pixel), expected) <= 2,
+                                  qPrintable(m_view->grabWindow().pixelColor(pixel).name() + QStringLiteral(" where the gradient gives ")
+                                             + expected.name()), 5000);
+
         // A tap on the header outside the back button and the mini player opens the now-playing
         // page (the mini player's bar seeks, its texts take taps without acting).
         QQuickItem *header = find("pageHeader");
@@ -319,7 +344,8 @@ Window {
                 QTest::keyClick(m_view, c);
             click(find("textInputConfirm"));
             QTRY_VERIFY(page->done);
-            QVERIFY2(page->result.toString().endsWith(QStringLiteral("abc")), qPrintable(page->result.toString()));
+            // The starting text was selected: typing replaced it.
+            QCOMPARE(page->result.toString(), QStringLiteral("abc"));
         } else if (leave == "esc") {
             pressEsc();
             QTRY_VERIFY(page->done);

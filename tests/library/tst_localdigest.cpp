@@ -1,4 +1,4 @@
-// File digests: the published vectors, one streamed read of a large file, and the library's
+// File digests: the published vectors, streamed reads of large files, and the library's
 // digest modes (All, Increment with all or some rows in the song-hash table, a vanished file).
 #include "LibraryTestSupport.h"
 
@@ -19,6 +19,18 @@ QString hexOf(const QByteArray &bytes, QCryptographicHash::Algorithm a)
 }
 
 const QStringList names{u"h1.mp3"_s, u"h2.mp3"_s, u"h3.mp3"_s, u"h4.mp3"_s};
+
+// The process's peak resident memory (VmHWM) in KiB, -1 when unknown.
+qint64 peakMemoryKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
 
 } // namespace
 
@@ -87,7 +99,9 @@ private slots:
         QCOMPARE(MyFileDigest_c::ofFile(file), (MyFileDigest_c{md5, sha1}));
     }
 
-    // Many blocks and a ragged end give the digests of the whole content.
+    // Many blocks and a ragged end give the digests of the whole content; a file of 512 MiB (a
+    // sparse one: no disk) is read in blocks, so the process's peak memory grows by far less than
+    // the file.
     void largeFileInBlocks()
     {
         QByteArray bytes(3 * 1024 * 1024 + 17, Qt::Uninitialized);
@@ -97,6 +111,34 @@ private slots:
         const MyFileDigest_c d = MyFileDigest_c::ofFile(file);
         QCOMPARE(d.md5, hexOf(bytes, QCryptographicHash::Md5));
         QCOMPARE(d.sha1, hexOf(bytes, QCryptographicHash::Sha1));
+
+        constexpr qint64 size = 512LL * 1024 * 1024;
+        const QString sparse = home() + u"/sparse.bin"_s;
+        {
+            QFile f(sparse);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size));
+        }
+        {
+            // The peak starts again from what the process holds now (where the system allows).
+            QFile reset(u"/proc/self/clear_refs"_s);
+            if (reset.open(QIODevice::WriteOnly))
+                reset.write("5");
+        }
+        const qint64 before = peakMemoryKiB();
+        if (before < 0)
+            QSKIP("no peak memory figure in /proc/self/status");
+        const MyFileDigest_c big = MyFileDigest_c::ofFile(sparse);
+        const qint64 grown = peakMemoryKiB() - before;
+        QVERIFY2(grown < 64 * 1024, qPrintable(u"the peak grew by %1 KiB"_s.arg(grown)));
+        QCryptographicHash md5(QCryptographicHash::Md5), sha1(QCryptographicHash::Sha1);
+        const QByteArray zeros(1024 * 1024, '\0');
+        for (qint64 done = 0; done < size; done += zeros.size()) {
+            md5.addData(zeros);
+            sha1.addData(zeros);
+        }
+        QCOMPARE(big.md5, QString::fromLatin1(md5.result().toHex()));
+        QCOMPARE(big.sha1, QString::fromLatin1(sha1.result().toHex()));
     }
 
     void missingFileThrows() { QVERIFY_THROWS_EXCEPTION(MyException, MyFileDigest_c::ofFile(home() + u"/gone.bin"_s)); }

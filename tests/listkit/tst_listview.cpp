@@ -1,5 +1,6 @@
 #include "ListTestSupport.h"
 #include "ListViewTestSupport.h"
+#include "QuickTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -339,6 +340,49 @@ private slots:
         QTRY_VERIFY(evalIn(view, QStringLiteral("list.ctrl.store.isChange")).toBool());
     }
 
+    // A removal question dismissed while its confirmed hook still runs: the list stays busy (no
+    // drag, no other edit action) until the hook ends, and the removal then counts as done.
+    void removalOutlivesItsQuestion()
+    {
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showListScene(view, QStringLiteral(R"(
+    property var finishRemove: null
+    MyListStore { id: jsStore; items: [1,2,3,4,5,6].map(n => ({sid: n, name: "歌曲 " + n})) }
+    MyListWidget {
+        id: list
+        anchors.fill: parent
+        store: jsStore
+        itemInfo: Component { Text { property var item; text: item.name; font.pixelSize: 20 } }
+        onRemoveDoItemTip: (item, index) => item.name
+        onRemoveDo: indexes => new Promise(resolve => {
+            scene.finishRemove = () => { jsStore.remove(indexes); resolve(true) }
+        })
+    }
+)")));
+        QTRY_COMPARE(shownRows(view).size(), 6);
+        evalIn(view, QStringLiteral("list.ctrl.store.editOpen()"));
+        QTRY_VERIFY(findItem(view, QStringLiteral("btnRemove"))->isVisible());
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(shownRows(view).at(1)));
+        QTRY_COMPARE(findItem(view, QStringLiteral("countTag"))->property("text").toString(), QStringLiteral("1/6"));
+        QTRY_VERIFY(centerOf(findItem(view, QStringLiteral("btnRemove"))).x() < view.width());
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("btnRemove"))));
+        QTRY_VERIFY(findItem(view, QStringLiteral("alertConfirm")) && findItem(view, QStringLiteral("alertConfirm"))->height() > 0);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(findItem(view, QStringLiteral("alertConfirm"))));
+        QTRY_VERIFY(evalIn(view, QStringLiteral("scene.finishRemove !== null")).toBool());
+        // Dismissed (Esc) while the hook runs.
+        view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(view, QStringLiteral("alertDialog")));
+        QTest::qWait(200);   // the question's end reaches the list
+        QVERIFY(evalIn(view, QStringLiteral("list.ctrl.store.busy")).toBool());
+        evalIn(view, QStringLiteral("scene.finishRemove()"));
+        QTRY_VERIFY(!evalIn(view, QStringLiteral("list.ctrl.store.busy")).toBool());
+        QTRY_COMPARE(shownRows(view).size(), 5);
+        QVERIFY(evalIn(view, QStringLiteral("list.ctrl.store.isChange")).toBool());
+        QCOMPARE(evalIn(view, QStringLiteral("list.ctrl.store.checkedCount")).toInt(), 0);
+    }
+
     // The folder list: a tap enters a folder, Esc goes back up first.
     void folderListGoesUpBeforeLeaving()
     {
@@ -376,6 +420,48 @@ private slots:
         // In edit mode the bar shows no folder-up button, count or path.
         evalIn(view, QStringLiteral("dirStore.editOpen()"));
         QTRY_VERIFY(!findItem(view, QStringLiteral("dirBar"))->isVisible());
+    }
+
+    // Rows scrolled out of the top of a list or a grid stay inside it: the list's control bar and
+    // what lies above the list (a page's tab row) look as they did before the scroll.
+    void scrolledRowsStayInside_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addRow("list") << QStringLiteral("ListBox");
+        QTest::addRow("grid") << QStringLiteral("GridBox");
+    }
+    void scrolledRowsStayInside()
+    {
+        QFETCH(QString, layout);
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showListScene(view, QStringLiteral(R"(
+    Text { y: 60; x: 40; text: "歌曲 文件夹 艺术家 专辑"; font.pixelSize: 40; color: ThemeStore.mytheme.textMainColor }
+    MyListStore { id: jsStore; layoutType: MyListStore.%1; items: Array.from({length: 80}, (_, n) => ({name: "row " + n})) }
+    MyListWidget {
+        id: list
+        y: 200
+        width: parent.width
+        height: parent.height - 200
+        store: jsStore
+        itemInfo: Component { Rectangle { property var item; width: 300; height: 60; color: "#d04040"
+                                          Text { anchors.centerIn: parent; text: parent.item.name; font.pixelSize: 30 } } }
+    }
+)").arg(layout)));
+        const QString cell = layout == u"GridBox" ? QStringLiteral("myGridCell") : QStringLiteral("myListRow");
+        QTRY_VERIFY(shownRows(view, cell).size() >= 2);
+        auto *body = qobject_cast<QQuickItem *>(qvariant_cast<QObject *>(evalIn(view, QStringLiteral("list.body"))));
+        auto *flick = qvariant_cast<QObject *>(evalIn(view, QStringLiteral("list.body.flick")));
+        QVERIFY(body && flick);
+        const qreal k = view.effectiveDevicePixelRatio();
+        const int top = int(body->mapToScene(QPointF(0, 0)).y() * k);
+        QVERIFY(top > 200 * k);
+        quickSettle(&view);
+        const QImage before = view.grabWindow().copy(0, 0, int(view.width() * k), top);
+        const qreal start = flick->property("contentY").toReal();
+        flick->setProperty("contentY", start + 700);
+        QTRY_VERIFY(shownRows(view, cell).constFirst()->mapToScene(QPointF(0, 0)).y() < 200);
+        quickSettle(&view);
+        QCOMPARE(view.grabWindow().copy(0, 0, int(view.width() * k), top), before);
     }
 
     // A list of 10,000 songs that has stopped scrolling draws no frame.

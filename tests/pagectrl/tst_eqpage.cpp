@@ -244,24 +244,37 @@ private slots:
         QCOMPARE(storedBands(), page->shownBands());
     }
 
-    void presetMoveFollowsTheCurrent_data()
+    // A preset dragged in the selector leaves the current number as it was: the preset now at that
+    // place becomes the current one once the edit is saved.
+    void presetMoveKeepsTheCurrentNumber_data()
     {
         QTest::addColumn<int>("current");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        QTest::addColumn<int>("index");
-        QTest::addRow("the current moves") << 0 << 0 << 2 << 2;
-        QTest::addRow("one before moves past it") << 1 << 0 << 2 << 0;
-        QTest::addRow("one after moves before it") << 1 << 2 << 0 << 2;
-        QTest::addRow("others move") << 0 << 1 << 2 << 0;
+        QTest::addColumn<QString>("after");   // the current preset's name after the save
+        QTest::addRow("the current moves") << 0 << 0 << 2 << "B";
+        QTest::addRow("one before moves past it") << 1 << 0 << 2 << "C";
+        QTest::addRow("one after moves before it") << 1 << 2 << 0 << "A";
+        QTest::addRow("others move") << 0 << 1 << 2 << "A";
     }
-    void presetMoveFollowsTheCurrent()
+    void presetMoveKeepsTheCurrentNumber()
     {
         QFETCH(int, current);
         QFETCH(int, from);
         QFETCH(int, to);
-        QFETCH(int, index);
-        QCOMPARE(MusicEQSettingCtrl::indexAfterMove(current, from, to), index);
+        QFETCH(QString, after);
+        run.store(AudioStore::kIdEQPagelist,
+                  MyEQConfigPage_c::pagelistToJsonText({preset("A", "31/1"), preset("B", "62/2"), preset("C", "250/3")}));
+        run.store(AudioStore::kIdEQPageIndex, QString::number(current));
+        auto page = openPage();
+        page->openPresetSelector();
+        page->movePreset(from, to);
+        dbWait(page->savePresetEdit());
+        QCOMPARE(page->pageIndex(), current);
+        QCOMPARE(page->pageName(), after);
+        dbWait(page->presetSelectorClosed());
+        QCOMPARE(run.stored(AudioStore::kIdEQPageIndex)->toInt(), current);
+        QCOMPARE(storedPresets().at(current).name, after);
     }
 
     // Adding, renaming and choosing presets; closing the selector applies the current preset and

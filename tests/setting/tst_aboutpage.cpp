@@ -8,6 +8,7 @@
 #include "ServicePoint.h"
 #include "SettingTestSupport.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 using json = nlohmann::ordered_json;
@@ -63,8 +64,9 @@ private slots:
         QTest::addRow("same") << record(800) << qint64(800) << false << "当前版本已经是最新的辣";
         QTest::addRow("older") << record(700) << qint64(800) << false << "当前版本已经是最新的辣";
         QTest::addRow("ignored") << record(805) << qint64(805) << true << "";
-        QTest::addRow("4011") << QByteArray(R"({"code":4011,"data":{},"tip":""})") << qint64(800) << false << "当前版本已经是最新的辣";
-        QTest::addRow("not a record") << QByteArray(R"({"code":2000,"data":[1]})") << qint64(800) << false << "当前版本已经是最新的辣";
+        // A failed check is no answer: its failure shows, never "the latest".
+        QTest::addRow("4011") << QByteArray(R"({"code":4011,"data":{},"tip":""})") << qint64(800) << false << "";
+        QTest::addRow("not a record") << QByteArray(R"({"code":2000,"data":[1]})") << qint64(800) << false << "新版本信息获取失败";
     }
     void checkUpdate()
     {
@@ -90,6 +92,24 @@ private slots:
         // The start-up check honours the ignored version; the about page does not.
         if (ignored > 800)
             QCOMPARE(dbWait(s.setting->checkUpdate(false, true)), std::nullopt);
+    }
+
+    // The service unreachable: the client's network error toast, and nothing claims the latest.
+    void checkWithTheServiceUnreachable()
+    {
+        const QString prefix = MyUrl_e::myUrl_prefix;
+        QTcpServer closed;   // a port nobody listens on once closed
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        MyUrl_e::myUrl_prefix = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+        const bool offered = dbWait(AboutPageCtrl().checkUpdate());
+        MyUrl_e::myUrl_prefix = prefix;
+        QVERIFY(!offered);
+        QVERIFY(!toasts.isEmpty());
+        QVERIFY(!toasts.contains(MyViewStr_e::tip_update_alreadyLast()));
+        QVERIFY(MyPopup::instance()->text() != MyViewStr_e::tip_update_alreadyLast());
+        QVERIFY(!topUpdateSheet());
     }
 
     void failureTexts()

@@ -1,12 +1,17 @@
 #pragma once
 
 // What the tests of QML views share: JavaScript in a view's context and frame counts.
+#include <QColor>
 #include <QQmlContext>
+
+#include <algorithm>
+#include <cstdlib>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantMap>
 
 // Evaluates `js` with the imports and ids of the document that made `scope`; an error is logged.
 inline QVariant quickEval(QObject *scope, const QString &js)
@@ -33,4 +38,41 @@ inline void quickSettle(QQuickWindow *window)
     for (int i = 0; i < 20; ++i)
         if (quickFramesOver(window, 1000) == 0)
             return;
+}
+
+// The colour of a theme gradient g ({colors, stops} as the theme gives it) at t along its axis.
+inline QColor quickGradientAt(const QVariantMap &g, qreal t)
+{
+    const QVariantList colors = g.value(QStringLiteral("colors")).toList();
+    const QVariantList stops = g.value(QStringLiteral("stops")).toList();
+    QColor a = colors.first().value<QColor>();
+    qreal at = stops.value(0, 0).toReal();
+    if (t <= at)
+        return a;
+    for (qsizetype i = 1; i < colors.size(); ++i) {
+        const QColor b = colors.at(i).value<QColor>();
+        const qreal bt = stops.value(i, 1).toReal();
+        if (t <= bt) {
+            const qreal f = bt > at ? (t - at) / (bt - at) : 1;
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f, a.greenF() + (b.greenF() - a.greenF()) * f,
+                                    a.blueF() + (b.blueF() - a.blueF()) * f, a.alphaF() + (b.alphaF() - a.alphaF()) * f);
+        }
+        a = b;
+        at = bt;
+    }
+    return a;
+}
+
+// Colour c laid over the opaque colour below.
+inline QColor quickOver(const QColor &c, const QColor &below)
+{
+    const qreal a = c.alphaF();
+    return QColor::fromRgbF(c.redF() * a + below.redF() * (1 - a), c.greenF() * a + below.greenF() * (1 - a),
+                            c.blueF() * a + below.blueF() * (1 - a));
+}
+
+// The largest difference of one colour channel between a and b.
+inline int quickColourOff(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }

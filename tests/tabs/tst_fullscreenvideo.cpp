@@ -1,6 +1,7 @@
 // The full-screen video page's logic over the player facade with a scripted engine: the overlay's
-// timers on an injected clock (and once on the real one), the long press at three times the
-// speed, the tap without the fade and the frame steps.
+// timers on an injected clock (and once on the real one), held by a press, the long press at three
+// times the speed, the tap without the fade and the frame steps. The long press held in the page
+// itself is tst_musicwarpviews'.
 #include "FullScreenVideo.h"
 #include "QueueTestSupport.h"
 #include "VideoSpeedPress.h"
@@ -86,6 +87,24 @@ private slots:
         at(500);
         video()->setIsHideMax(false);
         QVERIFY(!video()->isHiddenMax());
+    }
+
+    // While a press on the overlay is held nothing hides it, not the 3 s nor the pointer leaving;
+    // the release shows it 3 s more.
+    void aHeldPressKeepsTheOverlay()
+    {
+        video()->setIsHideMax(false);
+        video()->setHeld(true);
+        at(10000);
+        QVERIFY(!video()->isHiddenMax());
+        video()->setIsHideMax(true);
+        QVERIFY(!video()->isHiddenMax());
+        at(10100);
+        video()->setHeld(false);
+        at(13099);
+        QVERIFY(!video()->isHiddenMax());
+        at(13100);
+        QVERIFY(video()->isHiddenMax());
     }
 
     void theRealClockHides()

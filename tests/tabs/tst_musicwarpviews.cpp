@@ -1,9 +1,11 @@
 // The now-playing page as the program shows it after its real start-up, on an X server of its
 // own: the layouts by layout type and direction, the control bar, the signed-out star, the touch
-// lock, and stillness: with the page shown and nothing playing, no frame is drawn in 5 s.
+// lock, the full-screen video's held long press, and stillness: with the page shown and nothing
+// playing, no frame is drawn in 5 s.
 #include "AudioStore.h"
 #include "GlobalStore.h"
 #include "MusicWarp.h"
+#include "FullScreenVideo.h"
 #include "MyAudioPlayer.h"
 #include "MyApp.h"
 #include "MyGraphicsApi.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -185,6 +188,36 @@ private slots:
         QTest::qWait(5000);
         QCOMPARE(frames.count(), 0);
         setting()->setMusicWarpBackgroundType(MusicWarpBackgroundType_e::GradientColor);
+    }
+
+    // The full-screen video's long press plays at three times the speed for as long as the press
+    // lasts, past the 3 s after which the overlay that holds the press would hide.
+    void videoLongPressLastsAsLongAsThePress()
+    {
+        resize(1280, 760);
+        MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+        const double speed = player->speed();
+        MyNavigator_c::instance()->open(QStringLiteral("/musicWarp/fullScreenVideo"), {});
+        QTRY_VERIFY(settled() && shown("fullScreenVideoPage"));
+        // A move shows the overlay with its gesture area.
+        QTest::mouseMove(window(), QPoint(600, 380));
+        QTest::mouseMove(window(), QPoint(640, 400));
+        QTRY_VERIFY(shown("videoGestureArea"));
+        const QPoint at = centre(shown("videoGestureArea"));
+        QTest::mousePress(window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(player->speed(), speed * 3);
+        QElapsedTimer held;
+        held.start();
+        // Past the overlay's 3 s, with room: the speed and the press stay.
+        while (held.elapsed() < FullScreenVideo::hideMs + 1500) {
+            QTest::qWait(100);
+            QCOMPARE(player->speed(), speed * 3);
+        }
+        QVERIFY(shown("videoGestureArea"));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(player->speed(), speed);
+        // Released, the overlay hides 3 s later as after any show.
+        QTRY_VERIFY_WITH_TIMEOUT(FullScreenVideo::instance()->isHiddenMax(), 10000);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ProgramDatabase.h"
 #include "RunProcess.h"
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -50,6 +51,46 @@ double difference(const QImage &a, const QImage &b)
         }
     }
     return sampled ? double(differing) / sampled : 1.0;
+}
+
+// How far the window's content of `a` below its title bar (which stays) lies moved right in `b`:
+// the smallest shift s (of at least `least` pixels) for which b, s pixels right, shows what a
+// showed (but for 1 % of the pixels: the page's background gradient stays too); -1 when there is
+// none.
+int shiftRight(const QImage &a, const QImage &b, int least)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return -1;
+    const int w = std::min(windowW, a.width()), h = std::min(windowH, a.height());
+    constexpr int titleBar = 80;
+    for (int s = least; s < w - 40; ++s) {
+        int differing = 0, sampled = 0;
+        for (int y = titleBar; y < h; y += 6)
+            for (int x = 0; x + s < w; x += 6) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x + s, y);
+                ++sampled;
+                if (qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q)) > 48)
+                    ++differing;
+            }
+        if (sampled && double(differing) / sampled < 0.01)
+            return s;
+    }
+    return -1;
+}
+
+// The share of sampled pixels of the window's area that are darker in b than in a.
+double darkened(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 0;
+    int darker = 0, sampled = 0;
+    for (int y = 0; y < std::min(windowH, a.height()); y += 4)
+        for (int x = 0; x < std::min(windowW, a.width()); x += 4) {
+            ++sampled;
+            if (QColor(b.pixel(x, y)).lightness() + 8 < QColor(a.pixel(x, y)).lightness())
+                ++darker;
+        }
+    return sampled ? double(darker) / sampled : 0;
 }
 
 } // namespace
@@ -182,7 +223,10 @@ private slots:
         const QImage closed = settled();
         key(u"Escape"_s);
         const QImage open = changedFrom(closed);
-        QVERIFY2(difference(closed, open) > 0.015, "the drawer did not open");
+        // The main screen slid right, whole, by the drawer's width: what lies left of it is new.
+        const int slid = shiftRight(closed, open, windowW / 5);
+        QVERIFY2(slid > 0, "the drawer did not open: the main screen did not slide aside");
+        QVERIFY2(difference(closed.copy(0, 0, slid, windowH), open.copy(0, 0, slid, windowH)) > 0.03, "nothing shows beside the main screen");
         key(u"Escape"_s);
         const QImage closedAgain = backTo(closed);
         QVERIFY2(difference(closed, closedAgain) < 0.005, "the drawer did not close");
@@ -194,12 +238,15 @@ private slots:
         QVERIFY(!storedRow(1300001));
         key(u"slash"_s);
         const QImage search = changedFrom(tabs);
+        // A page over the tab frame; its guard below tells that it is the search page.
         QVERIFY2(difference(tabs, search) > 0.015, "no page opened");
         // The search page's guard restored the type: without the Bilibili plugin, local songs.
         QTRY_COMPARE_WITH_TIMEOUT(storedRow(1300001), std::optional<QString>(u"2"_s), 10000);
-        // Escape goes back to the tab frame.
+        // Escape goes back to the tab frame, and only that: the drawer stays closed.
         key(u"Escape"_s);
         QVERIFY2(difference(tabs, backTo(tabs)) < 0.005, "the search page did not close");
+        QTest::qWait(1000);   // a drawer opened by the same press would be sliding out by now
+        QVERIFY2(difference(tabs, settled()) < 0.005, "the Escape that closed the search page also opened the drawer");
     }
 
     void quitDialogEndsTheProgram()
@@ -207,11 +254,12 @@ private slots:
         const QImage tabs = settled();
         key(u"Escape"_s);
         const QImage drawer = changedFrom(tabs);
-        QVERIFY2(difference(tabs, drawer) > 0.015, "the drawer did not open");
+        QVERIFY2(shiftRight(tabs, drawer, windowW / 5) > 0, "the drawer did not open");
         // The drawer's row "退出应用", then the dialog's confirm button.
         click(quitRow.x(), quitRow.y());
         const QImage dialog = changedFrom(drawer);
-        QVERIFY2(difference(drawer, dialog) > 0.015, "the quit dialog did not show");
+        // A dialog on its barrier: the window darkens nearly everywhere.
+        QVERIFY2(darkened(drawer, dialog) > 0.6, "the quit dialog did not show");
         click(confirm.x(), confirm.y());
         QVERIFY(m_program->state() == QProcess::NotRunning || m_program->waitForFinished(30000));
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);

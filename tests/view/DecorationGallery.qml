@@ -3,6 +3,8 @@ import Tesselo.Stores
 import Tesselo.Components
 
 // Every decoration builder of the active theme, each on a labelled box over the theme's background.
+// With gradientsHidden every gradient keeps its stops but turns transparent: the page then shows
+// what lies under the gradients, from which a test computes what each gradient must show.
 Rectangle {
     id: gallery
     width: 1280
@@ -11,6 +13,14 @@ Rectangle {
 
     readonly property var t: ThemeStore.mytheme
     readonly property real u: 0.5
+    property bool gradientsHidden: false
+
+    function shown(d) {
+        if (!gradientsHidden || !d || !d.gradient)
+            return d
+        const g = Object.assign({}, d.gradient, { colors: d.gradient.colors.map(() => "transparent") })
+        return Object.assign({}, d, { gradient: g })
+    }
 
     component Cell: Item {
         property string label
@@ -26,7 +36,7 @@ Rectangle {
             y: 30
             width: parent.boxWidth
             height: parent.boxHeight
-            decoration: parent.decoration
+            decoration: gallery.shown(parent.decoration)
         }
         Item { id: holder; anchors.fill: parent }
         Text {
@@ -74,6 +84,11 @@ Rectangle {
                 x: 10; y: 30; width: 180; height: 110
                 decoration: gallery.t.favoryListStyle.foregroundDecorationOf(gallery.u)
             }
+        }
+        Cell {
+            label: "progress bar"; boxWidth: 180; boxHeight: 24
+            decoration: !gallery.t.progressStyle.gradient ? null
+                        : { empty: false, gradient: gallery.t.progressStyle.gradient, radius: 12, circle: false, shadows: [] }
         }
         Cell {
             label: "backgroundGradient"; boxWidth: 180; boxHeight: 110

@@ -2,6 +2,7 @@
 #include "MyShadowImageProvider.h"
 #include "MyViewSetup.h"
 #include "ThemeStore.h"
+#include "QuickTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,6 +67,51 @@ class TestBoxDecoration : public QObject {
             todo += item->childItems();
         }
         return nullptr;
+    }
+
+    // Every box of the gallery with a gradient shows it: at each stop along the gradient's axis
+    // the page is the stop's colour laid over what lies under the gradient (the same page with
+    // the gradients made transparent).
+    static void checkGradients(QQuickView &view, const QImage &shot, const QString &theme)
+    {
+        QObject *gallery = view.rootObject();
+        gallery->setProperty("gradientsHidden", true);
+        QImage under;
+        QTRY_VERIFY_WITH_TIMEOUT(!(under = view.grabWindow()).isNull() && under != shot, 10000);
+        QTest::qWait(200);
+        under = view.grabWindow();
+        gallery->setProperty("gradientsHidden", false);
+        const qreal k = view.effectiveDevicePixelRatio();
+        int checked = 0;
+        for (QQuickItem *box : gallery->findChildren<QQuickItem *>()) {
+            if (!box->objectName().startsWith(u"deco_"))
+                continue;
+            const QVariantMap g = box->property("decoration").toMap().value(QStringLiteral("gradient")).toMap();
+            if (g.isEmpty())
+                continue;
+            const QVariantList stops = g.value(QStringLiteral("stops")).toList();
+            const QPointF from(g.value(QStringLiteral("x1")).toReal(), g.value(QStringLiteral("y1")).toReal());
+            const QPointF to(g.value(QStringLiteral("x2")).toReal(), g.value(QStringLiteral("y2")).toReal());
+            for (const QVariant &stop : stops) {
+                // A little inside the box: its rounded ends and its edge are not the gradient's.
+                const qreal t = std::clamp(stop.toReal(), 0.12, 0.88);
+                QPointF at = from + (to - from) * t;
+                const QString orientation = g.value(QStringLiteral("orientation")).toString();
+                if (orientation == u"horizontal")
+                    at.setY(0.5);
+                else if (orientation == u"vertical")
+                    at.setX(0.5);
+                const QPoint pixel = (box->mapToScene(QPointF(at.x() * box->width(), at.y() * box->height())) * k).toPoint();
+                const QColor below = under.pixelColor(pixel);
+                const QColor expected = quickOver(quickGradientAt(g, t), below);
+                const QColor got = shot.pixelColor(pixel);
+                QVERIFY2(quickColourOff(got, expected) <= 8, qPrintable(QStringLiteral("%1 %2 at %3: %4, the gradient gives %5 over %6")
+                                                  .arg(theme, box->objectName()).arg(t).arg(got.name(), expected.name(), below.name())));
+                ++checked;
+            }
+        }
+        // The light themes' favourites card has a gradient, as the night ones' does.
+        QVERIFY2(checked > 0, qPrintable(theme));
     }
 
 private slots:
@@ -335,6 +381,9 @@ private slots:
                     }
                 QVERIFY2(most > 3, qPrintable(what));
             }
+            checkGradients(view, shot, MyThemeIndex_c::name(MyThemeIndex_e(i)));
+            if (QTest::currentTestFailed())
+                return;
             if (!dir.isEmpty())
                 shot.save(QDir(dir).filePath(QStringLiteral("gallery-%1.png").arg(MyThemeIndex_c::name(MyThemeIndex_e(i)))));
         }

@@ -5,6 +5,10 @@
 #include "KitViewSupport.h"
 #include "MyLogger.h"
 #include "QuickTestSupport.h"
+#include "MyRoute.h"
+
+#include <QGuiApplication>
+#include <QWheelEvent>
 
 #include "LinkSink.h"
 #include <QQmlExpression>
@@ -236,6 +240,37 @@ private slots:
         click(eqTrack, {eqTrack->width() / 2, eqTrack->height() / 2});
         QVERIFY(qAbs(eval(u"scene.gain"_s).toDouble()) < 0.1);   // the middle, to a pixel
         QCOMPARE(item(u"eqTag"_s, eq)->property("text").toString(), u"0.0 db"_s);
+    }
+
+    // The mouse wheel over a bottom sheet stays in it: over a time picker it turns the wheel under
+    // it one step a notch (down: the next number); nowhere does it scroll the page behind.
+    void wheelStaysInSheet()
+    {
+        QVERIFY(show("sheetWheel"));
+        auto wheelAt = [this](QQuickItem *on, int angle) {
+            const QPointF at = on->mapToScene(QPointF(on->width() / 2, on->height() / 2));
+            QWheelEvent event(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(m_view.get(), &event);
+        };
+        QQuickItem *page = item(u"page"_s);
+        // Without a sheet the wheel scrolls the page.
+        wheelAt(page, -120);
+        QTRY_VERIFY(page->property("contentY").toReal() > 0);
+        page->setProperty("contentY", 0);
+        eval(u"scene.open()"_s);
+        QTRY_VERIFY(item(u"picker"_s) && item(u"sheetBox"_s));
+        QQuickItem *sheet = item(u"sheetBox"_s);
+        QTRY_COMPARE(sheet->y() + sheet->height(), root()->height());   // come to rest
+        wheelAt(item(u"minutes"_s, item(u"picker"_s)), -120);
+        QTRY_COMPARE(eval(u"scene.picked"_s).toInt(), 2 * 60 + 5);
+        wheelAt(item(u"seconds"_s, item(u"picker"_s)), 120);
+        QTRY_COMPARE(eval(u"scene.picked"_s).toInt(), 2 * 60 + 4);
+        wheelAt(item(u"sheetTitle"_s), -120);
+        wheelAt(sheet, -360);
+        QTest::qWait(300);   // a scroll of the page would have begun
+        QCOMPARE(page->property("contentY").toReal(), 0.0);
+        MyNavigator_c::instance()->reset();
     }
 
     // From level Low a bar slides to its new length; at Disable it jumps.

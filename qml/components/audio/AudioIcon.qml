@@ -25,8 +25,8 @@ import Tesselo.Components
 //   borderColor   — a colour, or null
 //   tap           — function() run by a tap instead of the chosen action, or null; a long press
 //                   always runs the other action of the icon-click setting
-//   maskColor     — what lies around the icon: the engine's picture is cut to the shape by
-//                   painting this colour over its corners (default the theme's backgroundColor)
+//   maskColor     — what lies around a rectangular icon's fallback picture: its corners are cut
+//                   by painting this colour over them (default the theme's backgroundColor)
 // Read-only: side (logical pixels), turns, waves, seen, videoIcon.
 Item {
     id: root
@@ -151,7 +151,8 @@ Item {
         }
     }
 
-    // The engine's picture, cut to the icon's shape, under the night dimming and the border.
+    // The engine's picture, cut to the icon's shape (by the output itself: what lies around the
+    // icon, a progress ring or a gradient, shows there), under the night dimming and the border.
     Component {
         id: videoComponent
         Item {
@@ -159,8 +160,8 @@ Item {
             MyVideoBase {
                 anchors.fill: parent
                 anchors.margins: MyScreen.u(1)
+                radius: Math.max(0, root._radius - MyScreen.u(1))
             }
-            ShapeMask { anchors.fill: parent }
             Rectangle {
                 anchors.fill: parent
                 radius: root._radius

@@ -8,11 +8,13 @@ import Tesselo.Components
 // background neither pauses nor resumes the player. With the keep-screen-on setting the screen
 // stays awake while it shows a picture. The second engine has no video: only the fill shows.
 //
-// Properties: fillColor (unset: the theme's backgroundColor). Read-only: output (the
-// MyVideoOutput), drawing (it draws the picture now).
+// Properties: fillColor (unset: the theme's backgroundColor), radius (corners in logical pixels,
+// half the side of a square: a circle; what lies outside shows what is beneath). Read-only: output
+// (the MyVideoOutput), drawing (it draws the picture now).
 Item {
     id: root
     property var fillColor: undefined
+    property real radius: 0
     readonly property alias output: output
     readonly property bool drawing: output.drawing
 
@@ -24,5 +26,6 @@ Item {
         fillColor: root.fillColor !== undefined && root.fillColor !== null ? root.fillColor : MyKitTheme.theme.backgroundColor
         keepScreenOn: SettingStore.isWakelock
         smooth: false
+        radius: root.radius
     }
 }

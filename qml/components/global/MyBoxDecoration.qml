@@ -200,12 +200,15 @@ Item {
                     }
 
                     // A straight gradient and the border in one rectangle; over an angled
-                    // gradient it draws only the border.
+                    // gradient it draws only the border. A Rectangle whose colour is transparent
+                    // and that has no border draws nothing at all, its gradient included: the
+                    // colour is opaque under a straight gradient (which is painted instead of it)
+                    // and transparent only where the border is drawn over an angled gradient.
                     Rectangle {
                         anchors.fill: parent
                         radius: content.boxRadius
                         antialiasing: radius > 0
-                        color: "transparent"
+                        color: content.angled ? "transparent" : "white"
                         gradient: !content.angled ? straightGradient : null
                         border.width: content.border ? content.border.width : 0
                         border.color: content.border ? content.border.color : "transparent"

@@ -3,7 +3,8 @@ import QtQuick.Controls
 
 // A wheel picker of a duration, centred, on a transparent background, its numbers in the main
 // text style; every change calls `changed` with the new duration in seconds. Minutes and
-// seconds step by one.
+// seconds step by one; on a desktop a notch of the mouse wheel turns a wheel one step (down: the
+// next number) and the wheel event goes no further.
 //
 // Properties: seconds (the initial duration), withSeconds (default true: hours, minutes,
 // seconds; false: hours and minutes). Signal: changed(seconds).
@@ -27,6 +28,20 @@ Row {
         width: MyScreen.u(160)
         height: MyScreen.u(360)
         background: null
+        property real _wheelRest: 0
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            onWheel: event => {
+                event.accepted = true
+                wheel._wheelRest += event.angleDelta.y
+                const steps = Math.trunc(wheel._wheelRest / 120)
+                if (steps === 0 || wheel.count <= 0)
+                    return
+                wheel._wheelRest -= steps * 120
+                wheel.currentIndex = ((wheel.currentIndex - steps) % wheel.count + wheel.count) % wheel.count
+            }
+        }
         delegate: Component {
             MyTextMain {
                 required property int index

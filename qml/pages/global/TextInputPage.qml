@@ -37,7 +37,7 @@ Item {
         color: page.theme.dialogBarrierColor
     }
 
-    // 200 ms after it is built the input asks for the keyboard focus.
+    // 200 ms after it is built the input asks for the keyboard focus, its text selected.
     Timer { interval: 200; running: true; onTriggered: page.focusInput() }
     function focusInput() {
         const body = adaptive.bodyItem
@@ -45,7 +45,8 @@ Item {
             return
         const field = body.input.input.field
         field.forceActiveFocus()
-        field.cursorPosition = field.length
+        // The starting text, selected from its end back to its start: typing replaces it.
+        field.select(field.length, 0)
     }
 
     component TitleBlock: Column {

@@ -197,10 +197,17 @@ Item {
 
     // ---- the gesture area: a tap plays or pauses (without the fade), a long press plays at three
     // times the speed until it ends; double taps and horizontal drags are taken and do nothing.
+    // The press lives in this overlay: while it lasts the overlay is held shown (it would hide 3 s
+    // after it was last shown and end the press with it).
     component GestureArea: Item {
         id: gestures
         objectName: "videoGestureArea"
-        VideoSpeedPress { id: speedPress; player: AudioStore.player }
+        VideoSpeedPress {
+            id: speedPress
+            player: AudioStore.player
+            onPressingChanged: FullScreenVideoState.setHeld(pressing)
+        }
+        Component.onDestruction: if (speedPress.pressing) FullScreenVideoState.setHeld(false)
         Timer {
             id: singleTap
             interval: 300

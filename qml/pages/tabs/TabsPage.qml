@@ -28,12 +28,26 @@ Item {
 
     // ---- keys: presses and auto-repeats run the first rule of the table whose keys are held
     focus: true
+    // Escape is the drawer's here only when the window's back action has nothing to close: the
+    // press is this page's when its shortcut override came here. The press that closed a page
+    // above (the window's back action took it) arrives here too once this page has the focus
+    // again, and is dropped: one Escape never both closes a page and opens the drawer.
+    property bool _escapeOurs: false
     Keys.onShortcutOverride: event => {
-        // Escape is the drawer's here (the window's back action has nothing to close).
-        if (event.key === Qt.Key_Escape && MyRoute.depth === 0)
+        if (event.key === Qt.Key_Escape && MyRoute.depth === 0) {
             event.accepted = true
+            _escapeOurs = true
+        }
     }
     Keys.onPressed: event => {
+        if (event.key === Qt.Key_Escape) {
+            const ours = _escapeOurs
+            _escapeOurs = false
+            if (!ours) {
+                event.accepted = true
+                return
+            }
+        }
         if (TabsPageState.keyPressed(event.key, event.modifiers, event.isAutoRepeat))
             event.accepted = true
     }
@@ -61,8 +75,10 @@ Item {
     }
 
     // ---- the drawer, revealed on the left as the main screen slides aside. The first frame does
-    // not show it: it is built when it first opens (or a drag starts to reveal it) and kept.
-    property bool drawerBuilt: false
+    // not show it: it is built when it first opens (or a drag starts to reveal it) and kept. (Set
+    // once, not bound: a binding over a flag its own load sets would be a binding loop.)
+    readonly property bool drawerWanted: tabs.drawerOpen || main.x > 0
+    onDrawerWantedChanged: if (drawerWanted) drawer.active = true
     Loader {
         id: drawer
         objectName: "mainDrawer"
@@ -70,9 +86,9 @@ Item {
         height: parent.height
         visible: main.x > 0
         enabled: tabs.drawerOpen
-        active: tabs.drawerBuilt || tabs.drawerOpen || main.x > 0
+        active: false
         source: "MainDrawer.qml"
-        onLoaded: tabs.drawerBuilt = true
+        Component.onCompleted: if (tabs.drawerWanted) active = true
         function askQuit() { return item ? item.askQuit() : null }
     }
 

@@ -23,6 +23,9 @@ class QJSEngine;
 // So pointer moves, however many, restart the hide timer at most once per 500 ms, and the overlay
 // hides 3 s after the last honoured show request. The timers run on `clock` (a steady clock in
 // milliseconds; tests put theirs in place and call expire() as their time passes).
+//   setHeld(true)        while a press on the overlay lasts (the long press at three times the
+//                        speed lives in the overlay) nothing hides it; setHeld(false) restarts the
+//                        3 s from the release
 //
 // Keys (the first rule whose keys are held wins, on presses and auto-repeats only):
 //   Space play/pause · Escape leave · Left/Right seek by the forward/rewind step (step × 1000 ms,
@@ -57,6 +60,8 @@ public:
 
     bool isHiddenMax() const { return m_idle.isHidden(); }
     Q_INVOKABLE void setIsHideMax(bool hide) { m_idle.setIsHideMax(hide); }
+    Q_INVOKABLE void setHeld(bool held) { m_idle.setHeld(held); }
+    bool isHeld() const { return m_idle.isHeld(); }
     // Runs the timers whose time has come (the wake-up timer calls it).
     void expire() { m_idle.expire(); }
     bool hidePending() const { return m_idle.hidePending(); }

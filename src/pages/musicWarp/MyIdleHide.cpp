@@ -29,7 +29,8 @@ void MyIdleHide::setHidden(bool hidden)
 void MyIdleHide::setIsHideMax(bool hide)
 {
     if (hide) {
-        setHidden(true);
+        if (!m_held)
+            setHidden(true);
         return;
     }
     expire();
@@ -42,6 +43,20 @@ void MyIdleHide::setIsHideMax(bool hide)
     schedule();
 }
 
+void MyIdleHide::setHeld(bool held)
+{
+    if (m_held == held)
+        return;
+    m_held = held;
+    if (held)
+        return;
+    // The release counts as a show: the controls stay 3 s from it.
+    const qint64 now = clock();
+    m_hideAt = now + hideMs;
+    setHidden(false);
+    schedule();
+}
+
 void MyIdleHide::expire()
 {
     const qint64 now = clock();
@@ -49,7 +64,8 @@ void MyIdleHide::expire()
         m_guardUntil.reset();
     if (m_hideAt && now >= *m_hideAt) {
         m_hideAt.reset();
-        setHidden(true);
+        if (!m_held)
+            setHidden(true);
     }
     schedule();
 }
@@ -69,6 +85,7 @@ void MyIdleHide::schedule()
 
 void MyIdleHide::reset()
 {
+    m_held = false;
     m_hideAt.reset();
     m_guardUntil.reset();
     m_wake.stop();

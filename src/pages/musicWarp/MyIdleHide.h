@@ -12,8 +12,10 @@
 //   setIsHideMax(true)   hidden at once; the timers stay as they are
 //   setIsHideMax(false)  nothing while the 500 ms guard runs; otherwise shown, the hide timer
 //                        restarted at 3 s (its expiry hides) and the guard started
+//   setHeld(true)        nothing hides the controls (a press on them lasts); setHeld(false) shows
+//                        them and restarts the 3 s hide timer
 // So pointer moves, however many, restart the hide timer at most once per 500 ms, and the
-// controls hide 3 s after the last honoured show request. The timers run on `clock` (a steady
+// controls hide 3 s after the last honoured show request or the end of a held press. The timers run on `clock` (a steady
 // clock in milliseconds; tests put theirs in place and call expire() as their time passes).
 class MyIdleHide : public QObject {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
 
     bool isHidden() const { return m_hidden; }
     void setIsHideMax(bool hide);
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
     // Runs the timers whose time has come (the wake-up timer calls it).
     void expire();
     bool hidePending() const { return m_hideAt.has_value(); }
@@ -42,6 +46,7 @@ private:
     void schedule();
 
     bool m_hidden = true;
+    bool m_held = false;
     std::optional<qint64> m_hideAt;
     std::optional<qint64> m_guardUntil;
     QTimer m_wake;

@@ -69,8 +69,10 @@ QCoro::Task<bool> AboutPageCtrl::checkUpdate()
 {
     SettingStore *setting = GlobalStore::setting_s();
     QPointer<SettingStore> guard(setting);
-    const auto newer = co_await setting->checkUpdate(true, false);
-    if (!newer || !guard) {
+    const SettingStore::UpdateCheck check = co_await setting->checkUpdateAnswer(true, false);
+    if (!guard || !check.answered)
+        co_return false;   // the failure was shown by the check
+    if (!check.newer) {
         MyPopup::showSWinToast(MyViewStr_e::tip_update_alreadyLast());
         co_return false;
     }

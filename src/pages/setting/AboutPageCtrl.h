@@ -36,8 +36,9 @@ public:
 
     Q_INVOKABLE QVariantList rows() const;
 
-    // Row 1: the latest version, an ignored one included; no newer version shows the toast
-    // "当前版本已经是最新的辣", a newer one opens the update sheet. True when one was offered.
+    // Row 1: the latest version, an ignored one included; an answer without a newer version shows
+    // the toast "当前版本已经是最新的辣", a newer one opens the update sheet, a check that failed
+    // (no reply, an error answer, a malformed one) shows only its failure. True when one was offered.
     QCoro::Task<bool> checkUpdate();
     // Row 2: the whole change log as Markdown, newest first: {markdown, emptyText}; emptyText is
     // "[空空如也]" when there is nothing to show (no records, or the log could not be loaded).

@@ -5,7 +5,8 @@ import Tesselo.View
 import Tesselo.Components
 
 // A page of the kit's views at rest, in a stack that can cover it with another page. `busy`
-// adds the views that move: a marquee that does not fit, a loading button and a liquid fill.
+// adds the views that move: a marquee that does not fit, a loading button, a liquid fill and a
+// list's loading placeholders.
 KitScene {
     id: scene
     width: 1000
@@ -57,6 +58,7 @@ KitScene {
                 MyTextMarquee { visible: scene.busy; width: 200; text: "一段放不下的很长很长很长很长很长很长很长的文字" }
                 MyBtn { visible: scene.busy; text: "加载"; isLoading: loading; asyncTap: () => null }
                 MyTextLiquidFill { visible: scene.busy; width: 300; text: "扫描中"; boxHeight: 100 }
+                MyShimmerList { visible: scene.busy; width: 300; height: 120; rows: 1 }
             }
         }
     }

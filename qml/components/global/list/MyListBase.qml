@@ -57,6 +57,10 @@ Item {
     property int dragFrom: -1
 
     implicitHeight: shrinkWrap && flick ? flick.contentHeight + flick.topMargin + flick.bottomMargin : 0
+    // Rows scrolled past an edge end there: above the list lie its control bar and the page's tab
+    // row. The side padding keeps the rows' shadows inside. A list as long as its rows (shrinkWrap)
+    // lies whole in its page and is not cut.
+    clip: !shrinkWrap
 
     // The bodies size themselves to the list (the loader takes their size).
     Loader {

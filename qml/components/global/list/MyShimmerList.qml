@@ -4,12 +4,14 @@ import Tesselo.Components
 
 // The loading placeholders of a list: the header, then `rows` rows of the fixed height, each a
 // square block, two bars and a small block, all shimmering together from one animation that runs
-// only while the list is shown.
+// only while the list is shown: visible, in a window that is not minimised.
 ListView {
     id: shimmer
     property int rows: 5
     property real rowHeight: MyScreen.u(220)
     property real sweep: 0
+    readonly property bool shown: visible && Window.window !== null && Window.visibility !== Window.Minimized
+                                  && Window.visibility !== Window.Hidden
 
     objectName: "mylist-loading"
     model: rows
@@ -19,7 +21,7 @@ ListView {
     NumberAnimation on sweep {
         from: -0.3; to: 1.3; duration: 1500
         loops: Animation.Infinite
-        running: shimmer.visible && shimmer.width > 0
+        running: shimmer.shown && shimmer.width > 0
     }
 
     delegate: Item {

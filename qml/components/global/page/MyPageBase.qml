@@ -35,11 +35,13 @@ Item {
 
     function close(result) { return page.routeEntryId !== 0 && MyRoute.closeEntry(page.routeEntryId, result) }
 
-    // The theme's background: gradient, and the picture when the page asks for it.
-    Rectangle {
+    // The theme's background: its colour under its gradient, and the picture when the page asks
+    // for it.
+    MyBoxDecoration {
+        objectName: "pageBackground"
         anchors.fill: parent
-        color: page.theme.backgroundColor
-        gradient: null
+        decoration: ({ empty: false, color: page.theme.backgroundColor, gradient: page.theme.backgroundGradient || null,
+                       radius: 0, circle: false, shadows: [] })
     }
     Image {
         anchors.fill: parent

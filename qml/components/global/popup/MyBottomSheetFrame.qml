@@ -9,7 +9,8 @@ import Tesselo.Components
 // curved; otherwise a card of the given width 30 units above the bottom edge, all corners curved.
 // A titled sheet (call.hasTitle) shows the title (inner-line title, 60 units, 20 units of line
 // gap, 50 units around) and, when there is one, the description above the content, and 20 units
-// below it. The barrier tap and a drag down close it only when it is dismissible.
+// below it. The barrier tap and a drag down close it only when it is dismissible. The mouse wheel
+// over the sheet or its barrier never reaches the page behind.
 //
 // The content is call.content: a Component, or a QML file loaded with call.contentProperties; a
 // content item with a `sheet` property gets `call`.
@@ -21,6 +22,14 @@ Item {
     // Read once at opening.
     readonly property var theme: ThemeStore.mytheme
     readonly property var layoutNow: call.layout(height)
+
+    // The wheel stays in the sheet: what its content does not take (a list at its end, a title)
+    // ends here instead of scrolling the page behind.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => wheel.accepted = true
+    }
 
     Rectangle {
         anchors.fill: parent
