@@ -21,11 +21,13 @@
 #include "MySingleInstance.h"
 #include "MyLogger.h"
 #include "MyGlobalUtil_c.h"
+#include "MyKeychainKeyStore.h"
 #include "MyMiddleware.h"
 #include "MyNet_c.h"
 #include "MyPopup.h"
 #include "MyRoute.h"
 #include "MyRouteQml.h"
+#include "MySecretBox.h"
 #include "MyViewSetup.h"
 #include "MyViewStr.h"
 #include "MyStackTrace.h"
@@ -179,6 +181,11 @@ QCoro::Task<> MyApp::runMain(QStringList args)
 
 QCoro::Task<> MyApp::initStore()
 {
+    // The key of the protected values lives in the desktop's Secret Service; it is asked for only
+    // when a secret is first read or written. TESSELO_KEYRING=off leaves it out (the tests' own
+    // environment does): secrets then last the run.
+    if (qEnvironmentVariable("TESSELO_KEYRING") != QLatin1String("off"))
+        MySecretBox::to()->setKeyStore(std::make_shared<MyKeychainKeyStore>());
     auto *database = registerStore<DataBaseStore>();
     co_await database->initDataBase();
     co_await AudioStore::initAudioUseLib();

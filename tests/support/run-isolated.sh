@@ -17,6 +17,9 @@ unset XDG_DOCUMENTS_DIR
 # The maker's service is never reached from a test: unless a test points the program at a fake of
 # its own, service calls go to a closed port on this machine.
 export TESSELO_SERVICE_URL="${TESSELO_SERVICE_URL:-http://127.0.0.1:9/}"
+# Nor the desktop's keyring: the program keeps its secrets for the run only. A test that gives
+# it a keyring of its own (with-keyring.sh) switches the keyring back on.
+export TESSELO_KEYRING=off
 
 skipped() {
   echo "SKIPPED: $1"
