@@ -18,16 +18,21 @@ ApplicationWindow {
             width: parent.width
             spacing: 0
 
+            // What the user can mend (a folder that cannot be written) leads, in its own words:
+            // nothing in the program failed, so neither the failure nor the developer is named.
             Label {
+                objectName: "errorHeading"
                 width: parent.width
-                height: 100
+                height: MyApp.errorIsTheUsers ? Math.max(100, implicitHeight + 40) : 100
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
                 font.pixelSize: 20
-                text: "我们遇到了严重错误，请反馈开发者解决。"
+                text: MyApp.errorIsTheUsers ? MyApp.errorText : "我们遇到了严重错误，请反馈开发者解决。"
             }
             Label {
+                objectName: "errorContact"
+                visible: !MyApp.errorIsTheUsers
                 width: parent.width
                 height: 150
                 horizontalAlignment: Text.AlignHCenter
@@ -37,6 +42,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "errorText"
+                visible: !MyApp.errorIsTheUsers
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WrapAnywhere

@@ -5,6 +5,7 @@
 #include "MyCommandLine.h"
 #include "MyGraphicsApi.h"
 #include "MyHandedFiles.h"
+#include "MyQuitSignals.h"
 #include "MySingleInstance.h"
 #include "MyStartWarmUp.h"
 #include "MyTask.h"
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
     // This thread is the toolkit's main thread: it must meet the toolkit before the early
     // workers below do, or the first of them would be taken for it.
     QThread::currentThread();
+    // A session's SIGTERM at logout ends the program as its Quit does, whenever it comes.
+    MyQuitSignals::install();
     // The command line is read before anything starts: --help, --version and a wrong option end
     // here, without a window or a hand-over to a running instance.
     QStringList raw;
@@ -61,6 +64,7 @@ int main(int argc, char *argv[])
 
     myChooseGraphicsApi();
     QApplication app(toolkitArgc, toolkitArgv.data());
+    MyQuitSignals::listen(&app, [] { GlobalStore::closeApp(); });
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     // Drawing through OpenGL, the graphics driver, the largest of the libraries the first frame

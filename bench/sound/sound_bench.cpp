@@ -1,10 +1,16 @@
 // Sound benchmarks: when a listener first hears what was asked for, measured on the PulseAudio
-// null sink that the program plays to (run under tests/support/with-pulse.sh and a session bus),
-// against the mpv command line player with the same files on the same sink.
+// null sink that the program plays to (run under tests/support/with-pulse.sh, a session bus and
+// an X display), against the mpv command line player with the same files on the same sink.
 //
-//   bench_sound launch   exec of the program with two files (a WAV and a FLAC of 60 s each) in
-//                        a home whose first start was accepted -> the first sound at the sink;
-//                        mpv: exec with the same two files -> its first sound
+// The program runs in homes it made itself, as a listener's: a first start with three files
+// (a 440 Hz WAV, an 880 Hz FLAC and another 440 Hz WAV, 60 s each), the agreement answered with
+// "同意并进入" (clicked on the screen), the three played one after the other through MPRIS Next,
+// then the program ended: by MPRIS Quit, by SIGTERM (as a desktop session at logout) or by
+// SIGKILL. Every run starts from a copy of such a home (and of the runtime folder it left), so
+// each home is measured as it was left. Each home gives its own figure:
+//
+//   bench_sound launch   exec of the program with the first two files -> the first sound at the
+//                        sink; mpv: exec with the same two files -> its first sound
 //   bench_sound next     MPRIS Next while the first file plays -> the second file heard; mpv:
 //                        "playlist-next" over its IPC socket -> the second file heard
 //
@@ -12,15 +18,19 @@
 // and every sample is timed (see SinkListener). A sample is sound when it reaches -60 dBFS; the
 // first file is a 440 Hz tone and the second an 880 Hz tone, told apart by the length of their
 // half-periods, and a tone is timed from its first loud sample. Each figure is the median of
-// several runs, the two sides taking turns.
+// several runs, the two sides taking turns; every run's pair goes to the error stream, with the
+// machine's load average.
 #include "MyDataBase_c.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusVariant>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,6 +48,7 @@
 #include <mutex>
 #include <optional>
 #include <signal.h>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +56,8 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kRuns = 7;
+constexpr int kRuns = 7;       // per home and player, after one round not counted
+constexpr int kNextRuns = 5;
 
 qint64 monotonicNs()
 {
@@ -280,6 +292,15 @@ bool ffmpeg(const QStringList &args)
                                          QStringLiteral("-y")} + args) == 0;
 }
 
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // Lets the event loop run (D-Bus, process output) for a while.
 void spin(int ms)
 {
@@ -288,6 +309,18 @@ void spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+}
+
+// Lets the event loop run until `met` holds, at most ms; whether it held.
+bool spinUntil(const std::function<bool()> &met, int ms)
+{
+    const qint64 until = monotonicNs() + qint64(ms) * 1'000'000;
+    while (!met()) {
+        if (monotonicNs() > until)
+            return false;
+        spin(50);
+    }
+    return true;
 }
 
 void stopProcess(QProcess &p)
@@ -301,47 +334,234 @@ void stopProcess(QProcess &p)
     }
 }
 
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QString();
+}
+
+std::optional<QString> mprisPlayer()
+{
+    const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
+    for (const QString &n : names)
+        if (n.startsWith(QLatin1String("org.mpris.MediaPlayer2.")))
+            return n;
+    return std::nullopt;
+}
+
+// Calls a method of the running player's MPRIS object without waiting for its answer; false when
+// no player is on the bus within a while.
+bool callMpris(const QString &interface, const QString &method)
+{
+    std::optional<QString> service;
+    spinUntil([&service] { return (service = mprisPlayer()).has_value(); }, 15000);
+    if (!service)
+        return false;
+    const QDBusMessage call = QDBusMessage::createMethodCall(*service, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                             interface, method);
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+    return true;
+}
+
+// The title MPRIS gives for the playing track (empty when none, or no player is on the bus).
+QString mprisTitle()
+{
+    const std::optional<QString> service = mprisPlayer();
+    if (!service)
+        return {};
+    QDBusMessage get = QDBusMessage::createMethodCall(*service, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    QVariantMap metadata;
+    value.value<QDBusArgument>() >> metadata;
+    return metadata.value(QStringLiteral("xesam:title")).toString();
+}
+
+// How a listener's home was left.
+enum class Ending { Quit, Term, Kill };
+
+struct Home {
+    const char *name;   // in the figure's name
+    Ending ending;
+    QString dir;        // the home as the program left it: home/ and run/ (its runtime folder)
+};
+
 struct Bench {
     QTemporaryDir dir;
-    QString a, b;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString a, b, c;
     SinkListener sink;
+    std::vector<Home> homes;
 
     bool prepare()
     {
         a = dir.filePath(QStringLiteral("a.wav"));
         b = dir.filePath(QStringLiteral("b.flac"));
+        c = dir.filePath(QStringLiteral("c.wav"));
         // Stereo, at -6 dBFS (the sine source makes -18 dBFS); the files are larger than the smallest
         // size the program accepts.
-        if (!ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=440:sample_rate=44100:duration=60"), QStringLiteral("-ac"),
-                     QStringLiteral("2"), QStringLiteral("-af"), QStringLiteral("volume=4"), a})
-            || !ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=880:sample_rate=44100:duration=60"), QStringLiteral("-ac"),
-                        QStringLiteral("2"), QStringLiteral("-af"), QStringLiteral("volume=4"), b}))
+        const auto tone = [](int hz, const QString &file) {
+            return ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=60").arg(hz), QStringLiteral("-ac"),
+                           QStringLiteral("2"), QStringLiteral("-af"), QStringLiteral("volume=4"), file});
+        };
+        if (!tone(440, a) || !tone(880, b) || !tone(440, c))
             return false;
-        const QString home = dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(home + QStringLiteral("/Documents/database/sqlite"));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("TESSELO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9/"));
-        // The first start was accepted and this version has started before.
-        auto db = MyDataBase_c::openHere(home + QStringLiteral("/Documents/database/sqlite/")
-                                         + QString::fromLatin1(MyDataBase_c::fileName));
-        QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QStringLiteral("false"), 1200000),
-                                       SingletionEntityDB::fromCreate(QStringLiteral("800"), 1200005)};
-        db->singletion.setsSync(rows);
-        db->close();
-        // The sink is awake and read before the first run.
+        // The sink is awake and read before anything plays.
         return sink.flowing(5000);
+    }
+
+    // The homes a listener has, each made by the program itself.
+    bool makeHomes()
+    {
+        homes = {{"quit", Ending::Quit, dir.filePath(QStringLiteral("made-quit"))},
+                 {"sigterm", Ending::Term, dir.filePath(QStringLiteral("made-sigterm"))},
+                 {"sigkill", Ending::Kill, dir.filePath(QStringLiteral("made-sigkill"))}};
+        for (const Home &home : homes)
+            if (!makeHome(home))
+                return false;
+        return true;
     }
 
     QString tesselo() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tesselo"); }
 
-    // Starts a player on the two files; the time just before the start.
-    qint64 start(QProcess &p, const QString &program, const QStringList &args)
+    // The environment of a program whose home and runtime folder are under `root`.
+    static QProcessEnvironment envAt(const QString &root)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = root + QStringLiteral("/home");
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+        env.insert(QStringLiteral("TESSELO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9/"));
+        return env;
+    }
+
+    static bool logged(const QString &root, const char *prefix)
+    {
+        QFile log(root + QStringLiteral("/home/Documents/lorimel/log/info.log"));
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(prefix);
+    }
+
+    // Whether the program's database holds the first-start row (the agreement was given).
+    static bool agreed(const QString &root)
+    {
+        const QByteArray file = QFile::encodeName(root + QStringLiteral("/home/Documents/database/sqlite/")
+                                                  + QString::fromLatin1(MyDataBase_c::fileName));
+        sqlite3 *db = nullptr;
+        bool found = false;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            sqlite3_stmt *query = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT 1 FROM SingletionDB WHERE id = 1200000", -1, &query, nullptr) == SQLITE_OK)
+                found = sqlite3_step(query) == SQLITE_ROW;
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+        return found;
+    }
+
+    // Clicks "同意并进入": the agreement's confirm button is the one wide area of the theme's
+    // accent colour on the screen (the links in it are thin text, the page behind it is dimmed).
+    bool clickAgree()
+    {
+        const QString shot = dir.filePath(QStringLiteral("screen.png"));
+        if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}))
+            return false;
+        const QImage image(shot);
+        qint64 sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int runStart = -1;
+            for (int x = 0; x <= image.width(); ++x) {
+                const QRgb px = x < image.width() ? image.pixel(x, y) : 0;
+                const bool accent = x < image.width() && qAbs(qRed(px) - 102) < 12 && qAbs(qGreen(px) - 204) < 12
+                                    && qAbs(qBlue(px) - 255) < 12;
+                if (accent && runStart < 0)
+                    runStart = x;
+                if (!accent && runStart >= 0) {
+                    if (x - runStart >= 60) {
+                        sumX += qint64(x + runStart - 1) * (x - runStart) / 2;
+                        sumY += qint64(y) * (x - runStart);
+                        count += x - runStart;
+                    }
+                    runStart = -1;
+                }
+            }
+        }
+        if (count < 1000)
+            return false;
+        return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(sumX / count),
+                                               QString::number(sumY / count), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // A first start as a listener's: agreed to, three songs heard, then ended as the home says.
+    bool makeHome(const Home &home)
+    {
+        QDir().mkpath(home.dir + QStringLiteral("/home"));
+        QDir().mkpath(home.dir + QStringLiteral("/run"));
+        QFile::setPermissions(home.dir + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess p;
+        p.setProcessEnvironment(envAt(home.dir));
+        p.setWorkingDirectory(dir.path());
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        const qint64 started = monotonicNs();
+        p.start(tesselo(), {a, b, c});
+        const auto fail = [&](const char *what) {
+            std::fprintf(stderr, "bench_sound: making the %s home: %s\n", home.name, what);
+            p.kill();
+            p.waitForFinished(5000);
+            return false;
+        };
+        if (!spinUntil([&] { return logged(home.dir, "first-start agreement asked"); }, 60000))
+            return fail("the agreement was not asked");
+        for (int tries = 0; !agreed(home.dir); ++tries) {
+            if (tries == 10)
+                return fail("\"同意并进入\" could not be clicked");
+            spin(1000);   // the dialog has come in
+            clickAgree();
+            spinUntil([&] { return agreed(home.dir); }, 3000);
+        }
+        if (!sink.waitFor(started, Sound::Low, 30000) || !spinUntil([] { return mprisTitle() == QLatin1String("a"); }, 30000))
+            return fail("the first song was not heard");
+        spin(2000);
+        qint64 asked = monotonicNs();
+        if (!callMpris(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Next"))
+            || !sink.waitFor(asked, Sound::High, 20000))
+            return fail("the second song was not heard");
+        spin(2000);
+        asked = monotonicNs();
+        if (!callMpris(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Next"))
+            || !sink.waitFor(asked, Sound::Low, 20000))
+            return fail("the third song was not heard");
+        spin(2000);
+        switch (home.ending) {
+        case Ending::Quit: callMpris(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit")); break;
+        case Ending::Term: p.terminate(); break;
+        case Ending::Kill: p.kill(); break;
+        }
+        if (!p.waitForFinished(20000))
+            return fail("the program did not end");
+        return true;
+    }
+
+    // A fresh copy of the home as it was left, for one run; its root.
+    QString copyHome(const Home &home)
+    {
+        const QString root = dir.filePath(QStringLiteral("run-home"));
+        QDir(root).removeRecursively();
+        if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), home.dir, root}))
+            std::fprintf(stderr, "bench_sound: could not copy the %s home\n", home.name);
+        return root;
+    }
+
+    // Starts a player; the time just before the start.
+    qint64 start(QProcess &p, const QString &program, const QStringList &args, const QProcessEnvironment &env)
     {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
@@ -379,25 +599,16 @@ struct Bench {
     }
 };
 
-std::optional<QString> mprisPlayer()
-{
-    const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
-    for (const QString &n : names)
-        if (n.startsWith(QLatin1String("org.mpris.MediaPlayer2.")))
-            return n;
-    return std::nullopt;
-}
-
 // One run of one player: start it on the two files, then measure from the moment `from`
 // returns (the start itself when there is none) to the first block that `want` accepts.
 // -1 and a message when a step does not come.
 using Step = std::function<std::optional<qint64>(qint64 startedNs)>;
-double measureOnce(Bench &bench, const QString &program, const QStringList &args, const Step &from,
-                   Sound want, const char *what)
+double measureOnce(Bench &bench, const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                   const Step &from, Sound want, const char *what)
 {
     bench.waitSilence();
     QProcess p;
-    const qint64 started = bench.start(p, program, args);
+    const qint64 started = bench.start(p, program, args, env);
     const std::optional<qint64> t0 = from ? from(started) : std::optional<qint64>(started);
     const double ms = t0 ? bench.heardAfter(*t0, want) : -1;
     stopProcess(p);
@@ -406,61 +617,58 @@ double measureOnce(Bench &bench, const QString &program, const QStringList &args
     return ms;
 }
 
-// Both players in turns; the first round warms the file caches and is not counted.
-int compare(Bench &bench, const char *name, const QString &baseline, const Step &tesseloFrom, const Step &mpvFrom,
-            Sound want)
+// Both players in turns, in each home; the first round warms the file caches and is not counted.
+int compare(Bench &bench, const char *name, int runs, const QString &baseline, const Step &tesseloFrom,
+            const Step &mpvFrom, Sound want)
 {
-    std::vector<double> ours, theirs;
     const QString socket = bench.dir.filePath(QStringLiteral("mpv.sock"));
-    for (int i = 0; i <= kRuns; ++i) {
-        const double a = measureOnce(bench, bench.tesselo(), {bench.a, bench.b}, tesseloFrom, want, name);
-        const double b = measureOnce(bench, QStringLiteral("mpv"), bench.mpvArgs(socket), mpvFrom, want, name);
-        if (a < 0 || b < 0)
-            return 1;
-        if (i > 0) {
-            ours.push_back(a);
-            theirs.push_back(b);
+    std::fprintf(stderr, "%s: load average before %s\n", name, qPrintable(loadAverage()));
+    for (const Home &home : bench.homes) {
+        std::vector<double> ours, theirs;
+        for (int i = 0; i <= runs; ++i) {
+            const QProcessEnvironment env = Bench::envAt(bench.copyHome(home));
+            const double x = measureOnce(bench, bench.tesselo(), {bench.a, bench.b}, env, tesseloFrom, want, name);
+            const double y = measureOnce(bench, QStringLiteral("mpv"), bench.mpvArgs(socket), env, mpvFrom, want, name);
+            if (x < 0 || y < 0)
+                return 1;
+            if (i > 0) {
+                ours.push_back(x);
+                theirs.push_back(y);
+            }
         }
+        // Every run on the error stream, for a look at how they spread.
+        QString each;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            each += QStringLiteral(" %1/%2").arg(ours[i], 0, 'f', 1).arg(theirs[i], 0, 'f', 1);
+        std::fprintf(stderr, "%s.%s runs (ours/baseline, ms):%s; load average %s\n", name, home.name, qPrintable(each),
+                     qPrintable(loadAverage()));
+        const double x = median(ours), y = median(theirs);
+        std::printf("bench %s.%s: %.1f ms; baseline %s: %.1f ms; ratio %.2f\n", name, home.name, x, qPrintable(baseline),
+                    y, x / y);
+        std::fflush(stdout);
     }
-    // Every run on the error stream, for a look at how they spread.
-    QString runs;
-    for (std::size_t i = 0; i < ours.size(); ++i)
-        runs += QStringLiteral(" %1/%2").arg(ours[i], 0, 'f', 1).arg(theirs[i], 0, 'f', 1);
-    std::fprintf(stderr, "%s runs (ours/baseline, ms):%s\n", name, qPrintable(runs));
-    const double x = median(ours), y = median(theirs);
-    std::printf("bench %s: %.1f ms; baseline %s: %.1f ms; ratio %.2f\n", name, x, qPrintable(baseline), y, x / y);
     return 0;
 }
 
 int launch(Bench &bench)
 {
-    return compare(bench, "launch-to-sound", QStringLiteral("mpv with the same files"), {}, {},
-                   Sound::Any);
+    return compare(bench, "launch-to-sound", kRuns, QStringLiteral("mpv with the same files"), {}, {}, Sound::Any);
 }
 
 int next(Bench &bench)
 {
     // Each player plays its first file for a while (past the start's fade and the guard against
     // rapid steps), then is asked for the next.
-    const auto firstHeard = [&bench](qint64 since) {
-        return bench.heardAfter(since, Sound::Low) >= 0;
-    };
+    const auto firstHeard = [&bench](qint64 since) { return bench.heardAfter(since, Sound::Low) >= 0; };
     const Step tesseloNext = [&](qint64 started) -> std::optional<qint64> {
-        if (!firstHeard(started))
+        // Heard, and the play queue has taken the file over (the title is the file's): the queue
+        // it steps in holds both files.
+        if (!firstHeard(started) || !spinUntil([] { return mprisTitle() == QLatin1String("a"); }, 30000))
             return std::nullopt;
-        std::optional<QString> service;
-        for (int tries = 0; tries < 100 && !service; ++tries) {
-            spin(50);
-            service = mprisPlayer();
-        }
         spin(1500);
-        if (!service)
-            return std::nullopt;
-        const QDBusMessage call = QDBusMessage::createMethodCall(*service, QStringLiteral("/org/mpris/MediaPlayer2"),
-                                                                 QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                                                                 QStringLiteral("Next"));
         const qint64 t0 = monotonicNs();
-        QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+        if (!callMpris(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Next")))
+            return std::nullopt;
         return t0;
     };
     const QString socket = bench.dir.filePath(QStringLiteral("mpv.sock"));
@@ -480,8 +688,8 @@ int next(Bench &bench)
         ipc->flush();
         return t0;
     };
-    return compare(bench, "next-to-sound", QStringLiteral("mpv playlist-next over IPC"), tesseloNext, mpvNext,
-                   Sound::High);
+    return compare(bench, "next-to-sound", kNextRuns, QStringLiteral("mpv playlist-next over IPC"), tesseloNext,
+                   mpvNext, Sound::High);
 }
 
 } // namespace
@@ -501,8 +709,10 @@ int main(int argc, char *argv[])
     }
     Bench bench;
     if (!bench.prepare()) {
-        std::fprintf(stderr, "bench_sound: could not prepare the files, the home or the sink\n");
+        std::fprintf(stderr, "bench_sound: could not prepare the files or the sink\n");
         return 1;
     }
+    if (!bench.makeHomes())
+        return 1;
     return mode == QLatin1String("launch") ? launch(bench) : next(bench);
 }

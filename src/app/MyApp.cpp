@@ -333,6 +333,25 @@ void MyApp::onFirstFrame()
 
 QCoro::Task<> MyApp::afterFirstFrame()
 {
+    // The steps have no guard of their own (each store reports its own failures); one that
+    // throws all the same ends them here, and the hand-overs held for the start-up go on.
+    try {
+        co_await afterFirstFrameSteps();
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("afterFirstFrame"), QStringList{info.text, info.trace}));
+    }
+    m_afterFirstFrameDone = true;
+    // The start-up has settled: what second starts handed over meanwhile plays now, in order,
+    // and then the steps asked for meanwhile.
+    MyShareIntake::instance().open();
+    for (const MyMediaAction_e action : std::exchange(m_heldActions, {}))
+        onMediaAction(action);
+    emit afterFirstFrameFinished();
+}
+
+QCoro::Task<> MyApp::afterFirstFrameSteps()
+{
     initDesktopSystemTray();
     co_await MyDesktop::initDesktopWindow();
 
@@ -358,9 +377,9 @@ QCoro::Task<> MyApp::afterFirstFrame()
     // The first page opens without waiting: its result comes only when the user closes it.
     if (!page.route.isEmpty())
         myDetach(MyRoute_c::toNamed(page.route), QStringLiteral("open the first page"), mylog());
-    // Once, now that the window shows: a damaged database was kept aside at this start.
-    if (const QString aside = GlobalStore::database_s()->setAsideFile(); !aside.isEmpty())
-        MyPopup::showSWinToast(QStringLiteral("数据库文件已损坏，已另存为 %1，并新建了数据库").arg(aside));
+    // Once, now that the window shows: a database the program could not use was kept aside.
+    if (const QString aside = GlobalStore::database_s()->setAsideToast(); !aside.isEmpty())
+        MyPopup::showSWinToast(aside);
 
     co_await MyGlobalUtil_c::initDeviceInfo();
     co_await GlobalStore::user_s()->initDo();
@@ -386,10 +405,6 @@ QCoro::Task<> MyApp::afterFirstFrame()
             co_await audio->player()->pause(false);
         }
     }
-    m_afterFirstFrameDone = true;
-    // The start-up has settled: what second starts handed over meanwhile plays now, in order.
-    MyShareIntake::instance().open();
-    emit afterFirstFrameFinished();
 }
 
 void MyApp::showErrorScreen(std::exception_ptr error)
@@ -403,8 +418,14 @@ void MyApp::showErrorScreen(std::exception_ptr error)
         // Nothing in the program failed: the words say what to mend, a stack would only confuse.
         m_errorText = folder.words();
         m_errorTrace.clear();
+        m_errorIsTheUsers = true;
     } catch (...) {
     }
+    // Nothing can play what later starts hand over from now on: they hear so, and end with the
+    // reason. What was held for the start-up is lost with it, and logged.
+    m_singleInstance->refuseHandOvers(QStringLiteral("the program shows its error screen: ") + m_errorText.section(u'\n', 0, 1));
+    for (const QStringList &paths : MyShareIntake::instance().takeHeld())
+        MyLogger::_instance().severe(MyLogItem(QStringLiteral("handed files not played: start-up failed"), paths));
     MyLogger::_instance().severe(MyLogItem(QStringLiteral("start-up failed"), QStringList{m_errorText, m_errorTrace}));
     if (m_window) {
         m_window->hide();
@@ -449,6 +470,11 @@ void MyApp::onMediaAction(MyMediaAction_e action)
 {
     if (!MyStoreRegistry::has<PlaylistStore>())
         return;   // the routes come up after the stores; this only guards a stray early call
+    // A step of the queue waits for the queue the start-up restores or makes of handed files.
+    if (!m_afterFirstFrameDone && (action == MyMediaAction_e::Next || action == MyMediaAction_e::Previous)) {
+        m_heldActions << action;
+        return;
+    }
     MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
     PlaylistStore *queue = GlobalStore::playlist_s();
     const QString what = MyHotKeyActions::name(action);

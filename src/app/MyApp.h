@@ -38,6 +38,7 @@ class MyApp : public QObject {
     Q_PROPERTY(bool hasInitDone READ hasInitDone NOTIFY hasInitDoneChanged)
     Q_PROPERTY(QString errorText READ errorText CONSTANT)
     Q_PROPERTY(QString errorTrace READ errorTrace CONSTANT)
+    Q_PROPERTY(bool errorIsTheUsers READ errorIsTheUsers CONSTANT)
 
 public:
     explicit MyApp(QQmlApplicationEngine *engine, QObject *parent = nullptr);
@@ -69,6 +70,9 @@ public:
     bool hasInitDone() const { return m_hasInitDone; }
     QString errorText() const { return m_errorText; }
     QString errorTrace() const { return m_errorTrace; }
+    // Nothing in the program failed: the error text says what the user can mend (a folder that
+    // cannot be written), and the error screen leads with it.
+    bool errorIsTheUsers() const { return m_errorIsTheUsers; }
     bool showsError() const { return !m_errorText.isEmpty() || !m_errorTrace.isEmpty(); }
     bool afterFirstFrameDone() const { return m_afterFirstFrameDone; }
 
@@ -87,6 +91,7 @@ private:
     void onHandOverRefused(const QString &reason);
     // Every desktop route of a media action (keys, MPRIS, tray) ends in the stores here. Play
     // with no song in the player plays the queue's song; with an empty queue it does nothing.
+    // Next and Previous asked for before the start-up has settled follow once it has.
     void onMediaAction(MyMediaAction_e action);
     // MPRIS clients follow the player and the play queue (MyMprisBinding); Quit quits.
     void bindMprisStatus();
@@ -95,6 +100,7 @@ private:
     void showRootView();
     void onFirstFrame();
     QCoro::Task<> afterFirstFrame();
+    QCoro::Task<> afterFirstFrameSteps();
 
     QQmlApplicationEngine *m_engine;
     MySingleInstance *m_singleInstance;
@@ -108,4 +114,6 @@ private:
     bool m_afterFirstFrameDone = false;
     QString m_errorText;
     QString m_errorTrace;
+    bool m_errorIsTheUsers = false;
+    QList<MyMediaAction_e> m_heldActions;   // queue steps asked for before the start-up settled
 };

@@ -103,6 +103,9 @@ MyMprisBinding::MyMprisBinding(MyAudioPlayer_c *player, PlaylistStore *queue, My
             m_userAsked = false;
         }
         follow();
+        // A media that played before the queue took it over has its length already: no later
+        // report of it comes once the change is over.
+        followTrack();
     });
     // The user's volume is set right after the player announces the engine's new volume: read it
     // once that step is done.

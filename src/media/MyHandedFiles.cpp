@@ -13,9 +13,10 @@
 
 std::optional<QString> MyHandedFiles_c::localPath(const QString &arg)
 {
-    // Only texts that start like an address are read as one: "a:b.mp3" stays a file name.
+    // Only texts that start like an address are read as one: "a:b.mp3" stays a file name. A
+    // relative name becomes absolute: FFmpeg and libmpv take "a:" of "a:b.mp3" for a protocol.
     if (!arg.contains(QLatin1String("://")))
-        return arg;
+        return arg.isEmpty() ? arg : QFileInfo(arg).absoluteFilePath();
     const QUrl url(arg, QUrl::TolerantMode);
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;

@@ -35,7 +35,8 @@ struct MyHandedFile_c {
 class MyHandedFiles_c {
 public:
     // The local path an argument names: a "file://" address (what a desktop entry's %U and a
-    // drop give) as its path, any other address nothing, a plain text as it is.
+    // drop give) as its path, any other address nothing, a plain text as a path, made absolute
+    // from the current folder.
     static std::optional<QString> localPath(const QString &arg);
     // What the file's status and the filter say of it; nothing when it may be played.
     static std::optional<std::pair<MyHandedSkip_e, QString>> screen(const QString &path,

@@ -21,10 +21,24 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+// Why the running instance takes no more hand-overs (empty: it takes them); set on the GUI
+// thread, read on the serving thread.
+struct MyHandOverRefusal {
+    std::mutex mutex;
+    QString reason;
+
+    QString get()
+    {
+        std::lock_guard lock(mutex);
+        return reason;
+    }
+};
 
 namespace {
 
@@ -147,6 +161,9 @@ class InstanceServer : public QObject {
     Q_OBJECT
 
 public:
+    explicit InstanceServer(std::shared_ptr<MyHandOverRefusal> refusal) : m_refusal(std::move(refusal)) {}
+    QString refusal() const { return m_refusal->get(); }
+
     bool listen(const QString &path, QString *why)
     {
         m_server = new QLocalServer(this);
@@ -167,6 +184,7 @@ private:
     void onNewConnection();
 
     QLocalServer *m_server = nullptr;
+    std::shared_ptr<MyHandOverRefusal> m_refusal;
 };
 
 // Reads one hand-over from a connection of the running instance and answers it. A child of its
@@ -220,6 +238,15 @@ private:
             drop(why);
             return;
         }
+        if (const QString refusal = m_owner->refusal(); !refusal.isEmpty()) {
+            // Not taken: the second start says so, rather than ending as if it had been.
+            m_done = true;
+            m_buffer.clear();
+            mylog().info(MyLogItem(QStringLiteral("refused a second start's arguments"), QStringList{refusal}));
+            m_socket->write("R" + refusal.toUtf8());
+            m_socket->disconnectFromServer();
+            return;
+        }
         m_done = true;
         m_buffer.clear();
         m_socket->write("A");
@@ -255,7 +282,14 @@ void InstanceServer::onNewConnection()
 
 MySingleInstance::MySingleInstance(QObject *parent)
     : QObject(parent)
+    , m_refusal(std::make_shared<MyHandOverRefusal>())
 {
+}
+
+void MySingleInstance::refuseHandOvers(const QString &reason)
+{
+    std::lock_guard lock(m_refusal->mutex);
+    m_refusal->reason = reason.isEmpty() ? QStringLiteral("refused") : reason;
 }
 
 MySingleInstance::~MySingleInstance() { stopServing(); }
@@ -414,7 +448,7 @@ void MySingleInstance::listenOn(const QString &path, StartResult &result)
 {
     m_thread = new QThread();
     m_thread->setObjectName(QStringLiteral("single instance"));
-    auto *server = new InstanceServer();
+    auto *server = new InstanceServer(m_refusal);
     server->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, server, &QObject::deleteLater);
     connect(server, &InstanceServer::received, this, &MySingleInstance::argumentsReceived, Qt::QueuedConnection);

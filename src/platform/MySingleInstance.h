@@ -5,9 +5,11 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QThread;
+struct MyHandOverRefusal;
 
 // The single-instance guard: one local socket "TesseloMusic" in the user's runtime folder.
 //
@@ -64,6 +66,9 @@ public:
     QCoro::Task<StartResult> start(QStringList args,
                                    std::chrono::milliseconds budget = std::chrono::milliseconds(5000));
     bool isListening() const;
+    // From now on later starts are answered that their arguments were not taken, with the reason
+    // (the running instance cannot play them: it shows its error screen).
+    void refuseHandOvers(const QString &reason);
 
     // The frame a second start sends for these arguments.
     static QByteArray encodeMessage(const QStringList &args);
@@ -86,5 +91,6 @@ private:
 
     QThread *m_thread = nullptr;
     QObject *m_server = nullptr;   // lives on m_thread
+    std::shared_ptr<MyHandOverRefusal> m_refusal;
     bool m_listening = false;
 };

@@ -755,7 +755,7 @@ QCoro::Task<> MyAudioPlayer_c::shiftCurrent(qint64 deltaMs, bool checkEnd)
 
 QCoro::Task<> MyAudioPlayer_c::setSpeed(double speed)
 {
-    const double v = std::clamp(speed, 0.25, 3.0);
+    const double v = speedInRange(speed);
     if (v != m_speed) {
         m_speed = v;
         emit speedChanged();
@@ -768,7 +768,7 @@ QCoro::Task<> MyAudioPlayer_c::shiftSpeed(double delta) { co_await setSpeed(m_sp
 
 QCoro::Task<> MyAudioPlayer_c::setPitch(double pitch)
 {
-    const double v = std::max(pitch, 0.5);
+    const double v = pitchInRange(pitch);
     if (v != m_pitch) {
         m_pitch = v;
         emit pitchChanged();
@@ -783,6 +783,19 @@ QCoro::Task<> MyAudioPlayer_c::setPitchCorrection(bool on)
 {
     m_pitchCorrection = on;
     co_await m_engine->setRatePitch(m_speed, m_pitch, m_pitchCorrection);
+}
+
+void MyAudioPlayer_c::takeEarlySettings(double speed, double pitch, bool pitchCorrection, const QString &equalizer)
+{
+    m_speed = speedInRange(speed);
+    m_pitch = pitchInRange(pitch);
+    m_pitchCorrection = pitchCorrection;
+    audioFilters.set(QStringLiteral("equalizer"), equalizer);
+    emit speedChanged();
+    emit pitchChanged();
+    // Before the engine has its handle these are only kept; it starts with them.
+    myDetach(m_engine->setRatePitch(m_speed, m_pitch, m_pitchCorrection), QStringLiteral("setRatePitch"), mylog());
+    myDetach(m_engine->setUserAudioFilters(audioFilters.joined()), QStringLiteral("setUserAudioFilters"), mylog());
 }
 
 void MyAudioPlayer_c::playOrPauseClick() { myDetach(playOrPause(), QStringLiteral("playOrPause"), mylog()); }

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -264,9 +265,15 @@ public:
     QCoro::Task<> setCurrentPercent(double fraction, bool checkEnd);
     QCoro::Task<> shiftCurrent(qint64 deltaMs, bool checkEnd = false);
 
+    // The range a stored or asked speed (0.25 … 3) and pitch (0.5 and above) is held to.
+    static double speedInRange(double speed) { return std::clamp(speed, 0.25, 3.0); }
+    static double pitchInRange(double pitch) { return std::max(pitch, 0.5); }
     QCoro::Task<> setSpeed(double speed);
     QCoro::Task<> shiftSpeed(double delta);
     QCoro::Task<> setPitch(double pitch);
+    // The stored speed, pitch, pitch correction and equaliser filter a media started early plays
+    // with already (see startEarly): taken as the player's own, without writing them back.
+    void takeEarlySettings(double speed, double pitch, bool pitchCorrection, const QString &equalizer);
     // The user's pitch-correction choice: on, a speed change keeps the pitch.
     QCoro::Task<> setPitchCorrection(bool on);
 

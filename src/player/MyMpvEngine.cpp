@@ -303,6 +303,12 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event->reply_userdata == kAudioParamsReply) {
+            m_audioParamsAsked = false;
+            if (event->error >= 0 && !m_audioParamsKnown)
+                handleProperty(P_AudioParams, static_cast<mpv_event_property *>(event->data));
+            break;
+        }
         // The answer counts only while no report of libmpv's own came in the same drain: one
         // position per drain, as libmpv itself sends.
         if (event->reply_userdata == kFirstPositionReply && event->error >= 0 && !m_positionInDrain
@@ -378,6 +384,8 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     case P_Pause:
         if (has)
             m_pauseAsked = false;
+        if (has && !flag())
+            m_audioParamsAskedAt = -1;   // playing: the parameters are asked for at once
         if (has && m_playing == flag()) {
             m_playing = !flag();
             emit playingChanged(m_playing);
@@ -386,6 +394,15 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
     case P_TimePos:
         if (has && m_active && qRound64(number() * 1000) > 0)
             m_firstPositionPoll.stop();
+        // libmpv reports the audio parameters unavailable as a file ends and, when the next one
+        // loads paused, does not report them again once it plays: asked for while it plays
+        // without them (once a second at most, for a media that has no audio).
+        if (has && !m_audioParamsKnown && !m_audioParamsAsked && m_h
+            && (m_audioParamsAskedAt < 0 || number() >= m_audioParamsAskedAt + 1 || number() < m_audioParamsAskedAt)) {
+            m_audioParamsAsked = true;
+            m_audioParamsAskedAt = number();
+            mpv_get_property_async(m_h, kAudioParamsReply, "audio-params", MPV_FORMAT_NODE);
+        }
         if (has && m_active && !m_polledInDrain) {
             m_positionInDrain = true;
             if (number() < m_durationSec - 0.005) {
@@ -412,7 +429,11 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
         if (has && m_active)
             emit bufferedChanged(qRound64(number() * 1000));
         break;
-    case P_AudioParams: emit audioParamsChanged(node()); break;
+    case P_AudioParams:
+        m_audioParamsKnown = has;
+        m_audioParamsAskedAt = -1;
+        emit audioParamsChanged(node());
+        break;
     case P_AudioBitrate:
         if (has)
             emit audioBitrateChanged(number());
@@ -721,6 +742,9 @@ QCoro::Task<> MyMpvEngine_c::play()
         m_playing = true;
         emit playingChanged(true);
     }
+    // The load hook learns of each change of the pause before libmpv does (see MyMpvLoadHook).
+    if (m_loadHook)
+        m_loadHook->setPlay(true);
     co_await setAsync(QStringLiteral("pause"), QStringLiteral("no"));
 }
 

@@ -130,6 +130,11 @@ private:
     QString m_earlyAddress;
     // Asks for the position until it first advances after a start (see PLAYBACK_RESTART).
     static constexpr quint64 kFirstPositionReply = 1;
+    // Asks for the audio parameters while a media plays without them (see P_TimePos).
+    static constexpr quint64 kAudioParamsReply = 2;
+    bool m_audioParamsKnown = false;    // the last audio parameters passed on were available
+    bool m_audioParamsAsked = false;    // ... and a request for them is on its way
+    double m_audioParamsAskedAt = -1;   // the position (s) they were last asked for at
     QTimer m_firstPositionPoll;
     int m_firstPositionPolls = 0;
     bool m_positionInDrain = false;   // a position was reported in the running drain

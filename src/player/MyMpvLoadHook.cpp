@@ -61,12 +61,14 @@ void MyMpvLoadHook::set(Load load)
 {
     std::lock_guard lock(m_mutex);
     m_load = std::move(load);
+    ++m_changes;
 }
 
 void MyMpvLoadHook::setPlay(bool play)
 {
     std::lock_guard lock(m_mutex);
     m_load.play = play;
+    ++m_changes;
 }
 
 void MyMpvLoadHook::run()
@@ -79,15 +81,28 @@ void MyMpvLoadHook::run()
             continue;
         const quint64 hookId = static_cast<mpv_event_hook *>(event->data)->id;
         Load load;
+        quint64 changes = 0;
         {
             std::lock_guard lock(m_mutex);
             load = m_load;
+            changes = m_changes;
         }
-        answer(m_h, hookId, load);
+        if (beforeAnswer)
+            beforeAnswer();
+        if (prepare(m_h, load)) {
+            mpv_set_property_string(m_h, "pause", "no");
+            // The engine's pause may have reached libmpv before this unpause: it is given again.
+            // Held under the lock until libmpv has it, so a later change of the engine's comes
+            // after it.
+            std::lock_guard lock(m_mutex);
+            if (m_changes != changes && !m_load.play)
+                mpv_set_property_string(m_h, "pause", "yes");
+        }
+        mpv_hook_continue(m_h, hookId);
     }
 }
 
-void MyMpvLoadHook::answer(mpv_handle *h, quint64 hookId, const Load &load)
+bool MyMpvLoadHook::prepare(mpv_handle *h, const Load &load)
 {
     // Headers go only with the address they were given for; anything else loads bare.
     char *value = mpv_get_property_string(h, "stream-open-filename");
@@ -106,7 +121,12 @@ void MyMpvLoadHook::answer(mpv_handle *h, quint64 hookId, const Load &load)
     // The previous file has ended and its sound is dropped by now: unpausing here cannot let its
     // rest be heard. The pause itself is unpaused, not this file's own: a file's own value goes
     // back to the pause at its end, and each change of the pause waits for the sound server.
-    if (ours && load.play)
+    return ours && load.play;
+}
+
+void MyMpvLoadHook::answer(mpv_handle *h, quint64 hookId, const Load &load)
+{
+    if (prepare(h, load))
         mpv_set_property_string(h, "pause", "no");
     mpv_hook_continue(h, hookId);
 }

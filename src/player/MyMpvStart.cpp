@@ -80,6 +80,7 @@ struct MyMpvStart {
     MyMpvEarlyLoad guessed;         // loaded paused on `prepared` before it was asked for
     QByteArray requested;           // the early media, until it is started
     double volume01 = 1;
+    MyMpvOptions options;           // set before it plays
     MyMpvEarlyLoad started;         // the early media as started on `prepared`
     // The sound output of the early media is open, or will not open: set by the preload's
     // watcher, or when the preload failed.
@@ -124,6 +125,10 @@ void startRequested(mpv_handle *h, MyMpvStart &state)
 {
     const QByteArray address = std::exchange(state.requested, {});
     const MyMpvEarlyLoad guessed = std::exchange(state.guessed, {});
+    // The stored playback settings apply from the first sample; set on a file loaded paused,
+    // they take effect before it plays.
+    for (const auto &[name, value] : std::as_const(state.options))
+        mpv_set_property_string(h, name.constData(), value.constData());
     mpv_set_property_string(h, "volume", QByteArray::number(state.volume01 * 100).constData());
     qint64 entry = guessed.entry;
     if (entry >= 0 && guessed.address == address)
@@ -261,7 +266,7 @@ void myMpvPreloadBeforeApp(const QString &guessAddress, const std::function<void
     startPreload();
 }
 
-bool myMpvRequestEarly(const QByteArray &address, double volume01)
+bool myMpvRequestEarly(const QByteArray &address, double volume01, const MyMpvOptions &options)
 {
     MyMpvStart &state = startState();
     std::lock_guard lock(state.mutex);
@@ -270,6 +275,7 @@ bool myMpvRequestEarly(const QByteArray &address, double volume01)
         return state.started.address == address || state.requested == address;
     state.requested = address;
     state.volume01 = volume01;
+    state.options = options;
     if (state.prepared)
         startRequested(state.prepared, state);
     return true;

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
 #include <chrono>
 #include <functional>
+#include <utility>
 
 struct mpv_handle;
 
@@ -25,6 +28,9 @@ struct MyMpvEarlyLoad {
     qint64 entry = -1;
 };
 
+// libmpv properties by name, with their values as text.
+using MyMpvOptions = QList<std::pair<QByteArray, QByteArray>>;
+
 // A handle with the options every engine starts with, initialised; null with the reason when
 // libmpv refuses. Callable from any thread.
 mpv_handle *myMpvCreateInitialized(QStringList *error);
@@ -33,10 +39,11 @@ mpv_handle *myMpvCreateInitialized(QStringList *error);
 QFuture<void> myMpvPreload();
 void myMpvPreloadBeforeApp(const QString &guessAddress, const std::function<void()> &beforeLoading);
 
-// Asks for a local media (its address) to play at volume01 on the preload's handle: at once when
-// the handle is up, else as soon as it is. False when another was asked for already in this
-// process (true again for the same address, which then plays on as it is).
-bool myMpvRequestEarly(const QByteArray &address, double volume01);
+// Asks for a local media (its address) to play at volume01 on the preload's handle, with the given
+// properties set before it plays: at once when the handle is up, else as soon as it is. False
+// when another was asked for already in this process (true again for the same address, which
+// then plays on as it is).
+bool myMpvRequestEarly(const QByteArray &address, double volume01, const MyMpvOptions &options = {});
 // Waits (at most cap) until the sound output of the early media is open, or known not to open;
 // true when it is open. Things that load libraries wait for it: the loader's lock is one
 // for the whole process, and libmpv loads the sound server's libraries as the output opens.

@@ -217,6 +217,13 @@ void AudioStore::firstPlayDo()
 {
     if (!isFirstPlay)
         return;
+    // A file handed to a new process plays before the settings are restored: what is applied
+    // here is read from them, so it waits for them (the file plays with them already).
+    if (!hasDo()) {
+        if (!std::exchange(m_firstPlayWaits, true))
+            connect(this, &MyStore::hasDoChanged, this, &AudioStore::firstPlayDo, Qt::SingleShotConnection);
+        return;
+    }
     isFirstPlay = false;
     myDetach(m_player->setSpeed(m_player->speed()), QStringLiteral("setSpeed"), mylog());
     myDetach([](QPointer<AudioStore> self) -> QCoro::Task<> {

@@ -163,7 +163,7 @@ public:
     // Restores the playing position of the previous run when the user asked for it (a seek that
     // happens whatever the player's state); sets has_initCurrent in every case.
     QCoro::Task<> initCurrent();
-    // Work of the first playing of the run (once).
+    // Work of the first playing of the run (once, once the settings are restored).
     void firstPlayDo();
 
     // --- equaliser ----------------------------------------------------------------------------
@@ -283,6 +283,7 @@ private:
     void setEngineProperty(const QString &name, const QString &value);
 
     MyAudioPlayer_c *m_player = nullptr;
+    bool m_firstPlayWaits = false;   // firstPlayDo waits for initDo
     MyIconShowType_e m_iconShowType = MyIconShowType_e::Photo;
     // srcTypeWorker: the media kind, debounced by 200 ms.
     QTimer m_srcTypeDebounce;

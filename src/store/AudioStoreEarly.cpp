@@ -2,7 +2,10 @@
 #include "AudioStore.h"
 
 #include "MyDataBase_c.h"
+#include "MyEQConfig.h"
 #include "MyHandedFiles.h"
+#include "MyMpvEngine.h"
+#include "MyMpvProperty.h"
 #include "MyMpvStart.h"
 #include "PlaylistLocalLibrary.h"
 #include "PlaylistStore.h"
@@ -16,17 +19,41 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// What the start found: the file to play early, at which volume and whether it fades in.
+// What the start found: the file to play early and the stored playback settings it plays with,
+// as the audio store would restore them (see AudioStore::initDo).
 struct MyEarlyPlay {
     QString address;
     double volume01 = 1;
     bool fadeIn = true;
+    double rate = 1;
+    double pitch = 1;
+    bool pitchCorrection = true;
+    QString equalizer;   // the equaliser's filter text; empty when it is off or has no bands
+    bool replayGain = false;
+    qint64 sampleRate = 0;
+
+    // The engine options of these settings, set on libmpv's handle before the file plays.
+    MyMpvOptions options() const
+    {
+        MyMpvOptions out;
+        const double speed = pitchCorrection ? pitch : rate * pitch;
+        if (qAbs(speed - 1) > 1e-9)
+            out.append(std::pair(QByteArray("speed"), QByteArray::number(speed, 'f', 8)));
+        if (const QString af = MyMpvEngine_c::composeAudioFilters(equalizer, rate, pitch, pitchCorrection); !af.isEmpty())
+            out.append(std::pair(QByteArray("af"), af.toUtf8()));
+        if (replayGain)
+            out.append(std::pair(QByteArray("replaygain"), QByteArray("track")));
+        if (sampleRate > 0)
+            out.append(std::pair(QByteArray("audio-samplerate"), QByteArray::number(sampleRate)));
+        return out;
+    }
 };
 
 struct MyEarlyState {
@@ -35,6 +62,7 @@ struct MyEarlyState {
     bool started = false;
     bool done = false;
     std::optional<MyEarlyPlay> play;
+    QString whyNot;              // why nothing plays early, when nothing does
     bool requested = false;
     bool onlyInstance = false;   // known before the file was found
 };
@@ -62,7 +90,17 @@ std::optional<QHash<qint64, QString>> readSettingRows(const QList<qint64> &ids)
     sqlite3_busy_timeout(db, 200);
     std::optional<QHash<qint64, QString>> rows;
     sqlite3_stmt *query = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id, data FROM SingletionDB WHERE id = ?1", -1, &query, nullptr) == SQLITE_OK) {
+    // A file of a newer version is kept aside at the start (DataBaseStore): its settings are not
+    // this start's.
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+        version = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    query = nullptr;
+    // One read of the file for all rows (a snapshot of its own each would take the log's locks
+    // again and again).
+    if (version >= 1 && version <= MyDataBase_c::schemaVersion && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT id, data FROM SingletionDB WHERE id = ?1", -1, &query, nullptr) == SQLITE_OK) {
         rows.emplace();
         for (const qint64 id : ids) {
             sqlite3_bind_int64(query, 1, id);
@@ -82,26 +120,57 @@ std::optional<QHash<qint64, QString>> readSettingRows(const QList<qint64> &ids)
     return rows;
 }
 
-std::optional<MyEarlyPlay> findEarlyPlay(const QStringList &args)
+std::optional<double> readReal(const QHash<qint64, QString> &rows, qint64 id)
+{
+    bool ok = false;
+    const double v = rows.value(id).trimmed().toDouble(&ok);
+    return ok && rows.contains(id) && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<MyEarlyPlay> findEarlyPlay(const QStringList &args, QString *whyNot)
 {
     const QList<qint64> ids{SettingStore::firstStartRow, AudioStore::kIdUseAudioLib, MyAudioPlayer_c::kIdVolume,
-                            AudioStore::kIdVolumeFade, PlaylistStore::kIdLocalSongsConfig};
+                            AudioStore::kIdVolumeFade, PlaylistStore::kIdLocalSongsConfig, MyAudioPlayer_c::kIdSpeed,
+                            MyAudioPlayer_c::kIdPitch, AudioStore::kIdAudioPitchCorrection, AudioStore::kIdEqualizer,
+                            AudioStore::kIdEQlist, AudioStore::kIdLoudnessEnhancer, AudioStore::kIdAudioSamplerate};
     const std::optional<QHash<qint64, QString>> rows = readSettingRows(ids);
     // Nothing plays before the first start is agreed to, nor with the second engine.
-    if (!rows || !rows->contains(SettingStore::firstStartRow))
+    if (!rows) {
+        *whyNot = QStringLiteral("the settings could not be read");
         return std::nullopt;
-    if (const QString lib = rows->value(AudioStore::kIdUseAudioLib); MyAudioBaseLib_c::fromStored(&lib) != MyAudioBaseLib_e::Libmpv)
+    }
+    if (!rows->contains(SettingStore::firstStartRow)) {
+        *whyNot = QStringLiteral("the first start is not agreed to");
         return std::nullopt;
+    }
+    if (const QString lib = rows->value(AudioStore::kIdUseAudioLib); MyAudioBaseLib_c::fromStored(&lib) != MyAudioBaseLib_e::Libmpv) {
+        *whyNot = QStringLiteral("the second engine plays");
+        return std::nullopt;
+    }
+    // Each setting read as the audio store and the player read it at a normal start.
     MyEarlyPlay play;
+    if (const auto v = readReal(*rows, MyAudioPlayer_c::kIdVolume))
+        play.volume01 = std::clamp(*v, 0.0, 1.0);
     bool ok = false;
-    if (const double v = rows->value(MyAudioPlayer_c::kIdVolume).trimmed().toDouble(&ok); ok && std::isfinite(v))
-        play.volume01 = std::clamp(v, 0.0, 1.0);
     // Stored as position + 1, out of range clamped (as the audio store reads it).
     const qint64 fade = rows->value(AudioStore::kIdVolumeFade).trimmed().toLongLong(&ok);
     if (ok) {
         const auto type = MyVolumeFadeType_e(std::clamp<qint64>(fade, 1, 4) - 1);
         play.fadeIn = type == MyVolumeFadeType_e::Awaly || type == MyVolumeFadeType_e::OnlySwitchSong;
     }
+    if (const auto v = readReal(*rows, MyAudioPlayer_c::kIdSpeed))
+        play.rate = MyAudioPlayer_c::speedInRange(*v);
+    if (const auto v = readReal(*rows, MyAudioPlayer_c::kIdPitch))
+        play.pitch = MyAudioPlayer_c::pitchInRange(*v);
+    play.pitchCorrection = rows->value(AudioStore::kIdAudioPitchCorrection) != QLatin1String("false");
+    if (rows->value(AudioStore::kIdEqualizer) == QLatin1String("true")) {
+        if (const auto bands = MyEQConfigItem_c::listFromJsonText(rows->value(AudioStore::kIdEQlist)))
+            play.equalizer = MyEQConfigItem_c::toFilterText(*bands);
+    }
+    play.replayGain = rows->value(AudioStore::kIdLoudnessEnhancer) == QLatin1String("true");
+    if (const qint64 rate = rows->value(AudioStore::kIdAudioSamplerate).trimmed().toLongLong(&ok); ok)
+        play.sampleRate = MyMpvProperty_audioSamplerate_e::normalize(rate);
+
     const std::optional<QString> config = rows->contains(PlaylistStore::kIdLocalSongsConfig)
                                               ? std::optional<QString>(rows->value(PlaylistStore::kIdLocalSongsConfig))
                                               : std::nullopt;
@@ -113,6 +182,7 @@ std::optional<MyEarlyPlay> findEarlyPlay(const QStringList &args)
             return play;
         }
     }
+    *whyNot = QStringLiteral("no handed file plays");
     return std::nullopt;
 }
 
@@ -123,7 +193,7 @@ void requestFound(MyEarlyState &state)
     if (state.requested || !state.play)
         return;
     const double level = state.play->fadeIn ? state.play->volume01 / 5 : state.play->volume01;
-    state.requested = myMpvRequestEarly(state.play->address.toUtf8(), level);
+    state.requested = myMpvRequestEarly(state.play->address.toUtf8(), level, state.play->options());
 }
 
 } // namespace
@@ -138,15 +208,18 @@ void AudioStore::prepareHandedFilesEarly(QStringList args)
     }
     std::thread([args] {
         std::optional<MyEarlyPlay> play;
+        QString whyNot;
         try {
-            play = findEarlyPlay(args);
+            play = findEarlyPlay(args, &whyNot);
         } catch (...) {
             // The play queue plays the files in its turn.
+            whyNot = QStringLiteral("the settings could not be read");
         }
         MyEarlyState &shared = earlyState();
         {
             std::lock_guard lock(shared.mutex);
             shared.play = std::move(play);
+            shared.whyNot = whyNot;
             shared.done = true;
             if (shared.onlyInstance)
                 requestFound(shared);
@@ -194,14 +267,26 @@ void AudioStore::playHandedFileEarly()
     std::optional<MyEarlyPlay> play;
     {
         std::lock_guard lock(state.mutex);
-        if (!state.requested || !state.play)
+        if (!state.started)
             return;
+        if (!state.requested || !state.play) {
+            // The play queue plays the files in its turn.
+            mylog().config(MyLogItem(QStringLiteral("handed files not started early"),
+                                     QStringList{!state.done  ? QStringLiteral("the settings were not read in time")
+                                                 : state.play ? QStringLiteral("not asked for in time")
+                                                              : state.whyNot}));
+            return;
+        }
         play = state.play;
     }
+    mylog().config(MyLogItem(QStringLiteral("handed file started early"), QStringList{play->address}));
     MyEngineMedia_c media;
     media.address = play->address;
     media.isLocal = true;
     // A handed file never resumes at the remembered position of the last queue.
     has_initCurrent = true;
+    // The player starts from the settings the file plays with, so nothing it sets before the
+    // store's own restore undoes them (the store restores the same values later).
+    m_player->takeEarlySettings(play->rate, play->pitch, play->pitchCorrection, play->equalizer);
     myDetach(m_player->startEarly(media, play->volume01, play->fadeIn), QStringLiteral("startEarly"), mylog());
 }

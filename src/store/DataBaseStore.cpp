@@ -42,14 +42,17 @@ QCoro::Task<> DataBaseStore::initDataBase()
     // A named future: GCC 12 destroys a temporary inside co_await twice.
     QFuture<MyDataBaseCheck_c> checking = QtConcurrent::run([file] { return MyDataBaseCheck_c::check(file); });
     const MyDataBaseCheck_c checked = co_await checking;
-    if (checked.state == MyDataBaseCheck_c::State::Damaged) {
+    if (MyDataBaseCheck_c::keptAside(checked.state)) {
         QString why;
-        m_setAside = MyDataBaseCheck_c::setAside(file, &why);
+        m_setAside = MyDataBaseCheck_c::setAside(file, checked.state, &why);
         if (m_setAside.isEmpty())
-            throw MyException(QStringLiteral("the database %1 is damaged (%2) and cannot be kept aside: %3")
+            throw MyException(QStringLiteral("the database %1 cannot be used (%2) and cannot be kept aside: %3")
                                   .arg(file, checked.why, why));
-        mylog().severe(MyLogItem(QStringLiteral("damaged database kept aside"),
-                                 QStringList{file, checked.why, m_setAside, why}));
+        m_setAsideState = checked.state;
+        const QString what = checked.state == MyDataBaseCheck_c::State::Newer      ? QStringLiteral("newer database kept aside")
+                             : checked.state == MyDataBaseCheck_c::State::Unusable ? QStringLiteral("unusable database kept aside")
+                                                                                   : QStringLiteral("damaged database kept aside");
+        mylog().severe(MyLogItem(what, QStringList{file, checked.why, m_setAside, why}));
     } else if (checked.state == MyDataBaseCheck_c::State::Unchecked) {
         mylog().warning(MyLogItem(QStringLiteral("database not checked"), QStringList{file, checked.why}));
     }
@@ -76,6 +79,20 @@ void DataBaseStore::onClose()
 {
     if (m_database)
         m_database->close();
+}
+
+QString DataBaseStore::setAsideToast() const
+{
+    if (m_setAside.isEmpty())
+        return {};
+    switch (m_setAsideState) {
+    case MyDataBaseCheck_c::State::Newer:
+        return QStringLiteral("数据库文件来自更新版本的程序，已原样另存为 %1，并新建了数据库").arg(m_setAside);
+    case MyDataBaseCheck_c::State::Unusable:
+        return QStringLiteral("数据库文件无法使用（其中的表不属于本程序），已另存为 %1，并新建了数据库").arg(m_setAside);
+    default:
+        return QStringLiteral("数据库文件已损坏，已另存为 %1，并新建了数据库").arg(m_setAside);
+    }
 }
 
 QCoro::Task<> DataBaseStore::clearDataBase() { return database->clearAll(); }

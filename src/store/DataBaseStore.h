@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MyDataBaseCheck.h"
 #include "MyDataBase_c.h"
 #include "MyStore.h"
 
@@ -35,12 +36,15 @@ public:
     static DataBaseStore *to();
 
     // Opens the database in its folder under the documents folder, creating the folder; throws
-    // when it cannot, and when called a second time. A file that cannot be read as a database or
-    // fails SQLite's quick check is kept aside under a new name (MyDataBaseCheck_c) and a fresh
-    // one is made: setAsideFile names where the old one went.
+    // when it cannot, and when called a second time. A file the program cannot use (damaged, of
+    // a newer version, or with tables not its own) is kept aside under a new name
+    // (MyDataBaseCheck_c) and a fresh one is made: setAsideFile names where the old one went.
     QCoro::Task<> initDataBase();
-    // The damaged database this start kept aside; empty when there was none.
+    // The database this start kept aside; empty when there was none.
     QString setAsideFile() const { return m_setAside; }
+    // What the user is told of it once the window shows (why, and where it went); empty when
+    // nothing was kept aside.
+    QString setAsideToast() const;
     // Runs every write already queued, then closes the database (it stays on disk).
     void onClose() override;
     // Removes every row of every collection, settings included, in one transaction. The stores
@@ -69,5 +73,6 @@ private:
     bool m_initStarted = false;
     QString m_folder;
     QString m_setAside;
+    MyDataBaseCheck_c::State m_setAsideState = MyDataBaseCheck_c::State::Missing;
     std::unique_ptr<MyDataBase_c> m_database;
 };

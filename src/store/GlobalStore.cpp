@@ -25,6 +25,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPointer>
+#include <QPromise>
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QUrl>
 
@@ -334,10 +336,29 @@ QCoro::Task<bool> GlobalStore::initSongIntent()
     intents += MyShareIntake::instance().takeHeld();
     if (intents.isEmpty())
         co_return false;
-    // The playlist store plays the intent; it is not waited for.
-    for (const QStringList &paths : std::as_const(intents))
-        myDetach(playlist_s()->playShareList(paths), QStringLiteral("playShareList"), mylog());
-    co_return true;
+    // The playlist store plays the intent; it is not waited for beyond the pick of its first
+    // file. Each intent answers once, in the order they were handed.
+    struct Picks {
+        QPromise<bool> anyPlays;
+        qsizetype left = 0;
+    };
+    auto picks = std::make_shared<Picks>();
+    picks->left = intents.size();
+    picks->anyPlays.start();
+    QFuture<bool> anyPlays = picks->anyPlays.future();
+    for (const QStringList &paths : std::as_const(intents)) {
+        const auto picked = [picks](bool plays) {
+            if (picks->left == 0)
+                return;
+            if (plays || --picks->left == 0) {
+                picks->left = 0;
+                picks->anyPlays.addResult(plays);
+                picks->anyPlays.finish();
+            }
+        };
+        myDetach(playlist_s()->playShareList(paths, picked), QStringLiteral("playShareList"), mylog());
+    }
+    co_return co_await anyPlays;
 }
 
 void GlobalStore::rebuildApp()

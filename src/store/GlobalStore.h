@@ -137,8 +137,9 @@ public:
     Q_INVOKABLE void setDrawerOpen(bool open);
 
     // Hands the start intent to the play queue: the command line's files (appArg), then what
-    // second starts handed over while the program started (MyShareIntake). False when there is
-    // none, and then nothing was handed.
+    // second starts handed over while the program started (MyShareIntake). Completes once it is
+    // known whether one of them plays (the rest is not waited for); false when none does,
+    // or when there is none: the start then restores the last queue.
     static QCoro::Task<bool> initSongIntent();
     // Announces a change that the whole interface shows (theme, scale, margins, animation level):
     // rebuildRequested. Views follow through their bindings; pages, scroll positions and edits stay.

@@ -538,6 +538,8 @@ int PlaylistStore::stepFrom(StepKind kind, std::optional<int> from) const
 
 QCoro::Task<> PlaylistStore::nextClick(bool userAction, bool ignoreDisableResetSong)
 {
+    if (!co_await waitForShares())
+        co_return;
     if (!m_slist.songAvailable) {
         MyPopup::showSWinToast(MyViewStr_e::tip_noSelectPlaylist());
         co_return;
@@ -583,6 +585,8 @@ QCoro::Task<> PlaylistStore::nextClick(bool userAction, bool ignoreDisableResetS
 
 QCoro::Task<> PlaylistStore::prevClick()
 {
+    if (!co_await waitForShares())
+        co_return;
     MyAudioPlayer_c *p = player();
     if (m_doRestartOnPrev && p && p->currentMs() / 1000 > 9) {
         QPointer<MyAudioPlayer_c> guardPlayer(p);

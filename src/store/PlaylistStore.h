@@ -248,7 +248,8 @@ public:
     //
     // Calls take effect in the order they were made: each waits until the one before it has
     // found its first song. Completes when every file is checked; false when none plays.
-    QCoro::Task<bool> playShareList(QStringList paths);
+    // `picked`, when given, hears as early as it is known whether a file plays (once).
+    QCoro::Task<bool> playShareList(QStringList paths, std::function<void(bool)> picked = {});
     // Files dropped on the window, in drop order, handed over like a second start's
     // (MyShareIntake); not waited for.
     Q_INVOKABLE void playDroppedUrls(const QList<QUrl> &urls);
@@ -351,6 +352,8 @@ signals:
     void changingSongChanged();
     // A hand-over found its first song (or none): the next one may go on.
     void shareTurnPassed();
+    // Every hand-over under way has put its files in the queue (or found none to play).
+    void sharesTaken();
 
 protected:
     PlaylistEntity_c m_slist;
@@ -406,4 +409,8 @@ private:
     int m_changingSong = 0;
     quint64 m_shareTickets = 0;   // hand-overs that have asked for a turn
     quint64 m_shareServing = 0;   // the hand-over whose turn it is
+    int m_sharesTaking = 0;       // hand-overs whose files are not all in the queue yet
+    // A step of the queue asked for while handed files are taken in waits for them: it would
+    // find the first of them alone in the queue, or the queue before them.
+    QCoro::Task<bool> waitForShares();
 };

@@ -33,10 +33,21 @@ void reportSkipped(const QList<MyHandedFile_c> &skipped, const MyLocalFileConfig
 
 } // namespace
 
-QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
+QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths, std::function<void(bool)> picked)
 {
     mylog().info(MyLogItem(QStringLiteral("playShareList"), paths));
+    // Answered once: with the pick, or as nothing plays when the call ends before it.
+    const auto answer = [&picked](bool plays) {
+        if (picked)
+            std::exchange(picked, {})(plays);
+    };
+    const auto answerOnExit = qScopeGuard([&answer] { answer(false); });
     QPointer<PlaylistStore> self(this);
+    ++m_sharesTaking;
+    const auto taken = qScopeGuard([self] {
+        if (self && --self->m_sharesTaking == 0)
+            emit self->sharesTaken();
+    });
     const quint64 ticket = m_shareTickets++;
     while (m_shareServing != ticket) {
         co_await qCoro(this, &PlaylistStore::shareTurnPassed);
@@ -64,6 +75,7 @@ QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
         return found;
     });
     const FirstShared pick = co_await finding;
+    answer(pick.firstIndex >= 0);
     if (!self)
         co_return false;
     QList<MyHandedFile_c> skipped;
@@ -117,6 +129,14 @@ QCoro::Task<bool> PlaylistStore::playShareList(QStringList paths)
         extendShareQueue(first, songs);
     reportSkipped(skipped, config);
     co_return true;
+}
+
+QCoro::Task<bool> PlaylistStore::waitForShares()
+{
+    QPointer<PlaylistStore> self(this);
+    while (self && m_sharesTaking > 0)
+        co_await qCoro(this, &PlaylistStore::sharesTaken);
+    co_return self != nullptr;
 }
 
 void PlaylistStore::passShareTurn()

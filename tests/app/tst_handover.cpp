@@ -9,6 +9,7 @@
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
 #include "MyDataBase_c.h"
+#include "MyHotKeys.h"
 #include "MyGraphicsApi.h"
 #include "MyRoute.h"
 #include "MyQmlPlugins.h"
@@ -139,6 +140,24 @@ private slots:
         QVERIFY(GlobalStore::playlist_s()->hasInitIntent());
         plays(u"handed"_s);
         QCOMPARE(GlobalStore::playlist_s()->slist().pid, 103);
+        m_app->closeStores();
+    }
+
+    // Next pressed while the program starts with handed files (before the queue holds them)
+    // steps to the second handed file once it does.
+    void nextDuringTheStart()
+    {
+        earlierRun(true, u"first"_s);
+        GlobalStore::appArg = {song(u"handed"_s), song(u"first"_s)};
+        m_engine.addImportPath(u"qrc:/"_s);
+        m_app = new MyApp(&m_engine, this);
+        QCoro::waitFor(m_app->runMain(GlobalStore::appArg));
+        QVERIFY(!m_app->showsError());
+        QVERIFY(!m_app->afterFirstFrameDone());
+        emit m_app->hotKeys()->actions()->triggered(MyMediaAction_e::Next);
+        finishStart();
+        plays(u"first"_s);
+        QCOMPARE(GlobalStore::playlist_s()->slist().song.size(), 2);
         m_app->closeStores();
     }
 

@@ -1,7 +1,7 @@
 // The program itself, as a user starts it: files handed over by later starts (0.2 s after the
 // first, at the same moment, bad files, a file:// address) are heard on a PulseAudio null sink;
-// a first start killed during the agreement asks again; MPRIS Quit ends the program with its
-// writes on disk; a read-only documents folder is named on the error screen. Runs on an X server
+// a first start killed during the agreement asks again; MPRIS Quit and SIGTERM end the program
+// with its writes on disk; a read-only documents folder is named on the error screen. Runs on an X server
 // of its own with a private session bus.
 #include "ProgramDatabase.h"
 #include "MyLogger.h"
@@ -9,6 +9,7 @@
 #include "RunProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -114,6 +115,7 @@ private slots:
         QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:duration=20"_s, u"-ac"_s, u"2"_s, root() + u"/low.wav"_s}));
         QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=880:duration=20"_s, u"-ac"_s, u"2"_s,
                         root() + u"/high tone.wav"_s}));
+        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:duration=60"_s, u"-ac"_s, u"2"_s, root() + u"/long.wav"_s}));
         QByteArray noise(600000, Qt::Uninitialized);
         quint32 x = 3;
         for (char &c : noise)
@@ -230,6 +232,60 @@ private slots:
         QVERIFY2(heard.seconds < 0.02, qPrintable(QString::number(heard.seconds)));
     }
 
+    // A file handed to a new process plays with every stored playback setting from its first
+    // sample, although it starts before the settings are restored: a pitch of 1.5 (the 440 Hz
+    // tone heard at 660 Hz), a speed of 2 and an equaliser band that cuts the tone by 20 dB. What
+    // the user set stays stored, and MPRIS knows the file's length and can seek it.
+    void storedPlaybackFromTheFirstSample()
+    {
+        agreedBefore();
+        {
+            auto db = MyDataBase_c::openHere(programDatabaseFile());
+            QList<SingletionEntityDB> rows{
+                SingletionEntityDB::fromCreate(u"2"_s, 1120002), SingletionEntityDB::fromCreate(u"1.5"_s, 1130016),
+                SingletionEntityDB::fromCreate(u"true"_s, 1130005),
+                SingletionEntityDB::fromCreate(
+                    uR"([{"centerFrequency": 660.0, "gain": -20.0, "width": 200.0, "width_type": "h"}])"_s, 1130006)};
+            db->singletion.setsSync(rows);
+            db->close();
+        }
+        MySoundRecorder recorder(root() + u"/first.raw"_s);
+        QTest::qWait(500);   // the recorder is connected
+        QProcess *first = startProgram({root() + u"/long.wav"_s, root() + u"/high tone.wav"_s});
+        QVERIFY(first->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
+        // The store has restored its settings and the first playing's work is done.
+        QTRY_VERIFY_WITH_TIMEOUT(!logged(u"AudioStore.initDo"_s).isEmpty(), 30000);
+        QTest::qWait(1000);
+        const MyHeard heard = recorder.stop(u"0.1%"_s);
+        QVERIFY2(qAbs(heard.frequency - 660) < 40, qPrintable(QString::number(heard.frequency)));
+        // The tone at its full level has an RMS of 0.088; the band leaves a tenth of it.
+        QVERIFY2(heard.rms < 0.03, qPrintable(QString::number(heard.rms)));
+        QCOMPARE(storedRow(1120002).value_or(QString()).toDouble(), 2.0);
+        QCOMPARE(storedRow(1130016).value_or(QString()).toDouble(), 1.5);
+
+        const auto position = [] { return runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"position"_s}).out.trimmed().toDouble(); };
+        QElapsedTimer clock;
+        clock.start();
+        const double from = position();
+        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 1500, 5000);
+        const double rate = (position() - from) / (double(clock.elapsed()) / 1000);
+        QVERIFY2(rate > 1.5 && rate < 2.5, qPrintable(QString::number(rate)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"metadata"_s, u"mpris:length"_s})
+                                         .out.trimmed()
+                                         .toLongLong()
+                                     > 59000000,
+                                 10000);
+        const RunResult canSeek = runProcess(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, u"org.mpris.MediaPlayer2.tesselo"_s,
+                                                          u"--object-path"_s, u"/org/mpris/MediaPlayer2"_s, u"--method"_s,
+                                                          u"org.freedesktop.DBus.Properties.Get"_s,
+                                                          u"org.mpris.MediaPlayer2.Player"_s, u"CanSeek"_s});
+        QVERIFY2(canSeek.out.contains("true"), canSeek.out.constData());
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"position"_s, u"45"_s}).code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= 45, 10000);
+    }
+
     // A first start killed while the agreement shows has not agreed: the next start asks again.
     void killedDuringTheAgreement()
     {
@@ -244,28 +300,47 @@ private slots:
         }
     }
 
-    // MPRIS Quit ends the program as the close button's quit does, with its writes on disk. The
-    // workers that start the handed file early must not be taken for the toolkit's main thread.
-    void quitThroughMpris()
+    // MPRIS Quit, and SIGTERM as a desktop session sends it at logout, end the program as the
+    // close button's quit does: its writes are on disk and the database is closed whole, with no
+    // write-ahead log left beside it. The workers that start the handed file early must not be
+    // taken for the toolkit's main thread.
+    void quitEndsAsItsOwnQuit_data()
     {
+        QTest::addColumn<bool>("bySignal");
+        QTest::addColumn<QString>("volume");
+        QTest::addRow("MPRIS Quit") << false << u"0.3"_s;
+        QTest::addRow("SIGTERM") << true << u"0.4"_s;
+    }
+    void quitEndsAsItsOwnQuit()
+    {
+        QFETCH(bool, bySignal);
+        QFETCH(QString, volume);
         agreedBefore();
         QProcess *first = startProgram({root() + u"/low.wav"_s}, true);
         QVERIFY(first->waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
-        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"volume"_s, u"0.3"_s}).code, 0);
-        const RunResult quit = runProcess(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, u"org.mpris.MediaPlayer2.tesselo"_s,
-                                                      u"--object-path"_s, u"/org/mpris/MediaPlayer2"_s, u"--method"_s,
-                                                      u"org.mpris.MediaPlayer2.Quit"_s});
-        QVERIFY2(quit.code == 0, quit.err.constData());
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"volume"_s, volume}).code, 0);
+        QVERIFY(QFile::exists(programDatabaseFile() + u"-wal"_s));   // open, in use
+        if (bySignal) {
+            first->terminate();
+        } else {
+            const RunResult quit = runProcess(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, u"org.mpris.MediaPlayer2.tesselo"_s,
+                                                          u"--object-path"_s, u"/org/mpris/MediaPlayer2"_s, u"--method"_s,
+                                                          u"org.mpris.MediaPlayer2.Quit"_s});
+            QVERIFY2(quit.code == 0, quit.err.constData());
+        }
         QVERIFY(finishes(first, 15000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
-        QCOMPARE(storedRow(1130009), std::optional<QString>(u"0.3"_s));
+        // Looked at before the row is read: a reader may make a log of its own.
+        QVERIFY(!QFile::exists(programDatabaseFile() + u"-wal"_s));
+        QCOMPARE(storedRow(1130009), std::optional<QString>(volume));
         const QByteArray errors = first->readAllStandardError();
         QVERIFY2(!errors.contains("not created in the main() thread"), errors.constData());
     }
 
-    // A documents folder that cannot be written: the error screen names it, in words.
+    // A documents folder that cannot be written: the error screen names it, in words, and takes
+    // no files from later starts.
     void readOnlyDocuments()
     {
         QDir().mkpath(docs());
@@ -283,6 +358,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((err += p->readAllStandardError()).contains("start-up failed"), 30000);
         QVERIFY2(err.contains(u"无法写入它的文件夹"_s.toUtf8()) && err.contains(docs().toUtf8()), err.constData());
         QVERIFY2(!err.contains("#0 "), err.constData());   // no stack: nothing in the program failed
+        // A later start's file cannot play here: that start says so and ends with an error,
+        // instead of ending as if it had been taken.
+        QProcess *second = startProgram({root() + u"/low.wav"_s}, true);
+        QVERIFY(finishes(second, 20000));
+        QCOMPARE(second->exitCode(), 1);
+        const QByteArray said = second->readAllStandardError();
+        QVERIFY2(said.contains("did not take the arguments") && said.contains("error screen"), said.constData());
         QFile::setPermissions(docs(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };

@@ -13,13 +13,12 @@
 #include "SettingStore.h"
 #include "MyPopup.h"
 
-#include <sqlite3.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -56,16 +55,6 @@ class TestStartup : public QObject {
             MyRoute_c::back(true);
         }
         QVERIFY(done.wait(20000));
-    }
-
-    static bool setUserVersion(const QString &file, int version)
-    {
-        sqlite3 *db = nullptr;
-        const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
-                        && sqlite3_exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version).toUtf8().constData(),
-                                        nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
     }
 
     static QQuickWindow *window(QQmlApplicationEngine &engine)
@@ -140,8 +129,8 @@ private slots:
         QVERIFY2(documents.isReady(), qPrintable(documents.errorString()));
     }
 
-    // A start with an argument that is no playable file still counts as an intent: nothing of the
-    // previous run is restored.
+    // A start whose arguments name no playable file starts as one without arguments would: the
+    // previous run is restored (here there is none) and the start's playback step runs.
     void normalStartWithIntent()
     {
         QQmlApplicationEngine engine;
@@ -161,7 +150,7 @@ private slots:
         QVERIFY(GlobalStore::setting_s()->firstStart());
         QCOMPARE(MyRoute_c::currentRoute(), QString("/hello"));
         QCOMPARE(MyNavigator_c::instance()->tabsIndex(), 0);
-        QVERIFY(GlobalStore::playlist_s()->hasInitIntent());
+        QVERIFY(!GlobalStore::playlist_s()->hasInitIntent());
         QVERIFY(GlobalStore::audio_s()->has_initCurrent);
         // Every store restored its state (the overlay store has nothing to restore).
         for (MyStore *store : MyStoreRegistry::all())
@@ -211,27 +200,23 @@ private slots:
         QCOMPARE(rows[1]->info.data, std::optional<QString>("800"));
     }
 
-    // A database of a newer version of the program cannot be read (and is not taken for damage):
-    // the error screen shows the error and its stack instead of the root view, and shows its window.
+    // A database that cannot be opened at all (a folder stands where the file belongs; nothing
+    // in it is taken for a file to keep aside): the error screen shows the error and its stack
+    // instead of the root view, and shows its window.
     void errorScreenOnFailingStore()
     {
         const QString folder = docs() + "/database/sqlite/";
-        QVERIFY(QDir().mkpath(folder));
-        {
-            auto db = MyDataBase_c::openHere(folder + MyDataBase_c::fileName);
-            db->close();
-        }
-        QVERIFY(setUserVersion(folder + MyDataBase_c::fileName, 99));
+        QVERIFY(QDir().mkpath(folder + MyDataBase_c::fileName));
 
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         MyApp app(&engine);
         QCoro::waitFor(app.runMain({}));
         QVERIFY(app.showsError());
-        QVERIFY2(app.errorText().contains("newer version"), qPrintable(app.errorText()));
+        QVERIFY2(app.errorText().contains("cannot open the database"), qPrintable(app.errorText()));
         QVERIFY(app.errorTrace().contains("MyDataBase_c::openConnection"));
         QVERIFY(!app.hasInitDone());
-        QCOMPARE(QDir(folder).entryList({"*.damaged-*"}), QStringList());
+        QCOMPARE(QDir(folder).entryList({"*.damaged-*", "*.unusable-*", "*.newer-*"}), QStringList());
 
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constLast());
         QVERIFY(window);
@@ -240,6 +225,9 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->property("text").toString(), app.errorText());
         QVERIFY(!window->findChild<QObject *>("errorTrace")->property("text").toString().isEmpty());
+        // A failure of the program's own: it says so and names whom to tell.
+        QCOMPARE(window->findChild<QObject *>("errorHeading")->property("text").toString(), QStringLiteral("我们遇到了严重错误，请反馈开发者解决。"));
+        QVERIFY(window->findChild<QQuickItem *>("errorContact")->isVisible());
         QVERIFY(readFile(MyLogger::errLogFile()).contains("start-up failed"));
     }
 
@@ -264,7 +252,10 @@ private slots:
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constLast());
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
-        QCOMPARE(window->findChild<QObject *>("errorText")->property("text").toString(), app.errorText());
+        // The screen leads with the folder and what to do; it names no failure and no developer.
+        QCOMPARE(window->findChild<QObject *>("errorHeading")->property("text").toString(), app.errorText());
+        QVERIFY(!window->findChild<QQuickItem *>("errorContact")->isVisible());
+        QVERIFY(!window->findChild<QQuickItem *>("errorText")->isVisible());
     }
 
     // A damaged database is kept aside and the program starts on a fresh one; once the window

@@ -45,24 +45,27 @@ private slots:
         QCOMPARE(reopened->singletion.getsSync({1400001})[0]->info.data, std::optional<QString>(QStringLiteral("true")));
     }
 
-    // A file that is no database or whose pages are damaged is kept aside whole (never deleted)
-    // and a fresh database takes its place; a sound file and one of a newer version are left.
+    // A file the program cannot use is kept aside whole (never deleted) and a fresh database
+    // takes its place: one that is no database or whose pages are damaged, one of a newer
+    // version (kept as it is, for that version), one whose tables are not the program's. A sound
+    // file is left.
     void damagedFileIsKeptAside_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<bool>("keptAside");
-        QTest::addColumn<bool>("opens");
-        QTest::addRow("garbage bytes") << "garbage" << true << true;
-        QTest::addRow("a damaged page") << "page" << true << true;
-        QTest::addRow("cut short") << "truncated" << true << true;
-        QTest::addRow("sound") << "none" << false << true;
-        QTest::addRow("newer version") << "newer" << false << false;
+        QTest::addColumn<QString>("aside");   // the kind in the name it is kept under; empty: left
+        QTest::addRow("garbage bytes") << "garbage" << "damaged";
+        QTest::addRow("a damaged page") << "page" << "damaged";
+        QTest::addRow("cut short") << "truncated" << "damaged";
+        QTest::addRow("sound") << "none" << "";
+        QTest::addRow("newer version") << "newer" << "newer";
+        QTest::addRow("tables before the set-up (version 0)") << "unset" << "unusable";
+        QTest::addRow("a table without its columns") << "columns" << "unusable";
     }
     void damagedFileIsKeptAside()
     {
         QFETCH(QString, damage);
-        QFETCH(bool, keptAside);
-        QFETCH(bool, opens);
+        QFETCH(QString, aside);
+        const bool keptAside = !aside.isEmpty();
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString folder = docs + QStringLiteral("/database/sqlite/");
         const QString file = folder + QLatin1String(MyDataBase_c::fileName);
@@ -76,6 +79,12 @@ private slots:
             db->singletion.setsSync(rows);
             if (damage == QLatin1String("newer"))
                 db->connection().exec(QStringLiteral("PRAGMA user_version = 99"));
+            if (damage == QLatin1String("unset"))
+                db->connection().exec(QStringLiteral("PRAGMA user_version = 0"));
+            if (damage == QLatin1String("columns")) {
+                db->connection().exec(QStringLiteral("ALTER TABLE SingletionDB RENAME TO SingletionOld"));
+                db->connection().exec(QStringLiteral("CREATE TABLE SingletionDB (id INTEGER PRIMARY KEY, value TEXT)"));
+            }
             db->close();
         }
         QFile f(file);
@@ -96,25 +105,24 @@ private slots:
 
         DataBaseStore store;
         LogCapture log;
-        if (!opens) {
-            QVERIFY_THROWS_EXCEPTION(MyException, dbWait(store.initDataBase()));
-        } else {
-            dbWait(store.initDataBase());
-            QCOMPARE(store.setAsideFile().isEmpty(), !keptAside);
-            // The fresh database works; a sound one still holds its rows.
-            dbWait(store.singletion->setValue(1400000, QStringLiteral("2")));
-            QCOMPARE(dbWait(store.singletion->getValues(2000001)).value(0).has_value(), !keptAside);
-            store.onClose();
-        }
-        const QStringList aside = QDir(folder).entryList({QLatin1String(MyDataBase_c::fileName) + QStringLiteral(".damaged-*")},
-                                                        QDir::Files);
-        QCOMPARE(aside.filter(QRegularExpression(QStringLiteral("\\.damaged-[0-9-]+$"))).size(), keptAside ? 1 : 0);
+        dbWait(store.initDataBase());
+        QCOMPARE(store.setAsideFile().isEmpty(), !keptAside);
+        // The fresh database works; a sound one still holds its rows.
+        dbWait(store.singletion->setValue(1400000, QStringLiteral("2")));
+        QCOMPARE(dbWait(store.singletion->getValues(1400000)).value(0), std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(dbWait(store.singletion->getValues(2000001)).value(0).has_value(), !keptAside);
+        store.onClose();
+        const QStringList kept = QDir(folder).entryList({QLatin1String(MyDataBase_c::fileName) + QStringLiteral(".*-*")},
+                                                       QDir::Files);
+        QCOMPARE(kept.filter(QRegularExpression(QStringLiteral("\\.[a-z]+-[0-9-]+$"))).size(), keptAside ? 1 : 0);
         if (keptAside) {
-            QCOMPARE(folder + aside.first(), store.setAsideFile());
-            QFile kept(store.setAsideFile());
-            QVERIFY(kept.open(QIODevice::ReadOnly));
-            QCOMPARE(kept.readAll(), before);
-            QVERIFY2(log.contains(QStringLiteral("damaged database kept aside")), qPrintable(log.lines().join('\n')));
+            QCOMPARE(folder + kept.first(), store.setAsideFile());
+            QVERIFY2(kept.first().startsWith(QLatin1String(MyDataBase_c::fileName) + u'.' + aside + u'-'), qPrintable(kept.first()));
+            QFile keptFile(store.setAsideFile());
+            QVERIFY(keptFile.open(QIODevice::ReadOnly));
+            QCOMPARE(keptFile.readAll(), before);
+            QVERIFY2(log.contains(aside + QStringLiteral(" database kept aside")), qPrintable(log.lines().join('\n')));
+            QVERIFY2(store.setAsideToast().contains(store.setAsideFile()), qPrintable(store.setAsideToast()));
         }
     }
 

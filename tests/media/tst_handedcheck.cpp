@@ -109,6 +109,10 @@ private slots:
         QTest::addRow("a song") << path(u"tone.wav"_s) << std::optional<MyHandedSkip_e>() << QString();
         QTest::addRow("its file address") << QUrl::fromLocalFile(path(u"tone.wav"_s)).toString()
                                           << std::optional<MyHandedSkip_e>() << QString();
+        // Named from the folder the program was started in; FFmpeg and libmpv would take the
+        // part before the colon for a protocol.
+        QTest::addRow("relative, a colon after one letter") << u"x:colon.wav"_s << std::optional<MyHandedSkip_e>() << QString();
+        QTest::addRow("relative, a colon after a word") << u"Live: 2019.wav"_s << std::optional<MyHandedSkip_e>() << QString();
         QTest::addRow("missing") << path(u"gone.mp3"_s) << std::optional(MyHandedSkip_e::NotFound) << u"not found"_s;
         QTest::addRow("folder") << m_dir.path() << std::optional(MyHandedSkip_e::Folder) << u"a folder"_s;
         QTest::addRow("link loop") << path(u"loop-a.mp3"_s) << std::optional(MyHandedSkip_e::LinkLoop) << u"links that loop"_s;
@@ -130,6 +134,9 @@ private slots:
         QFile::link(path(u"loop-a.mp3"_s), path(u"loop-b.mp3"_s));
         QFile::link(path(u"nowhere.mp3"_s), path(u"dangling.mp3"_s));
         QFile::copy(path(u"tone.wav"_s), path(u"tone"_s));
+        QFile::copy(path(u"tone.wav"_s), path(u"x:colon.wav"_s));
+        QFile::copy(path(u"tone.wav"_s), path(u"Live: 2019.wav"_s));
+        QDir::setCurrent(m_dir.path());
         if (!QFile::exists(path(u"small.wav"_s)))
             QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=0.05"_s, path(u"small.wav"_s)}));
         // The filter of the local library: audio extensions, 10 KB at least.
@@ -140,8 +147,13 @@ private slots:
         QCOMPARE(file.skip, skip);
         QVERIFY2(file.why.contains(why), qPrintable(file.why));
         QCOMPARE(file.song.has_value(), !skip.has_value());
-        if (file.song)
-            QCOMPARE(file.song->audio.value(0).src, path(u"tone.wav"_s));
+        if (file.song) {
+            // The song plays from the file's absolute path.
+            const bool relative = !arg.startsWith(u'/') && !arg.contains(u"://"_s);
+            const QString named = relative ? path(arg) : path(u"tone.wav"_s);
+            QCOMPARE(file.song->audio.value(0).src, named);
+            QCOMPARE(file.path, named);
+        }
     }
 
     void localPath_data()
@@ -149,8 +161,9 @@ private slots:
         QTest::addColumn<QString>("arg");
         QTest::addColumn<std::optional<QString>>("path");
         QTest::addRow("plain path") << u"/音乐/a b.mp3"_s << std::optional<QString>(u"/音乐/a b.mp3"_s);
-        QTest::addRow("relative name") << u"a.mp3"_s << std::optional<QString>(u"a.mp3"_s);
-        QTest::addRow("colon in a name") << u"a:b.mp3"_s << std::optional<QString>(u"a:b.mp3"_s);
+        // Relative names are taken from the current folder as they are read.
+        QTest::addRow("relative name") << u"a.mp3"_s << std::optional<QString>(QDir::current().absoluteFilePath(u"a.mp3"_s));
+        QTest::addRow("colon in a name") << u"a:b.mp3"_s << std::optional<QString>(QDir::current().absoluteFilePath(u"a:b.mp3"_s));
         QTest::addRow("file address") << u"file:///%E9%9F%B3%E4%B9%90/a%20b.mp3"_s
                                       << std::optional<QString>(u"/音乐/a b.mp3"_s);
         QTest::addRow("file address, raw text") << u"file:///音乐/a b.mp3"_s << std::optional<QString>(u"/音乐/a b.mp3"_s);

@@ -4,6 +4,7 @@
 #include "MyAudioPlayer.h"
 #include "MyLogger.h"
 #include "MyMpvEngine.h"
+#include "MyMpvLoadHook.h"
 #include "MySoundRecorder.h"
 
 #include <mpv/client.h>
@@ -11,9 +12,12 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -176,21 +180,26 @@ private slots:
         }
     }
 
+    // A seek from the first second to 3 s of a 4 s tone: the song goes on from there to its end.
+    // Had it played on instead, its positions would pass through the second between.
     void seekPlaysOnFromThere()
     {
         makePlayer();
-        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
-        player->doPlay();
-        QTRY_COMPARE(player->state(), MyAudioState_e::Play);
-        QCoro::waitFor(player->setCurrent(2000));
-        QTRY_VERIFY(player->currentMs() >= 2000);
-        // From there on the song plays on to its end, never again from before the seek.
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
         QList<qint64> positions;
         connect(player.get(), &MyAudioPlayer_c::currentChanged, this, [&] { positions << player->currentMs(); });
+        player->doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 0, 10000);
+        const qint64 from = player->currentMs();
+        QVERIFY2(from < 1000, qPrintable(QString::number(from)));
+        positions.clear();
+        QCoro::waitFor(player->setCurrent(3000));
         QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
         QVERIFY(!positions.isEmpty());
+        // A report or two from before the seek may still come; nothing from the time between.
         for (const qint64 ms : std::as_const(positions))
-            QVERIFY2(ms >= 2000, qPrintable(QString::number(ms)));
+            QVERIFY2(ms < from + 300 || ms >= 3000, qPrintable(QString::number(ms)));
+        QVERIFY(positions.constLast() >= 3000);
     }
 
     // Speed, pitch and pitch correction on a 4 s 1 kHz tone, as heard on the sink.
@@ -332,13 +341,16 @@ private slots:
 
     // A media opened to start by itself plays without play(): at once, and again after the
     // retry without a filter chain libmpv refused; a pause sent right after the open holds it
-    // wherever the load has got to; and the next media opened paused stays paused.
+    // wherever the load has got to, also one that reaches libmpv while the load hook is being
+    // answered (its unpause taken before the pause came); and the next media opened paused
+    // stays paused.
     void openPlayingStartsByItself_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addRow("plays") << QStringLiteral("plays");
         QTest::addRow("retried without a broken filter") << QStringLiteral("retry");
         QTest::addRow("paused right after the open") << QStringLiteral("pause");
+        QTest::addRow("paused while the load is answered") << QStringLiteral("hook");
         QTest::addRow("the next load is paused") << QStringLiteral("next");
     }
     void openPlayingStartsByItself()
@@ -350,14 +362,32 @@ private slots:
             QCoro::waitFor(player->setMKProperty_af(true));
         }
         MyMpvEngine_c *engine = mpv();
-        QVERIFY(QCoro::waitFor(engine->openPlaying(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
-        if (how == QLatin1String("pause")) {
+        QVERIFY(engine->propertyString(QStringLiteral("pause")) == QLatin1String("yes"));   // libmpv is up
+        // The hook's thread is held after it has taken the load, until the pause has reached libmpv.
+        auto answering = std::make_shared<QSemaphore>(), goOn = std::make_shared<QSemaphore>();
+        if (how == QLatin1String("hook"))
+            MyMpvLoadHook::beforeAnswer = [answering, goOn] {
+                answering->release();
+                goOn->acquire();
+            };
+        // Whatever happens below, the hook's thread is let go.
+        const auto cleared = qScopeGuard([goOn] {
+            MyMpvLoadHook::beforeAnswer = nullptr;
+            goOn->release(100);
+        });
+        QCoro::Task<bool> opening = engine->openPlaying(localMedia(fixture(QStringLiteral("tone1k.wav"))));
+        if (how == QLatin1String("hook")) {
+            QTRY_VERIFY_WITH_TIMEOUT(answering->available() > 0, 10000);
             QCoro::waitFor(engine->pause());
-            QTest::qWait(400);
-            const qint64 at = player->currentMs();
-            QVERIFY2(at < 300, qPrintable(QString::number(at)));
-            QTest::qWait(700);
-            QCOMPARE(player->currentMs(), at);
+            goOn->release();
+        }
+        QVERIFY(QCoro::waitFor(std::move(opening)));
+        if (how == QLatin1String("pause"))
+            QCoro::waitFor(engine->pause());
+        if (how == QLatin1String("pause") || how == QLatin1String("hook")) {
+            QTRY_VERIFY_WITH_TIMEOUT(engine->isReadyPlay(), 10000);
+            // Loaded and held paused by libmpv: its position never advances from here.
+            QCOMPARE(engine->propertyString(QStringLiteral("pause")), QStringLiteral("yes"));
             QVERIFY(player->state() != MyAudioState_e::Play);
             return;
         }
@@ -368,10 +398,41 @@ private slots:
             QVERIFY(!mpv()->propertyString(QStringLiteral("af")).contains(QLatin1String("equalizer")));
         if (how == QLatin1String("next")) {
             QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
-            QTest::qWait(1000);
-            QCOMPARE(player->currentMs(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->isReadyPlay(), 10000);
+            QCOMPARE(engine->propertyString(QStringLiteral("pause")), QStringLiteral("yes"));
+            QVERIFY(engine->propertyString(QStringLiteral("path")).endsWith(QLatin1String("song.wav")));
             QVERIFY(player->state() != MyAudioState_e::Play);
         }
+    }
+
+    // The audio parameters (sample format, rate, channels) of every song that plays, the second
+    // one too: libmpv reports them unavailable as a file ends and, for a file loaded paused and
+    // played after, never reports them again.
+    void audioParamsFollowEverySong_data()
+    {
+        QTest::addColumn<bool>("startsByItself");
+        QTest::addRow("opened paused, then played") << false;
+        QTest::addRow("starts as it loads") << true;
+    }
+    void audioParamsFollowEverySong()
+    {
+        QFETCH(bool, startsByItself);
+        makePlayer();
+        const auto rate = [this] { return player->audioParams().toMap().value(QStringLiteral("samplerate")).toInt(); };
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
+        player->doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(rate(), 44100, 10000);
+        if (startsByItself)
+            QVERIFY(QCoro::waitFor(mpv()->openPlaying(localMedia(fixture(QStringLiteral("song.wav"))))));
+        else
+            QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("song.wav"))))));
+        QTRY_VERIFY_WITH_TIMEOUT(mpv()->propertyString(QStringLiteral("path")).endsWith(QLatin1String("song.wav")), 10000);
+        if (!startsByItself)
+            player->doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 500, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rate(), 44100, 5000);
+        // The second song's (the first is mono).
+        QCOMPARE(player->audioParams().toMap().value(QStringLiteral("channel-count")).toInt(), 2);
     }
 
     // A song change leaves the playing media to the next song's load, which ends it: the engine
@@ -432,33 +493,41 @@ private slots:
             QCoro::connect(player->openMedia(localMedia(fixture(QStringLiteral("silence.wav")))), player.get(),
                            [this](bool) { player->doPlay(); });
         };
-        MySoundRecorder rec(qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw"));
-        QTest::qWait(200);
+        const QString recording = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw");
+        QFile::remove(recording);
+        MySoundRecorder rec(recording);
+        // The recorder hears the sink before the song starts.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() > 0, 10000);
         QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
         player->doPlay();
         QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
-        QTest::qWait(800);
+        // The next (silent) media plays on from its start: what the tone left in the sound
+        // server's buffer has been played out before it.
+        QTRY_VERIFY_WITH_TIMEOUT(mpv()->propertyString(QStringLiteral("path")).endsWith(QLatin1String("silence.wav"))
+                                     && player->state() == MyAudioState_e::Play && player->currentMs() > 300,
+                                 10000);
         const MyHeard heard = rec.stop();
         QVERIFY2(heard.seconds > 3.9, qPrintable(QString::number(heard.seconds)));
     }
 
+    // A resume during the pause's fade: the song plays on at the full volume.
     void pauseThenQuickResumeKeepsPlaying()
     {
         makePlayer();
         player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Awaly; };
         QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k.wav"))))));
         player->doPlay();
-        QTRY_COMPARE(player->state(), MyAudioState_e::Play);
-        QTest::qWait(700);
+        // Past the start's fade.
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->volume01() == 1.0, 10000);
         auto pausing = player->pause();
-        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(player->volume01() < 1.0, 10000);   // the fade is under way
         QCoro::waitFor(player->resume());
         QCoro::waitFor(std::move(pausing));
         const qint64 at = player->currentMs();
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > at + 300, 10000);
         QCOMPARE(player->state(), MyAudioState_e::Play);
-        QVERIFY(player->currentMs() > at + 300);
-        QCOMPARE(player->volume01(), 1.0);
+        QCOMPARE(mpv()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
+        QTRY_COMPARE_WITH_TIMEOUT(player->volume01(), 1.0, 10000);
     }
 
     void missingLinkFailsCleanly()

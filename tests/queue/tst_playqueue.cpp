@@ -589,9 +589,20 @@ private slots:
         QTRY_COMPARE(run.stored(PlaylistStore::kIdSonglistScrollPostion), u"{\"200\":100,\"5\":3}"_s);
     }
 
-    // Arguments on the command line, even ones that name no file, skip the restore.
-    void argumentsSkipTheRestore()
+    // Arguments on the command line skip the restore when one of them plays; when none does, the
+    // last queue comes back as at a start without arguments.
+    void argumentsSkipTheRestoreOnlyWhenOnePlays_data()
     {
+        QTest::addColumn<bool>("playable");
+        QTest::addRow("a playable file") << true;
+        QTest::addRow("no playable file") << false;
+    }
+    void argumentsSkipTheRestoreOnlyWhenOnePlays()
+    {
+        QFETCH(bool, playable);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"handed.wav"_s);
+        QVERIFY(makeWav(file, 3));
         run.close();
         QueueRun::wipe();
         run.open();
@@ -599,12 +610,18 @@ private slots:
         run.store(PlaylistStore::kIdSsong, testSong(1).toString());
         dbWait(run.db->song->sets(SongEntityDB::fromCreate(testList(3).song, 110)));
         GlobalStore::appArg = {u"/no/such/file.mp3"_s};
+        if (playable)
+            GlobalStore::appArg << file;
         dbWait(queue().initDo());
         GlobalStore::appArg.clear();
-        QVERIFY(queue().hasInitIntent());
-        QueueRun::settle(200);
-        QCOMPARE(queue().slist().pid, -1);
-        QVERIFY(run.engine->opened.isEmpty());
+        QCOMPARE(queue().hasInitIntent(), playable);
+        if (playable) {
+            QTRY_COMPARE(run.current(), u"handed"_s);
+            QCOMPARE(songNames(queue().slist()), QStringList{u"handed"_s});
+            return;
+        }
+        QCOMPARE(songNames(queue().slist()), songNames(testList(3)));
+        QCOMPARE(queue().ssong(), testSong(1));
     }
 
     // --- files handed to the program ----------------------------------------------------------
@@ -633,6 +650,21 @@ private slots:
         QVERIFY(!dbWait(queue().playShareList({text, small, dir.filePath(u"gone.mp3"_s)})));
         QueueRun::settle(100);
         QCOMPARE(run.current(), u"one"_s);
+    }
+
+    // Next pressed right after files were handed over steps within them: it waits until they
+    // are all in the queue (the first plays before the others are checked).
+    void stepRightAfterAHandOverGoesToTheHandedFiles()
+    {
+        QTemporaryDir dir;
+        const QString one = dir.filePath(u"one.wav"_s), two = dir.filePath(u"two.wav"_s);
+        QVERIFY(makeWav(one, 3));
+        QVERIFY(makeWav(two, 3));
+        QCoro::Task<bool> handing = queue().playShareList({one, two});
+        queue().next_click(true);
+        QVERIFY(dbWait(std::move(handing)));
+        QTRY_COMPARE(run.current(), u"two"_s);
+        QCOMPARE(songNames(queue().slist()), (QStringList{u"one"_s, u"two"_s}));
     }
 
     // What the window's drop area hands over: its local files, in drop order, become the queue;
