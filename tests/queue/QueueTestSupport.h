@@ -109,8 +109,9 @@ public:
     ~QueueRun() { close(); }
 
     // Registers the stores in start-up order (registering runs each onInit); the queue's initDo
-    // is left to the test.
-    void open()
+    // is left to the test. With `libmpv` the player plays through the real engine (engine stays
+    // null).
+    void open(bool libmpv = false)
     {
         close();
         QDir().mkpath(musicFolder());
@@ -122,9 +123,15 @@ public:
         db = std::make_unique<DataBaseStore>();
         MyStoreRegistry::put<DataBaseStore>(db.get());
         dbWait(db->initDataBase());
-        auto e = std::make_unique<QueueEngine>();
-        engine = e.get();
-        auto *player = new MyAudioPlayer_c(std::move(e));
+        MyAudioPlayer_c *player = nullptr;
+        if (libmpv) {
+            engine = nullptr;
+            player = new MyAudioPlayer_c();
+        } else {
+            auto e = std::make_unique<QueueEngine>();
+            engine = e.get();
+            player = new MyAudioPlayer_c(std::move(e));
+        }
         player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
         audio = std::make_unique<AudioStore>(player);
         MyStoreRegistry::put<AudioStore>(audio.get());

@@ -1,9 +1,11 @@
 // The now-playing more panel over the real player facade, audio store and database with a
 // scripted engine: the facts, the clamps of volume, speed, pitch and step, seeking by the step
-// (forward never moves backwards), and the track and device rows.
+// (forward never moves backwards), and the track and device rows. Last, the facts on the real
+// engine (a PulseAudio null sink) across a song change of the play queue.
 #include "MoreBtnWarpCtrl.h"
 #include "QueueTestSupport.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -266,6 +268,42 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("pulse/null"));
         QCOMPARE(rows.at(1).toMap().value(QStringLiteral("infoCross")).toString(), QStringLiteral("Null Output"));
+    }
+
+    // The facts as libmpv reports them, for the song the queue opened and for the next one: a
+    // file change passes on "unavailable" parameters, and libmpv did not report them again.
+    void factsFollowEverySongOnTheEngine()
+    {
+        if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR"))
+            QSKIP("needs tests/support/with-pulse.sh");
+        const QString mono = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/mono.wav");
+        const QString stereo = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/stereo.wav");
+        for (const auto &[file, channels] : {std::pair{mono, "1"}, std::pair{stereo, "2"}})
+            QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                       {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                        "sine=frequency=440:sample_rate=44100:duration=20", "-ac", channels, file}),
+                     0);
+        ctrl.reset();
+        run.open(true);
+        GlobalStore::appArg.clear();
+        dbWait(run.queue->initDo());
+        ctrl = std::make_unique<MoreBtnWarpCtrl>();
+        const auto where = [this] {
+            return QStringLiteral("song %1, at %2 ms, facts \"%3\" \"%4\"")
+                .arg(run.current())
+                .arg(run.player()->currentMs())
+                .arg(ctrl->factsFormat(), ctrl->factsChannels());
+        };
+        QVERIFY(dbWait(run.queue->playShareList({mono, stereo})));
+        QTRY_VERIFY2_WITH_TIMEOUT(ctrl->factsFormat() == QLatin1String("S16   44100")
+                                      && ctrl->factsChannels().startsWith(QLatin1String("1:MONO/MONO   ")),
+                                  qPrintable(where()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.player()->currentMs() > 300, 10000);
+        dbWait(run.queue->nextClick(true));
+        QCOMPARE(run.current(), QStringLiteral("stereo"));
+        QTRY_VERIFY2_WITH_TIMEOUT(ctrl->factsFormat() == QLatin1String("S16   44100")
+                                      && ctrl->factsChannels().startsWith(QLatin1String("2:STEREO/STEREO   ")),
+                                  qPrintable(where()), 10000);
     }
 };
 
