@@ -34,6 +34,8 @@ class MyDirEntity_c {
     Q_PROPERTY(QString countTag READ countTag CONSTANT)
     Q_PROPERTY(bool countTagIsMusic READ countTagIsMusic CONSTANT)
     Q_PROPERTY(bool hasLinkTag READ hasLinkTag CONSTANT)
+    Q_PROPERTY(int coverType READ coverType CONSTANT)
+    Q_PROPERTY(QString firstAudio READ firstAudio CONSTANT)
 
 public:
     // A new entry: a folder with no path or name.
@@ -74,6 +76,15 @@ public:
     bool countTagIsMusic() const;
     // The song's first audio source carries an MD5 hash.
     bool hasLinkTag() const;
+    // The kind (MySrcType_e) of the song's cover reference; Undefined without a song.
+    int coverType() const { return int(d->song ? d->song->icon.info.type : MySrcType_e::Undefined); }
+    // The song's first audio source's text form (a song cover view recovers a lost cover from
+    // it); "" without one.
+    QString firstAudio() const
+    {
+        return d->song && !d->song->audio.isEmpty() && !d->song->audio.first().src.isEmpty() ? d->song->audio.first().toString()
+                                                                                              : QString();
+    }
 
     bool operator==(const MyDirEntity_c &other) const { return d == other.d; }
 

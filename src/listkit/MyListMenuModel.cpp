@@ -28,6 +28,8 @@ QVariant MyListMenuModel::data(const QModelIndex &index, int role) const
         return row.pointRight;
     case HasTapRole:
         return row.hasTap();
+    case RightTextRole:
+        return row.rightText;
     case JumpTargetsRole: {
         QVariantList targets;
         targets.reserve(row.jumpTargets.size());
@@ -52,6 +54,7 @@ QHash<int, QByteArray> MyListMenuModel::roleNames() const
         {PointRightRole, "pointRight"},
         {HasTapRole, "hasTap"},
         {JumpTargetsRole, "jumpTargets"},
+        {RightTextRole, "rightText"},
     };
 }
 

@@ -17,6 +17,7 @@ struct MyListMenuRow_c {
     QString svgImg;          // a coloured svg picture (leaderSvgImg)
     bool emphasis = false;   // drawn in the main text style
     bool pointRight = false; // the right-arrow mark
+    QString rightText;       // a text at the right end (a current value); may be empty
     QList<int> jumpTargets;  // the jump strip's targets (id "jump" only)
     std::function<void()> onTap;          // none: the row has no tap
     std::function<void(int)> onJump;      // the jump strip's button tap, given its target
@@ -40,6 +41,7 @@ public:
         PointRightRole,
         HasTapRole,
         JumpTargetsRole,
+        RightTextRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

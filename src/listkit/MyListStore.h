@@ -129,6 +129,20 @@ public:
         syncChecks();
         emit updated();
     }
+    // An edit of the shown items as a whole (a sort): outside edit mode as update_list; in edit
+    // mode only the working copy changes (the backup and what edit mode started from stay). The
+    // checks are emptied: they named positions.
+    void setItems(QList<T> items)
+    {
+        if (!isEditing()) {
+            update_list(std::move(items));
+            return;
+        }
+        replaceChecks({});
+        replaceList(std::move(items));
+        syncChecks();
+        update();
+    }
     void setItem(int index, T value)
     {
         if (index < 0 || index >= count())

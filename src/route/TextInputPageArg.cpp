@@ -102,6 +102,7 @@ TextInputPageArg_c *MyPageArgs::textInput(const QJSValue &options)
     const QJSValue lines = options.property(QStringLiteral("minLines"));
     if (lines.isNumber())
         opt.minLines = lines.toInt();
+    opt.obscure = options.property(QStringLiteral("obscure")).toBool();
     auto *arg = new TextInputPageArg_c(std::move(opt));
     QJSEngine::setObjectOwnership(arg, QJSEngine::JavaScriptOwnership);
     return arg;

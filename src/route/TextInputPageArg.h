@@ -13,6 +13,7 @@
 //                    handler's task: close(result))
 //   onConfirmAsync   the same, awaited; `busy` is true while it runs (the button's loading state)
 //   neither          "  确定  " closes the page with the typed text as the route's result
+//   obscure          the text is hidden as it is typed (a password), with an eye to show it
 // "  取消  ", a tap on the empty lower half of a tall narrow window and the window's back action
 // close it with nothing. close() closes only the page this record was opened with.
 //
@@ -24,6 +25,7 @@ class TextInputPageArg_c : public QObject {
     Q_PROPERTY(QString third READ third WRITE setThird NOTIFY thirdChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int minLines READ minLines CONSTANT)
+    Q_PROPERTY(bool obscure READ obscure CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasAsyncConfirm READ hasAsyncConfirm CONSTANT)
 
@@ -35,6 +37,7 @@ public:
         MyHandler_c<TextInputPageArg_c *> onConfirm;
         MyHandler_c<TextInputPageArg_c *> onConfirmAsync;
         int minLines = 1;   // accepted, not used
+        bool obscure = false;
     };
 
     explicit TextInputPageArg_c(QObject *parent = nullptr) : QObject(parent) {}
@@ -52,6 +55,7 @@ public:
     QString text() const { return m_opt.text; }
     void setText(const QString &text);
     int minLines() const { return m_opt.minLines; }
+    bool obscure() const { return m_opt.obscure; }
     bool busy() const { return m_busy; }
     bool hasAsyncConfirm() const { return bool(m_opt.onConfirmAsync); }
 

@@ -1,5 +1,7 @@
 #include "DownloadSrcListModel.h"
 
+#include "MySongListItem.h"
+
 #include "DownloadSrcController.h"
 
 DownloadSrcListModel::DownloadSrcListModel(DownloadSrcController *controller)
@@ -38,6 +40,7 @@ QVariant DownloadSrcListModel::data(const QModelIndex &index, int role) const
         return {};
     case StateColorRole: return blue ? QStringLiteral("#66ccff") : QStringLiteral("#ebc2ce");
     case IsCurrentRole: return index.row() == m_controller->index();
+    case SongRole: return QVariant::fromValue(MySongListItem_c{item.song});
     }
     return {};
 }
@@ -52,7 +55,8 @@ QHash<int, QByteArray> DownloadSrcListModel::roleNames() const
             {StateRole, "state"},
             {StateIconRole, "stateIcon"},
             {StateColorRole, "stateColor"},
-            {IsCurrentRole, "isCurrent"}};
+            {IsCurrentRole, "isCurrent"},
+            {SongRole, "song"}};
 }
 
 void DownloadSrcListModel::itemChanged(int row)

@@ -13,7 +13,8 @@ class DownloadSrcController;
 // Roles: name, artist, cover (the cover's source text), audioSrcType (kind of the first audio
 // source, MySrcType_e as a number; -1 without one), audioSrcHasMd5, state (DownloadSrcItemState_e
 // as a number), stateIcon ("refresh", "right", "cancel"), stateColor ("#66ccff" blue, "#ebc2ce"
-// pink), isCurrent (the row is the queue's index: selected, and shows the progress bar).
+// pink), isCurrent (the row is the queue's index: selected, and shows the progress bar), song (the
+// song as a song row shows it, for its cover view).
 class DownloadSrcListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ public:
         StateIconRole,
         StateColorRole,
         IsCurrentRole,
+        SongRole,
     };
 
     explicit DownloadSrcListModel(DownloadSrcController *controller);

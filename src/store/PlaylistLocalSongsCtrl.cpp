@@ -6,6 +6,7 @@
 #include "MyTask.h"
 #include "PlaylistLocalSongsStore.h"
 #include "PlaylistStore.h"
+#include "SongSelectCtrl.h"
 
 namespace {
 
@@ -37,6 +38,16 @@ void PlaylistLocalSongsCtrl::setView(LocalSongsViewCtrl *view)
     emit viewChanged();
 }
 
+void PlaylistLocalSongsCtrl::setPicker(QObject *picker)
+{
+    if (isInited() || m_picker == picker || !dynamic_cast<SongPickHooks_i *>(picker))
+        return;
+    m_picker = picker;
+    emit viewChanged();
+}
+
+SongPickHooks_i *PlaylistLocalSongsCtrl::pickHooks() const { return dynamic_cast<SongPickHooks_i *>(m_picker.data()); }
+
 PlaylistLocalSongsStore *PlaylistLocalSongsCtrl::songsStore() const { return qobject_cast<PlaylistLocalSongsStore *>(store()); }
 
 qint64 PlaylistLocalSongsCtrl::playingSid() const { return m_queue ? m_queue->ssong().sid : -1; }
@@ -51,6 +62,10 @@ void PlaylistLocalSongsCtrl::initFunction()
 
 PlaylistLocalSongsCtrl::TestFn PlaylistLocalSongsCtrl::selectedFun()
 {
+    if (SongPickHooks_i *pick = pickHooks()) {
+        QPointer<QObject> guard = m_picker;
+        return [pick, guard](const SongEntity_c &song, int) { return guard && pick->pickSelected(song); };
+    }
     if (m_options.selected)
         return m_options.selected;
     return [this](const SongEntity_c &song, int) { return song.sid == playingSid(); };
@@ -58,6 +73,13 @@ PlaylistLocalSongsCtrl::TestFn PlaylistLocalSongsCtrl::selectedFun()
 
 PlaylistLocalSongsCtrl::ItemFn PlaylistLocalSongsCtrl::onItemTapFun()
 {
+    if (SongPickHooks_i *pick = pickHooks()) {
+        QPointer<QObject> guard = m_picker;
+        return [pick, guard](const SongEntity_c &song, int) {
+            if (guard)
+                pick->pickTap(song);
+        };
+    }
     if (m_options.onItemTap)
         return m_options.onItemTap;
     return [this](const SongEntity_c &song, int) {
@@ -82,6 +104,13 @@ std::optional<MyListEvent_c<PlaylistLocalSongsCtrl::AsyncFn>> PlaylistLocalSongs
 
 PlaylistLocalSongsCtrl::CtrlBtn<std::function<void()>> PlaylistLocalSongsCtrl::onPositionTapFun()
 {
+    if (SongPickHooks_i *pick = pickHooks()) {
+        QPointer<QObject> guard = m_picker;
+        return CtrlBtn<std::function<void()>>::shown([pick, guard] {
+            if (guard)
+                pick->pickPosition();
+        });
+    }
     if (m_options.onPositionTap)
         return *m_options.onPositionTap;
     return CtrlBtn<std::function<void()>>::shown([this] {
@@ -104,6 +133,13 @@ PlaylistLocalSongsCtrl::CtrlBtn<PlaylistLocalSongsCtrl::RemoveFn> PlaylistLocalS
 PlaylistLocalSongsCtrl::CtrlBtn<PlaylistLocalSongsCtrl::EditFn> PlaylistLocalSongsCtrl::onEditCancelFun()
 {
     return CtrlBtn<EditFn>::hidden();
+}
+
+PlaylistLocalSongsCtrl::CtrlBtn<PlaylistLocalSongsCtrl::AsyncFn> PlaylistLocalSongsCtrl::onEditOpenFun()
+{
+    if (pickHooks())
+        return CtrlBtn<AsyncFn>::hidden();
+    return MyListWidgetCtrl<SongEntity_c>::onEditOpenFun();
 }
 
 QCoro::Task<bool> PlaylistLocalSongsCtrl::ignoreRows(QList<int> rows)

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class LocalSongsViewCtrl;
+class SongPickHooks_i;
 class PlaylistLocalSongsStore;
 class PlaylistStore;
 
@@ -21,11 +22,15 @@ class PlaylistStore;
 //   menu              outside edit mode first "重新扫描" and "排序" (plain and inert while the
 //                     view loads), then the kit's rows, last "删除歌曲文件"
 //
+// With a picker (`picker`, a SongPickHooks_i such as the local-song picker's SongSelectCtrl) the
+// tap, the selected mark and the focus control are the picker's, and the edit button is hidden.
+//
 // Positions the kit hands over are rows of the store's list (its working copy in edit mode); they
 // are turned into songs before the library is changed.
 class PlaylistLocalSongsCtrl : public MyListWidgetCtrl<SongEntity_c> {
     Q_OBJECT
     Q_PROPERTY(LocalSongsViewCtrl *view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(QObject *picker READ picker WRITE setPicker NOTIFY viewChanged)
 
 public:
     explicit PlaylistLocalSongsCtrl(QObject *parent = nullptr);
@@ -35,6 +40,9 @@ public:
     LocalSongsViewCtrl *view() const { return m_view; }
     // Set before the controller is complete.
     void setView(LocalSongsViewCtrl *view);
+    QObject *picker() const { return m_picker; }
+    // Set before the controller is complete; an object that is no SongPickHooks_i is ignored.
+    void setPicker(QObject *picker);
 
     // "删除歌曲文件": opens edit mode; without a selection the toast "请选中要删除的本地歌曲";
     // else, once confirmed, the selected songs' files are deleted (LocalSongsViewCtrl).
@@ -61,12 +69,16 @@ protected:
     CtrlBtn<RemoveFn> onRemoveDoFun() override;
     MenuFn onMenuTapFun() override;
     CtrlBtn<EditFn> onEditCancelFun() override;
+    CtrlBtn<AsyncFn> onEditOpenFun() override;
 
 private:
     PlaylistLocalSongsStore *songsStore() const;
     qint64 playingSid() const;
     MenuRows menuRows(MenuRows kitRows, bool editing);
 
+    SongPickHooks_i *pickHooks() const;
+
     QPointer<LocalSongsViewCtrl> m_view;
+    QPointer<QObject> m_picker;
     QPointer<PlaylistStore> m_queue;
 };

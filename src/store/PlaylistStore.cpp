@@ -4,6 +4,7 @@
 #include "AudioStore.h"
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
+#include "HistorySongsPage.h"
 #include "LyricStore.h"
 #include "MyAudioPlayer.h"
 #include "MyPopup.h"
@@ -735,17 +736,10 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
         co_return std::nullopt;
     if (playlist.type == 101)
         loadPlain = MyLoadPlain_e::OnlyCache;
-    DataBaseStore *db = GlobalStore::database_s();
     if (pid >= PlaylistEntity_c::servicePidMin || (pid >= 200 && pid <= 299))
         co_return co_await m_userLists->load_playList_song(playlist, loadPlain);
-    if (pid == PlaylistEntity_c::historyPid) {
-        const QList<HistorySongEntityDB> rows = co_await db->historySong->anyId(MySortOrder_e::Desc);
-        QList<SongEntity_c> songs;
-        for (const HistorySongEntityDB &row : rows)
-            if (row.data())
-                songs << *row.data();
-        co_return songs;
-    }
+    if (pid == PlaylistEntity_c::historyPid)
+        co_return co_await HistorySongsPage::load_historySongs();
     if (pid == PlaylistEntity_c::localSongsPid)
         co_return co_await m_localLibrary->loadForPlaylist(playlist);
     co_return std::nullopt;

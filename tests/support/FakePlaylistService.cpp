@@ -194,13 +194,14 @@ FakePlaylistService::FakePlaylistService(FakeService *service, QObject *parent)
             ++lists[*pid].listen;
         return ok(true);
     });
-    route("GET", "/api/search/list", false, [this](const FakeRequest &r, User *u) {
+    // Private playlists are found too: opening one is what the client refuses.
+    route("GET", "/api/search/list", false, [this](const FakeRequest &r, User *) {
         const QString text = queryText(r, "str");
         if (text.isEmpty())
             return fail(4010);
         QList<qint64> found;
         for (const List &list : std::as_const(lists))
-            if (shown(list, u) && list.state == 200 && list.name.contains(text, Qt::CaseInsensitive))
+            if (!list.deleted && list.state == 200 && list.name.contains(text, Qt::CaseInsensitive))
                 found << list.pid;
         std::sort(found.begin(), found.end());
         ordered_json pids = ordered_json::array();

@@ -21,7 +21,8 @@
 //   POST /api/playlist/add/star/list        ?pid  4013 starred already, 4011 own or missing
 //   POST /api/playlist/set/list/songs       ?pid, JSON list of songs  4001 not the owner
 //   POST /api/playlist/add/listen/list      ?pid, the played source as body  listen + 1 (any pid)
-//   GET  /api/search/list                   ?str  pids of shown lists whose name holds it
+//   GET  /api/search/list                   ?str  pids of live lists whose name holds it (private
+//                                           ones too)
 //
 // The routes that need a user answer 4000 without a known token. A failure mode (5000, an
 // unreadable body, unreachable) applies to every route or to one. The requests, with their

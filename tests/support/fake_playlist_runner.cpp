@@ -8,7 +8,9 @@
 //
 // Seeded: user 7 "tester" (token "runner-token") with favourites of two songs, two playlists of
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
-// "other" (token "other-token"), "别人的歌单" with two songs.
+// "other" (token "other-token"), "别人的歌单" with two songs. User 8 also has "受保护的歌单"
+// (access 100, password "abcd", two songs) and "私密的歌单" (access 0, private), which the
+// playlist search finds by "歌单".
 #include "FakePlaylistService.h"
 #include "SongEntity.h"
 
@@ -50,6 +52,11 @@ int main(int argc, char **argv)
     model.addList(7, QStringLiteral("我的歌单 B"));
     const qint64 other = model.addList(8, QStringLiteral("别人的歌单"), songs(QStringLiteral("C"), 2, service.port()));
     model.users[7].starred << other;
+    const qint64 guarded = model.addList(8, QStringLiteral("受保护的歌单"), songs(QStringLiteral("P"), 2, service.port()));
+    model.lists[guarded].access = 100;
+    model.lists[guarded].passwd = QStringLiteral("abcd");
+    const qint64 closed = model.addList(8, QStringLiteral("私密的歌单"), songs(QStringLiteral("S"), 1, service.port()));
+    model.lists[closed].access = 0;
 
     // The program asks first whether the service works.
     service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));

@@ -225,15 +225,15 @@ private slots:
         QCOMPARE(ListWarp::controller()->count(), 5);
         for (bool night : {false, true}) {
             setNight(night);
-            QTRY_VERIFY(shown("queueSongName", view));
+            QTRY_VERIFY(shown("songName", view));
             shot(QStringLiteral("queue"));
         }
         setNight(false);
         // Edit mode: each row offers its menu with "移出播放列表".
         ListWarp::controller()->editOpen();
-        QTRY_VERIFY(shown("queueRowMenu", view));
+        QTRY_VERIFY(shown("songRowMenu", view));
         QTest::qWait(500);   // the rows make room for the check boxes
-        click(shown("queueRowMenu", view));
+        click(shown("songRowMenu", view));
         QTRY_VERIFY(MyNavigator_c::instance()->depth() > 0);
         shot(QStringLiteral("queue_row_menu"));
         MyNavigator_c::instance()->reset();

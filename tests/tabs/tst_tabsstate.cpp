@@ -47,8 +47,12 @@ QStringList namesOf(MyListBaseStore *store)
     QStringList names;
     for (int i = 0; i < store->count(); ++i) {
         const QVariant item = store->itemAt(i);
-        names << (item.canConvert<MySongListItem_c>() ? item.value<MySongListItem_c>().name()
-                                                       : item.toMap().value(QStringLiteral("name")).toString());
+        if (item.canConvert<MySongListItem_c>())
+            names << item.value<MySongListItem_c>().name();
+        else if (item.canConvert<MyPlaylistListItem_c>())
+            names << item.value<MyPlaylistListItem_c>().playlist.name;
+        else
+            names << item.toMap().value(QStringLiteral("name")).toString();
     }
     return names;
 }

@@ -15,7 +15,9 @@ import Tesselo.Components
 //
 // Properties: enableCheck (default true), header and empty (Components that replace the tip line
 // and the empty view), songs (a PlaylistLocalSongsStore of the caller's, such as the search
-// page's filtered one, shown in place of the view's own; set when the view is made).
+// page's filtered one, shown in place of the view's own; set when the view is made), picker (a
+// picker's hooks, such as the local-song picker's SongSelectCtrl: its tap, selected mark and
+// focus control replace the list's own and the edit button is hidden; set when the view is made).
 Item {
     id: local
     objectName: "playlistLocalSongs"
@@ -26,6 +28,7 @@ Item {
     readonly property alias viewCtrl: viewCtrl
     readonly property alias listCtrl: listCtrl
     property PlaylistLocalSongsStore songs: null
+    property QtObject picker: null
     readonly property PlaylistLocalSongsStore songsStore: songs ? songs : ownStore
     readonly property alias list: list
     readonly property var library: viewCtrl.library
@@ -43,6 +46,7 @@ Item {
         id: listCtrl
         store: local.songsStore
         view: viewCtrl
+        picker: local.picker
         enableCheck: local.enableCheck
         onSortRequested: local.openSort()
     }
@@ -236,11 +240,11 @@ Item {
             width: none ? 0 : MyScreen.u(s)
             height: width
             visible: !none
-            MyImage {
+            MySongIcon {
                 anchors.fill: parent
                 visible: !!parent.item && parent.item.coverSrc !== ""
-                src: visible ? parent.item.coverSrc : ""
-                borderRadius: MyScreen.u(40)
+                song: visible ? parent.item : null
+                borderRadius: 40
                 clearMemoryCacheWhenDispose: local.songsStore.count < 30
             }
             MySvgImage {

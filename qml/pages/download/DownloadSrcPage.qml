@@ -123,11 +123,11 @@ MyPageBase {
                 property var item
                 width: MyScreen.u(160)
                 height: width
-                MyImage {
+                MySongIcon {
                     anchors.fill: parent
                     visible: !!parent.item && parent.item.cover !== ""
-                    src: visible ? parent.item.cover : ""
-                    borderRadius: MyScreen.u(40)
+                    song: visible ? parent.item.song : null
+                    borderRadius: 40
                     clearMemoryCacheWhenDispose: !!page.queue && page.queue.count > 30
                 }
                 MySvgImage {

@@ -70,11 +70,13 @@ Item {
         }
     }
 
+    // A plain input of five lines, or for a hidden text (a password) one line with its eye.
     component InputArea: Item {
-        property alias input: field
+        readonly property var input: page.pageArg && page.pageArg.obscure ? secret.input : field
         MyInput {
             id: field
             objectName: "textInputField"
+            visible: !(page.pageArg && page.pageArg.obscure)
             anchors.fill: parent
             anchors.leftMargin: MyScreen.u(30)
             anchors.rightMargin: MyScreen.u(30)
@@ -83,7 +85,22 @@ Item {
             holder: textHolder
             lines: 5
         }
-        TapHandler { onTapped: field.input.field.forceActiveFocus() }
+        Loader {
+            id: secret
+            readonly property var input: item ? item.input : field
+            active: !!page.pageArg && page.pageArg.obscure
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: MyScreen.u(30)
+            anchors.rightMargin: MyScreen.u(30)
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: MyInputPasswd {
+                objectName: "textInputSecret"
+                holder: textHolder
+                labelText: page.pageArg ? page.pageArg.title : ""
+            }
+        }
+        TapHandler { onTapped: parent.input.input.field.forceActiveFocus() }
     }
 
     component ButtonRow: Row {

@@ -7,8 +7,8 @@ import Tesselo.Tabs
 // The music tab, by the view ratio (switching without animation): below 1, a column of a 60-unit
 // gap, the favourites row, a 60-unit gap and the playlist manager; from 1 up, two halves — the
 // gap, the favourites row and the control block, beside the playlist manager 75 units below its
-// top. The favourites row and the manager are the song lists' (MusicFavorySlot,
-// MusicPlaylistManagerSlot hold their places).
+// top. The favourites row (BuildPlaylistFavory) and the manager (BuildPlaylistManager, its group
+// the tab's stored choice) are the song lists'.
 Item {
     id: music
     objectName: "musicPage"
@@ -20,11 +20,13 @@ Item {
             Column {
                 objectName: "musicColumn"
                 Item { width: 1; height: MyScreen.u(60) }
-                MusicFavorySlot { id: favory; width: parent.width }
+                BuildPlaylistFavory { id: favory; width: parent.width }
                 Item { width: 1; height: MyScreen.u(60) }
-                MusicPlaylistManagerSlot {
+                BuildPlaylistManager {
                     width: parent.width
                     height: parent.height - favory.height - 2 * MyScreen.u(60)
+                    type: MusicPageState.playlistContentType
+                    setType: t => MusicPageState.playlistContentType = t
                 }
             }
         }
@@ -32,7 +34,7 @@ Item {
             Column {
                 objectName: "musicFirstHalf"
                 Item { width: 1; height: MyScreen.u(60) }
-                MusicFavorySlot { id: favory; width: parent.width }
+                BuildPlaylistFavory { id: favory; width: parent.width }
                 MusicControlBlock {
                     width: parent.width
                     height: parent.height - favory.height - MyScreen.u(60)
@@ -41,9 +43,11 @@ Item {
         }
         wideSecondaryBody: Component {
             Item {
-                MusicPlaylistManagerSlot {
+                BuildPlaylistManager {
                     anchors.fill: parent
                     anchors.topMargin: MyScreen.u(75)
+                    type: MusicPageState.playlistContentType
+                    setType: t => MusicPageState.playlistContentType = t
                 }
             }
         }

@@ -19,6 +19,7 @@ MyPageBaseVH {
     readonly property int localType: 1
 
     MyTextHolder { id: keyword }
+    readonly property var searchCtrl: ctrl
     SearchPageCtrl {
         id: ctrl
         keyword: keyword.text
@@ -145,31 +146,44 @@ MyPageBaseVH {
                 Component.onCompleted: if (has) made = true
                 active: made
                 visible: area.type === modelData && has
-                sourceComponent: MyListWidget {
-                    controller: MyListWidgetCtrl {
-                        store: ctrl.storeObjectOf(kept.modelData)
-                        isFrame: true
-                        enableCheck: false
-                        enableDrop: false
+                sourceComponent: modelData === 0 ? playlistResults : otherResults
+                Component {
+                    id: playlistResults
+                    // The playlists: the playlist list (no checks, no dragging, access tags);
+                    // a tap opens the playlist under its access rules.
+                    PlayListsDetail {
+                        objectName: "playlistResults"
+                        ctrl: page.searchCtrl.playlistList()
                     }
-                    itemInfo: Component {
-                        Column {
-                            property var item
-                            x: MyScreen.u(30)
-                            spacing: MyScreen.u(10)
-                            MyTextMain {
-                                width: parent.width - MyScreen.u(30)
-                                text: item ? (item.name || item.title || "") : ""
-                                fontSize: 44
-                                maxLines: 1
-                                elide: Text.ElideRight
-                            }
-                            MyTextCross {
-                                width: parent.width - MyScreen.u(30)
-                                text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
-                                fontSize: 36
-                                maxLines: 1
-                                elide: Text.ElideRight
+                }
+                Component {
+                    id: otherResults
+                    MyListWidget {
+                        controller: MyListWidgetCtrl {
+                            store: ctrl.storeObjectOf(kept.modelData)
+                            isFrame: true
+                            enableCheck: false
+                            enableDrop: false
+                        }
+                        itemInfo: Component {
+                            Column {
+                                property var item
+                                x: MyScreen.u(30)
+                                spacing: MyScreen.u(10)
+                                MyTextMain {
+                                    width: parent.width - MyScreen.u(30)
+                                    text: item ? (item.name || item.title || "") : ""
+                                    fontSize: 44
+                                    maxLines: 1
+                                    elide: Text.ElideRight
+                                }
+                                MyTextCross {
+                                    width: parent.width - MyScreen.u(30)
+                                    text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
+                                    fontSize: 36
+                                    maxLines: 1
+                                    elide: Text.ElideRight
+                                }
                             }
                         }
                     }

@@ -79,6 +79,17 @@ QObject *ListWarp::listCtrl()
     return ctrl;
 }
 
+PlaylistRef ListWarp::queuePlaylist()
+{
+    static const PlaylistRef playlist = [] {
+        auto p = std::make_shared<PlaylistEntity_c>();
+        if (const PlaylistStore *q = queue())
+            *p = q->slist();
+        return p;
+    }();
+    return playlist;
+}
+
 void ListWarp::initController(MyListBaseStore *base)
 {
     auto *store = static_cast<MySongListStore *>(base);
@@ -89,8 +100,12 @@ void ListWarp::initController(MyListBaseStore *base)
     }
     QPointer<PlaylistStore> guard(q);
     store->addWorker(connect(q, &PlaylistStore::slistChanged, store, [store, guard] {
-        if (guard)
-            store->update_list(guard->slist().song);
+        if (!guard)
+            return;
+        *queuePlaylist() = guard->slist();
+        store->update_list(guard->slist().song);
+        if (auto *ctrl = qobject_cast<PlaylistSongs *>(listCtrl()))
+            ctrl->notifyPlaylistChanged();
     }));
     store->addWorker(connect(q, &PlaylistStore::ssongChanged, store, [store, guard] {
         store->update();
@@ -108,8 +123,10 @@ bool ListWarp::hasPlaylist() const
 void ListWarp::syncList()
 {
     listCtrl();   // the list starts (and follows the queue from now on) with the first tab shown
-    if (const PlaylistStore *q = queue())
+    if (const PlaylistStore *q = queue()) {
+        *queuePlaylist() = q->slist();
         controller()->update_list(q->slist().song, false);
+    }
 }
 
 void ListWarp::scrollToPlaying()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MySongListItem.h"
+#include "PlaylistSongsTypes.h"
 
 #include <QCoroQmlTask>
 #include <QCoroTask>
@@ -22,7 +23,8 @@ class MyDebounce_c;
 // `controller()` is created on first use with an empty list and lives until the process ends,
 // also while the now-playing page is closed; every queue tab shown uses it. When it starts (the
 // first view starts it) it adds two watchers of the play queue to its workers:
-//   the current playlist changes  -> the list becomes that playlist's songs (update_list);
+//   the current playlist changes  -> the list becomes that playlist's songs (update_list), and
+//                                    queuePlaylist() that playlist;
 //   the current song changes      -> the rows are redrawn (the playing mark moves), and a 500 ms
 //                                    debouncer is fed: 500 ms after the last change, when the
 //                                    queue's "scroll to the playing song" setting is on, the
@@ -61,6 +63,8 @@ public:
     static MySongListStore *controller();
     MyListBaseStore *controllerObject() const { return controller(); }
     static QObject *listCtrl();
+    // The current playlist as the queue list plays from it, kept in step with the play queue.
+    static PlaylistRef queuePlaylist();
 
     // A playlist is chosen: the current playlist's pid is 1 or more.
     bool hasPlaylist() const;

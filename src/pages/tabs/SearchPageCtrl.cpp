@@ -7,7 +7,10 @@
 #include "MyStackTrace.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
+#include "PlaylistRoutes.h"
 #include "UserStore.h"
+
+#include <QJsonDocument>
 
 namespace {
 
@@ -58,6 +61,10 @@ SearchPageCtrl::SearchPageCtrl(QObject *parent)
     : QObject(parent)
     , m_localStore(std::make_unique<PlaylistLocalSongsStore>())
 {
+    MyListStoreOptions_c options;
+    options.layoutType = MyListLayoutArg_c::userDefault();
+    options.onInitFun = [](MyListBaseStore *s) { PlayListsDetail::initControllerWorker(s); };
+    m_playlistStore = new MyPlaylistListStore({}, std::move(options), this);
     for (size_t i = 0; i < m_stores.size(); ++i) {
         m_stores[i] = std::make_unique<MyListStore<QVariant>>();
         m_searches[i] = defaultSearch(SearchType_e(i));
@@ -78,14 +85,28 @@ SearchPageCtrl::SearchFn SearchPageCtrl::defaultSearch(SearchType_e type)
     return {};
 }
 
-QVariantMap SearchPageCtrl::playlistRow(const PlaylistEntity_c &playlist)
+QVariant SearchPageCtrl::playlistRow(const PlaylistEntity_c &playlist) { return QVariant::fromValue(playlist); }
+
+PlaylistEntity_c SearchPageCtrl::playlistOfRow(const QVariant &row)
 {
-    return {{QStringLiteral("pid"), playlist.pid},
-            {QStringLiteral("name"), playlist.name},
-            {QStringLiteral("depict"), playlist.depict},
-            {QStringLiteral("songNum"), playlist.song_num},
-            {QStringLiteral("access"), playlist.access},
-            {QStringLiteral("cover"), playlist.icon.src.isEmpty() ? QString() : playlist.icon.toString()}};
+    if (row.metaType() == QMetaType::fromType<PlaylistEntity_c>())
+        return row.value<PlaylistEntity_c>();
+    if (row.typeId() == QMetaType::QVariantMap)
+        return PlaylistEntity_c::fromJsonStr(QString::fromUtf8(QJsonDocument::fromVariant(row).toJson(QJsonDocument::Compact)));
+    return PlaylistEntity_c();
+}
+
+QObject *SearchPageCtrl::playlistList()
+{
+    if (!m_playlistList) {
+        PlayListsDetail::Options o;
+        o.enableCheck = false;
+        o.enableDrop = false;
+        o.showAccess = true;
+        m_playlistList = new PlayListsDetail(m_playlistStore, std::move(o), this);
+        m_playlistList->init();
+    }
+    return m_playlistList;
 }
 
 void SearchPageCtrl::setKeyword(const QString &keyword)
@@ -100,6 +121,8 @@ MyListBaseStore *SearchPageCtrl::storeOf(int type) const
 {
     if (type == int(SearchType_e::LocalSong))
         return m_localStore.get();
+    if (type == int(SearchType_e::Playlist))
+        return m_playlistStore;
     return type >= 0 && type < int(m_stores.size()) ? m_stores[size_t(type)].get() : nullptr;
 }
 
@@ -130,7 +153,7 @@ QCoro::Task<> SearchPageCtrl::search()
     const size_t i = size_t(type);
     const quint64 generation = ++m_generation[i];
     setResult(type, m_results[i].value_or(QVariantList()));
-    m_stores[i]->setIsAllShimmer(true);
+    storeOf(int(type))->setIsAllShimmer(true);
 
     QPointer<SearchPageCtrl> self(this);
     const SearchFn fn = m_searches[i];
@@ -147,6 +170,13 @@ QCoro::Task<> SearchPageCtrl::search()
     if (!self || generation != self->m_generation[i])
         co_return;
     setResult(type, rows);
-    m_stores[i]->update_list(rows.value_or(QVariantList()), false);
-    m_stores[i]->setIsAllShimmer(false);
+    if (type == SearchType_e::Playlist) {
+        QList<PlaylistEntity_c> playlists;
+        for (const QVariant &row : rows.value_or(QVariantList()))
+            playlists << playlistOfRow(row);
+        m_playlistStore->update_list(std::move(playlists), false);
+    } else {
+        m_stores[i]->update_list(rows.value_or(QVariantList()), false);
+    }
+    storeOf(int(type))->setIsAllShimmer(false);
 }

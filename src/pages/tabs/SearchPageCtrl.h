@@ -2,6 +2,7 @@
 
 #include "MyListStore.h"
 #include "MySongListItem.h"
+#include "PlayListsDetail.h"
 #include "PlaylistEntity.h"
 #include "PlaylistLocalLibrary.h"
 #include "PlaylistLocalSongsStore.h"
@@ -27,6 +28,9 @@
 // the library as it loads and keeps showing the last keyword's songs. The other types ask their search (the playlist, lyric and user stores;
 // Bilibili has none without its plugin) and refuse an empty keyword with "请输入搜索内容".
 //
+// Playlist results are shown by the playlist list (PlayListsDetail: no checks, no dragging, access
+// tags) over a store of PlaylistEntity_c (`playlistList`).
+//
 // Result of a type: none until its first search (the page shows its placeholder), then a list,
 // also an empty one; a failed search makes it none again. While a search of a type runs its list
 // shows shimmering rows. Only the latest search of each type is shown: a search that ends after a
@@ -50,8 +54,10 @@ public:
     // The searches of the other types (the program's by default; tests put theirs in place).
     SearchFn &searchOf(SearchType_e type) { return m_searches[size_t(type)]; }
     static SearchFn defaultSearch(SearchType_e type);
-    // A playlist of the service as a row of the result list.
-    static QVariantMap playlistRow(const PlaylistEntity_c &playlist);
+    // A playlist of the service as a row of the result list, and back (a map is read as the
+    // playlist's JSON).
+    static QVariant playlistRow(const PlaylistEntity_c &playlist);
+    static PlaylistEntity_c playlistOfRow(const QVariant &row);
 
     QString keyword() const { return m_keyword; }
     void setKeyword(const QString &keyword);
@@ -61,6 +67,8 @@ public:
     MyListBaseStore *storeOf(int type) const;
     // The list store of a type as QML takes it.
     Q_INVOKABLE QObject *storeObjectOf(int type) const { return storeOf(type); }
+    // The playlist results' list (made on first use).
+    Q_INVOKABLE QObject *playlistList();
     // Whether the type's holder holds a list (an empty one too).
     Q_INVOKABLE bool hasResult(int type) const;
     const Rows &result(SearchType_e type) const { return m_results[size_t(type)]; }
@@ -80,6 +88,8 @@ private:
     QString m_keyword;
     std::unique_ptr<PlaylistLocalSongsStore> m_localStore;
     std::array<std::unique_ptr<MyListStore<QVariant>>, 5> m_stores;
+    MyPlaylistListStore *m_playlistStore;
+    PlayListsDetail *m_playlistList = nullptr;
     std::array<Rows, 5> m_results;
     std::array<quint64, 5> m_generation{};
     std::array<SearchFn, 5> m_searches;

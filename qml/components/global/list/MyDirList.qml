@@ -95,10 +95,10 @@ MyList {
             visible: !none
 
             // A file: its cover when it is a song with one (covers shown), else a picture.
-            MyImage {
+            MySongIcon {
                 anchors.fill: parent
                 visible: !!lead.item && !lead.item.isDir && lead.songFile && MyListEnv.isShowIconInSongs && lead.item.hasCover
-                src: visible ? lead.item.coverSrc : ""
+                song: visible ? lead.item : null
                 borderRadius: lead.c
                 clearMemoryCacheWhenDispose: lead.dropWhenGone
             }

@@ -28,18 +28,31 @@ Item {
                 title: r.title,
                 infoCross: r.subtitle,
                 emphasis: r.emphasis,
-                rightWidget: r.rowId === "jump" ? jumpStrip : (r.pointRight ? pointRight : null),
+                rightWidget: r.rowId === "jump" ? jumpStrip : (r.rightText !== "" ? rightText : (r.pointRight ? pointRight : null)),
                 onTap: r.hasTap ? (controller, item, index) => content.menu.tap(at) : null
             })
             row.rowId = r.rowId
             row.at = at
             row.targets = r.jumpTargets
+            row.rightText = r.rightText
             built.push(row)
         }
         rows.update_list(built)
     }
 
     Component { id: pointRight; MySimpleBtn_pointRight {} }
+    // A row's current value at its right end (the bound lyric of a song's menu).
+    Component {
+        id: rightText
+        MyTextCross {
+            objectName: "menuRightText"
+            readonly property var row: parent ? parent.rowItem : null
+            width: Math.min(implicitWidth, content.width / 3)
+            text: row ? row.rightText : ""
+            maxLines: 1
+            elide: Text.ElideMiddle
+        }
+    }
     Component {
         id: jumpStrip
         ListView {

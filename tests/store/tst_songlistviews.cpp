@@ -1,0 +1,444 @@
+// The song and playlist views in the application frame, in a real window over the real stores, a
+// real database and the fake playlist service: the songs page narrow and wide (side panel on and
+// off, the choice stored), the history page, the music tab's favourites row and manager, each
+// sheet (sort, search, copy, add music, the local-song picker and its chosen songs, the song menu,
+// the password page), and a lost cover coming back in a song row. With TESSELO_SHOTS set to a
+// folder, the views leave screenshots there in a light and a night theme.
+#include "DataBaseStore.h"
+#include "FakePlaylistService.h"
+#include "GlobalStore.h"
+#include "HistorySongsPage.h"
+#include "LocalLibraryViews.h"
+#include "MsgStore.h"
+#include "MyAudioViews.h"
+#include "MyFrameViewTest.h"
+#include "MyNet_c.h"
+#include "MyRouteQml.h"
+#include "MySrcFileOps_c.h"
+#include "MyUrl_e.h"
+#include "MyViewSetup.h"
+#include "MyViewStr.h"
+#include "OverlayStore.h"
+#include "PageTestSupport.h"
+#include "PlaylistSongs.h"
+#include "PluginsStore.h"
+#include "RouteTestUtil.h"
+#include "SongBottomSheet.h"
+#include "SongListViews.h"
+#include "SongSearchSheet.h"
+#include "MyTask.h"
+#include "SongsPage.h"
+#include "SongsPageShared.h"
+#include "ThemeStore.h"
+#include "UserStore.h"
+
+#include <QCoroSignal>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TesseloPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_SettingPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_PageCtrlPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_TabsPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_MusicWarpPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+SongEntity_c song(int i, const QString &name, const QString &artist, MySrcType_e kind = MySrcType_e::Local)
+{
+    SongAudioSrc_c src(QStringLiteral("/music/%1.flac").arg(i));
+    src.info.type = kind;
+    if (kind == MySrcType_e::Bili)
+        src.src = QStringLiteral("BV1xx411c7m%1").arg(i);
+    return SongEntity_c{.sid = 100 + i, .name = name, .artist = artist, .type = 101, .audio = {src}};
+}
+
+QList<SongEntity_c> someSongs()
+{
+    const QStringList names{QStringLiteral("晴天"), QStringLiteral("Lemon"), QStringLiteral("夜に駆ける"),
+                            QStringLiteral("Yesterday"), QStringLiteral("千本桜"), QStringLiteral("稻香"),
+                            QStringLiteral("Shape of You"), QStringLiteral("海阔天空")};
+    QList<SongEntity_c> songs;
+    for (int i = 0; i < names.size(); ++i)
+        songs << song(i, names.at(i), QStringLiteral("歌手 %1").arg(i + 1),
+                      i == 1 ? MySrcType_e::Bili : i == 3 ? MySrcType_e::UrlLink : MySrcType_e::Local);
+    return songs;
+}
+
+} // namespace
+
+class TestSongListViews : public QObject {
+    Q_OBJECT
+
+    PageRun run;
+    std::unique_ptr<FakeService> m_svc;
+    std::unique_ptr<FakePlaylistService> m_model;
+    std::unique_ptr<ThemeStore> m_theme;
+    std::unique_ptr<OverlayStore> m_overlay;
+    std::unique_ptr<MsgStore> m_msg;
+    std::unique_ptr<PluginsStore> m_plugins;
+    std::unique_ptr<UserStore> m_user;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_view = nullptr;
+    PlaylistEntity_c m_local;
+    MyNavigator_c *nav() { return MyNavigator_c::instance(); }
+
+    QQuickItem *root() { return m_view->findChild<QQuickItem *>(QStringLiteral("appFrame")); }
+    QQuickItem *find(const QString &name, QQuickItem *in = nullptr) { return myview::findVisible(in ? in : root(), name); }
+    QQuickItem *findText(QQuickItem *from, const QString &text)
+    {
+        if (from->isVisible() && from->inherits("QQuickText") && from->property("text").toString() == text)
+            return from;
+        const QList<QQuickItem *> children = from->childItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if (QQuickItem *found = findText(*it, text))
+                return found;
+        return nullptr;
+    }
+    void clickAt(QQuickItem *item, qreal fx = 0.5) { myview::tap(m_view, item, fx); }
+    bool settled()
+    {
+        QObject *stack = root()->findChild<QObject *>(QStringLiteral("routeStack"));
+        return !stack->property("busy").toBool();
+    }
+    void resize(int w, int h) { myview::resize(m_view, w, h); }
+    void shot(const QString &name)
+    {
+        QTest::qWait(700);   // sheets and pages come to rest
+        myview::shot(m_view, m_theme.get(), name);
+    }
+    template <typename T>
+    T *expose(T *store, const char *name)
+    {
+        QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
+        return store;
+    }
+    void openSongs(const PlaylistEntity_c &playlist)
+    {
+        startRoute(QStringLiteral("/songs"), QVariant::fromValue(std::make_shared<PlaylistEntity_c>(playlist)));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("songsPage")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songName")), 10000);
+    }
+    void closeTop()
+    {
+        nav()->reset();
+        QTRY_VERIFY(settled());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc|file):")));
+        MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
+        MyAudioPlayer_c::audioUseLib = MyAudioBaseLib_e::Libmpv;
+        PageRun::wipe();
+        MyLogger::initDo();
+        m_svc = std::make_unique<FakeService>();
+        m_model = std::make_unique<FakePlaylistService>(m_svc.get());
+        m_model->addUser(QStringLiteral("t7"), 7, QStringLiteral("tester"));
+        m_model->lists[m_model->users[7].favory].songs = nlohmann::ordered_json::parse(SongEntity_c::listToUtf8(someSongs().mid(0, 3)));
+        m_model->addList(7, QStringLiteral("通勤路上"), nlohmann::ordered_json::parse(SongEntity_c::listToUtf8(someSongs())));
+        m_model->addList(7, QStringLiteral("深夜电台"));
+        MyUrl_e::myUrl_prefix = m_svc->base() + u'/';
+        MyUrl_e::myUrl_host = QStringLiteral("127.0.0.1:%1").arg(m_svc->port());
+        run.open();
+        run.global->baseInitDo(true);
+        m_theme = std::make_unique<ThemeStore>();
+        MyStoreRegistry::put<ThemeStore>(m_theme.get());
+        m_theme->setSystemDarkSource([] { return false; });
+        dbWait(m_theme->initDo());
+        m_overlay = std::make_unique<OverlayStore>();
+        MyStoreRegistry::put<OverlayStore>(m_overlay.get());
+        m_msg = std::make_unique<MsgStore>();
+        MyStoreRegistry::put<MsgStore>(m_msg.get());
+        m_plugins = std::make_unique<PluginsStore>();
+        MyStoreRegistry::put<PluginsStore>(m_plugins.get());
+        m_user = std::make_unique<UserStore>();
+        MyStoreRegistry::put<UserStore>(m_user.get());
+        m_user->setUser(7, QStringLiteral("tester"));
+        dbWait(m_user->signIn_todo(QStringLiteral("t7")));
+        dbWait(run.playlist->favory()->load_playlist_favory());
+        dbWait(run.playlist->userLists()->load_playList_create());
+        expose(run.db.get(), "DataBaseStore");
+        expose(run.global.get(), "GlobalStore");
+        expose(run.src.get(), "SrcStore");
+        expose(run.setting.get(), "SettingStore");
+        expose(m_theme.get(), "ThemeStore");
+        expose(run.audio.get(), "AudioStore");
+        expose(run.lyric.get(), "LyricStore");
+        expose(run.playlist.get(), "PlaylistStore");
+        expose(run.webdav.get(), "WebdavStore");
+        expose(m_overlay.get(), "OverlayStore");
+        expose(m_msg.get(), "MsgStore");
+        expose(m_plugins.get(), "PluginsStore");
+        expose(m_user.get(), "UserStore");
+        myInstallAudioViews(run.audio.get());
+        myInstallLocalLibraryViews();
+        myRegisterSongListViewTypes();
+        myRegisterRouteQml();
+
+        // A local playlist as the music tab makes one, with songs; another empty one.
+        m_local.name = QStringLiteral("我的本地歌单");
+        m_local.depict = QStringLiteral("下班路上听的歌");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(m_local)));
+        m_local.setSongs(someSongs());
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_setSongs(m_local)));
+        PlaylistEntity_c empty;
+        empty.name = QStringLiteral("空歌单");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(empty)));
+        dbWait(run.playlist->localDB_getList());
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        myInstallViewProviders(*m_engine);
+        m_engine->loadData(R"(import QtQuick
+import QtQuick.Window
+import Tesselo
+import Tesselo.Components
+Window {
+    width: 540; height: 960; visible: true
+    flags: Qt.Window | Qt.FramelessWindowHint
+    MyWindowBase {
+        anchors.fill: parent
+        AppFrame { objectName: "appFrame"; anchors.fill: parent }
+    }
+})");
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_view);
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        QTRY_VERIFY(nav()->hasOverlay());
+    }
+    void cleanup()
+    {
+        nav()->reset();
+        QTRY_VERIFY(settled());
+        resize(540, 960);
+        clearToast();
+    }
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        MyLogger::closeFiles();
+        run.close();
+    }
+
+    // Narrow: the header above the list; wide: the side panel, hidden by "pointLeft" (stored),
+    // brought back by "pointRight".
+    void songsPageLayouts()
+    {
+        openSongs(m_local);
+        QVERIFY(find(QStringLiteral("songsHeader")));
+        QCOMPARE(find(QStringLiteral("songsPid"))->property("text").toString(), QStringLiteral("PID: %1").arg(m_local.pid));
+        QVERIFY(find(QStringLiteral("songsLocalTag")));
+        QVERIFY(find(QStringLiteral("songsAddMusic")));
+        QVERIFY(findText(root(), QStringLiteral("Bili")));
+        shot(QStringLiteral("songs-narrow"));
+        resize(1280, 720);
+        QTRY_VERIFY(find(QStringLiteral("rowIconHide")));
+        QVERIFY(!find(QStringLiteral("songsHeader")));
+        shot(QStringLiteral("songs-wide"));
+        clickAt(find(QStringLiteral("rowIconHide")));
+        QTRY_VERIFY(find(QStringLiteral("rowIconShow")));
+        QTRY_COMPARE(run.stored(SongsPageShared::kIdShowRowIcon).value_or(QString()), QStringLiteral("false"));
+        shot(QStringLiteral("songs-wide-panel-off"));
+        clickAt(find(QStringLiteral("rowIconShow")));
+        QTRY_VERIFY(find(QStringLiteral("rowIconHide")));
+        QTRY_COMPARE(run.stored(SongsPageShared::kIdShowRowIcon).value_or(QString()), QStringLiteral("true"));
+    }
+
+    // Edit mode shows each row's menu; the menu of a Bilibili song offers its video and no download.
+    void songMenuAndSheets()
+    {
+        openSongs(m_local);
+        clickAt(find(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("songRowMenu")));
+        QTest::qWait(500);
+        QList<QQuickItem *> menus;
+        myview::collect(root(), QStringLiteral("songRowMenu"), menus);
+        QQuickItem *second = nullptr;
+        for (QQuickItem *m : std::as_const(menus))
+            if (m->isVisible() && m->parentItem() && m->parentItem()->property("index").toInt() == 1)
+                second = m;
+        QVERIFY(second);
+        clickAt(second);
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        QTRY_VERIFY(findText(root(), QStringLiteral("前往该B站视频")));
+        QVERIFY(!findText(root(), QStringLiteral("下载")));
+        shot(QStringLiteral("sheet-song-menu"));
+        closeTop();
+
+        // The list menu's search.
+        openSongs(m_local);
+        myDetach(qobject_cast<PlaylistSongs *>(find(QStringLiteral("songsList"))->property("ctrl").value<QObject *>())->searchSheet(),
+                 QStringLiteral("search"));
+        QTRY_VERIFY(find(QStringLiteral("songSearchSheet")));
+        QObject *search = find(QStringLiteral("songSearchSheet"))->property("search").value<QObject *>();
+        QVERIFY(search);
+        QMetaObject::invokeMethod(search, "search", Q_ARG(QString, QStringLiteral("天")));
+        QTRY_COMPARE(qobject_cast<SongSearchSheet *>(search)->store()->count(), 2);
+        shot(QStringLiteral("sheet-search"));
+        closeTop();
+
+        // The sort sheet.
+        myDetach(SongBottomSheet::showSortSongs([](int, int) {}, 1, int(MyLocalFileSortType_e::Size)), QStringLiteral("sort"));
+        QTRY_VERIFY(find(QStringLiteral("songSortSheet")));
+        QCOMPARE(find(QStringLiteral("sortReverse"))->property("value").toBool(), true);
+        shot(QStringLiteral("sheet-sort"));
+        closeTop();
+
+        // The copy: the pick sheet with its dedup row, the favourites and the local tab.
+        myDetach(SongBottomSheet::showAppendSongToList(someSongs().mid(0, 3)), QStringLiteral("copy"));
+        QTRY_VERIFY(find(QStringLiteral("selectPlaylistSheet")));
+        QTRY_VERIFY(find(QStringLiteral("dedupSwitch")));
+        QTRY_VERIFY(findText(root(), QStringLiteral("通勤路上")));   // signed in: "我的歌单"
+        shot(QStringLiteral("sheet-copy"));
+        clickAt(find(QStringLiteral("pickTab2")));
+        QTRY_VERIFY(findText(root(), QStringLiteral("空歌单")));
+        closeTop();
+    }
+
+    void addMusicAndPicker()
+    {
+        // The library the picker shows.
+        QList<LocalSongEntityDB> rows;
+        for (const SongEntity_c &s : someSongs()) {
+            LocalSongEntityDB row;
+            row.id = s.sid;
+            row.updateData(s);
+            rows << row;
+        }
+        dbWait(run.db->localSong->clearAndSets(rows));
+        dbWait(run.playlist->localLibrary()->load_localSongs(SongHashCalcType_e::None, true, true, false));
+
+        openSongs(m_local);
+        clickAt(find(QStringLiteral("songsAddMusic")));
+        QTRY_VERIFY(find(QStringLiteral("addMusicSheet")));
+        QTRY_VERIFY(findText(root(), QStringLiteral("添加一首自定义歌曲")));
+        shot(QStringLiteral("sheet-add-music"));
+        clickAt(findText(root(), QStringLiteral("批量导入本地歌曲")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongName"), find(QStringLiteral("localSongSelectSheet"))), 10000);
+        QTest::qWait(700);   // the sheet comes in
+        // The first two songs the picker shows.
+        QList<QQuickItem *> names;
+        myview::collect(find(QStringLiteral("localSongSelectSheet")), QStringLiteral("localSongName"), names);
+        names.erase(std::remove_if(names.begin(), names.end(), [this](QQuickItem *i) {
+                        return !i->isVisible() || i->mapToScene(QPointF(0, i->height())).y() > m_view->height();
+                    }),
+                    names.end());
+        std::sort(names.begin(), names.end(), [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        QVERIFY(names.size() >= 2);
+        clickAt(names.at(0));
+        clickAt(names.at(1));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（2）"));
+        shot(QStringLiteral("sheet-local-picker"));
+        clickAt(find(QStringLiteral("selectedRow")), 0.2);
+        QTRY_VERIFY(find(QStringLiteral("selectedSongs")));
+        QTRY_VERIFY(find(QStringLiteral("selectedSubtract")));
+        shot(QStringLiteral("sheet-local-picker-chosen"));
+        clickAt(find(QStringLiteral("selectedSubtract")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（1）"));
+    }
+
+    void historyAndPassword()
+    {
+        for (const SongEntity_c &s : someSongs()) {
+            HistorySongEntityDB row;
+            row.updateData(s);
+            dbWait(run.db->historySong->sets(row));
+        }
+        startRoute(QStringLiteral("/song/history"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("historySongsPage")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findText(root(), QStringLiteral("海阔天空")), 10000);
+        shot(QStringLiteral("history-narrow"));
+        resize(1280, 720);
+        QTRY_VERIFY(find(QStringLiteral("historyPicture")));
+        shot(QStringLiteral("history-wide"));
+        closeTop();
+
+        // Another user's protected playlist: the password page hides what is typed.
+        const qint64 pid = m_model->addList(8, QStringLiteral("受保护"));
+        PlaylistEntity_c p;
+        p.pid = pid;
+        p.uid = 8;
+        p.name = QStringLiteral("受保护");
+        p.state = 200;
+        p.access = 100;
+        p.type = 1;
+        resize(540, 960);
+        startRoute(QStringLiteral("/songs"), QVariant::fromValue(std::make_shared<PlaylistEntity_c>(p)));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("textInputSecret")), 10000);
+        QTRY_VERIFY(settled());
+        QCOMPARE(find(QStringLiteral("textInputSecret"))->property("hidden").toBool(), true);
+        shot(QStringLiteral("password"));
+    }
+
+    void musicTab()
+    {
+        startRoute(QStringLiteral("/home/music"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playlistManager")), 10000);
+        QTRY_VERIFY(find(QStringLiteral("favoryTitle")));
+        clickAt(find(QStringLiteral("contentType0")));
+        QTRY_VERIFY_WITH_TIMEOUT(findText(root(), QStringLiteral("通勤路上")), 10000);
+        shot(QStringLiteral("music-tab-mine"));
+        clickAt(find(QStringLiteral("contentType2")));
+        QTRY_VERIFY_WITH_TIMEOUT(findText(root(), QStringLiteral("我的本地歌单")), 10000);
+        shot(QStringLiteral("music-tab-local"));
+        resize(1280, 720);
+        QTRY_VERIFY(findText(root(), QStringLiteral("我的本地歌单")));
+        shot(QStringLiteral("music-tab-wide"));
+        // A tap on the playlist opens its songs, its cover flying along.
+        clickAt(findText(root(), QStringLiteral("我的本地歌单")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songsPage")), 10000);
+    }
+
+    // A song whose extracted cover is gone from the image cache: "songIcon", then its cover.
+    void lostCoverComesBack()
+    {
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/covered.flac");
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                            QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("sine=duration=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"), QStringLiteral("color=c=orange:s=64x64:d=1"), QStringLiteral("-map"),
+                                            QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-frames:v"),
+                                            QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"),
+                                            QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"), file});
+        if (!ff.waitForStarted(10000))
+            QSKIP("ffmpeg is not installed");
+        QVERIFY(ff.waitForFinished(60000) && ff.exitCode() == 0);
+        SongAudioSrc_c source(file);
+        source.info.type = MySrcType_e::Local;
+        const std::optional<MySrc_c<MySrcInfo_c>> cover = dbWait(PlaylistStore::loadLocalSongIcon(run.src->getCacheBasePath(), source));
+        QVERIFY(cover);
+        QVERIFY(QFile::remove(MySrcFileOps_c::cGetTempFilePath(cover->src, run.src->getCacheBasePath())));
+        PlaylistEntity_c p;
+        p.name = QStringLiteral("封面");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(p)));
+        SongEntity_c s{.sid = 1, .name = QStringLiteral("有封面的歌"), .type = 101, .icon = *cover, .audio = {source}};
+        p.setSongs(QList<SongEntity_c>{s});
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_setSongs(p)));
+        QSignalSpy recovered(MySongIconRecovery::instance(), &MySongIconRecovery::recovered);
+        openSongs(p);
+        QVERIFY(recovered.wait(10000) || recovered.size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("mySongIcon")) && !find(QStringLiteral("songIconFallback"), find(QStringLiteral("mySongIcon")))
+                                     && find(QStringLiteral("mySongIcon"))->property("status").toInt() == 1,
+                                 10000);
+    }
+};
+
+QTEST_MAIN(TestSongListViews)
+#include "tst_songlistviews.moc"
