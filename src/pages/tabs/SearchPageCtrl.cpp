@@ -32,8 +32,13 @@ QCoro::Task<SearchPageCtrl::Rows> searchPlaylists(QString keyword)
 
 QCoro::Task<SearchPageCtrl::Rows> searchLyrics(QString keyword)
 {
-    QCoro::Task<SearchPageCtrl::Rows> searching = GlobalStore::lyric_s()->load_search(std::move(keyword));
-    SearchPageCtrl::Rows rows = co_await std::move(searching);
+    QCoro::Task<std::optional<QList<LyricEntity_c>>> searching = GlobalStore::lyric_s()->load_search(std::move(keyword));
+    const std::optional<QList<LyricEntity_c>> found = co_await std::move(searching);
+    if (!found)
+        co_return std::nullopt;
+    QVariantList rows;
+    for (const LyricEntity_c &lyric : *found)
+        rows.append(SearchPageCtrl::lyricRow(lyric));
     co_return rows;
 }
 
@@ -86,6 +91,15 @@ QVariantMap SearchPageCtrl::playlistRow(const PlaylistEntity_c &playlist)
             {QStringLiteral("songNum"), playlist.song_num},
             {QStringLiteral("access"), playlist.access},
             {QStringLiteral("cover"), playlist.icon.src.isEmpty() ? QString() : playlist.icon.toString()}};
+}
+
+QVariantMap SearchPageCtrl::lyricRow(const LyricEntity_c &lyric)
+{
+    return {{QStringLiteral("lrcid"), lyric.lrcid},
+            {QStringLiteral("name"), lyric.name},
+            {QStringLiteral("artist"), lyric.artist},
+            {QStringLiteral("depict"), lyric.depict},
+            {QStringLiteral("access"), lyric.access}};
 }
 
 void SearchPageCtrl::setKeyword(const QString &keyword)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LyricEntity.h"
 #include "MyListStore.h"
 #include "MySongListItem.h"
 #include "PlaylistEntity.h"
@@ -52,6 +53,8 @@ public:
     static SearchFn defaultSearch(SearchType_e type);
     // A playlist of the service as a row of the result list.
     static QVariantMap playlistRow(const PlaylistEntity_c &playlist);
+    // A lyric as a row of the lyric results: lrcid, name, artist, depict, access.
+    static QVariantMap lyricRow(const LyricEntity_c &lyric);
 
     QString keyword() const { return m_keyword; }
     void setKeyword(const QString &keyword);
