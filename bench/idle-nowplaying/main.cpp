@@ -3,6 +3,9 @@
 // process on the same display. The program runs with a home of its own and a database that is
 // past its first start; it is handed a generated tone, which it plays, and the bench then opens
 // the page and pauses. Each side settles for 3 s before its 10 s are measured.
+//
+// With the argument "lyric" (idle-lyric) the tone has a side-car lyric of 60 lines, and the page
+// shows its lyric tab (Ctrl+Left from the cover tab) with the scrolling lyric when it pauses.
 #include "MyDataBase_c.h"
 
 #include <QDir>
@@ -49,6 +52,8 @@ int main(int argc, char *argv[])
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    const bool lyric = app.arguments().contains(QStringLiteral("lyric"));
+    const char *name = lyric ? "idle-lyric" : "idle-nowplaying";
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fprintf(stderr, "idle-nowplaying needs an X server (run it under xvfb-run)\n");
         return 2;
@@ -62,11 +67,11 @@ int main(int argc, char *argv[])
         bare.setData("import QtQuick\nWindow { width: 1000; height: 760; visible: true; Text { text: \"Tesselo\" } }", QUrl());
         std::unique_ptr<QObject> window(bare.create());
         if (!qobject_cast<QWindow *>(window.get())) {
-            std::fprintf(stderr, "idle-nowplaying: %s\n", qPrintable(bare.errorString()));
+            std::fprintf(stderr, "%s: %s\n", name, qPrintable(bare.errorString()));
             return 1;
         }
         if (!QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(window.get())))
-            std::fprintf(stderr, "idle-nowplaying: the bare window was not shown\n");
+            std::fprintf(stderr, "%s: the bare window was not shown\n", name);
         QTest::qWait(kSettleMs);
         const double before = selfCpuMs();
         QTest::qWait(kMeasureMs);
@@ -81,8 +86,15 @@ int main(int argc, char *argv[])
     QProcess sox;
     sox.start(QStringLiteral("sox"), {"-n", "-r", "44100", "-c", "2", tone, "synth", "60", "sine", "440"});
     if (!sox.waitForFinished(60000) || sox.exitCode() != 0) {
-        std::fprintf(stderr, "idle-nowplaying: sox could not make the tone\n");
+        std::fprintf(stderr, "%s: sox could not make the tone\n", name);
         return 1;
+    }
+    if (lyric) {
+        QFile sideCar(home.path() + QStringLiteral("/tone.lrc"));
+        if (!sideCar.open(QIODevice::WriteOnly))
+            return 1;
+        for (int i = 0; i < 60; ++i)
+            sideCar.write(QStringLiteral("[%1:%2.00]第 %3 行歌词 line %3\n").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')).arg(i).toUtf8());
     }
     {
         auto db = MyDataBase_c::openHere(docs + QStringLiteral("/database/sqlite/") + QString::fromLatin1(MyDataBase_c::fileName));
@@ -104,7 +116,7 @@ int main(int argc, char *argv[])
     // keyboard shortcuts (Ctrl+Enter on the tab frame, Space on the page).
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tesselo"), {tone});
     if (!program.waitForStarted()) {
-        std::fprintf(stderr, "idle-nowplaying: the program did not start\n");
+        std::fprintf(stderr, "%s: the program did not start\n", name);
         return 1;
     }
     QTest::qWait(6000);
@@ -118,6 +130,10 @@ int main(int argc, char *argv[])
                                .split(u'\n').value(0);
     xdotool({"key", "--window", window, "ctrl+Return"});
     QTest::qWait(2000);
+    if (lyric) {
+        xdotool({"key", "--window", window, "ctrl+Left"});
+        QTest::qWait(2000);
+    }
     xdotool({"key", "--window", window, "space"});
     QTest::qWait(kSettleMs);
     const double before = childCpuMs(program.processId());
@@ -127,11 +143,11 @@ int main(int argc, char *argv[])
     if (!program.waitForFinished(10000))
         program.kill();
     if (before < 0 || after < 0) {
-        std::fprintf(stderr, "idle-nowplaying: the program's CPU time could not be read\n");
+        std::fprintf(stderr, "%s: the program's CPU time could not be read\n", name);
         return 1;
     }
     const double ours = after - before;
-    std::printf("bench idle-nowplaying: %.1f ms; baseline a bare Qt Quick window (Window with a Text): %.1f ms; ratio %.2f\n",
+    std::printf("bench %s: %.1f ms; baseline a bare Qt Quick window (Window with a Text): %.1f ms; ratio %.2f\n", name,
                 ours, floorMs, std::max(ours, 1.0) / std::max(floorMs, 1.0));
     return 0;
 }

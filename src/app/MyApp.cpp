@@ -8,6 +8,7 @@
 #include "GlobalStore.h"
 #include "HelloPage.h"
 #include "LyricStore.h"
+#include "MyBarrageOverlay.h"
 #include "MsgStore.h"
 #include "MuiscWarpMiddleware.h"
 #include "MusicPage.h"
@@ -248,6 +249,8 @@ QCoro::Task<> MyApp::startRootView()
     SearchPage::installGuardHook();
     MuiscWarpMiddleware_c::hooks().setShowSimpleLyric = [](bool show) { MusicPage::setShowSimpleLyric(show); };
     MusicWarp::installGuardHooks();
+    // A song's opened source is handed to the floating lyric (which does not show here).
+    connect(GlobalStore::audio_s(), &AudioStore::resetSourceSucc, this, [] { MyBarrageOverlay::sendDesktopAppendInfo(); });
 
     // The once-only initialisation reads its stores (and asks the desktop for its colour scheme)
     // while the engine's loader thread still reads the root view's documents (MyStartWarmUp, unless files were handed over); the
@@ -360,6 +363,7 @@ QCoro::Task<> MyApp::afterFirstFrameSteps()
     SettingStore *setting = GlobalStore::setting_s();
     if (setting->immersionModel())
         co_await setting->setImmersionModel(true);
+    myDetach(MyBarrageOverlay::init(), QStringLiteral("MyBarrageOverlay.init"), mylog());
     {
         // Side by side: the message list and the music tab's playlist group.
         QCoro::Task<> contentType = MusicPage::initPlaylistContentType();

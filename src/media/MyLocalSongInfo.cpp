@@ -82,22 +82,6 @@ void readId3Frames(const TagLib::ID3v2::Tag &tag, MyLocalSongTags_c &tags)
     }
 }
 
-// The ID3v2 tag of the formats that carry one; none for the others or when the file has none.
-TagLib::ID3v2::Tag *id3v2Of(TagLib::File *file)
-{
-    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
-        return mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
-    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
-        return wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr;
-    if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file))
-        return aiff->hasID3v2Tag() ? aiff->tag() : nullptr;
-    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file))
-        return flac->hasID3v2Tag() ? flac->ID3v2Tag() : nullptr;
-    if (auto *tta = dynamic_cast<TagLib::TrueAudio::File *>(file))
-        return tta->hasID3v2Tag() ? tta->ID3v2Tag() : nullptr;
-    return nullptr;
-}
-
 bool canCarryId3v2(TagLib::File *file)
 {
     return dynamic_cast<TagLib::MPEG::File *>(file) || dynamic_cast<TagLib::RIFF::WAV::File *>(file)
@@ -116,7 +100,7 @@ void readOther(TagLib::IOStream &stream, MyLocalSongTags_c &tags)
     if (ref.isNull() || !ref.file()->isValid())
         return;
     if (canCarryId3v2(ref.file())) {
-        if (const TagLib::ID3v2::Tag *tag = id3v2Of(ref.file()))
+        if (const TagLib::ID3v2::Tag *tag = MyLocalSongInfo_c::id3v2Of(ref.file()))
             readId3Frames(*tag, tags);
         return;
     }
@@ -133,6 +117,21 @@ const MyLogger &MyLocalSongInfo_c::mylog()
 {
     static const MyLogger logger(QStringLiteral("PlaylistStore"));
     return logger;
+}
+
+TagLib::ID3v2::Tag *MyLocalSongInfo_c::id3v2Of(TagLib::File *file)
+{
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
+        return mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
+    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
+        return wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr;
+    if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file))
+        return aiff->hasID3v2Tag() ? aiff->tag() : nullptr;
+    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file))
+        return flac->hasID3v2Tag() ? flac->ID3v2Tag() : nullptr;
+    if (auto *tta = dynamic_cast<TagLib::TrueAudio::File *>(file))
+        return tta->hasID3v2Tag() ? tta->ID3v2Tag() : nullptr;
+    return nullptr;
 }
 
 void MyLocalSongInfo_c::readTags(const QString &path, MyLocalSongTags_c &into)

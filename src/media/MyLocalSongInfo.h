@@ -9,7 +9,11 @@
 #include <optional>
 
 namespace TagLib {
+class File;
 class IOStream;
+namespace ID3v2 {
+class Tag;
+}
 }
 
 // The tags of one audio file as the local library reads them.
@@ -42,6 +46,9 @@ public:
     static void readTags(const QString &path, MyLocalSongTags_c &into);
     // The same from a file opened already; `path` chooses the reader as above.
     static void readTags(TagLib::IOStream &stream, const QString &path, MyLocalSongTags_c &into);
+    // The ID3v2 tag of a file of the formats that carry one (MP3, WAV, AIFF, FLAC, TTA); none for
+    // the others or when the file has none.
+    static TagLib::ID3v2::Tag *id3v2Of(TagLib::File *file);
 
     // pathAndBase: the file's path and the cache base folder (two texts, so that the call can be
     // sent to a worker). Nothing when the file's status cannot be read. Otherwise the song: sid

@@ -3,6 +3,7 @@
 #include "DataBaseStore.h"
 #include "DownloadSrcListModel.h"
 #include "GlobalStore.h"
+#include "LyricStore.h"
 #include "MyAudioPlayer.h"
 #include "MyFileSafety.h"
 #include "MyGlobalUtil_c.h"
@@ -307,10 +308,13 @@ void DownloadSrcController::registerSaved(const SongAudioSrc_c &source, const QS
 QCoro::Task<> DownloadSrcController::lyricStep(const SongEntity_c &song, const SongAudioSrc_c &source,
                                                const QString &baseName)
 {
-    // Until lyrics are kept no lyric is found here, and no ".lrc" is written.
-    if (!env.lyricLrcText || !MyStoreRegistry::has<SrcStore>())
+    if (!MyStoreRegistry::has<SrcStore>())
         co_return;
-    const std::optional<QString> lrc = co_await env.lyricLrcText(song, source);
+    std::optional<QString> lrc;
+    if (env.lyricLrcText)
+        lrc = co_await env.lyricLrcText(song, source);
+    else if (MyStoreRegistry::has<LyricStore>())
+        lrc = co_await GlobalStore::lyric_s()->lyricLrcText(song, source);
     if (!lrc)
         co_return;
     const std::optional<QString> file = SrcStore::to()->saveFile(baseName + QStringLiteral(".lrc"), QStringLiteral("/music/"), false);

@@ -73,7 +73,7 @@ public:
         // SrcStore::saveAudioSrcToFile.
         std::function<QCoro::Task<std::optional<QString>>(SongAudioSrc_c, QString, MyCacheProgressFn)> saveAudioSrcToFile;
         // The song's lyric as LRC text, its lines already moved by the song's lyric offset;
-        // nothing when the song has none. Absent: no lyric is found, no ".lrc" is written.
+        // nothing when the song has none. Absent: LyricStore::lyricLrcText.
         std::function<QCoro::Task<std::optional<QString>>(SongEntity_c, SongAudioSrc_c)> lyricLrcText;
         // Shows that songs were added; absent: the snack bar "已添加下载" + n + "首" with the button
         // "查看" opening "/DownloadSrc".

@@ -184,11 +184,7 @@ void MySongSort_c::sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e k
     if (songs.size() < 2)
         return;
     if (key == MyLocalFileSortType_e::Rand) {
-        for (qsizetype i = songs.size() - 1; i > 0; --i) {
-            const quint32 bound = quint32(i + 1);
-            const quint32 j = random ? random(bound) : MyGlobalUtil_c::random().bounded(bound);
-            songs.swapItemsAt(i, qsizetype(j));
-        }
+        shuffle(songs, random);
         return;
     }
     const size_t n = size_t(songs.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MyGlobalUtil_c.h"
 #include "MyLocalFileConfig.h"
 #include "SongEntity.h"
 
@@ -33,6 +34,15 @@ public:
 
     static void sortSongs(QList<SongEntity_c> &songs, MyLocalFileSortType_e key, MySortOrder_e order,
                           const Random &random = {});
+    // The order of Rand for any list: a uniform shuffle (Fisher–Yates).
+    template <typename T>
+    static void shuffle(QList<T> &list, const Random &random = {})
+    {
+        for (qsizetype i = list.size() - 1; i > 0; --i) {
+            const quint32 bound = quint32(i + 1);
+            list.swapItemsAt(i, qsizetype(random ? random(bound) : MyGlobalUtil_c::random().bounded(bound)));
+        }
+    }
     // The comparison of two songs by a key other than Rand: negative, zero or positive.
     static int compare(const SongEntity_c &a, const SongEntity_c &b, MyLocalFileSortType_e key);
     // The file name of an audio source for FileName; nothing for the kinds that have none.

@@ -5,6 +5,7 @@
 #include "MyNet_c.h"
 #include "MyParse_c.h"
 #include "MyPopup.h"
+#include "MyServiceCall.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
 #include "SettingStore.h"
@@ -17,6 +18,10 @@
 
 namespace {
 
+using myservice::getEnvelope;
+using myservice::isSuccessCode;
+using myservice::tipTable;
+
 const MyLogger &mylog() { return PlaylistStore::mylog(); }
 
 DataBaseStore *db() { return GlobalStore::database_s(); }
@@ -25,22 +30,6 @@ template <typename T>
 void detach(QCoro::Task<T> task, const QString &what)
 {
     myDetach(std::move(task), what, mylog());
-}
-
-MyErrTipStr_c tipTable(const QHash<qint64, QString> &texts)
-{
-    MyErrTipStr_c table;
-    table.addAll(texts);
-    return table;
-}
-
-bool isSuccessCode(qint64 code) { return code == 2000 || code == 2777; }
-
-QCoro::Task<MyResponse_c> getEnvelope(QString path, QHash<qint64, QString> texts, MyQuery query = {})
-{
-    MyNetGetOpt opt{.errTipObj = tipTable(texts), .queryParameters = std::move(query)};
-    const MyNetResp resp = co_await MyNet_c::to()->myGet(std::move(path), true, std::move(opt));
-    co_return MyResponse_c::fromResp(resp);
 }
 
 // A failed network half tells its plan whether the service could not be reached.
@@ -54,8 +43,7 @@ void markUnreachable(MyObj_c<bool> *unreachable, const MyResponse_c &env)
 // request's failure text. Nothing held or cached changes.
 void unreadableAnswer(const QString &path, const QString &failText, const QString &error)
 {
-    mylog().severe(MyLogItem(QStringLiteral("json解析错误"), QStringList{path, error}));
-    MyPopup::showSWinToast(failText);
+    myservice::unreadableAnswer(mylog(), path, failText, error);
 }
 
 QString pidListText(const QList<qint64> &pids)
@@ -69,19 +57,8 @@ QString pidListText(const QList<qint64> &pids)
 // The records of a JSON list; the error text when an item is not a playlist record.
 std::optional<QList<PlaylistEntity_c>> recordsFromJson(const ordered_json &data, QString &error)
 {
-    if (!data.is_array()) {
-        error = QStringLiteral("not a list: ") + QString::fromUtf8(data.type_name());
-        return std::nullopt;
-    }
-    QList<PlaylistEntity_c> records;
-    try {
-        for (const ordered_json &item : data)
-            records << PlaylistEntity_c::fromJson(item);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-        return std::nullopt;
-    }
-    return records;
+    return myservice::recordsOf<PlaylistEntity_c>(data, error,
+                                                  [](const ordered_json &item) { return PlaylistEntity_c::fromJson(item); });
 }
 
 // A settings row taken over from the service: its value, change and sync time now; its use

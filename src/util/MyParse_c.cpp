@@ -85,11 +85,14 @@ QString MyParse_c::formatDurationStr(std::chrono::microseconds duration, MyDurat
 
 QString MyParse_c::formatLyricTimeStr(double x)
 {
-    if (!std::isfinite(x) || !(x > 0))
+    // Whole milliseconds first: 1.36 s is 1359.9999… ms as a double, and the hundredths taken from
+    // that would write it back as 1.35. The hundredths are still truncated (12.349 s → 12.34).
+    if (!std::isfinite(x) || !(x > 0) || x >= 9.0e15)
         return QStringLiteral("00:00.00");
-    const qint64 minutes = qint64(x / 60);
-    const qint64 seconds = qint64(x) % 60;
-    const qint64 hundredths = qint64(std::fmod(x * 1000, 1000) / 10);
+    const qint64 ms = std::llround(x * 1000);
+    const qint64 minutes = ms / 60000;
+    const qint64 seconds = ms / 1000 % 60;
+    const qint64 hundredths = ms % 1000 / 10;
     const QString m = minutes < 10 ? QStringLiteral("0") + QString::number(minutes) : QString::number(minutes);
     return m + u':' + twoDigits(seconds) + u'.' + twoDigits(hundredths);
 }

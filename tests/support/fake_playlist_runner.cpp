@@ -1,4 +1,4 @@
-// Serves a seeded playlist service on 127.0.0.1, to run the program against it:
+// Serves a seeded playlist and lyric service on 127.0.0.1, to run the program against it:
 //
 //   fake_playlist_runner [port]
 //   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ build/bin/tesselo
@@ -10,7 +10,10 @@
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
 // "other" (token "other-token"), "别人的歌单" with two songs. User 8 also has "受保护的歌单"
 // (access 100, password "abcd", two songs) and "私密的歌单" (access 0, private), which the
-// playlist search finds by "歌单".
+// playlist search finds by "歌单". Lyrics: user 7 made "A 1" and "晴天" (lines at 1, 5 and 9 s,
+// with a translation), user 8 made "C 1"; the recommendation finds a lyric by its name in the
+// song's name, so the songs "A 1" and "C 1" get one.
+#include "FakeLyricService.h"
 #include "FakePlaylistService.h"
 #include "SongEntity.h"
 
@@ -58,9 +61,20 @@ int main(int argc, char **argv)
     const qint64 closed = model.addList(8, QStringLiteral("私密的歌单"), songs(QStringLiteral("S"), 1, service.port()));
     model.lists[closed].access = 0;
 
+    FakeLyricService lyrics(&service, [&model](const QString &token) {
+        const FakePlaylistService::User *user = model.userByToken(token);
+        return user ? user->uid : qint64(-1);
+    });
+    lyrics.addLyric(7, QStringLiteral("A 1"), QStringLiteral("歌手"),
+                    {{1, QStringLiteral("第一行")}, {5, QStringLiteral("第二行")}, {9, QStringLiteral("第三行")}});
+    lyrics.addLyric(7, QStringLiteral("晴天"), QStringLiteral("周杰伦"),
+                    {{1, QStringLiteral("故事的小黄花")}, {1, QStringLiteral("The little yellow flower of the story")},
+                     {5, QStringLiteral("从出生那年就飘着")}, {5, QStringLiteral("has floated since the year I was born")}});
+    lyrics.addLyric(8, QStringLiteral("C 1"), QStringLiteral("歌手"), {{2, QStringLiteral("别人的歌词")}});
+
     // The program asks first whether the service works.
     service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
-    model.onRequest = [](const FakeRequest &r) {
+    const auto print = [](const FakeRequest &r) {
         QUrlQuery query = r.query;
         if (query.hasQueryItem(QStringLiteral("passwd"))) {
             query.removeAllQueryItems(QStringLiteral("passwd"));
@@ -69,6 +83,8 @@ int main(int argc, char **argv)
         std::printf("%s %s %s\n", r.method.constData(), qPrintable(r.route), qPrintable(query.toString(QUrl::FullyDecoded)));
         std::fflush(stdout);
     };
+    model.onRequest = print;
+    lyrics.onRequest = print;
     std::printf("listening %s\n", qPrintable(service.base()));
     std::fflush(stdout);
     return app.exec();

@@ -53,6 +53,12 @@ private slots:
         QTest::addRow("infinity") << qInf() << "00:00.00";
         QTest::addRow("0.07") << 0.07 << "00:00.07";
         QTest::addRow("605.1") << 605.1 << "10:05.10";
+        // Taken in whole milliseconds: 2.01 s and 1.36 s are a hair below their hundredths as doubles.
+        QTest::addRow("2.01") << 2.01 << "00:02.01";
+        QTest::addRow("1.36") << 1.36 << "00:01.36";
+        QTest::addRow("12.349 truncates") << 12.349 << "00:12.34";
+        QTest::addRow("61.5") << 61.5 << "01:01.50";
+        QTest::addRow("-0.5") << -0.5 << "00:00.00";
     }
     void lyricTime()
     {

@@ -7,6 +7,9 @@ import Tesselo.Components
 // otherwise, its height changing over 300 ms. Inside, the given lyric view with a third of `gap`
 // above and below it.
 //
+// 300 ms after it is first built it scrolls the lyric to the current line even while auto-scroll
+// is off, and turns auto-scroll on.
+//
 // Properties (logical pixels): blockHeight, gap; lyricView (a Component, or null).
 Item {
     id: block
@@ -15,7 +18,14 @@ Item {
     property real gap: 0
     property Component lyricView: null
     // Without a lyric store (a frame shown on its own) there is no lyric.
-    readonly property int lineCount: typeof LyricStore !== "undefined" && LyricStore ? LyricStore.lineCount : 0
+    readonly property var store: typeof LyricStore !== "undefined" && LyricStore ? LyricStore : null
+    readonly property int lineCount: store ? store.lineCount : 0
+
+    Timer {
+        interval: 300
+        running: true
+        onTriggered: if (block.store) block.store.scrollToCurrentMust()
+    }
 
     width: parent ? parent.width : 0
     height: lineCount > 0 ? blockHeight : 0

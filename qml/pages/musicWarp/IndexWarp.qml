@@ -50,6 +50,7 @@ Item {
             visible: tab.sizes.showLyric && height > 0
             blockHeight: tab.sizes.lyricHeight
             gap: tab.sizes.gap
+            lyricView: Component { LyricList { fontScale: 0.6 } }
         }
     }
 }

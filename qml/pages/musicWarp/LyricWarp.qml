@@ -9,8 +9,9 @@ import Tesselo.MusicWarp
 // menu "更多" and the button that brings the view back to the current line. The row folds away
 // while the page's controls are hidden in immersion mode. What the menu does is LyricWarpState's.
 //
-// The lyric area shows "暂无歌词" without a current lyric, "空空如也~" for a lyric without lines;
-// lyric lines themselves come with the scrolling lyric view.
+// The lyric area shows "暂无歌词" without a current lyric, "空空如也~" for a lyric without lines,
+// else the scrolling lyric (LyricList); in a portrait layout it keeps a twentieth of the view's
+// height free above and below.
 //
 // The page sizes it by anchors or width/height and passes: tabIndex (int, this tab's index, 1),
 // isColumn (bool, true while the page's layout is portrait: view width ÷ view height below 1.0)
@@ -38,6 +39,12 @@ Item {
             objectName: "lyricArea"
             width: parent.width
             height: parent.height - buttonRow.height
+            LyricList {
+                anchors.fill: parent
+                anchors.topMargin: tab.isColumn ? ThemeStore.viewHeight / 20 : 0
+                anchors.bottomMargin: anchors.topMargin
+                visible: tab.lineCount > 0
+            }
             MyTextMain {
                 objectName: "lyricTip"
                 anchors.centerIn: parent
@@ -79,7 +86,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     svgImg: "focus"
                     shadow: false
-                    tap: () => {}
+                    tap: () => { if (tab.lyric) tab.lyric.scrollToCurrent() }
                 }
             }
         }

@@ -5,8 +5,8 @@ import Tesselo.Components
 import Tesselo.Tabs
 
 // The music tab's control block (wide layout): with H its height, a top part of H − 150 units
-// when that exceeds 400 units — the short lyric's place while MusicPageState.showSimpleLyric is
-// on, empty until the lyric views fill it — and a 150-unit row of previous, play/pause and next.
+// when that exceeds 400 units — the short lyric (the scrolling lyric at 0.7 of its size) while
+// MusicPageState.showSimpleLyric is on — and a 150-unit row of previous, play/pause and next.
 MySettingContentBlock {
     id: block
     objectName: "controlBlock"
@@ -27,6 +27,7 @@ MySettingContentBlock {
                 visible: shown && height > 0
                 blockHeight: shown ? MyScreen.u(block.lyricHeight) : 0
                 gap: blockHeight / 3
+                lyricView: Component { LyricList { fontScale: 0.7 } }
             }
         }
         Row {

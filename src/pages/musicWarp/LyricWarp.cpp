@@ -82,8 +82,7 @@ void LyricWarp::setOffset(const QVariant &seconds)
         return;
     bool ok = false;
     const double v = seconds.isNull() ? 0 : seconds.toDouble(&ok);
-    // Whole thousandths: repeated ±0.1 steps never drift into texts like 0.30000000000000004.
-    store->setOffSetTime(ok ? std::round(v * 1000) / 1000 : 0);
+    store->setOffSetTime(ok ? v : 0.0);
 }
 
 void LyricWarp::openStyle()

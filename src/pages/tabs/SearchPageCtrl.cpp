@@ -35,8 +35,13 @@ QCoro::Task<SearchPageCtrl::Rows> searchPlaylists(QString keyword)
 
 QCoro::Task<SearchPageCtrl::Rows> searchLyrics(QString keyword)
 {
-    QCoro::Task<SearchPageCtrl::Rows> searching = GlobalStore::lyric_s()->load_search(std::move(keyword));
-    SearchPageCtrl::Rows rows = co_await std::move(searching);
+    QCoro::Task<std::optional<QList<LyricEntity_c>>> searching = GlobalStore::lyric_s()->load_search(std::move(keyword));
+    const std::optional<QList<LyricEntity_c>> found = co_await std::move(searching);
+    if (!found)
+        co_return std::nullopt;
+    QVariantList rows;
+    for (const LyricEntity_c &lyric : *found)
+        rows.append(SearchPageCtrl::lyricRow(lyric));
     co_return rows;
 }
 
@@ -107,6 +112,15 @@ QObject *SearchPageCtrl::playlistList()
         m_playlistList->init();
     }
     return m_playlistList;
+}
+
+QVariantMap SearchPageCtrl::lyricRow(const LyricEntity_c &lyric)
+{
+    return {{QStringLiteral("lrcid"), lyric.lrcid},
+            {QStringLiteral("name"), lyric.name},
+            {QStringLiteral("artist"), lyric.artist},
+            {QStringLiteral("depict"), lyric.depict},
+            {QStringLiteral("access"), lyric.access}};
 }
 
 void SearchPageCtrl::setKeyword(const QString &keyword)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LyricEntity.h"
 #include "MyListStore.h"
 #include "MySongListItem.h"
 #include "PlayListsDetail.h"
@@ -58,6 +59,8 @@ public:
     // playlist's JSON).
     static QVariant playlistRow(const PlaylistEntity_c &playlist);
     static PlaylistEntity_c playlistOfRow(const QVariant &row);
+    // A lyric as a row of the lyric results: lrcid, name, artist, depict, access.
+    static QVariantMap lyricRow(const LyricEntity_c &lyric);
 
     QString keyword() const { return m_keyword; }
     void setKeyword(const QString &keyword);

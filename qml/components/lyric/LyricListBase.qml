@@ -1,0 +1,185 @@
+import QtQuick
+import Tesselo.App
+import Tesselo.Stores
+import Tesselo.View
+import Tesselo.Components
+
+// The scrolling list of one lyric text: a row per line, the highlighted line (and its
+// translation with it) in the scroll style's current-line look, the others in its other-line
+// look. Where the list stands is its scroll controller's (a LyricScrollController): the list
+// attaches itself to it while shown, tells it its height, and carries out its scroll requests —
+// the top of a row at alignment × the height from the top (for a row past the end, the last
+// row's bottom there), animated over the time asked. A vertical drag or a wheel turn on the list
+// pauses the controller's auto-scroll; a tap on a line resumes it and seeks the player to the
+// line (LyricLinesModel.seekMsOf, less the offset, plus 50 ms).
+//
+// Sizes: text units and design units of MyScreen; the rows are built ahead for 5 × 150 units
+// beyond the view so that stepped scrolls find them ready. With `animated`, a line's change of
+// look eases out over 150 ms by a scale of its text (the new size is laid out once) and a fade
+// of its colour, and spacing changes ease too; without it they apply at once. Nothing moves
+// while nothing changes.
+//
+// Properties: controller (LyricScrollController), model (LyricLinesModel), topInset, bottomInset
+// (px), highlightIndex, edgeFade, animated, offset (seconds, the global and the song's),
+// fontScale (0: none; else both sizes, and half the padding, scaled), seek (function(ms)), style
+// (the scroll lyric style).
+Item {
+    id: base
+    objectName: "lyricListBase"
+
+    property var controller: null
+    property var model: null
+    property real topInset: 0
+    property real bottomInset: 0
+    property int highlightIndex: -1
+    property bool edgeFade: false
+    property bool animated: false
+    property real offset: 0
+    property real fontScale: 0
+    property var seek: ms => LyricStore.seekMs(ms)
+    // The scroll lyric style (LyricStore.scrollStyle); its defaults without a lyric store.
+    property var style: typeof LyricStore !== "undefined" && LyricStore ? LyricStore.scrollStyle
+                      : ({ fontSize: 60, selectFontSize: 75, fontColor: null, selectFontColor: null, itemLinePadding: 50,
+                           isBlod: false, isBlodSelect: true, textAlign: 2 })
+    readonly property real scaleOf: fontScale > 0 ? fontScale : 1
+    readonly property real currentSize: MyScreen.u(style.selectFontSize * scaleOf)
+    readonly property real otherSize: MyScreen.u(style.fontSize * scaleOf)
+    readonly property color currentColor: style.selectFontColor ? style.selectFontColor
+                                        : MyKitTheme.colorOr("textMainColor", MyKitTheme.theme.textMainColor)
+    readonly property color otherColor: style.fontColor ? style.fontColor
+                                      : MyKitTheme.colorOr("textCrossColor", MyKitTheme.theme.textCrossColor)
+    readonly property int currentWeight: style.isBlodSelect ? Font.Bold : Font.Normal
+    readonly property int otherWeight: style.isBlod ? Font.Bold : Font.Normal
+    readonly property int textAlign: style.textAlign === 1 ? Text.AlignLeft : style.textAlign === 3 ? Text.AlignRight
+                                                                                                     : Text.AlignHCenter
+    readonly property real linePadding: MyScreen.u(style.itemLinePadding) * (fontScale > 0 ? 0.5 : 1)
+    readonly property real side: MyScreen.u(50)
+    readonly property alias list: list
+
+    function tapLine(index) {
+        if (controller)
+            controller.resumeAutoScroll()
+        if (model && seek)
+            seek(model.seekMsOf(index, base.offset))
+    }
+
+    // The row's top (a row past the end: the last row's bottom) at alignment × height.
+    function scrollTo(index, alignment, ms) {
+        const n = list.count
+        if (n === 0)
+            return
+        scroll.stop()
+        const from = list.contentY
+        const past = index >= n
+        const row = Math.max(0, Math.min(n - 1, index))
+        list.positionViewAtIndex(row, ListView.Beginning)
+        const item = list.itemAtIndex(row)
+        if (!item) {
+            list.contentY = from
+            return
+        }
+        const lowest = list.originY - list.topMargin
+        const highest = Math.max(lowest, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        const target = Math.max(lowest, Math.min(highest, (past ? item.y + item.height : item.y) - alignment * list.height))
+        if (ms > 0 && Math.abs(target - from) > 0.5) {
+            list.contentY = from
+            scroll.from = from
+            scroll.to = target
+            scroll.duration = ms
+            scroll.start()
+        } else {
+            list.contentY = target
+        }
+    }
+
+    function attach() {
+        if (!controller)
+            return
+        controller.setViewAttached(base, base.visible && list.count > 0)
+        controller.unit = MyScreen.factor
+        controller.viewHeight = base.height
+    }
+    onVisibleChanged: attach()
+    onHeightChanged: if (controller) controller.viewHeight = height
+    onControllerChanged: attach()
+    Component.onCompleted: attach()
+    Component.onDestruction: if (controller) controller.setViewAttached(base, false)
+
+    Connections {
+        target: base.controller
+        function onScrollRequested(index, alignment, ms) { base.scrollTo(index, alignment, ms) }
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentY"
+        easing.type: Easing.OutCubic
+    }
+
+    ListView {
+        id: list
+        objectName: "lyricList"
+        anchors.fill: parent
+        model: base.model
+        clip: true
+        topMargin: base.topInset
+        bottomMargin: base.bottomInset
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        flickableDirection: Flickable.VerticalFlick
+        cacheBuffer: Math.max(0, MyScreen.u(5 * 150))
+        onCountChanged: base.attach()
+        onMovementStarted: if (base.controller) base.controller.pauseAutoScroll()
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property string content
+            required property bool isTranslate
+            required property bool hasTranslate
+            readonly property bool lit: index === base.highlightIndex || (hasTranslate && base.highlightIndex === index + 1)
+            property real topPad: isTranslate ? 0 : base.linePadding
+            property real bottomPad: hasTranslate ? 0 : base.linePadding
+            objectName: "lyricLine" + index
+            width: ListView.view ? ListView.view.width : 0
+            height: topPad + text.height + bottomPad
+
+            Behavior on topPad { enabled: base.animated; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on bottomPad { enabled: base.animated; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+
+            onLitChanged: {
+                if (!base.animated || base.currentSize <= 0 || base.otherSize <= 0)
+                    return
+                grow.from = lit ? base.otherSize / base.currentSize : base.currentSize / base.otherSize
+                grow.restart()
+            }
+
+            Text {
+                id: text
+                objectName: "lyricText"
+                x: base.side
+                y: row.topPad
+                width: Math.max(0, row.width - 2 * base.side)
+                text: row.content
+                wrapMode: Text.Wrap
+                horizontalAlignment: base.textAlign
+                font.pixelSize: row.lit ? base.currentSize : base.otherSize
+                font.weight: row.lit ? base.currentWeight : base.otherWeight
+                color: row.lit ? base.currentColor : base.otherColor
+                transformOrigin: base.textAlign === Text.AlignLeft ? Item.TopLeft
+                               : base.textAlign === Text.AlignRight ? Item.TopRight : Item.Top
+                Behavior on color { enabled: base.animated; ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                NumberAnimation on scale { id: grow; running: false; to: 1; duration: 150; easing.type: Easing.OutCubic }
+            }
+
+            TapHandler { onTapped: base.tapLine(row.index) }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+
+    MyListMask {
+        objectName: "lyricMask"
+        anchors.fill: parent
+        visible: base.edgeFade
+    }
+}
