@@ -41,6 +41,14 @@ public:
     // Keeps the offset to [-700, 700] s, notifies and writes row 1110004 (not waited for).
     Q_INVOKABLE void setOffSetTime(double seconds);
 
+    // The account's hand-overs (UserStore): the user's own lyrics do not follow the account yet.
+    QCoro::Task<> signIn_todo(bool isInitApp)
+    {
+        Q_UNUSED(isInitApp);
+        co_return;
+    }
+    void signOut_todo() {}
+
     // Reads the current lyric again from its source; false when there is none to read or the read
     // failed (the shown lyric stays).
     virtual QCoro::Task<bool> reloadCurrent();

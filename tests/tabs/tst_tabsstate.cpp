@@ -296,15 +296,13 @@ private slots:
         SearchPageCtrl page;
         page.setKeyword(QStringLiteral("k"));
         LogCapture log;
-        for (SearchType_e type : {SearchType_e::Lyric, SearchType_e::User}) {
-            MyPopup::closeEasy();
-            SearchPage::setSearchType(type);
-            dbWait(page.search());
-            QVERIFY(!page.hasResult(int(type)));
-            QCOMPARE(MyPopup::instance()->text(), QStringLiteral("服务暂时不可用"));
-        }
+        // (The user search asks the account service: its tests are the user store's.)
+        MyPopup::closeEasy();
+        SearchPage::setSearchType(SearchType_e::Lyric);
+        dbWait(page.search());
+        QVERIFY(!page.hasResult(int(SearchType_e::Lyric)));
+        QCOMPARE(MyPopup::instance()->text(), QStringLiteral("服务暂时不可用"));
         QVERIFY(log.lines().filter(QStringLiteral("LyricStore::load_search")).size() == 1);
-        QVERIFY(log.lines().filter(QStringLiteral("UserStore::load_search")).size() == 1);
     }
 
     void quitDialog_data()

@@ -145,31 +145,40 @@ MyPageBaseVH {
                 Component.onCompleted: if (has) made = true
                 active: made
                 visible: area.type === modelData && has
-                sourceComponent: MyListWidget {
-                    controller: MyListWidgetCtrl {
-                        store: ctrl.storeObjectOf(kept.modelData)
-                        isFrame: true
-                        enableCheck: false
-                        enableDrop: false
-                    }
-                    itemInfo: Component {
-                        Column {
-                            property var item
-                            x: MyScreen.u(30)
-                            spacing: MyScreen.u(10)
-                            MyTextMain {
-                                width: parent.width - MyScreen.u(30)
-                                text: item ? (item.name || item.title || "") : ""
-                                fontSize: 44
-                                maxLines: 1
-                                elide: Text.ElideRight
-                            }
-                            MyTextCross {
-                                width: parent.width - MyScreen.u(30)
-                                text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
-                                fontSize: 36
-                                maxLines: 1
-                                elide: Text.ElideRight
+                // Users show in the user list; the other types in a plain list.
+                sourceComponent: modelData === 3 ? userResults : plainResults
+                Component {
+                    id: userResults
+                    UserList { store: ctrl.storeObjectOf(kept.modelData) }
+                }
+                Component {
+                    id: plainResults
+                    MyListWidget {
+                        controller: MyListWidgetCtrl {
+                            store: ctrl.storeObjectOf(kept.modelData)
+                            isFrame: true
+                            enableCheck: false
+                            enableDrop: false
+                        }
+                        itemInfo: Component {
+                            Column {
+                                property var item
+                                x: MyScreen.u(30)
+                                spacing: MyScreen.u(10)
+                                MyTextMain {
+                                    width: parent.width - MyScreen.u(30)
+                                    text: item ? (item.name || item.title || "") : ""
+                                    fontSize: 44
+                                    maxLines: 1
+                                    elide: Text.ElideRight
+                                }
+                                MyTextCross {
+                                    width: parent.width - MyScreen.u(30)
+                                    text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
+                                    fontSize: 36
+                                    maxLines: 1
+                                    elide: Text.ElideRight
+                                }
                             }
                         }
                     }
