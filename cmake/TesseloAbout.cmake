@@ -14,6 +14,8 @@ set(TESSELO_ABOUT_HELP_URL       "https://tesselo.app/help/")
 set(TESSELO_ABOUT_AGREEMENT_URL  "https://tesselo.app/agreement.html")
 set(TESSELO_ABOUT_PRIVACY_URL    "https://tesselo.app/privacy.html")
 set(TESSELO_ABOUT_REGISTRY_URL   "https://tesselo.app/registration/")
+# The help article for e-mail codes that do not arrive (sign-in and account pages).
+set(TESSELO_ABOUT_EMAIL_CODE_HELP_URL "https://tesselo.app/help/email-code.html")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/MyAboutConfig.h.in ${CMAKE_BINARY_DIR}/generated/about/MyAboutConfig.h @ONLY)
 add_library(tesselo_about_config INTERFACE)

@@ -1,5 +1,6 @@
 #include "MyMiddleware.h"
 
+#include "LoginMiddleware.h"
 #include "MuiscWarpMiddleware.h"
 #include "SearchMiddleware.h"
 #include "UserInfoMiddleware.h"
@@ -9,4 +10,5 @@ void MyMiddleware::installAll()
     MyRoute_c::setMiddleware(UserInfoMiddleware_c::name, std::make_shared<UserInfoMiddleware_c>());
     MyRoute_c::setMiddleware(MuiscWarpMiddleware_c::name, std::make_shared<MuiscWarpMiddleware_c>());
     MyRoute_c::setMiddleware(SearchMiddleware_c::name, std::make_shared<SearchMiddleware_c>());
+    MyRoute_c::setMiddleware(LoginMiddleware_c::name, std::make_shared<LoginMiddleware_c>());
 }

@@ -76,10 +76,13 @@ const MyLogger &MyNet_c::mylog()
     return logger;
 }
 
-void MyNet_c::setSignInHooks(FlushSignIn refresh, std::function<void()> signedOut)
+void MyNet_c::setSignInHooks(FlushSignIn refresh, std::function<void()> signedOut, std::function<void()> expired,
+                             int maxRefreshes)
 {
     m_flushSignIn = std::move(refresh);
     m_signedOut = std::move(signedOut);
+    m_expired = std::move(expired);
+    m_maxRefreshes = maxRefreshes;
 }
 
 // ---- service client
@@ -183,14 +186,23 @@ QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
 
     // Response interceptor.
     const MyResponse_c env = MyResponse_c::fromResp(out.resp);
+    // The token was taken: the refreshes that led to it worked. (Not the refresh's own request,
+    // which the service answers whatever it then thinks of the token it gives.)
+    if (!m_refreshing && !sentToken.isEmpty() && env.code != 4000 && env.code != -1 && sentToken == m_jwtUser)
+        m_refreshesInARow = 0;
     if (env.code == 2000)
         co_return out;
-    if (env.code == 4000 && rq.flushJwt && own && co_await refreshSignIn(sentToken)) {
-        MyNetRequest_c again = rq;
-        again.flushJwt = false;   // a 4000 answer to the repeat is final
-        co_return co_await serviceFetch(std::move(again));
+    bool expired = false;
+    if (env.code == 4000 && rq.flushJwt && own) {
+        const Refresh refresh = co_await refreshSignIn(sentToken);
+        if (refresh == Refresh::Renewed) {
+            MyNetRequest_c again = rq;
+            again.flushJwt = false;   // a 4000 answer to the repeat is final
+            co_return co_await serviceFetch(std::move(again));
+        }
+        expired = refresh == Refresh::Expired;
     }
-    if (rq.istip)
+    if (rq.istip && !expired)
         toast(getErrTip(env.code, env.tip, rq.errTipObj));
     if (env.code != 2777) {
         ordered_json where;
@@ -201,14 +213,29 @@ QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
     co_return out;
 }
 
-QCoro::Task<bool> MyNet_c::refreshSignIn(QString sentToken)
+QCoro::Task<MyNet_c::Refresh> MyNet_c::refreshSignIn(QString sentToken)
 {
     if (sentToken.isEmpty())
-        co_return false;   // sent signed out: there is no sign-in to refresh
+        co_return Refresh::Failed;   // sent signed out: there is no sign-in to refresh
     if (m_refreshing)
-        co_return co_await qCoro(this, &MyNet_c::signInRefreshed);
-    if (m_refreshedFrom == sentToken)
-        co_return m_refreshOk;   // this token was refreshed already; its requests repeat or fail alike
+        co_return co_await qCoro(this, &MyNet_c::signInRefreshed) ? Refresh::Renewed : Refresh::Failed;
+    if (m_refreshedFrom == sentToken)   // this token was refreshed already; its requests repeat or fail alike
+        co_return m_refreshOk ? Refresh::Renewed : Refresh::Failed;
+    if (m_refreshesInARow >= m_maxRefreshes) {
+        // Every new token was refused at once: refreshing again would go on without end.
+        mylog().info(MyLogItem(QStringLiteral("刷新登录失败"),
+                               QStringList{QStringLiteral("%1 refreshes in a row: signed out").arg(m_refreshesInARow)}));
+        m_refreshedFrom = sentToken;
+        m_refreshOk = false;
+        signOut_todo();
+        if (m_expired)
+            m_expired();
+        else if (m_signedOut)
+            m_signedOut();
+        emit signInRefreshed(false);
+        co_return Refresh::Expired;
+    }
+    ++m_refreshesInARow;
     m_refreshing = true;
     m_refreshedFrom = sentToken;
     bool ok = false;
@@ -229,7 +256,7 @@ QCoro::Task<bool> MyNet_c::refreshSignIn(QString sentToken)
             m_signedOut();
     }
     emit signInRefreshed(ok);
-    co_return ok;
+    co_return ok ? Refresh::Renewed : Refresh::Failed;
 }
 
 // ---- plain client

@@ -90,7 +90,12 @@ public:
     // The sign-in token ("JwtUser"); "" when signed out.
     const QString &jwtUser() const { return m_jwtUser; }
     void setJwtUser(const QString &token) { m_jwtUser = token; }
-    void signOut_todo() { m_jwtUser.clear(); }
+    // Clears the token, and the count of refreshes in a row with it.
+    void signOut_todo()
+    {
+        m_jwtUser.clear();
+        m_refreshesInARow = 0;
+    }
 
     // Service requests; nullptr when the request failed.
     QCoro::Task<MyNetResp> myGet(QString path, bool istip, MyNetGetOpt opt = {});
@@ -132,8 +137,13 @@ public:
     // The user store's sign-in refresh (true when a new token is set) and what happens when a
     // refresh fails (the user is signed out). One refresh serves every request that got 4000
     // with the same token; a failed refresh signs out once and is not retried for that token.
+    // After `maxRefreshes` refreshes in a row without a request of their tokens answered other
+    // than 4000, the next 4000 refreshes nothing: `expired` runs instead (the user store signs out
+    // and says so), and the request shows no toast of its own.
     using FlushSignIn = std::function<QCoro::Task<bool>()>;
-    void setSignInHooks(FlushSignIn refresh, std::function<void()> signedOut);
+    void setSignInHooks(FlushSignIn refresh, std::function<void()> signedOut, std::function<void()> expired = {},
+                        int maxRefreshes = 3);
+    int refreshesInARow() const { return m_refreshesInARow; }
 
 signals:
     void signInRefreshed(bool ok);
@@ -144,7 +154,8 @@ private:
     QCoro::Task<MyNetResp> serviceCall(MyNetRequest_c rq);
     QCoro::Task<MyNetOutcome_c> serviceFetch(MyNetRequest_c rq);
     QCoro::Task<MyNetOutcome_c> plainFetch(MyNetRequest_c rq);
-    QCoro::Task<bool> refreshSignIn(QString sentToken);
+    enum class Refresh { Renewed, Failed, Expired };
+    QCoro::Task<Refresh> refreshSignIn(QString sentToken);
     MyNetRequest_c serviceRequest(QByteArray method, const QString &path, const std::optional<QString> &prefix,
                                   const MyHeaderMap &header, const MyQuery &query) const;
     void onErrorDo(const MyNetRequest_c &rq, const MyNetError_c &error);
@@ -156,6 +167,9 @@ private:
     ToastHook m_toastHook;
     FlushSignIn m_flushSignIn;
     std::function<void()> m_signedOut;
+    std::function<void()> m_expired;
+    int m_maxRefreshes = 3;
+    int m_refreshesInARow = 0;
     bool m_refreshing = false;
     std::optional<QString> m_refreshedFrom;   // the token the last refresh replaced (or tried to)
     bool m_refreshOk = false;

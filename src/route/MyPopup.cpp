@@ -98,7 +98,7 @@ QVariant jsContent(const QJSValue &v)
 MySnackBar_c *MyPopup::showSnackBar(const QString &title, const QString &content, MySnackBarOpt opt)
 {
     return instance()->m_snackBars.enqueue(
-        new MySnackBar_c(title, content, std::move(opt.button), opt.durationMs, opt.icon));
+        new MySnackBar_c(title, content, std::move(opt.button), opt.durationMs, opt.icon, opt.image));
 }
 
 MySnackBar_c *MyPopup::showSnackBar(const QJSValue &title, const QJSValue &content, const QJSValue &options)

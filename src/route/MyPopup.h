@@ -18,6 +18,9 @@ struct MySnackBarOpt {
     std::optional<MySnackBar_c::Button> button;
     int durationMs = 3000;
     QString icon;   // an svg name
+    // A user's avatar (the text form of its picture reference; empty: the default avatar) in
+    // place of the icon.
+    std::optional<QString> image;
 };
 
 // The named arguments of MyPopup::showBottomSheet.

@@ -24,6 +24,7 @@ constexpr int maxRedirects = 8;
 const QString userLoginGuard = QStringLiteral("UserInfoMiddleware_c");
 const QString musicWarpGuard = QStringLiteral("MuiscWarpMiddleware_c");
 const QString searchGuard = QStringLiteral("SearchMiddleware_c");
+const QString loginGuard = QStringLiteral("LoginMiddleware_c");
 
 QList<MyRoutePage_c> buildRoutes()
 {
@@ -33,7 +34,7 @@ QList<MyRoutePage_c> buildRoutes()
         {.name = QStringLiteral("/hello"), .page = QStringLiteral("HelloPage")},
         {.name = QStringLiteral("/home/user"), .page = QStringLiteral("TabsPage"), .tab = 0},
         {.name = QStringLiteral("/home/music"), .page = QStringLiteral("TabsPage"), .tab = 1},
-        {.name = QStringLiteral("/user/login"), .page = QStringLiteral("LoginPage")},
+        {.name = QStringLiteral("/user/login"), .page = QStringLiteral("LoginPage"), .middlewares = {loginGuard}},
         {.name = QStringLiteral("/user/retrieve"), .page = QStringLiteral("UserRetrieve")},
         {.name = QStringLiteral("/user/login/signup/qq"), .page = QStringLiteral("SignUpByQQPage")},
         {.name = QStringLiteral("/user/bindEmail"), .page = QStringLiteral("UserBindEmail")},

@@ -3,13 +3,14 @@
 #include "MyTask.h"
 
 MySnackBar_c::MySnackBar_c(QString title, QString content, std::optional<Button> button, int durationMs, QString icon,
-                           QObject *parent)
+                           std::optional<QString> image, QObject *parent)
     : QObject(parent)
     , m_title(std::move(title))
     , m_content(std::move(content))
     , m_button(std::move(button))
     , m_durationMs(durationMs)
     , m_icon(std::move(icon))
+    , m_image(std::move(image))
 {
 }
 

@@ -18,6 +18,9 @@ class MySnackBar_c : public QObject {
     Q_PROPERTY(QString buttonSvg READ buttonSvg CONSTANT)
     Q_PROPERTY(bool hasButton READ hasButton CONSTANT)
     Q_PROPERTY(QString icon READ icon CONSTANT)
+    // A user's avatar (a picture reference) in place of the icon; none when empty.
+    Q_PROPERTY(QString image READ image CONSTANT)
+    Q_PROPERTY(bool hasImage READ hasImage CONSTANT)
     Q_PROPERTY(int durationMs READ durationMs CONSTANT)
 
 public:
@@ -28,7 +31,7 @@ public:
     };
 
     MySnackBar_c(QString title, QString content, std::optional<Button> button, int durationMs, QString icon,
-                 QObject *parent = nullptr);
+                 std::optional<QString> image = std::nullopt, QObject *parent = nullptr);
 
     QString title() const { return m_title; }
     QString content() const { return m_content; }
@@ -36,6 +39,8 @@ public:
     QString buttonSvg() const { return m_button ? m_button->svgName : QString(); }
     bool hasButton() const { return m_button.has_value(); }
     QString icon() const { return m_icon; }
+    QString image() const { return m_image.value_or(QString()); }
+    bool hasImage() const { return m_image.has_value(); }
     int durationMs() const { return m_durationMs; }
     bool isClosed() const { return m_closed; }
 
@@ -53,6 +58,7 @@ private:
     std::optional<Button> m_button;
     int m_durationMs;
     QString m_icon;
+    std::optional<QString> m_image;
     bool m_closed = false;
 };
 

@@ -28,6 +28,14 @@ public:
     // QML: the settings row's switch and tap flip the option.
     Q_INVOKABLE void toggleLoadFilelistWhenFirstPlay() { setLoadFilelistWhenFirstPlay(); }
 
+    // The account's hand-overs (UserStore): nothing of the connections follows the account yet.
+    QCoro::Task<> signIn_todo(bool isInitApp)
+    {
+        Q_UNUSED(isInitApp);
+        co_return;
+    }
+    void signOut_todo() {}
+
     static const MyLogger &mylog();
 
 private:

@@ -2,12 +2,15 @@
 // refresh of UserStore, against the fake maker's service.
 
 #include "DataBaseStore.h"
+#include "FakeKeyStore.h"
 #include "FakeService.h"
 #include "GlobalStore.h"
 #include "MyGlobalUtil_c.h"
 #include "MyLogger.h"
 #include "MyNet_c.h"
+#include "MySecretBox.h"
 #include "MyUrl_e.h"
+#include "TestWait.h"
 #include "UserStore.h"
 
 #include <QNetworkProxy>
@@ -76,6 +79,9 @@ private slots:
         MyNet_c::to()->setToastHook([this](const QString &text) { toasts << text; });
         global = MyStoreRegistry::put(new GlobalStore());
         user = MyStoreRegistry::put(new UserStore());   // hands the client its sign-in refresh
+        MySecretBox::to()->setKeyStore(std::make_shared<FakeKeyStore>());
+        // Each sign-in loads the user's record; these tests have none to give.
+        svc.on("GET", "/api/user/get/info", FakeReply::envelope(2000, ordered_json::object()));
     }
 
     void cleanupTestCase() { GlobalStore::database_s()->onClose(); }
@@ -195,7 +201,7 @@ private slots:
     void expiredSignInWithoutCookieSignsOut()
     {
         waitSetting(UserStore::autoSignInCookieId, QString());
-        user->signInDone(QStringLiteral("expired-token"));
+        waitOrThrow(user->signIn_todo(QStringLiteral("expired-token")));
         QVERIFY(user->isLogin());
         svc.on("GET", "/api/secure", FakeReply::envelope(4000));
         const MyNetResp resp = QCoro::waitFor(MyNet_c::to()->myGet(QStringLiteral("/api/secure"), true));
@@ -209,7 +215,7 @@ private slots:
     void expiredSignInRenewsWithTheCookie()
     {
         waitSetting(UserStore::autoSignInCookieId, QStringLiteral("remember=c00kie"));
-        user->signInDone(QStringLiteral("old"));
+        waitOrThrow(user->signIn_todo(QStringLiteral("old")));
         svc.on("GET", "/api/secure", [](const FakeRequest &r) {
             return r.header("JwtUser") == "fresh" ? FakeReply::envelope(2000, "mine") : FakeReply::envelope(4000);
         });
@@ -229,7 +235,7 @@ private slots:
     void refusedCookieSignsOut()
     {
         waitSetting(UserStore::autoSignInCookieId, QStringLiteral("remember=stale"));
-        user->signInDone(QStringLiteral("old-again"));
+        waitOrThrow(user->signIn_todo(QStringLiteral("old-again")));
         svc.on("GET", "/api/secure", FakeReply::envelope(4000));
         svc.on("POST", "/api/user/login/auto_signin", FakeReply::envelope(4011));
         const MyNetResp resp = QCoro::waitFor(MyNet_c::to()->myGet(QStringLiteral("/api/secure"), true));

@@ -21,6 +21,7 @@ private slots:
         *m_userGuard = FakeMiddleware();
         *m_warpGuard = FakeMiddleware();
         *m_searchGuard = FakeMiddleware();
+        MyRoute_c::setMiddleware("LoginMiddleware_c", std::make_shared<FakeMiddleware>());
         MyRoute_c::setMiddleware("UserInfoMiddleware_c", m_userGuard);
         MyRoute_c::setMiddleware("MuiscWarpMiddleware_c", m_warpGuard);
         MyRoute_c::setMiddleware("SearchMiddleware_c", m_searchGuard);
@@ -50,7 +51,7 @@ private slots:
         QCOMPARE(guards("/serverManage"), QStringList{"UserInfoMiddleware_c"});
         QCOMPARE(guards("/serverManage/app/version"), QStringList{"UserInfoMiddleware_c"});
         QVERIFY(guards("/serverManage/app/download").isEmpty());
-        QVERIFY(guards("/user/login").isEmpty());
+        QCOMPARE(guards("/user/login"), QStringList{"LoginMiddleware_c"});
         const MyRoutePage_c *warp = MyRoute_c::find("/musicWarp");
         QVERIFY(warp->constant && !warp->opaque && warp->transition == MyRouteTransition_e::FromBottom);
         QVERIFY(MyRoute_c::find("/unknown")->constant);

@@ -84,6 +84,10 @@ FakePlaylistService::FakePlaylistService(FakeService *service, QObject *parent)
         return ok(pids);
     });
     route("GET", "/api/playlist/get/favory/pid", true, [](const FakeRequest &, User *u) { return ok(u->favory); });
+    // The caller's account record, as far as this fake knows it (FakeUserService knows more).
+    route("GET", "/api/user/get/info", true, [](const FakeRequest &, User *u) {
+        return ok(ordered_json{{"uid", u->uid}, {"name", u->name.toStdString()}});
+    });
     route("GET", "/api/playlist/get/list/bypids", false, [this](const FakeRequest &r, User *u) {
         const QStringList pids = r.query.allQueryItemValues(QStringLiteral("pid"));
         if (pids.isEmpty())

@@ -23,6 +23,7 @@
 //   POST /api/playlist/add/listen/list      ?pid, the played source as body  listen + 1 (any pid)
 //   GET  /api/search/list                   ?str  pids of live lists whose name holds it (private
 //                                           ones too)
+//   GET  /api/user/get/info                 the caller's uid and name (a user record)
 //
 // The routes that need a user answer 4000 without a known token. A failure mode (5000, an
 // unreadable body, unreachable) applies to every route or to one. The requests, with their

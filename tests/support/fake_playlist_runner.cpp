@@ -13,8 +13,14 @@
 // playlist search finds by "歌单". Lyrics: user 7 made "A 1" and "晴天" (lines at 1, 5 and 9 s,
 // with a translation), user 8 made "C 1"; the recommendation finds a lyric by its name in the
 // song's name, so the songs "A 1" and "C 1" get one.
+//
+// The accounts answer too: tester signs in with the password "tester.pass1" (e-mail
+// tester@example.com), other with "other.pass1" (no e-mail bound); the QQ token "runner-qq"
+// passes the QQ check. E-mail codes are not mailed: the runner prints each one it makes.
+// Every token the account service gives out opens the playlists of its user.
 #include "FakeLyricService.h"
 #include "FakePlaylistService.h"
+#include "FakeUserService.h"
 #include "SongEntity.h"
 
 #include <QCoreApplication>
@@ -72,19 +78,45 @@ int main(int argc, char **argv)
                      {5, QStringLiteral("从出生那年就飘着")}, {5, QStringLiteral("has floated since the year I was born")}});
     lyrics.addLyric(8, QStringLiteral("C 1"), QStringLiteral("歌手"), {{2, QStringLiteral("别人的歌词")}});
 
+    // The accounts (their routes win where both fakes answer one).
+    FakeUserService accounts(&service);
+    accounts.addUser(7, QStringLiteral("tester"), QStringLiteral("tester.pass1"), QStringLiteral("tester@example.com"));
+    accounts.addUser(8, QStringLiteral("other"), QStringLiteral("other.pass1"));
+    accounts.qqTokens << QStringLiteral("runner-qq");
+    accounts.tokens.insert(QStringLiteral("runner-token"), 7);
+    accounts.tokens.insert(QStringLiteral("other-token"), 8);
+    accounts.onToken = [&model](const QString &token, qint64 uid) {
+        if (model.users.contains(uid))
+            model.tokens.insert(token, uid);
+        else
+            model.addUser(token, uid, QString());
+    };
+
     // The program asks first whether the service works.
     service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
     const auto print = [](const FakeRequest &r) {
         QUrlQuery query = r.query;
-        if (query.hasQueryItem(QStringLiteral("passwd"))) {
-            query.removeAllQueryItems(QStringLiteral("passwd"));
-            query.addQueryItem(QStringLiteral("passwd"), QStringLiteral("***"));
+        for (const char *secret : {"passwd", "qq_token"}) {
+            const QString key = QString::fromLatin1(secret);
+            if (query.hasQueryItem(key)) {
+                query.removeAllQueryItems(key);
+                query.addQueryItem(key, QStringLiteral("***"));
+            }
         }
         std::printf("%s %s %s\n", r.method.constData(), qPrintable(r.route), qPrintable(query.toString(QUrl::FullyDecoded)));
         std::fflush(stdout);
     };
     model.onRequest = print;
     lyrics.onRequest = print;
+    accounts.onRequest = [&accounts, print](const FakeRequest &r) {
+        print(r);
+        const QString email = r.query.queryItemValue(QStringLiteral("email"));
+        if (r.route.endsWith(QStringLiteral("_emailcode")) && !email.isEmpty())
+            QMetaObject::invokeMethod(&accounts, [&accounts, email] {
+                std::printf("code for %s: %s\n", qPrintable(email), qPrintable(accounts.emailCodes.value(email)));
+                std::fflush(stdout);
+            }, Qt::QueuedConnection);
+    };
     std::printf("listening %s\n", qPrintable(service.base()));
     std::fflush(stdout);
     return app.exec();

@@ -295,19 +295,6 @@ private slots:
         QVERIFY(!page.hasResult(int(SearchType_e::BiliVideo)));
     }
 
-    void servicesNotBuiltAnswerNothing()
-    {
-        SearchPageCtrl page;
-        page.setKeyword(QStringLiteral("k"));
-        LogCapture log;
-        MyPopup::closeEasy();
-        SearchPage::setSearchType(SearchType_e::User);
-        dbWait(page.search());
-        QVERIFY(!page.hasResult(int(SearchType_e::User)));
-        QCOMPARE(MyPopup::instance()->text(), QStringLiteral("服务暂时不可用"));
-        QVERIFY(log.lines().filter(QStringLiteral("UserStore::load_search")).size() == 1);
-    }
-
     void quitDialog_data()
     {
         QTest::addColumn<bool>("tip");

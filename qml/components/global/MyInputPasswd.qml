@@ -6,7 +6,7 @@ import Tesselo.View
 //
 // Properties: holder (required), labelText (required), hintText, errText, regex, countMaxLimit,
 // autofillHints, margin. Read-only: hidden. Function: shiftEnableHide() toggles it.
-// Signals: changed(text), editingComplete().
+// Signals: changed(text), editingComplete(), submitted(text) (Enter).
 Item {
     id: root
     required property MyTextHolder holder
@@ -22,6 +22,7 @@ Item {
     readonly property alias input: frame
     signal changed(string text)
     signal editingComplete()
+    signal submitted(string text)
 
     function shiftEnableHide() { hidden = !hidden }
 
@@ -43,6 +44,7 @@ Item {
         hideText: root.hidden
         onChanged: text => root.changed(text)
         onEditingComplete: root.editingComplete()
+        onSubmitted: text => root.submitted(text)
         trailing: MyBtn {
             objectName: "eyeBtn"
             svgName: root.hidden ? "eye_d" : "eye_l"

@@ -33,8 +33,19 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: MyScreen.u(30)
+            // A user's avatar (the sign-in's snack bar), in a box of 120 units with corners of 25.
+            MyUserIcon {
+                objectName: "snackBarAvatar"
+                visible: !!layer.shown && layer.shown.hasImage
+                src: layer.shown && layer.shown.hasImage ? layer.shown.image : ""
+                imageWidth: 120
+                imageHeight: 120
+                borderRadius: 25
+                enableImageForegroundColor: false
+                anchors.verticalCenter: parent.verticalCenter
+            }
             MySvg {
-                visible: !!layer.shown && layer.shown.icon !== ""
+                visible: !!layer.shown && layer.shown.icon !== "" && !layer.shown.hasImage
                 name: layer.shown ? layer.shown.icon : ""
                 size: 80
                 color: layer.theme.btnSimpleContentColor

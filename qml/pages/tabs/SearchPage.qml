@@ -146,7 +146,9 @@ MyPageBaseVH {
                 Component.onCompleted: if (has) made = true
                 active: made
                 visible: area.type === modelData && has
-                sourceComponent: modelData === 0 ? playlistResults : otherResults
+                // Playlists show in the playlist list, users in the user list; the other types
+                // in a plain list.
+                sourceComponent: modelData === 0 ? playlistResults : modelData === 3 ? userResults : plainResults
                 Component {
                     id: playlistResults
                     // The playlists: the playlist list (no checks, no dragging, access tags);
@@ -157,7 +159,11 @@ MyPageBaseVH {
                     }
                 }
                 Component {
-                    id: otherResults
+                    id: userResults
+                    UserList { store: ctrl.storeObjectOf(kept.modelData) }
+                }
+                Component {
+                    id: plainResults
                     MyListWidget {
                         controller: MyListWidgetCtrl {
                             store: ctrl.storeObjectOf(kept.modelData)

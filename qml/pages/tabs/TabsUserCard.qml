@@ -18,14 +18,10 @@ Item {
             anchors.leftMargin: MyScreen.u(30)
             anchors.rightMargin: MyScreen.u(30)
             spacing: MyScreen.u(40)
-            MyImage {
+            UserIcon {
                 id: avatar
                 anchors.verticalCenter: parent.verticalCenter
-                imageWidth: 160
-                imageHeight: 160
-                circle: true
-                showBorder: true
-                src: ""
+                enableAnimationTag: true
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
@@ -35,6 +31,7 @@ Item {
                     objectName: "userName"
                     width: parent.width
                     text: card.signedIn ? UserStore.name : MyViewStr.texts.userName_default
+                    fontSize: 60
                     maxLines: 1
                     elide: Text.ElideRight
                 }
@@ -42,6 +39,7 @@ Item {
                     objectName: "userId"
                     width: parent.width
                     text: card.signedIn ? "UID: " + UserStore.uid : MyViewStr.texts.tip_clickToSignIn
+                    fontSize: 35
                     maxLines: 1
                     elide: Text.ElideRight
                 }
