@@ -8,8 +8,10 @@
 //
 // Seeded: user 7 "tester" (token "runner-token") with favourites of two songs, two playlists of
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
-// "other" (token "other-token"), "别人的歌单" with two songs.
+// "other" (token "other-token"), "别人的歌单" with two songs. The plugin list offers the Bilibili,
+// music-cloud and WebDAV plugins (the built-in records).
 #include "FakePlaylistService.h"
+#include "MyPluginsEntity.h"
 #include "SongEntity.h"
 
 #include <QCoreApplication>
@@ -53,6 +55,15 @@ int main(int argc, char **argv)
 
     // The program asks first whether the service works.
     service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
+    service.on("GET", "/api/plugins/get/pluginList", [&model](const FakeRequest &r) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const QString &tag : r.query.allQueryItemValues(QStringLiteral("tag")))
+            if (const std::optional<MyPluginItem_c> item = myPluginBaseInit(tag.toLongLong(), false))
+                list.push_back(item->toJson());
+        if (model.onRequest)
+            model.onRequest(r);
+        return FakeReply::envelope(2000, list);
+    });
     model.onRequest = [](const FakeRequest &r) {
         QUrlQuery query = r.query;
         if (query.hasQueryItem(QStringLiteral("passwd"))) {

@@ -132,6 +132,7 @@ MyPageBaseVH {
         }
 
         // The other types: each list is made the first time its type has a result, then kept.
+        // Bilibili videos have a list of their own (BiliVideoListWidget).
         Repeater {
             model: [0, 2, 3, 4]
             Loader {
@@ -145,31 +146,39 @@ MyPageBaseVH {
                 Component.onCompleted: if (has) made = true
                 active: made
                 visible: area.type === modelData && has
-                sourceComponent: MyListWidget {
-                    controller: MyListWidgetCtrl {
-                        store: ctrl.storeObjectOf(kept.modelData)
-                        isFrame: true
-                        enableCheck: false
-                        enableDrop: false
-                    }
-                    itemInfo: Component {
-                        Column {
-                            property var item
-                            x: MyScreen.u(30)
-                            spacing: MyScreen.u(10)
-                            MyTextMain {
-                                width: parent.width - MyScreen.u(30)
-                                text: item ? (item.name || item.title || "") : ""
-                                fontSize: 44
-                                maxLines: 1
-                                elide: Text.ElideRight
-                            }
-                            MyTextCross {
-                                width: parent.width - MyScreen.u(30)
-                                text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
-                                fontSize: 36
-                                maxLines: 1
-                                elide: Text.ElideRight
+                sourceComponent: modelData === 4 ? biliResults : rowResults
+                Component {
+                    id: biliResults
+                    BiliVideoListWidget { store: ctrl.storeObjectOf(4) }
+                }
+                Component {
+                    id: rowResults
+                    MyListWidget {
+                        controller: MyListWidgetCtrl {
+                            store: ctrl.storeObjectOf(kept.modelData)
+                            isFrame: true
+                            enableCheck: false
+                            enableDrop: false
+                        }
+                        itemInfo: Component {
+                            Column {
+                                property var item
+                                x: MyScreen.u(30)
+                                spacing: MyScreen.u(10)
+                                MyTextMain {
+                                    width: parent.width - MyScreen.u(30)
+                                    text: item ? (item.name || item.title || "") : ""
+                                    fontSize: 44
+                                    maxLines: 1
+                                    elide: Text.ElideRight
+                                }
+                                MyTextCross {
+                                    width: parent.width - MyScreen.u(30)
+                                    text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
+                                    fontSize: 36
+                                    maxLines: 1
+                                    elide: Text.ElideRight
+                                }
                             }
                         }
                     }
