@@ -37,6 +37,18 @@ ApplicationWindow {
         }
     }
 
+    // The screen mask: a layer of the mask's colour at its opacity over the whole window while its
+    // record is on. It takes no input: taps and keys reach the views below.
+    Rectangle {
+        objectName: "screenMask"
+        anchors.fill: parent
+        z: 1000
+        enabled: false
+        visible: PluginsStore.screenMaskEnable && PluginsStore.screenMaskOpacity > 0
+        color: PluginsStore.screenMaskColor
+        opacity: PluginsStore.screenMaskOpacity
+    }
+
     // The design units start at this window's size and the theme's scale before the application
     // frame is built, so it is built at the sizes it shows rather than at the design size and
     // then again.

@@ -13,6 +13,11 @@
 //                        sink; mpv: exec with the same two files -> its first sound
 //   bench_sound next     MPRIS Next while the first file plays -> the second file heard; mpv:
 //                        "playlist-next" over its IPC socket -> the second file heard
+//   bench_sound bili     MPRIS Next while the first file plays -> the next song, a Bilibili part
+//                        (P3, an 880 Hz tone) not yet resolved, heard: its part list and play
+//                        address asked of the fake Bilibili (build/tests/fake_bili_runner) and its
+//                        DASH audio streamed with the main-site headers; mpv: the same address
+//                        loaded over its IPC socket with the same Referer and User-Agent
 //
 // The sink's monitor is read by parec on a thread of its own, asking the sink for blocks of 1 ms,
 // and every sample is timed (see SinkListener). A sample is sound when it reaches -60 dBFS; the
@@ -21,6 +26,8 @@
 // several runs, the two sides taking turns; every run's pair goes to the error stream, with the
 // machine's load average.
 #include "MyDataBase_c.h"
+#include "PlaylistEntity.h"
+#include "SongEntity.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -31,7 +38,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -692,14 +705,192 @@ int next(Bench &bench)
                    mpvNext, Sound::High);
 }
 
+
+// The fake Bilibili (its runner), its three addresses in the program's environment.
+struct BiliFake {
+    QProcess runner;
+    QString api, www;
+
+    bool start(Bench &bench)
+    {
+        runner.setProcessChannelMode(QProcess::SeparateChannels);
+        runner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/fake_bili_runner"),
+                     {bench.dir.filePath(QStringLiteral("bili-media"))});
+        if (!runner.waitForStarted())
+            return false;
+        for (int i = 0; i < 1200; ++i) {
+            while (runner.canReadLine()) {
+                const QString line = QString::fromUtf8(runner.readLine()).trimmed();
+                if (line == QLatin1String("listening"))
+                    return !api.isEmpty() && !www.isEmpty();
+                const QString name = line.section(u'=', 0, 0), value = line.section(u'=', 1);
+                if (name.startsWith(QLatin1String("TESSELO_BILI_")))
+                    bench.env.insert(name, value);
+                if (name == QLatin1String("TESSELO_BILI_API_URL"))
+                    api = value;
+                if (name == QLatin1String("TESSELO_BILI_WWW_URL"))
+                    www = value;
+            }
+            runner.waitForReadyRead(100);
+        }
+        return false;
+    }
+    ~BiliFake() { stopProcess(runner); }
+};
+
+const char *kBrowserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                            "Chrome/95.0.4638.69 Safari/537.36";
+
+// The address of P3's DASH audio as the fake gives it (the part list, then the play address).
+std::optional<QString> partAddress(const BiliFake &fake)
+{
+    QNetworkAccessManager nam;
+    const auto getJson = [&](const QString &url) -> QJsonDocument {
+        QNetworkRequest rq{QUrl(url)};
+        rq.setRawHeader("Referer", (fake.www + u'/').toUtf8());
+        rq.setRawHeader("Origin", fake.www.toUtf8());
+        rq.setRawHeader("User-Agent", kBrowserAgent);
+        QNetworkReply *reply = nam.get(rq);
+        while (!reply->isFinished())
+            spin(10);
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        reply->deleteLater();
+        return doc;
+    };
+    const QJsonArray pages = getJson(fake.api + QStringLiteral("/x/player/pagelist?bvid=BV1tH4y1a7Q3"))[QStringLiteral("data")].toArray();
+    if (pages.size() < 3)
+        return std::nullopt;
+    const qint64 cid = pages[2][QStringLiteral("cid")].toInteger();
+    const QJsonDocument play = getJson(fake.api + QStringLiteral("/x/player/playurl?bvid=BV1tH4y1a7Q3&cid=%1&fnval=80").arg(cid));
+    const QString address = play[QStringLiteral("data")][QStringLiteral("dash")][QStringLiteral("audio")][0][QStringLiteral("baseUrl")].toString();
+    return address.isEmpty() ? std::nullopt : std::optional<QString>(address);
+}
+
+// The queue the program left in its home: a temporary list of the first file and, after it, the
+// part P3 of the fake's three-part video, with the first file current. Written with the program's
+// own records, as the program writes its queue on every change of it.
+void writeQueue(Bench &bench)
+{
+    SongAudioSrc_c local(bench.a);
+    local.info.type = MySrcType_e::Local;
+    SongEntity_c first{.sid = 0, .name = QStringLiteral("a"), .artist = QStringLiteral("tone"), .type = 101};
+    first.info.name = first.name;
+    first.audio = {local};
+    SongAudioSrc_c part(QStringLiteral("BV1tH4y1a7Q3"));
+    part.info.type = MySrcType_e::Bili;
+    part.info.addInfos = {QStringLiteral("3")};
+    SongEntity_c bili{.sid = 1, .name = QStringLiteral("第三段 高音"), .artist = QStringLiteral("测试UP主"), .type = 200};
+    bili.info.name = bili.name;
+    bili.audio = {part};
+    PlaylistEntity_c list;
+    list.pid = PlaylistEntity_c::tempLocalPid;
+    list.name = QStringLiteral("临时歌单");
+    auto db = MyDataBase_c::openHere(bench.env.value(QStringLiteral("HOME")) + QStringLiteral("/Documents/database/sqlite/")
+                                     + QString::fromLatin1(MyDataBase_c::fileName));
+    QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(list.toJsonStr_noSong(), 1100002),
+                                   SingletionEntityDB::fromCreate(first.toString(), 1120001)};
+    db->singletion.setsSync(rows);
+    QList<SongEntityDB> songs{SongEntityDB::fromCreate(QList<SongEntity_c>{first, bili}, PlaylistEntity_c::currentSongsRowId)};
+    db->song.setsSync(songs);
+    db->close();
+}
+
+int bili(Bench &bench)
+{
+    BiliFake fake;
+    if (!fake.start(bench)) {
+        std::fprintf(stderr, "bench_sound: the fake Bilibili did not start (build the tests first)\n");
+        return 1;
+    }
+    const std::optional<QString> address = partAddress(fake);
+    if (!address) {
+        std::fprintf(stderr, "bench_sound: the fake Bilibili gave no address\n");
+        return 1;
+    }
+    const auto call = [](const QString &service, const char *method) {
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(service, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                                         QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                                                         QString::fromLatin1(method)),
+                                           QDBus::NoBlock);
+    };
+    std::vector<double> ours, theirs;
+    const QString socket = bench.dir.filePath(QStringLiteral("mpv.sock"));
+    for (int i = 0; i <= kRuns; ++i) {
+        // Each run starts from the same home: the queue left, nothing resolved yet.
+        writeQueue(bench);
+        bench.waitSilence();
+        QProcess program;
+        const qint64 started = bench.start(program, bench.tesselo(), {});
+        std::optional<QString> service;
+        for (int tries = 0; tries < 400 && !service; ++tries) {
+            spin(50);
+            service = mprisPlayer();
+        }
+        double a = -1;
+        if (service) {
+            spin(1500);   // the restored song is loaded
+            call(*service, "Play");
+            if (bench.heardAfter(started, Sound::Low) >= 0) {
+                spin(1500);
+                const qint64 t0 = monotonicNs();
+                call(*service, "Next");
+                a = bench.heardAfter(t0, Sound::High);
+            }
+        }
+        stopProcess(program);
+
+        bench.waitSilence();
+        QProcess mpv;
+        const qint64 mpvStarted = bench.start(mpv, QStringLiteral("mpv"),
+                                              {QStringLiteral("--no-config"), QStringLiteral("--vid=no"),
+                                               QStringLiteral("--no-terminal"), QStringLiteral("--idle=yes"),
+                                               QStringLiteral("--input-ipc-server=") + socket, bench.a});
+        double b = -1;
+        if (bench.heardAfter(mpvStarted, Sound::Low) >= 0) {
+            QLocalSocket ipc;
+            for (int tries = 0; tries < 100 && ipc.state() != QLocalSocket::ConnectedState; ++tries) {
+                ipc.connectToServer(socket);
+                if (!ipc.waitForConnected(100))
+                    spin(50);
+            }
+            spin(1500);
+            const QByteArray agent = QByteArray(kBrowserAgent).replace('"', "\\\"");
+            const QByteArray referer = (fake.www + u'/').toUtf8();
+            const qint64 t0 = monotonicNs();
+            ipc.write("{\"command\":[\"set_property\",\"user-agent\",\"" + agent + "\"]}\n"
+                      "{\"command\":[\"set_property\",\"referrer\",\"" + referer + "\"]}\n"
+                      "{\"command\":[\"loadfile\",\"" + address->toUtf8() + "\",\"replace\"]}\n");
+            ipc.flush();
+            b = bench.heardAfter(t0, Sound::High);
+        }
+        stopProcess(mpv);
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "bili-to-sound: %s was not heard\n", a < 0 ? "the program's part" : "mpv's part");
+            return 1;
+        }
+        if (i > 0) {
+            ours.push_back(a);
+            theirs.push_back(b);
+        }
+    }
+    QString runs;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        runs += QStringLiteral(" %1/%2").arg(ours[i], 0, 'f', 1).arg(theirs[i], 0, 'f', 1);
+    std::fprintf(stderr, "bili-to-sound runs (ours/baseline, ms):%s\n", qPrintable(runs));
+    const double x = median(ours), y = median(theirs);
+    std::printf("bench bili-to-sound: %.1f ms; baseline mpv loading the address with its headers over IPC: %.1f ms; ratio %.2f\n",
+                x, y, x / y);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
-    if (mode != QLatin1String("launch") && mode != QLatin1String("next")) {
-        std::fprintf(stderr, "usage: bench_sound launch|next\n");
+    if (mode != QLatin1String("launch") && mode != QLatin1String("next") && mode != QLatin1String("bili")) {
+        std::fprintf(stderr, "usage: bench_sound launch|next|bili\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
@@ -714,5 +905,7 @@ int main(int argc, char *argv[])
     }
     if (!bench.makeHomes())
         return 1;
+    if (mode == QLatin1String("bili"))
+        return bili(bench);
     return mode == QLatin1String("launch") ? launch(bench) : next(bench);
 }

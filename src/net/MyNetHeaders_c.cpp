@@ -1,5 +1,6 @@
 #include "MyNetHeaders_c.h"
 
+#include "MyBiliUrl_e.h"
 #include "MyGlobalUtil_c.h"
 #include "MyNet_c.h"
 #include "MyUrl_e.h"
@@ -35,14 +36,14 @@ MyHeaderMap MyNetHeaders_c::getMySrcHeaders(const QString &url)
 
 MyHeaderMap MyNetHeaders_c::getBiliSrcHeaders(const QString &url)
 {
-    return siteHeaders(url, biliHost, QStringLiteral("https://") + biliHost + u'/', QStringLiteral("https://") + biliHost,
-                       browserUserAgent);
+    const QString &site = MyBiliUrl_e::www();
+    return siteHeaders(url, MyBiliUrl_e::hostOf(site), site + u'/', site, browserUserAgent);
 }
 
 MyHeaderMap MyNetHeaders_c::getBiliSpaceHeaders(const QString &url)
 {
-    return siteHeaders(url, biliSpaceHost, QStringLiteral("https://") + biliSpaceHost + u'/',
-                       QStringLiteral("https://") + biliSpaceHost, browserUserAgent);
+    const QString &site = MyBiliUrl_e::space();
+    return siteHeaders(url, MyBiliUrl_e::hostOf(site), site + u'/', site, browserUserAgent);
 }
 
 MyHeaderMap MyNetHeaders_c::biliHeaders(MyBiliHeaders_e type, const QString &url)

@@ -13,13 +13,13 @@ public:
     static inline const QString cosSite = QStringLiteral("https://cos.tesselo.example/");
     static inline const QString srcReferer = QStringLiteral("https://src.tesselo.example/");
     static inline const QString srcOrigin = QStringLiteral("https://src.tesselo.example");
-    static inline const QString biliHost = QStringLiteral("www.bilibili.com");
-    static inline const QString biliSpaceHost = QStringLiteral("space.bilibili.com");
     static inline const QString browserUserAgent = QStringLiteral(
         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
         "Chrome/95.0.4638.69 Safari/537.36");
 
     // The maker's hosts receive the client description (MyNet_c::getUserAgentStr) as "User-Agent".
+    // The Bilibili sets name the main site or the space site of MyBiliUrl_e as "Referer" (with a
+    // trailing "/") and "Origin", with a desktop browser's "User-Agent".
     static MyHeaderMap getMyCosHeaders(const QString &url);
     static MyHeaderMap getMySrcHeaders(const QString &url);
     static MyHeaderMap getBiliSrcHeaders(const QString &url);

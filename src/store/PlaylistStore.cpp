@@ -681,36 +681,6 @@ void PlaylistStore::songSrcAvailableSetItem(const SongEntity_c &song, std::optio
 
 // --- sources --------------------------------------------------------------------------------
 
-QCoro::Task<Resolution> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
-{
-    const QString key = QStringLiteral("{'proxyBili':false}") + source.toString();
-    const auto cached = songSrcCache.constFind(key);
-    const double nowSeconds = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (cached != songSrcCache.cend() && double(cached->deadline) - nowSeconds > 60)
-        co_return Resolution{*cached, true};
-    switch (source.info.type) {
-    case MySrcType_e::Local:
-    case MySrcType_e::LocalCache:
-    case MySrcType_e::LocalCacheId:
-    case MySrcType_e::Asset:
-    case MySrcType_e::Undefined:
-    case MySrcType_e::UrlLink:
-    case MySrcType_e::Webdav:
-    case MySrcType_e::MyLink:
-    case MySrcType_e::MyCos:
-        co_return Resolution{std::nullopt, true};
-    case MySrcType_e::MyId:
-    case MySrcType_e::Bili:
-        break;
-    }
-    // Music-cloud files (an id of 73 characters) and Bilibili items need their service's play
-    // addresses, which this build does not fetch: they cannot be opened.
-    if (source.info.type == MySrcType_e::Bili || source.src.size() == 73)
-        mylog().severe(MyLogItem(QStringLiteral("mediaSrcToUrl error"),
-                                 QStringList{QStringLiteral("歌曲加载失败"), MyAudioPlayer_c::maskForLog(source.toString())}));
-    co_return Resolution{std::nullopt, false};
-}
-
 QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playlist, QString src)
 {
     return m_userLists->post_playlist_addListen(std::move(playlist), std::move(src));

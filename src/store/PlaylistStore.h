@@ -222,9 +222,10 @@ public:
     void songSrcAvailableSetItem(const SongEntity_c &song, std::optional<qint64> faildNum,
                                  std::optional<qint64> succNum);
 
-    // The playable addresses of a source: (entry, true) play from the entry; (none, true) the
-    // source plays as it is; (none, false) it cannot be played now. Sources of Bilibili and of
-    // the music cloud are not resolved yet and give (none, false).
+    // The playable addresses of a source (PlaylistMediaSrc.cpp): (entry, true) play from the
+    // entry; (none, true) the source plays as it is; (none, false) it cannot be played now.
+    // Bilibili videos and audio songs and music-cloud files (a MyId of 73 characters) are resolved
+    // by requests and cached until 60 s before their deadline; every other kind needs none.
     QCoro::Task<std::pair<std::optional<SongSrcCacheValue_c>, bool>> mediaSrcToUrl(SongAudioSrc_c source);
     // The cache of resolved addresses, by cache key ("{'proxyBili':false}" + source text).
     QHash<QString, SongSrcCacheValue_c> songSrcCache;

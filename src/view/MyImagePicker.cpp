@@ -1,10 +1,15 @@
 #include "MyImagePicker.h"
 
 #include "EditImagePageArg.h"
+#include "GlobalStore.h"
+#include "MyBiliPlugin.h"
+#include "MyGlobalUtil_c.h"
 #include "MyLogger.h"
 #include "MyPopup.h"
 #include "MyRoute.h"
+#include "PluginsStore.h"
 #include "SrcStore.h"
+#include "TextInputPageArg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +27,40 @@ const MyLogger &mylog()
 QVariant textOrNull(const std::optional<MySrcImage_c> &image)
 {
     return image ? QVariant(image->toString()) : QVariant();
+}
+
+// "从Bili导入": a text with an AV or BV id typed on the text input page, then the video's cover.
+QCoro::Task<std::optional<MySrcImage_c>> biliCoverPicker()
+{
+    TextInputPageArg_c::Opt input;
+    input.title = QStringLiteral("从Bili导入图片");
+    input.tip = QStringLiteral("请输入包含AV号或BV号的文本，我们将自动提取并解析。");
+    input.onConfirm = MyHandler_c<TextInputPageArg_c *>::sync([](TextInputPageArg_c *page) {
+        if (page->text().isEmpty())
+            MyPopup::showSWinToast(QStringLiteral("请输入AV号或BV号"));
+        else
+            page->close(true);
+    });
+    TextInputPageArg_c arg(std::move(input));
+    QCoro::Task<QVariant> typing = MyRoute_c::toNamed(TextInputPageArg_c::route(), QVariant::fromValue<QObject *>(&arg));
+    const QVariant confirmed = co_await std::move(typing);
+    const QString text = arg.text();
+    if (confirmed != QVariant(true) || text.isEmpty())
+        co_return std::nullopt;
+    const std::optional<QString> bvid = MyGlobalUtil_c::getBvidFromStr(text);
+    if (!bvid) {
+        MyPopup::showSWinToast(QStringLiteral("请输入正确的AV号或BV号"));
+        co_return std::nullopt;
+    }
+    MyPopup::showEasyLoading(QStringLiteral("正在解析..."));
+    const std::optional<BiliVideoInfoEntity_c> video = co_await MyBiliPlugin_c::_instance().getBiliVideoInfo(*bvid);
+    if (MyPopup::instance()->kind() == MyPopup::Kind::Loading)
+        MyPopup::closeEasy();
+    if (!video) {
+        mylog().severe(MyLogItem(QStringLiteral("从Bili导入图片失败"), QStringList{text, QStringLiteral("the video could not be read")}));
+        co_return std::nullopt;
+    }
+    co_return video->cover;
 }
 
 } // namespace
@@ -45,19 +84,27 @@ QUrl MyImagePicker_c::sheetContentUrl()
 
 QCoro::Task<std::optional<MySrcImage_c>> MyImagePicker_c::localImagePicker(MyImagePickerOpt opt)
 {
-    // The sheet closes with the chosen file's path, or nothing. No Bilibili plug-in exists yet, so
-    // its button is never offered.
-    MySheetOpt sheet{.depict = opt.depict, .contentProperties = {{QStringLiteral("showBili"), false}}};
+    // The sheet closes with the chosen file's path, {"bili": true} for "从Bili导入" (offered while
+    // the Bilibili plugin is on), or nothing.
+    const bool showBili = opt.enableBili && MyStoreRegistry::has<PluginsStore>() && GlobalStore::plugin_s()->enableBili();
+    MySheetOpt sheet{.depict = opt.depict, .contentProperties = {{QStringLiteral("showBili"), showBili}}};
     QCoro::Task<QVariant> choosing = MyPopup::showBottomSheet(sheetContentUrl(), opt.title, std::move(sheet));
     const QVariant chosen = co_await std::move(choosing);
-    // The file dialog gives an address ("file:///…"); a plain path is taken as it is.
-    QString path = chosen.typeId() == QMetaType::QUrl ? chosen.toUrl().toLocalFile() : chosen.toString();
-    if (path.startsWith(QStringLiteral("file:")))
-        path = QUrl(path).toLocalFile();
-    if (path.isEmpty())
+    std::optional<MySrcImage_c> image;
+    if (showBili && chosen.toMap().value(QStringLiteral("bili")).toBool()) {
+        image = co_await biliCoverPicker();
+    } else {
+        // The file dialog gives an address ("file:///…"); a plain path is taken as it is.
+        QString path = chosen.typeId() == QMetaType::QUrl ? chosen.toUrl().toLocalFile() : chosen.toString();
+        if (path.startsWith(QStringLiteral("file:")))
+            path = QUrl(path).toLocalFile();
+        if (!path.isEmpty())
+            image = MySrcImage_c(path, MySrcInfo_c{MySrcType_e::Local});
+    }
+    if (!image)
         co_return std::nullopt;
 
-    EditImagePageArg_c arg(MySrcImage_c(path, MySrcInfo_c{MySrcType_e::Local}), opt.widthHeightRatio, opt.widthHeightRatio);
+    EditImagePageArg_c arg(*image, opt.widthHeightRatio, opt.widthHeightRatio);
     QCoro::Task<QVariant> cropping = MyRoute_c::toNamed(EditImagePageArg_c::route(), QVariant::fromValue<QObject *>(&arg));
     const QVariant cropped = co_await std::move(cropping);
     const QByteArray bytes = cropped.toByteArray();

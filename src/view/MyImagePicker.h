@@ -22,8 +22,8 @@ struct MyImagePickerOpt {
 };
 
 // Choosing a picture for a cover or an avatar: a sheet offers "本地图片" (the desktop's file
-// dialog; "从Bili导入" stays hidden until the Bilibili plug-in exists), the image crop page cuts
-// the chosen picture, and the result is uploaded to the maker's object storage or written to
+// dialog) and, with `enableBili` while the Bilibili plugin is on, "从Bili导入" (an AV or BV id
+// typed on the text input page; the video's cover), the image crop page cuts the chosen picture, and the result is uploaded to the maker's object storage or written to
 // `savePath`. Every step the user leaves gives nothing.
 //
 // Seen by QML as the singleton "MyImagePicker" (Tesselo.View):

@@ -17,10 +17,12 @@
 // The accounts answer too: tester signs in with the password "tester.pass1" (e-mail
 // tester@example.com), other with "other.pass1" (no e-mail bound); the QQ token "runner-qq"
 // passes the QQ check. E-mail codes are not mailed: the runner prints each one it makes.
-// Every token the account service gives out opens the playlists of its user.
+// Every token the account service gives out opens the playlists of its user. The plugin list
+// offers the Bilibili, music-cloud and WebDAV plugins (the built-in records).
 #include "FakeLyricService.h"
 #include "FakePlaylistService.h"
 #include "FakeUserService.h"
+#include "MyPluginsEntity.h"
 #include "SongEntity.h"
 
 #include <QCoreApplication>
@@ -94,6 +96,15 @@ int main(int argc, char **argv)
 
     // The program asks first whether the service works.
     service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
+    service.on("GET", "/api/plugins/get/pluginList", [&model](const FakeRequest &r) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const QString &tag : r.query.allQueryItemValues(QStringLiteral("tag")))
+            if (const std::optional<MyPluginItem_c> item = myPluginBaseInit(tag.toLongLong(), false))
+                list.push_back(item->toJson());
+        if (model.onRequest)
+            model.onRequest(r);
+        return FakeReply::envelope(2000, list);
+    });
     const auto print = [](const FakeRequest &r) {
         QUrlQuery query = r.query;
         for (const char *secret : {"passwd", "qq_token"}) {

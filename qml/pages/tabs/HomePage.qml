@@ -6,12 +6,14 @@ import Tesselo.Tabs
 
 // The home tab: the account card, and below it the source grid — cells at most 600 units wide,
 // twice as wide as high, 50 units apart and 50 from every edge, each a raised button with a
-// picture and a text. The entries follow the plugin switches as they are when the tab is built;
-// an entry that needs a user refuses a signed-out one with a toast (HomePageState).
+// picture and a text. The entries follow the plugin switches (rebuilt on each change of the
+// installed plugins); an entry that needs a user refuses a signed-out one with a toast
+// (HomePageState).
 Item {
     id: home
     objectName: "homePage"
-    readonly property var entries: HomePageState.entries()
+    readonly property var entries: PluginsStore.enableWebdav, PluginsStore.enableMusicCloud, PluginsStore.enableScreenMask,
+                                   HomePageState.entries()
 
     Column {
         anchors.fill: parent

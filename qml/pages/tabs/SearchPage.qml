@@ -133,6 +133,7 @@ MyPageBaseVH {
         }
 
         // The other types: each list is made the first time its type has a result, then kept.
+        // Bilibili videos have a list of their own (BiliVideoListWidget).
         Repeater {
             model: [0, 2, 3, 4]
             Loader {
@@ -146,9 +147,14 @@ MyPageBaseVH {
                 Component.onCompleted: if (has) made = true
                 active: made
                 visible: area.type === modelData && has
-                // Playlists show in the playlist list, users in the user list; the other types
-                // in a plain list.
-                sourceComponent: modelData === 0 ? playlistResults : modelData === 3 ? userResults : plainResults
+                // Playlists show in the playlist list, users in the user list, videos in the video list;
+                // the other types in a plain list.
+                sourceComponent: modelData === 0 ? playlistResults : modelData === 3 ? userResults
+                               : modelData === 4 ? biliResults : plainResults
+                Component {
+                    id: biliResults
+                    BiliVideoListWidget { store: ctrl.storeObjectOf(4) }
+                }
                 Component {
                     id: playlistResults
                     // The playlists: the playlist list (no checks, no dragging, access tags);

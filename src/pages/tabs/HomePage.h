@@ -22,8 +22,8 @@ struct HomeSrcEntry_c {
 
 // The home tab's source grid: local songs, history and lyrics, then the WebDAV, music-cloud and
 // screen-mask entries of the plugins that are on, then the plugin manager and the downloads. The
-// grid reads the plugin switches when it is built and the sign-in flag when an entry is tapped;
-// it observes neither.
+// grid reads the plugin switches again on each of their changes and the sign-in flag when an
+// entry is tapped.
 //
 // Seen by QML as the singleton "HomePageState" (Tesselo.Tabs).
 class HomePage : public QObject {

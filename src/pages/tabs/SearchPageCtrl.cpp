@@ -1,9 +1,10 @@
 #include "SearchPageCtrl.h"
 
 #include "GlobalStore.h"
+#include "BiliVideoListCtrl.h"
 #include "LyricStore.h"
+#include "MyBiliPlugin.h"
 #include "MyPopup.h"
-#include "MyServicePending.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
@@ -52,19 +53,12 @@ QCoro::Task<SearchPageCtrl::Rows> searchUsers(QString keyword)
     co_return rows;
 }
 
-QCoro::Task<SearchPageCtrl::Rows> searchBili(QString keyword)
-{
-    Q_UNUSED(keyword);
-    // The Bilibili client comes with its plugin; until then its search is unavailable.
-    myServicePending(QStringLiteral("MyBiliPlugin_c"), QStringLiteral("MyBiliPlugin_c::searchType"));
-    co_return std::nullopt;
-}
-
 } // namespace
 
 SearchPageCtrl::SearchPageCtrl(QObject *parent)
     : QObject(parent)
     , m_localStore(std::make_unique<PlaylistLocalSongsStore>())
+    , m_biliSearch([](QString keyword) { return MyBiliPlugin_c::_instance().searchType(std::move(keyword)); })
 {
     MyListStoreOptions_c options;
     options.layoutType = MyListLayoutArg_c::userDefault();
@@ -74,6 +68,10 @@ SearchPageCtrl::SearchPageCtrl(QObject *parent)
         m_stores[i] = std::make_unique<MyListStore<QVariant>>();
         m_searches[i] = defaultSearch(SearchType_e(i));
     }
+    MyListStoreOptions_c bili;
+    bili.isAllShimmer = true;
+    bili.onInitFun = &BiliVideoListCtrl::initControllerWorker;
+    m_biliStore = std::make_unique<BiliVideoListStore>(QList<BiliVideoInfoEntity_c>(), std::move(bili));
 }
 
 SearchPageCtrl::~SearchPageCtrl() = default;
@@ -84,7 +82,7 @@ SearchPageCtrl::SearchFn SearchPageCtrl::defaultSearch(SearchType_e type)
     case SearchType_e::Playlist: return searchPlaylists;
     case SearchType_e::Lyric: return searchLyrics;
     case SearchType_e::User: return searchUsers;
-    case SearchType_e::BiliVideo: return searchBili;
+    case SearchType_e::BiliVideo:   // a list of videos of its own (biliSearch)
     case SearchType_e::LocalSong: return {};
     }
     return {};
@@ -137,6 +135,8 @@ MyListBaseStore *SearchPageCtrl::storeOf(int type) const
         return m_localStore.get();
     if (type == int(SearchType_e::Playlist))
         return m_playlistStore;
+    if (type == int(SearchType_e::BiliVideo))
+        return m_biliStore.get();
     return type >= 0 && type < int(m_stores.size()) ? m_stores[size_t(type)].get() : nullptr;
 }
 
@@ -167,6 +167,10 @@ QCoro::Task<> SearchPageCtrl::search()
     const size_t i = size_t(type);
     const quint64 generation = ++m_generation[i];
     setResult(type, m_results[i].value_or(QVariantList()));
+    if (type == SearchType_e::BiliVideo) {
+        co_await searchBiliVideos(keyword, generation);
+        co_return;
+    }
     storeOf(int(type))->setIsAllShimmer(true);
 
     QPointer<SearchPageCtrl> self(this);
@@ -193,4 +197,30 @@ QCoro::Task<> SearchPageCtrl::search()
         m_stores[i]->update_list(rows.value_or(QVariantList()), false);
     }
     storeOf(int(type))->setIsAllShimmer(false);
+}
+
+QCoro::Task<> SearchPageCtrl::searchBiliVideos(QString keyword, quint64 generation)
+{
+    const size_t i = size_t(SearchType_e::BiliVideo);
+    m_biliStore->setIsAllShimmer(true);
+    QPointer<SearchPageCtrl> self(this);
+    std::optional<QList<BiliVideoInfoEntity_c>> found;
+    try {
+        const BiliSearchFn search = m_biliSearch;
+        found = co_await search(std::move(keyword));
+    } catch (...) {
+        const MyErrorInfo info = myErrorInfo(std::current_exception());
+        mylog().severe(MyLogItem(QStringLiteral("search"), QStringList{SearchPage::codeOf(SearchType_e::BiliVideo), info.text, info.trace}));
+        found.reset();
+    }
+    if (!self || generation != self->m_generation[i])
+        co_return;
+    // A failed search shows an empty list (the client has told why).
+    const QList<BiliVideoInfoEntity_c> videos = found.value_or(QList<BiliVideoInfoEntity_c>());
+    QVariantList rows;
+    for (const BiliVideoInfoEntity_c &v : videos)
+        rows.append(v.bvid);
+    m_biliStore->update_list(videos, false);
+    m_biliStore->setIsAllShimmer(false);
+    setResult(SearchType_e::BiliVideo, rows);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BiliListItems.h"
 #include "LyricEntity.h"
 #include "MyListStore.h"
 #include "MySongListItem.h"
@@ -22,6 +23,10 @@
 
 // One opening of the search page: the keyword, the result of each type and the list stores that
 // show them. Everything here lives as long as the page.
+//
+// BiliVideo searches Bilibili (MyBiliPlugin_c::searchType) into a store of videos of its own,
+// shown by the Bilibili video list (BiliVideoListWidget); a failed search shows an empty list. Its
+// result holder keeps the videos' BV ids.
 //
 // LocalSong searches the local library (pid 101) with PlaylistSongs::searchSongs, with no request
 // and an empty keyword allowed: its list store (shown by the local songs view, which loads the
@@ -48,12 +53,15 @@ class SearchPageCtrl : public QObject {
 public:
     using Rows = std::optional<QVariantList>;
     using SearchFn = std::function<QCoro::Task<Rows>(QString keyword)>;
+    using BiliSearchFn = std::function<QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>>(QString keyword)>;
 
     explicit SearchPageCtrl(QObject *parent = nullptr);
     ~SearchPageCtrl() override;
 
     // The searches of the other types (the program's by default; tests put theirs in place).
     SearchFn &searchOf(SearchType_e type) { return m_searches[size_t(type)]; }
+    BiliSearchFn &biliSearch() { return m_biliSearch; }
+    BiliVideoListStore *biliStore() const { return m_biliStore.get(); }
     static SearchFn defaultSearch(SearchType_e type);
     // A playlist of the service as a row of the result list, and back (a map is read as the
     // playlist's JSON).
@@ -87,6 +95,7 @@ signals:
 
 private:
     void setResult(SearchType_e type, Rows rows);
+    QCoro::Task<> searchBiliVideos(QString keyword, quint64 generation);
 
     QString m_keyword;
     std::unique_ptr<PlaylistLocalSongsStore> m_localStore;
@@ -96,5 +105,7 @@ private:
     std::array<Rows, 5> m_results;
     std::array<quint64, 5> m_generation{};
     std::array<SearchFn, 5> m_searches;
+    std::unique_ptr<BiliVideoListStore> m_biliStore;
+    BiliSearchFn m_biliSearch;
     int m_revision = 0;
 };

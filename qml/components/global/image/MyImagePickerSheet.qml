@@ -5,7 +5,8 @@ import Tesselo.Components
 
 // The content of the picture picker's sheet (MyImagePicker.localImagePicker): evenly spaced
 // buttons "本地图片" (the desktop's file dialog for pictures) and, when offered, "从Bili导入". The
-// sheet closes with the chosen file's address, or with nothing when the dialog is cancelled.
+// sheet closes with the chosen file's address, with {bili: true} for "从Bili导入", or with nothing
+// when the dialog is cancelled.
 Item {
     id: content
     property var sheet: null
@@ -27,7 +28,7 @@ Item {
             visible: content.showBili
             svgName: "bili"
             text: "从Bili导入"
-            tap: () => {}
+            tap: () => content.sheet.close({ bili: true })
         }
     }
 

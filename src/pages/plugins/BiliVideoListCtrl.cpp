@@ -1,0 +1,322 @@
+#include "BiliVideoListCtrl.h"
+
+#include "GlobalStore.h"
+#include "MyBiliPlugin.h"
+#include "MyListUi.h"
+#include "MyParse_c.h"
+#include "MyPopup.h"
+#include "MyServicePending.h"
+#include "MyTask.h"
+#include "PlaylistStore.h"
+
+#include <QDateTime>
+
+namespace {
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("BiliVideoListWidget"));
+    return logger;
+}
+
+// The current song's first audio source when it is a Bilibili source.
+std::optional<SongAudioSrc_c> playingBiliSource()
+{
+    if (!MyStoreRegistry::has<PlaylistStore>())
+        return std::nullopt;
+    const SongEntity_c &song = GlobalStore::playlist_s()->ssong();
+    if (song.audio.isEmpty() || song.audio.constFirst().info.type != MySrcType_e::Bili)
+        return std::nullopt;
+    return song.audio.constFirst();
+}
+
+QCoro::Task<bool> playSong(SongEntity_c song)
+{
+    PlaylistStore *queue = GlobalStore::playlist_s();
+    co_return co_await queue->play_ssong(queue->slist(), std::move(song), false);
+}
+
+// "添加到歌单" in front of a list's menu rows: edit mode on; with nothing checked the toast and
+// the menu closed; otherwise `add` with the checked rows.
+MyListMenuRow_c addToListRow(MyListBaseStore *store, bool tintedIcon, std::function<QCoro::Task<bool>()> add)
+{
+    MyListMenuRow_c row{.id = QStringLiteral("addToList"), .title = QStringLiteral("添加到歌单"), .emphasis = true};
+    if (tintedIcon) {
+        row.svgName = QStringLiteral("addSix");
+    } else {
+        row.svgImg = QStringLiteral("share");
+        row.pointRight = true;
+    }
+    QPointer<MyListBaseStore> guard(store);
+    row.onTap = [guard, add] {
+        if (!guard)
+            return;
+        if (!guard->isEditing())
+            guard->editOpen();
+        if (guard->checkedCount() == 0) {
+            MyPopup::showSWinToast(QStringLiteral("请选择要添加的歌曲"));
+            MyListUi::instance()->closeMenu();
+            return;
+        }
+        myDetach(add(), QStringLiteral("添加到歌单"), mylog());
+    };
+    return row;
+}
+
+} // namespace
+
+QString BiliVideoListItem_c::subtitleOf(const BiliVideoInfoEntity_c &video)
+{
+    return QDateTime::fromMSecsSinceEpoch(video.created_time).toString(QStringLiteral("yyyy-MM-dd")) + u' ' + video.own;
+}
+
+QString BiliVideoListItem_c::durationTextOf(qint64 ms)
+{
+    return MyParse_c::formatDurationStr(std::chrono::milliseconds(ms));
+}
+
+QString BiliVideoListItem_c::listenNumText() const
+{
+    return video.playNum < 0 ? QString() : MyParse_c::formatNumStr(video.playNum);
+}
+
+std::function<QCoro::Task<bool>(QList<SongEntity_c>)> &BiliVideoListCtrl::appendSongs()
+{
+    static std::function<QCoro::Task<bool>(QList<SongEntity_c>)> append = [](QList<SongEntity_c>) -> QCoro::Task<bool> {
+        myServicePending(QStringLiteral("BiliVideoListWidget"), QStringLiteral("showAppendSongToList"));
+        co_return false;
+    };
+    return append;
+}
+
+// ---- BiliVideoListCtrl
+
+BiliVideoListCtrl::BiliVideoListCtrl(QObject *parent)
+    : MyListWidgetCtrl<BiliVideoInfoEntity_c>(nullptr, Options{.enableCheck = true, .enableDrop = false}, parent)
+    , openChooser(&BiliPartChooser::show)
+{
+}
+
+void BiliVideoListCtrl::flushContext_bvid(MyListBaseStore *store)
+{
+    const std::optional<SongAudioSrc_c> playing = playingBiliSource();
+    store->setContext(QStringLiteral("bvid"), playing ? QVariant(playing->src) : QVariant());
+}
+
+void BiliVideoListCtrl::initControllerWorker(MyListBaseStore *store)
+{
+    flushContext_bvid(store);
+    if (!MyStoreRegistry::has<PlaylistStore>())
+        return;
+    store->addWorker(QObject::connect(GlobalStore::playlist_s(), &PlaylistStore::ssongChanged, store, [store] {
+        flushContext_bvid(store);
+        store->update();
+    }));
+}
+
+BiliVideoListCtrl::TestFn BiliVideoListCtrl::selectedFun()
+{
+    return [this](const BiliVideoInfoEntity_c &video, int) {
+        const QVariant bvid = store() ? store()->getContextValue(QStringLiteral("bvid")) : QVariant();
+        return bvid.isValid() && bvid.toString() == video.bvid;
+    };
+}
+
+BiliVideoListCtrl::ItemFn BiliVideoListCtrl::onItemTapFun()
+{
+    return [this](const BiliVideoInfoEntity_c &, int index) { myDetach(tapRow(index), QStringLiteral("tap"), mylog()); };
+}
+
+QCoro::Task<> BiliVideoListCtrl::tapRow(int index)
+{
+    QPointer<BiliVideoListCtrl> self(this);
+    BiliVideoListStore *list = videos();
+    if (!list || index < 0 || index >= list->count())
+        co_return;
+    BiliVideoInfoEntity_c video = list->at(index);
+    if (video.pages.size() < 2) {
+        if (!co_await playSong(video.toSong()))
+            co_return;
+        if (video.pages.isEmpty()) {
+            const std::optional<BiliVideoInfoEntity_c> read = co_await MyBiliPlugin_c::_instance().getBiliVideoInfo(video.bvid);
+            if (!read || !self || !self->videos())
+                co_return;
+            video.pages = read->pages;
+            // The record of the search result keeps its parts (the row is found again: the list
+            // may have changed meanwhile).
+            BiliVideoListStore *now = self->videos();
+            QList<BiliVideoInfoEntity_c> items = now->list();
+            for (BiliVideoInfoEntity_c &item : items)
+                if (item.bvid == video.bvid && item.pages.isEmpty())
+                    item.pages = video.pages;
+            now->update_list(std::move(items), false);
+        }
+    }
+    if (video.pages.size() > 1 && self && self->openChooser) {
+        const auto open = self->openChooser;
+        co_await open(video);
+    }
+}
+
+QCoro::QmlTask BiliVideoListCtrl::addRowToList(int index)
+{
+    BiliVideoListStore *list = videos();
+    if (!list || index < 0 || index >= list->count())
+        return [] () -> QCoro::Task<bool> { co_return false; }();
+    return appendSongs()(QList<SongEntity_c>{list->at(index).toSong(true)});
+}
+
+QCoro::Task<bool> BiliVideoListCtrl::addCheckedToList()
+{
+    QPointer<BiliVideoListCtrl> self(this);
+    BiliVideoListStore *list = videos();
+    if (!list)
+        co_return false;
+    QList<SongEntity_c> songs;
+    for (int index : list->checkIndexList())
+        if (index >= 0 && index < list->count())
+            songs << list->at(index).toSong(true);
+    const bool added = co_await appendSongs()(songs);
+    if (added && self && self->videos()) {
+        self->videos()->clearChecks(false);
+        self->videos()->update();
+    }
+    co_return added;
+}
+
+BiliVideoListCtrl::MenuFn BiliVideoListCtrl::onMenuTapFun()
+{
+    QPointer<BiliVideoListCtrl> self(this);
+    return [self](MenuRows rows, bool) -> QCoro::Task<std::optional<MenuRows>> {
+        if (!self)
+            co_return rows;
+        rows.prepend(addToListRow(self->store(), false, [self]() -> QCoro::Task<bool> {
+            co_return self ? co_await self->addCheckedToList() : false;
+        }));
+        co_return rows;
+    };
+}
+
+BiliVideoListCtrl::CtrlBtn<BiliVideoListCtrl::EditFn> BiliVideoListCtrl::onEditCancelFun()
+{
+    return CtrlBtn<EditFn>::hidden();
+}
+
+// ---- BiliPartChooser
+
+BiliPartChooser::BiliPartChooser(BiliVideoInfoEntity_c video, QObject *parent)
+    : QObject(parent)
+    , m_video(std::move(video))
+{
+    const QString bvid = m_video.bvid;
+    MyListStoreOptions_c storeOptions;
+    storeOptions.onInitFun = [bvid](MyListBaseStore *store) {
+        flushIsSelectBvid(store, bvid);
+        if (!MyStoreRegistry::has<PlaylistStore>())
+            return;
+        store->addWorker(QObject::connect(GlobalStore::playlist_s(), &PlaylistStore::ssongChanged, store, [store, bvid] {
+            flushIsSelectBvid(store, bvid);
+            store->update();
+        }));
+    };
+    m_store = std::make_unique<BiliPartListStore>(m_video.pages, std::move(storeOptions));
+
+    using Ctrl = MyListWidgetCtrl<BiliVideoInfoPagesItem_c>;
+    Ctrl::Options o;
+    QPointer<BiliPartChooser> self(this);
+    o.onItemTap = [self](const BiliVideoInfoPagesItem_c &, int index) {
+        if (self)
+            myDetach(self->tapPart(index), QStringLiteral("tap a part"), mylog());
+    };
+    o.onPositionTap = MyListCtrlBtn_c<std::function<void()>>::shown([self] {
+        if (!self)
+            return;
+        const QVariant page = self->m_store->getContextValue(QStringLiteral("biliPage"));
+        if (!page.isValid())
+            return;
+        myDetach(self->m_store->scrollToFirstWhen([page](const BiliVideoInfoPagesItem_c &part, int) {
+            return part.page == page.toLongLong();
+        }),
+                 QStringLiteral("locate the part"), mylog());
+    });
+    o.selected = [self](const BiliVideoInfoPagesItem_c &part, int) {
+        if (!self)
+            return false;
+        const QVariant page = self->m_store->getContextValue(QStringLiteral("biliPage"));
+        return page.isValid() && page.toLongLong() == part.page;
+    };
+    o.onMenuTap = [self](MyListCtrlBase::MenuRows rows, bool) -> QCoro::Task<std::optional<MyListCtrlBase::MenuRows>> {
+        if (!self)
+            co_return rows;
+        rows.prepend(addToListRow(self->m_store.get(), true, [self]() -> QCoro::Task<bool> {
+            co_return self ? co_await self->addCheckedToList() : false;
+        }));
+        co_return rows;
+    };
+    o.enableCheck = true;
+    o.enableDrop = true;
+    m_ctrl = new Ctrl(m_store.get(), std::move(o), this);
+    m_ctrl->setIsFrame(true);
+    m_ctrl->init();
+}
+
+BiliPartChooser::~BiliPartChooser()
+{
+    delete m_ctrl;   // before the store it shows
+    m_ctrl = nullptr;
+}
+
+void BiliPartChooser::flushIsSelectBvid(MyListBaseStore *store, const QString &bvid)
+{
+    QVariant page;
+    if (const std::optional<SongAudioSrc_c> playing = playingBiliSource(); playing && playing->src == bvid
+                                                                            && !playing->info.addInfos.isEmpty()) {
+        bool ok = false;
+        const qint64 n = playing->info.addInfos.constFirst().toLongLong(&ok);
+        if (ok)
+            page = n;
+    }
+    store->setContext(QStringLiteral("biliPage"), page);
+}
+
+QCoro::Task<> BiliPartChooser::tapPart(int index)
+{
+    if (index < 0 || index >= m_store->count())
+        co_return;
+    co_await playSong(m_video.partToSong(m_store->at(index)));
+}
+
+QCoro::QmlTask BiliPartChooser::addPartToList(int index)
+{
+    if (index < 0 || index >= m_store->count())
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    return BiliVideoListCtrl::appendSongs()(QList<SongEntity_c>{m_video.partToSong(m_store->at(index), true)});
+}
+
+QCoro::Task<bool> BiliPartChooser::addCheckedToList()
+{
+    QPointer<BiliPartChooser> self(this);
+    QList<SongEntity_c> songs;
+    for (int index : m_store->checkIndexList())
+        if (index >= 0 && index < m_store->count())
+            songs << m_video.partToSong(m_store->at(index), true);
+    const bool added = co_await BiliVideoListCtrl::appendSongs()(songs);
+    if (added && self) {
+        self->m_store->clearChecks(false);
+        self->m_store->update();
+    }
+    co_return added;
+}
+
+QCoro::Task<> BiliPartChooser::show(BiliVideoInfoEntity_c video)
+{
+    auto *chooser = new BiliPartChooser(std::move(video));
+    QPointer<BiliPartChooser> guard(chooser);
+    MySheetOpt opt;
+    opt.sizeBuilder = [](double availableHeight) { return std::optional<MySize_c>(MySheet_c::maxSize(availableHeight)); };
+    opt.contentProperties = {{QStringLiteral("chooser"), QVariant::fromValue<QObject *>(chooser)}};
+    co_await MyPopup::showBottomSheet(QUrl(QStringLiteral("qrc:/Tesselo/Components/plugins/BiliPartChooser.qml")),
+                                      QStringLiteral("选择分P"), std::move(opt));
+    if (guard)
+        guard->deleteLater();
+}

@@ -1,0 +1,328 @@
+// Bilibili end to end, as a user meets it: the program's start-up runs in this process with its
+// real player on a PulseAudio null sink and its MPRIS service on a private session bus, against
+// the two runners a person would start (build/tests/fake_bili_runner, fake_playlist_runner).
+//
+// The plugin manager lists the built-in plugins while the service is down; with it up, "Bilibili
+//支持" is installed (its notice confirmed) and its row then offers " 移除 ". The search page's
+// "Bili歌曲" finds the videos; a tap on the three-part one plays P1 (its tone is heard) and opens
+// "选择分P" with P1 marked; a tap on P2 plays P2, heard, and named by MPRIS. The list's menu
+// entry "添加到歌单" with nothing checked opens edit mode and says so. The screen mask's page turns
+// the mask on. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
+#include "GlobalStore.h"
+#include "MyApp.h"
+#include "MyAudioPlayer.h"
+#include "MyDataBase_c.h"
+#include "MyGraphicsApi.h"
+#include "MyPopup.h"
+#include "MyQmlPlugins.h"
+#include "MyRoute.h"
+#include "MyTask.h"
+#include "MySoundRecorder.h"
+#include "AudioStore.h"
+#include "PlaylistStore.h"
+#include "PluginsStore.h"
+#include "SettingStore.h"
+#include "ThemeStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
+QString runner(const QString &name) { return qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/tests/"_s + name; }
+
+void earlierStart()
+{
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/database/sqlite/"_s
+                         + QString::fromLatin1(MyDataBase_c::fileName);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    auto db = MyDataBase_c::openHere(file);
+    QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QString(), SettingStore::firstStartRow),
+                                   SingletionEntityDB::fromCreate(u"800"_s, SettingStore::lastVersionRow)};
+    db->singletion.setsSync(rows);
+    db->close();
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+// Reads a runner's output until `last` (a line starting with it) and gives the lines.
+QStringList readUntil(QProcess &p, const QString &last)
+{
+    QStringList lines;
+    for (int i = 0; i < 600; ++i) {
+        while (p.canReadLine()) {
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            lines << line;
+            if (line.startsWith(last))
+                return lines;
+        }
+        p.waitForReadyRead(100);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestBiliEndToEnd : public QObject {
+    Q_OBJECT
+
+    QQmlApplicationEngine m_engine;
+    MyApp *m_app = nullptr;
+    QProcess m_bili;
+    QProcess m_service;
+    quint16 m_servicePort = 0;
+
+    QQuickWindow *window() { return qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0)); }
+    QQuickItem *item(const QString &name)
+    {
+        QList<QQuickItem *> all;
+        collect(window()->contentItem(), name, all);
+        for (QQuickItem *i : std::as_const(all))
+            if (i->isVisible() && i->width() > 0 && i->opacity() > 0)
+                return i;
+        return nullptr;
+    }
+    QQuickItem *textItem(QQuickItem *from, const QString &text)
+    {
+        if (from->isVisible() && from->inherits("QQuickText") && from->property("text").toString() == text)
+            return from;
+        const QList<QQuickItem *> children = from->childItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)   // the top-most first
+            if (QQuickItem *found = textItem(*it, text))
+                return found;
+        return nullptr;
+    }
+    template <typename F>
+    void clickWhenSettled(F find, const QString &what)
+    {
+        QPointF last(-1, -1);
+        for (int i = 0; i < 400; ++i) {
+            QTest::qWait(50);
+            QQuickItem *target = find();
+            if (!target)
+                continue;
+            const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            if (at == last && at.y() < window()->height() && at.x() < window()->width()) {
+                QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
+                return;
+            }
+            last = at;
+        }
+        QFAIL(qPrintable(u"not shown: "_s + what));
+    }
+    void clickItem(const QString &name) { clickWhenSettled([this, name] { return item(name); }, name); }
+    void clickText(const QString &text) { clickWhenSettled([this, text] { return textItem(window()->contentItem(), text); }, text); }
+    bool shows(const QString &text) { return textItem(window()->contentItem(), text) != nullptr; }
+    void settle(int ms = 800) { QTest::qWait(ms); }
+
+    void shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        ThemeStore *theme = GlobalStore::theme_s();
+        for (const auto &[model, side] : {std::pair{MyThemeUseModel_e::Light, "light"}, std::pair{MyThemeUseModel_e::Night, "night"}}) {
+            theme->setUseModel(model);
+            settle(1200);
+            window()->grabWindow().save(folder + u'/' + name + u'-' + QLatin1String(side) + u".png"_s);
+        }
+        theme->setUseModel(MyThemeUseModel_e::Light);
+        settle();
+    }
+    double heardFrequency()
+    {
+        MySoundRecorder recorder(root() + u"/heard.raw"_s);
+        QTest::qWait(1500);
+        return recorder.stop().frequency;
+    }
+    QString mprisTitle()
+    {
+        QProcess p;
+        p.start(u"playerctl"_s, {u"--player=tesselo"_s, u"metadata"_s, u"title"_s});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    void startService()
+    {
+        m_service.setProcessChannelMode(QProcess::SeparateChannels);
+        m_service.start(runner(u"fake_playlist_runner"_s), m_servicePort ? QStringList{QString::number(m_servicePort)} : QStringList());
+        QVERIFY(m_service.waitForStarted());
+        const QStringList lines = readUntil(m_service, u"listening"_s);
+        QVERIFY(!lines.isEmpty() && lines.constLast().startsWith(u"listening http://127.0.0.1:"_s));
+        m_servicePort = quint16(lines.constLast().section(u':', -1).toUShort());
+    }
+    static void stop(QProcess &p)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.terminate();
+        if (!p.waitForFinished(5000))
+            p.kill();
+        p.waitForFinished(5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR") || qEnvironmentVariableIsEmpty("DISPLAY")
+            || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs with-pulse.sh, an X display and a session bus");
+        // The fake Bilibili: its three addresses come first, then "listening".
+        m_bili.start(runner(u"fake_bili_runner"_s), {root() + u"/bili-media"_s});
+        QVERIFY(m_bili.waitForStarted());
+        const QStringList lines = readUntil(m_bili, u"listening"_s);
+        QCOMPARE(lines.size(), 4);
+        for (const QString &line : lines.mid(0, 3)) {
+            QVERIFY(line.startsWith(u"TESSELO_BILI_"_s));
+            qputenv(line.section(u'=', 0, 0).toUtf8().constData(), line.section(u'=', 1).toUtf8());
+        }
+        // The service's port is learnt from a first run; the program starts with it down.
+        startService();
+        stop(m_service);
+        qputenv("TESSELO_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(m_servicePort).toUtf8());
+
+        earlierStart();
+        m_engine.addImportPath(u"qrc:/"_s);
+        m_app = new MyApp(&m_engine, this);
+        QSignalSpy done(m_app, &MyApp::afterFirstFrameFinished);
+        QCoro::waitFor(m_app->runMain({}));
+        QVERIFY(!m_app->showsError());
+        QVERIFY(done.wait(30000));
+        window()->resize(1100, 760);
+        settle();
+    }
+
+    void installFromTheManager()
+    {
+        clickItem(u"homeButton"_s);
+        clickText(u"插件"_s);
+        // The service is down: the three built-in plugins, each to install.
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"pluginAction2"_s), 20000);
+        QVERIFY(shows(u"Bilibili支持"_s) && shows(u"音乐云盘支持"_s) && shows(u"Webdav支持"_s));
+        QCOMPARE(item(u"pluginAction0"_s)->property("text").toString(), u" 安装 "_s);
+        shot(u"manager-offline"_s);
+        MyRoute_c::back();
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"pluginList"_s), 10000);
+
+        startService();
+        clickText(u"插件"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"pluginAction0"_s), 20000);
+        clickItem(u"pluginAction0"_s);
+        // The notice; confirmed, the plugin is installed and its description shows.
+        QTRY_VERIFY_WITH_TIMEOUT(shows(u"• 该插件仅供学习使用，您应当在下载后的24小时内移除它。\n"
+                                       u"• 用于接入b站视频作为音源，如果您喜欢这些视频请前往b站为up主们送上3连吧！\n"_s),
+                                 10000);
+        shot(u"notice"_s);
+        clickText(u"确定"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::plugin_s()->enableBili(), 10000);
+        settle(1500);
+        MyRoute_c::back();   // the description sheet
+        QTRY_COMPARE_WITH_TIMEOUT(item(u"pluginAction0"_s)->property("text").toString(), u" 移除 "_s, 10000);
+        shot(u"manager-installed"_s);
+        MyRoute_c::back();
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"pluginList"_s), 10000);
+    }
+
+    void searchAndHearEachPart()
+    {
+        QVERIFY(GlobalStore::plugin_s()->enableBili());
+        myDetach(MyRoute_c::toNamed(u"/search"_s), u"open the search"_s);
+        clickItem(u"searchType4"_s);   // "Bili歌曲"
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"searchInput"_s), 10000);
+        settle(700);
+        for (const QChar c : u"Bili"_s)
+            QTest::keyClick(window(), c.toLatin1());
+        clickItem(u"searchButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(u"三段的歌曲合集"_s), 20000);
+        settle();
+        shot(u"results"_s);
+
+        clickText(u"三段的歌曲合集"_s);
+        PlaylistStore *queue = GlobalStore::playlist_s();
+        QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, u"三段的歌曲合集"_s, 20000);
+        MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Play, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 300, 20000);
+        double hz = heardFrequency();
+        QVERIFY2(qAbs(hz - 440) < 40, qPrintable(QString::number(hz)));
+
+        // "选择分P" with its three parts, P1 marked.
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"biliPartChooser"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(u"第三段 高音"_s), 10000);
+        QQuickItem *first = textItem(item(u"biliPartChooser"_s), u"第一段 低音"_s);
+        QVERIFY(first);
+        QTRY_COMPARE_WITH_TIMEOUT(first->property("color").value<QColor>(), GlobalStore::theme_s()->property("mytheme").value<QObject *>()->property("primaryColor").value<QColor>(), 5000);
+        shot(u"chooser"_s);
+
+        clickText(u"第二段 中音"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, u"第二段 中音"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 300, 20000);
+        hz = heardFrequency();
+        QVERIFY2(qAbs(hz - 660) < 60, qPrintable(QString::number(hz)));
+        QTRY_COMPARE_WITH_TIMEOUT(mprisTitle(), u"第二段 中音"_s, 10000);
+        MyRoute_c::back();   // the chooser
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliPartChooser"_s), 10000);
+    }
+
+    void addToPlaylistWithNothingChecked()
+    {
+        QVERIFY(item(u"biliVideoList"_s));
+        clickItem(u"btnMenu"_s);
+        clickText(u"添加到歌单"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"请选择要添加的歌曲"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"更多"_s), 10000);
+        QObject *store = item(u"biliVideoList"_s)->property("store").value<QObject *>();
+        QVERIFY(store && store->property("isEditing").toBool());
+        MyRoute_c::back();   // the search page
+        settle();
+    }
+
+    void screenMask()
+    {
+        myDetach(MyRoute_c::toNamed(u"/plugins/screenMask"_s), u"open the screen mask"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"screenMaskList"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(u"默认"_s), 10000);
+        shot(u"mask-page"_s);
+        clickText(u"显示屏幕遮罩"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::plugin_s()->screenMaskEnable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"screenMask"_s), 10000);
+        shot(u"mask-on"_s);
+        clickText(u"显示屏幕遮罩"_s);   // taps reach the page through the mask
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalStore::plugin_s()->screenMaskEnable(), 10000);
+        MyRoute_c::back();
+    }
+
+    void cleanupTestCase()
+    {
+        stop(m_service);
+        stop(m_bili);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    myChooseGraphicsApi();
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestBiliEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_bili_e2e.moc"
