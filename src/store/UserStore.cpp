@@ -10,6 +10,7 @@
 #include "MyViewStr.h"
 #include "PlaylistStore.h"
 #include "UserEntity.h"
+#include "WebdavStore.h"
 
 #include <QPointer>
 
@@ -102,9 +103,11 @@ QCoro::Task<> UserStore::signIn_todo(QString token, bool isInitApp)
     // signed in and the token in the client.
     setLogin(true);
     MyNet_c::to()->setJwtUser(token);
-    if (!MyStoreRegistry::has<PlaylistStore>())
-        co_return;
-    co_await GlobalStore::playlist_s()->signIn_todo(isInitApp);
+    QPointer<UserStore> self(this);
+    if (MyStoreRegistry::has<PlaylistStore>())
+        co_await GlobalStore::playlist_s()->signIn_todo(isInitApp);
+    if (self && MyStoreRegistry::has<WebdavStore>())
+        co_await GlobalStore::webdav_s()->signIn_todo(isInitApp);
 }
 
 void UserStore::signInDone(const QString &token)
@@ -117,6 +120,8 @@ void UserStore::signOut_todo()
     MyNet_c::to()->signOut_todo();
     if (MyStoreRegistry::has<PlaylistStore>())
         GlobalStore::playlist_s()->signOut_todo();
+    if (MyStoreRegistry::has<WebdavStore>())
+        GlobalStore::webdav_s()->signOut_todo();
     // Signed out before the rows are rewritten: a read that answers at once must already see it.
     setLogin(false);
     if (MyStoreRegistry::has<DataBaseStore>()) {
@@ -154,6 +159,8 @@ void UserStore::signedOutByService()
     MyNet_c::to()->signOut_todo();
     if (MyStoreRegistry::has<PlaylistStore>())
         GlobalStore::playlist_s()->signOut_todo();
+    if (MyStoreRegistry::has<WebdavStore>())
+        GlobalStore::webdav_s()->signOut_todo();
     setLogin(false);
 }
 

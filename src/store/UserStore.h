@@ -17,8 +17,9 @@
 //
 // States: signed out (isLogin false, no token in the client; uid -1 until someone signed in)
 // and signed in (isLogin true, a token in the client). Every sign-in ends in signIn_todo, which
-// puts the token into the client and then waits for the playlist store's own sign-in steps;
-// every sign-out ends in signOut_todo, which hands over to the playlist store's.
+// puts the token into the client and then waits for the sign-in steps of the playlist and WebDAV
+// stores, in that order; every sign-out ends in signOut_todo, which hands over to the playlist
+// and WebDAV stores' sign-out steps.
 class UserStore : public MyStore {
     Q_OBJECT
     Q_PROPERTY(bool isLogin READ isLogin NOTIFY updated)
@@ -54,7 +55,7 @@ public:
     // set; signIn_todo then runs without being waited for.
     QCoro::Task<bool> flushSignIn();
     // After every sign-in: signed in at once, the token into the service client, then the
-    // playlist store's sign-in steps (isInitApp: the sign-in at start-up), waited for.
+    // playlist and WebDAV stores' sign-in steps (isInitApp: the sign-in at start-up), waited for.
     QCoro::Task<> signIn_todo(QString token, bool isInitApp = false);
     // A sign-in completed with this token (uid and name as they are); signIn_todo not waited for.
     void signInDone(const QString &token);

@@ -1,15 +1,18 @@
-// Serves a seeded playlist service on 127.0.0.1, to run the program against it:
+// Serves a seeded playlist service and the WebDAV-connection service on 127.0.0.1, to run the
+// program against them:
 //
 //   fake_playlist_runner [port]
-//   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ build/bin/tesselo
+//   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ TESSELO_WEBDAV_KEY_FILE=<key> build/bin/tesselo
 //
-// It prints "listening http://127.0.0.1:<port>" once ready, then one line per request it gets
-// (method, route and query, passwords masked), until it is stopped.
+// It prints "webdav key <path>" (the RSA key that deciphers the connections' credentials, for
+// TESSELO_WEBDAV_KEY_FILE) and "listening http://127.0.0.1:<port>" once ready, then one line per
+// request it gets (method, route and query, passwords masked), until it is stopped.
 //
 // Seeded: user 7 "tester" (token "runner-token") with favourites of two songs, two playlists of
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
 // "other" (token "other-token"), "别人的歌单" with two songs.
 #include "FakePlaylistService.h"
+#include "FakeWebdavService.h"
 #include "SongEntity.h"
 
 #include <QCoreApplication>
@@ -51,9 +54,16 @@ int main(int argc, char **argv)
     const qint64 other = model.addList(8, QStringLiteral("别人的歌单"), songs(QStringLiteral("C"), 2, service.port()));
     model.users[7].starred << other;
 
+    // The WebDAV connections of the same users (none at first: they are added through the program).
+    FakeWebdavService webdav(&service, [&model](const QString &token) -> std::optional<qint64> {
+        if (const auto *user = model.userByToken(token))
+            return user->uid;
+        return std::nullopt;
+    });
+
     // The program asks first whether the service works.
     service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
-    model.onRequest = [](const FakeRequest &r) {
+    const auto print = [](const FakeRequest &r) {
         QUrlQuery query = r.query;
         if (query.hasQueryItem(QStringLiteral("passwd"))) {
             query.removeAllQueryItems(QStringLiteral("passwd"));
@@ -62,6 +72,9 @@ int main(int argc, char **argv)
         std::printf("%s %s %s\n", r.method.constData(), qPrintable(r.route), qPrintable(query.toString(QUrl::FullyDecoded)));
         std::fflush(stdout);
     };
+    model.onRequest = print;
+    webdav.onRequest = print;
+    std::printf("webdav key %s\n", qPrintable(webdav.keyFile()));
     std::printf("listening %s\n", qPrintable(service.base()));
     std::fflush(stdout);
     return app.exec();
