@@ -52,6 +52,28 @@ MySheetSizeBuilder maxSize()
 
 } // namespace
 
+// ---- WebdavUploadListCtrl
+
+WebdavUploadListCtrl::WebdavUploadListCtrl(WebdavUploadSheetCtrl *sheet, MyListStore<WebdavUploadEntity_c> *store)
+    : MyListWidgetCtrl<WebdavUploadEntity_c>(store, Options{.enableCheck = false, .enableDrop = false}, sheet)
+    , m_sheet(sheet)
+{
+    setIsFrame(true);
+}
+
+WebdavUploadListCtrl::TestFn WebdavUploadListCtrl::selectedFun()
+{
+    return [this](const WebdavUploadEntity_c &, int index) { return index == m_sheet->currentIndex(); };
+}
+
+WebdavUploadListCtrl::CtrlBtn<std::function<void()>> WebdavUploadListCtrl::onPositionTapFun()
+{
+    return CtrlBtn<std::function<void()>>::shown([this] {
+        if (m_sheet->currentIndex() >= 0)
+            myDetach(typedStore()->scrollToIndex(m_sheet->currentIndex()), QStringLiteral("scroll to the item"), mylog());
+    });
+}
+
 // ---- WebdavUploadSheetCtrl
 
 WebdavUploadSheetCtrl::WebdavUploadSheetCtrl(WebdavEntity_c webdav, QString folder, QList<SongEntity_c> infoSongs,
@@ -82,6 +104,9 @@ WebdavUploadSheetCtrl::WebdavUploadSheetCtrl(WebdavEntity_c webdav, QString fold
     };
     m_queue = new WebdavUploadController_c(m_folder, onLoopEnd, onSuccess, m_webdav, this);
     m_store = new MyListStore<WebdavUploadEntity_c>({}, MyListBaseStore::Options(), this);
+    m_listCtrl = new WebdavUploadListCtrl(this, m_store);
+    m_listCtrl->componentComplete();
+    connect(this, &WebdavUploadSheetCtrl::stateChanged, m_store, [this] { m_store->update(); });
     connect(m_queue, &WebdavUploadController_c::uploadStateChanged, this, &WebdavUploadSheetCtrl::stateChanged);
     connect(m_queue, &WebdavUploadController_c::currentIndexChanged, this, &WebdavUploadSheetCtrl::stateChanged);
     connect(m_queue, &WebdavUploadController_c::itemsChanged, this, &WebdavUploadSheetCtrl::showItems);
@@ -136,10 +161,9 @@ QString WebdavUploadSheetCtrl::statusText() const
         status = m_cancelled ? QStringLiteral("已取消上传") : QStringLiteral("已全部完成上传");
         break;
     case WebdavUploadState_e::Uploading:
-        if (m_queue->currentIndex() < m_queue->count() - 1 || m_queue->currentIndex() < 0 || m_queue->count() == 0)
+        // Past the last item (the run is ending) there is nothing to say.
+        if (m_queue->currentIndex() < m_queue->count())
             status = itemStatus(m_itemState, m_queue->uploadList().value(std::max(0, m_queue->currentIndex())).song.name);
-        else if (m_queue->currentIndex() == m_queue->count() - 1)
-            status = itemStatus(m_itemState, m_queue->uploadList().value(m_queue->currentIndex()).song.name);
         break;
     }
     return QStringLiteral("请保持应用前台运行上传，等待上传完成\n") + status + u'\n';

@@ -9,6 +9,26 @@
 #include <QObject>
 #include <QPointer>
 
+class WebdavUploadSheetCtrl;
+
+// The list of the upload sheet: the queue's items, the current one marked and the locate button
+// on it; no ticks, dragging or edit mode.
+class WebdavUploadListCtrl : public MyListWidgetCtrl<WebdavUploadEntity_c> {
+    Q_OBJECT
+public:
+    WebdavUploadListCtrl(WebdavUploadSheetCtrl *sheet, MyListStore<WebdavUploadEntity_c> *store);
+
+protected:
+    TestFn selectedFun() override;
+    CtrlBtn<std::function<void()>> onPositionTapFun() override;
+    CtrlBtn<AsyncFn> onEditOpenFun() override { return CtrlBtn<AsyncFn>::hidden(); }
+    CtrlBtn<EditFn> onEditSaveFun() override { return CtrlBtn<EditFn>::hidden(); }
+    CtrlBtn<EditFn> onEditCancelFun() override { return CtrlBtn<EditFn>::hidden(); }
+
+private:
+    WebdavUploadSheetCtrl *m_sheet;
+};
+
 // The upload sheet "Webdav上传任务" of one call of WebdavBottomSheet::uploadWebdavSong
 // (WebdavUploadSheet.qml reads it): the queue, the current item's progress (0 … 1) and state,
 // the status line and a list store over the queue's items. Only its buttons close it:
@@ -19,6 +39,7 @@ class WebdavUploadSheetCtrl : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject *queue READ queueObject CONSTANT)
     Q_PROPERTY(QObject *store READ storeObject CONSTANT)
+    Q_PROPERTY(QObject *listCtrl READ listCtrl CONSTANT)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(int itemState READ itemState NOTIFY stateChanged)
     Q_PROPERTY(int uploadState READ uploadState NOTIFY stateChanged)
@@ -32,6 +53,7 @@ public:
     WebdavUploadController_c *queue() const { return m_queue; }
     QObject *queueObject() const { return m_queue; }
     QObject *storeObject() const { return m_store; }
+    QObject *listCtrl() const { return m_listCtrl; }
     double progress() const { return m_progress; }
     int itemState() const { return int(m_itemState); }
     int uploadState() const { return m_queue->uploadStateCode(); }
@@ -61,6 +83,7 @@ private:
     std::function<void()> m_onEnd;
     WebdavUploadController_c *m_queue;
     MyListStore<WebdavUploadEntity_c> *m_store;
+    WebdavUploadListCtrl *m_listCtrl;
     double m_progress = 0;
     WebdavUploadItemState_e m_itemState = WebdavUploadItemState_e::Wait;
     bool m_cancelled = false;

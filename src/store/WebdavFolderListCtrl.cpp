@@ -129,8 +129,8 @@ void WebdavSelection::clear()
 
 void WebdavSelection::fill(QObject *store) const
 {
-    if (auto *s = qobject_cast<MyListBaseStore *>(store); s && dynamic_cast<MyDirListStore *>(s))
-        static_cast<MyDirListStore *>(s)->update_list(entries(), false);
+    if (auto *s = dynamic_cast<MyDirListStore *>(store))
+        s->update_list(entries(), false);
 }
 
 // ---- WebdavFolderListCtrl
@@ -241,6 +241,17 @@ QCoro::Task<> WebdavFolderListCtrl::pageStartTask()
         co_return;
     const MyDirEntity_c root = dirs().stack().value(0, rootEntity());
     s->setIsAllShimmer(true);
+    // The connection as fetched by id: the list's record may carry its credentials as the
+    // service lists them, enciphered; the share files are written with the plain ones.
+    if (WebdavStore *store = webdavStore(); store && m_webdav.id >= 0) {
+        const std::optional<WebdavEntity_c> fetched = co_await store->get_webdavItem(m_webdav.id);
+        if (!self || !s)
+            co_return;
+        if (fetched) {
+            m_webdav = *fetched;
+            emit optionsChanged();
+        }
+    }
     const MyWebdavClientPtr c = co_await client();
     if (!self || !s)
         co_return;

@@ -36,6 +36,8 @@
 //
 // Share files: for a folder P (ending in "/"), P + ".lorimel/info.json" holds a JSON array of
 // the songs the program uploaded into P, and P + ".lorimel/icon/" their covers.
+struct MyPlayerWebdavClient_c;
+
 class WebdavStore : public MyStore {
     Q_OBJECT
     Q_PROPERTY(bool loadFilelistWhenFirstPlay READ loadFilelistWhenFirstPlay NOTIFY updated)
@@ -103,6 +105,8 @@ public:
     // The client of a WebDAV file reference (WebdavSrcInfo_c.getClient): kind MyId and a decimal
     // connection id as its value ask getClient; anything else gives nothing. Never throws.
     static QCoro::Task<MyWebdavClientPtr> getClientBySrc(WebdavSrc_c inner, bool doCheck = true);
+    // What the player needs of that client (its address, ping, authoriser and trusted PEM).
+    static QCoro::Task<std::optional<MyPlayerWebdavClient_c>> playerClientBySrc(WebdavSrc_c inner);
 
     // What reading a folder's song-info file found.
     struct SongsInfo {

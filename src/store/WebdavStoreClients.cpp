@@ -199,6 +199,26 @@ void WebdavStore::setLoadFilelistWhenFirstPlay(std::optional<bool> on)
              QStringLiteral("setLoadFilelistWhenFirstPlay"), mylog());
 }
 
+QCoro::Task<std::optional<MyPlayerWebdavClient_c>> WebdavStore::playerClientBySrc(WebdavSrc_c inner)
+{
+    const MyWebdavClientPtr client = co_await getClientBySrc(inner, true);
+    if (!client)
+        co_return std::nullopt;
+    MyPlayerWebdavClient_c out;
+    out.baseUrl = client->baseUrl();
+    out.ping = [client]() -> QCoro::Task<bool> {
+        try {
+            co_await client->ping();
+        } catch (...) {
+            co_return false;
+        }
+        co_return true;
+    };
+    out.auth = client->auth();
+    out.trustedCertPem = client->config().trustedCertPem;
+    co_return out;
+}
+
 bool WebdavStore::shouldLoadFilelistWhenFirstPlay(qint64 id) const
 {
     return m_loadFilelistWhenFirstPlay && !m_firstPlayLoadedMap.value(id, false);
@@ -241,24 +261,7 @@ void WebdavStore::onInit()
     MyAudioPlayer_c *p = player();
     if (!p)
         return;
-    p->env.webdavClient = [](WebdavSrc_c inner) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
-        const MyWebdavClientPtr client = co_await getClientBySrc(inner, true);
-        if (!client)
-            co_return std::nullopt;
-        MyPlayerWebdavClient_c out;
-        out.baseUrl = client->baseUrl();
-        out.ping = [client]() -> QCoro::Task<bool> {
-            try {
-                co_await client->ping();
-            } catch (...) {
-                co_return false;
-            }
-            co_return true;
-        };
-        out.auth = client->auth();
-        out.trustedCertPem = client->config().trustedCertPem;
-        co_return out;
-    };
+    p->env.webdavClient = &WebdavStore::playerClientBySrc;
     QPointer<WebdavStore> self(this);
     p->env.shouldLoadFilelistWhenFirstPlay = [self](qint64 id) { return self && self->shouldLoadFilelistWhenFirstPlay(id); };
     p->env.tryLoadFilelistWhenFirstPlay = [self](qint64 id, MyPlayerWebdavClient_c, QString folder) -> QCoro::Task<> {

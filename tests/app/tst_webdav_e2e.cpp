@@ -20,11 +20,13 @@
 #include "RunProcess.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "UserStore.h"
 #include "WebdavBottomSheet.h"
 #include "WebdavStore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -84,7 +86,7 @@ SongEntity_c localSong(const QString &file, const QString &name)
 {
     SongAudioSrcInfo_c info;
     info.type = MySrcType_e::Local;
-    SongEntity_c song{.sid = qHash(file), .name = name, .artist = u"本地"_s};
+    SongEntity_c song{.sid = qint64(qHash(file) & 0xffffff), .name = name, .artist = u"本地"_s};
     song.audio = {SongAudioSrc_c(file, info)};
     return song;
 }
@@ -137,7 +139,7 @@ class TestWebdavEndToEnd : public QObject {
                 continue;
             const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
             if (at == last) {
-                QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
+                QTest::mouseClick(static_cast<QWindow *>(window()), Qt::LeftButton, {}, at.toPoint());
                 return;
             }
             last = at;
@@ -153,7 +155,13 @@ class TestWebdavEndToEnd : public QObject {
     {
         clickItem(name);
         QTest::qWait(200);
-        QTest::keyClicks(window(), text);
+        // Key events that carry their text, as an input method gives Chinese text.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window(), &release);
+        }
     }
     bool shows(const QString &text) { return textItem(window()->contentItem(), text) != nullptr; }
     void shot(const QString &name)
@@ -224,8 +232,9 @@ class TestWebdavEndToEnd : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(shows(u"已选（1）"_s), 10000);
         shot(u"webdav-pick-files-"_s + theme);
         clickText(u"已选（1）"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavSelectedSongs"_s) && textItem(item(u"webdavSelectedSongs"_s), u"歌 曲.mp3"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavSelectedSongs"_s), 10000);
         shot(u"webdav-pick-selected-"_s + theme);
+        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"webdavSelectedSongs"_s), u"歌 曲.mp3"_s), 10000);
         back();
         clickItem(u"webdavPickCancel"_s);
         QTest::qWait(500);

@@ -10,6 +10,7 @@
 #include "MyUrl_e.h"
 #include "SettingStore.h"
 #include "UserStore.h"
+#include "WebdavBottomSheet.h"
 #include "WebdavFolderListCtrl.h"
 #include "WebdavStore.h"
 #include "WebdavUploadController.h"
@@ -608,6 +609,48 @@ private slots:
         QCOMPARE(song.audio.first().info.hash_md5->size(), 32);
         QCOMPARE(WebdavSrc_c::fromString(song.audio.first().src).info.path, folder + u"大 歌.mp3"_s);
         QCOMPARE(song.lyric.src, u"-1"_s);   // no lyric
+    }
+
+    // The upload sheet's state: each end of a run rewrites the folder's song-info file and tells
+    // the browser; "全部取消" ends on "已取消上传".
+    void uploadSheet_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addRow("finished") << false;
+        QTest::addRow("cancelled") << true;
+    }
+    void uploadSheet()
+    {
+        QFETCH(bool, cancel);
+        QTemporaryDir tmp;
+        QList<SongEntity_c> songs;
+        for (const QString &name : {u"一.mp3"_s, u"二.mp3"_s}) {
+            writeFile(tmp.filePath(name), QByteArray(cancel ? 16 * 1024 * 1024 : 4096, 's'));
+            SongAudioSrcInfo_c info;
+            info.type = MySrcType_e::Local;
+            SongEntity_c song{.sid = 1, .name = name};
+            song.audio = {SongAudioSrc_c(tmp.filePath(name), info)};
+            songs << song;
+        }
+        const QString folder = cancel ? u"/sheet-cancel/"_s : u"/sheet/"_s;
+        SongEntity_c before{.sid = 2, .name = u"先前的"_s};
+        int ends = 0;
+        WebdavUploadSheetCtrl sheet(share(u"/basic"_s), folder, {before}, [&] { ++ends; });
+        sheet.queue()->addUploadSongList(songs);
+        sheet.queue()->onItemProgress = [&](int, double p, double) {
+            if (cancel && p > 40 && sheet.queue()->uploadState() == WebdavUploadState_e::Uploading)
+                sheet.cancelAll();
+        };
+        sheet.start();
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.queue()->uploadState(), WebdavUploadState_e::Stop, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 20000);
+        QVERIFY(sheet.statusText().contains(cancel ? u"已取消上传"_s : u"已全部完成上传"_s));
+        const std::optional<QList<SongEntity_c>> info = QCoro::waitFor(store->tryReadSongsInfo(share(u"/basic"_s), folder));
+        QVERIFY(info);
+        QStringList names;
+        for (const SongEntity_c &song : *info)
+            names << song.name;
+        QCOMPARE(names, (cancel ? QStringList{u"先前的"_s} : QStringList{u"先前的"_s, u"一.mp3"_s, u"二.mp3"_s}));
     }
 
     // --- the picker's file list (WebdavFolderListCtrl in Pick mode) ---

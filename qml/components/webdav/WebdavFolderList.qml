@@ -216,7 +216,7 @@ MyDirList {
             onSheetChanged: if (item) item.sheet = sheet
             onLoaded: item.sheet = sheet
             Component.onCompleted: setSource("WebdavFolderSearchSheet.qml", {
-                folder: folderList.searchFolder, webdav: folderList.webdav, origin: folderCtrl,
+                folder: folderList.searchFolder, webdav: folderCtrl.webdav, origin: folderCtrl,
                 removeTipTitle: folderList.removeTipTitle
             })
         }

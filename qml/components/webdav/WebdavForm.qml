@@ -15,6 +15,7 @@ MyPageBaseVH {
     id: page
 
     property bool isEdit: false
+    bodyPadding: ({ left: 30, top: 0, right: 30, bottom: 0 })
     readonly property alias form: form
 
     WebdavFormCtrl {

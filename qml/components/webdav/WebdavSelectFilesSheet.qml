@@ -137,7 +137,7 @@ Item {
         id: selectedSheet
         WebdavSelectedSongsSheet {
             selection: files.selection
-            webdav: files.webdav
+            webdav: fileList.folderCtrl.webdav
             onEdited: fileStore.update()
         }
     }

@@ -31,8 +31,10 @@ Item {
         running: true
         onTriggered: {
             picked.selection.fill(pickedStore)
-            pickedStore.setIsAllShimmer(false)
             pickedList.folderCtrl.initRoot(pickedList.folderCtrl.rootOfStore())
+            if (!pickedStore.isEditing)
+                pickedStore.editOpen(true, false)
+            pickedStore.setIsAllShimmer(false)
         }
     }
 

@@ -40,15 +40,7 @@ Item {
         y: status.height + MyScreen.u(30)
         width: parent.width
         height: parent.height - y - bar.height
-        store: upload.ctrl ? upload.ctrl.store : null
-        enableCheck: false
-        enableDrop: false
-        onEditOpen: ({ state: MyListCtrlBtnState.Hide })
-        onEditSave: ({ state: MyListCtrlBtnState.Hide })
-        onEditCancel: ({ state: MyListCtrlBtnState.Hide })
-        selected: (item, index) => !!upload.ctrl && index === upload.ctrl.currentIndex
-        onPositionTap: () => { if (upload.ctrl && upload.ctrl.currentIndex >= 0) list.store.scrollTo(upload.ctrl.currentIndex, true) }
-        onMenuTap: (rows, editing) => rows
+        controller: upload.ctrl ? upload.ctrl.listCtrl : null
         empty: Component { Item {} }
         Component.onCompleted: if (upload.ctrl) upload.ctrl.storeStarted()
 

@@ -30,9 +30,9 @@ MyPageBase {
             store: folderStore
             webdav: page.routeArguments
             root: folders.folderCtrl.newRoot()
-            uploadTap: () => WebdavBottomSheet.uploadWebdavSong(folders.folderCtrl.webdav,
-                                                                 folders.folderCtrl.currentPath || "/",
-                                                                 () => folders.folderCtrl.reloadFolder())
+            uploadTap: () => new Promise(done => WebdavBottomSheet.uploadWebdavSong(
+                folders.folderCtrl.webdav, folders.folderCtrl.currentPath || "/",
+                () => folders.folderCtrl.reloadFolder()).then(done))
             Component.onCompleted: folders.folderCtrl.pageStart()
         }
     }
