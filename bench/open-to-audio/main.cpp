@@ -2,6 +2,7 @@
 // (the first advance of the playing position), median of several runs, against the mpv command
 // line player opening the same file (its own start-file event to the same first advance).
 // Both play through the null audio output.
+#include "MpvFirstAudio.h"
 #include "MyAudioPlayer.h"
 
 #include <QCoreApplication>
@@ -57,22 +58,10 @@ QCoro::Task<int> run(QString file, QString script)
     }
     player.dispose();
 
-    std::vector<double> theirs;
-    for (int i = 0; i <= kRuns; ++i) {
-        QProcess mpv;
-        mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-config"), QStringLiteral("--ao=null"), QStringLiteral("--vid=no"),
-                                          QStringLiteral("--script=") + script, file});
-        co_await qCoro(mpv).waitForFinished(30000);
-        const QString out = QString::fromUtf8(mpv.readAllStandardOutput());
-        const qsizetype at = out.indexOf(QLatin1String("open-to-audio "));
-        if (at < 0) {
-            std::fprintf(stderr, "mpv printed no figure: %s\n", qPrintable(out));
-            co_return 1;
-        }
-        if (i > 0)
-            theirs.push_back(out.mid(at + 14).section(u'\n', 0, 0).toDouble());
-    }
-    const double a = median(ours), b = median(theirs);
+    const std::optional<std::vector<double>> theirs = co_await mpvFirstAudioRuns(script, file, kRuns);
+    if (!theirs)
+        co_return 1;
+    const double a = median(ours), b = median(*theirs);
     std::printf("bench open-to-audio: %.1f ms; baseline mpv --ao=null: %.1f ms; ratio %.2f\n", a, b, a / b);
     co_return 0;
 }

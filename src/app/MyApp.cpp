@@ -2,6 +2,7 @@
 #include "MyAudioViews.h"
 #include "LocalLibraryViews.h"
 #include "SongListViews.h"
+#include "WebdavViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -230,6 +231,7 @@ void MyApp::registerViewTypes()
     myRegisterAudioViewTypes();
     myRegisterLocalLibraryViewTypes();
     myRegisterSongListViewTypes();
+    myRegisterWebdavViewTypes();
     qmlRegisterSingletonType<MyApp>("Tesselo.App", 1, 0, "MyApp", [](QQmlEngine *, QJSEngine *) {
         MyApp *app = MyApp::instance();
         QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);

@@ -1,5 +1,7 @@
 #include "MyMediaRelay.h"
 
+#include "MyNetTransfer.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -15,17 +17,6 @@ namespace {
 constexpr int kMaxRedirects = 5;
 constexpr qint64 kSocketBacklog = 1024 * 1024;   // bytes waiting for the engine before the relay stops reading
 constexpr qint64 kRequestHeadLimit = 64 * 1024;
-
-int effectivePort(const QUrl &url)
-{
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && effectivePort(a) == effectivePort(b);
-}
 
 bool isHttp(const QUrl &url)
 {
@@ -51,13 +42,30 @@ const QList<QByteArray> &forwardedAnswerHeaders()
 
 } // namespace
 
+// The network managers of the relay, one per trusted certificate text (see
+// MyWebdavClient_c::networkManager: a connection accepted for one trusted certificate is never
+// reused for a request that does not trust it). Lives on the relay's thread.
+class MyMediaRelayManagers : public QObject {
+public:
+    QNetworkAccessManager *forPem(const QString &pem)
+    {
+        QNetworkAccessManager *&nam = m_managers[pem.trimmed()];
+        if (!nam)
+            nam = new QNetworkAccessManager(this);
+        return nam;
+    }
+
+private:
+    QHash<QString, QNetworkAccessManager *> m_managers;
+};
+
 // One request of the engine: read its head, fetch the media hop by hop, stream the answer back.
 class MyMediaRelayExchange : public QObject {
 public:
-    MyMediaRelayExchange(QTcpSocket *socket, QNetworkAccessManager *nam)
+    MyMediaRelayExchange(QTcpSocket *socket, MyMediaRelayManagers *managers)
         : QObject(socket)
         , m_socket(socket)
-        , m_nam(nam)
+        , m_managers(managers)
     {
         connect(socket, &QTcpSocket::readyRead, this, [this] { readHead(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -106,8 +114,7 @@ private:
             answerError(404, "Not Found");
             return;
         }
-        m_origin = entry->url;
-        m_secrets = entry->headers;
+        m_entry = *entry;
         fetch(entry->url);
     }
 
@@ -123,11 +130,16 @@ private:
         request.setRawHeader("Accept-Encoding", "identity");
         for (const auto &[name, value] : std::as_const(m_forward))
             request.setRawHeader(name, value);
-        // The secret headers go to the media's own origin only.
-        if (sameOrigin(m_origin, url))
-            for (auto it = m_secrets.cbegin(); it != m_secrets.cend(); ++it)
-                request.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
-        m_reply = m_method == "HEAD" ? m_nam->head(request) : m_nam->get(request);
+        // Credentials only for the connection's own origin (the authoriser decides), a new
+        // answer for every request.
+        if (m_entry.auth) {
+            const QString authorization = m_entry.auth->forUrl(m_method, url);
+            if (!authorization.isEmpty())
+                request.setRawHeader("Authorization", authorization.toUtf8());
+        }
+        QNetworkAccessManager *nam = m_managers->forPem(m_entry.trustedCertPem);
+        m_reply = m_method == "HEAD" ? nam->head(request) : nam->get(request);
+        myNetTrustCertificate(m_reply, m_entry.trustedCertPem);
         m_reply->setParent(this);   // goes with the exchange, also when the engine hangs up
         m_reply->setReadBufferSize(kSocketBacklog);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onHead(); });
@@ -138,6 +150,22 @@ private:
     void onHead()
     {
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 401 && !m_challenged && m_entry.auth) {
+            // Answered once: a stale nonce, or the scheme settling on the first request.
+            QList<std::pair<QByteArray, QByteArray>> headers;
+            for (const auto &pair : m_reply->rawHeaderPairs())
+                headers.append(pair);
+            m_challenged = true;
+            if (m_entry.auth->answerChallenge(MyWebdavAuth_c::challengesOf(headers))) {
+                QNetworkReply *old = m_reply;
+                m_reply = nullptr;
+                old->disconnect(this);
+                old->abort();
+                old->deleteLater();
+                fetch(m_url);
+                return;
+            }
+        }
         if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
             const QUrl next = m_url.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
             QNetworkReply *old = m_reply;
@@ -200,15 +228,15 @@ private:
     }
 
     QTcpSocket *m_socket;
-    QNetworkAccessManager *m_nam;
+    MyMediaRelayManagers *m_managers;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_head;
     QByteArray m_method;
     QList<std::pair<QByteArray, QByteArray>> m_forward;
-    QUrl m_origin;
+    MyMediaRelay::Entry m_entry;
     QUrl m_url;
-    QHash<QString, QString> m_secrets;
     int m_redirects = 0;
+    bool m_challenged = false;
     bool m_started = false;
     bool m_headSent = false;
     bool m_done = false;
@@ -219,18 +247,19 @@ class MyMediaRelayServer : public QObject {
 public:
     quint16 start()
     {
-        m_nam = new QNetworkAccessManager(this);
+        m_managers = new MyMediaRelayManagers();
+        m_managers->setParent(this);
         m_server = new QTcpServer(this);
         connect(m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection())
-                new MyMediaRelayExchange(socket, m_nam);
+                new MyMediaRelayExchange(socket, m_managers);
         });
         return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
     }
 
 private:
     QTcpServer *m_server = nullptr;
-    QNetworkAccessManager *m_nam = nullptr;
+    MyMediaRelayManagers *m_managers = nullptr;
 };
 
 MyMediaRelay &MyMediaRelay::instance()
@@ -250,8 +279,9 @@ MyMediaRelay::MyMediaRelay()
     QMetaObject::invokeMethod(m_server, [this] { m_port = m_server->start(); }, Qt::BlockingQueuedConnection);
 }
 
-QString MyMediaRelay::add(const QUrl &url, const QHash<QString, QString> &headers)
+QString MyMediaRelay::add(Entry entry)
 {
+    const QUrl url = entry.url;
     if (m_port == 0)
         return {};
     quint64 words[2];
@@ -260,7 +290,7 @@ QString MyMediaRelay::add(const QUrl &url, const QHash<QString, QString> &header
                           + QString::number(words[1], 16).rightJustified(16, u'0');
     {
         const std::lock_guard lock(m_mutex);
-        m_entries.append({token, Entry{url, headers}});
+        m_entries.append({token, std::move(entry)});
         while (m_entries.size() > kKeep)
             m_entries.removeFirst();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "MyWebdavAuth_c.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -11,10 +12,14 @@ class QThread;
 class MyMediaRelayServer;
 
 // A relay on 127.0.0.1 for media whose requests carry a secret (a WebDAV share's
-// "authorization"). The engine opens a loopback address with nothing secret in it; the relay
-// fetches the media for each of its requests (ranges for seeking included) with the secret
-// headers and follows redirects itself: the headers go to the media's own scheme, host and port
-// only, never to a host that a redirect names, and never into the engine or its log.
+// credentials) or need a certificate rule of their own. The engine opens a loopback address with
+// nothing secret in it; the relay fetches the media for each of its requests (ranges for seeking
+// included) and follows redirects itself. Every request, and every hop of it, asks the entry's
+// authoriser for its own "authorization" (a new Digest answer each time), which gives one only
+// for the connection's own scheme, host and port, never for a host that a redirect names; a 401
+// whose challenge lets a new attempt succeed (a stale Digest nonce) is answered once. TLS hops
+// accept a certificate that fails verification only when its PEM equals the entry's trusted
+// text. Nothing secret reaches the engine or its log.
 //
 // The relay runs on a thread of its own, started on first use; each address is a random token
 // that nothing else can guess, kept for the last kKeep media.
@@ -24,13 +29,13 @@ public:
 
     static MyMediaRelay &instance();
 
-    // The loopback address that serves url with headers; empty when the relay cannot listen.
-    QString add(const QUrl &url, const QHash<QString, QString> &headers);
-
     struct Entry {
         QUrl url;
-        QHash<QString, QString> headers;
+        MyWebdavAuthPtr auth;     // may be null: no credentials
+        QString trustedCertPem;   // "" trusts no failing certificate
     };
+    // The loopback address that serves the entry's media; empty when the relay cannot listen.
+    QString add(Entry entry);
     // The media of a token (relay thread).
     std::optional<Entry> find(const QString &token) const;
 

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 
 namespace {
@@ -35,6 +38,8 @@ struct HopPlan {
     MyProgressFn onSend;
     MyProgressFn onReceive;
     std::shared_ptr<MyNetFileSink> sink;   // bodies of 2xx answers go here instead of into memory
+    std::function<QString(const QByteArray &, const QUrl &)> authorize;
+    QString trustedCertPem;
 };
 
 // What of a download may wait for the disk at most; the reply stops reading meanwhile.
@@ -133,6 +138,11 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     }
     if (!plan.contentType.isEmpty())
         request.setRawHeader("Content-Type", plan.contentType.toUtf8());
+    if (plan.authorize) {
+        const QString authorization = plan.authorize(plan.method, plan.url);
+        if (!authorization.isEmpty())
+            request.setRawHeader("Authorization", authorization.toUtf8());
+    }
 
     const qint64 bodySize = plan.device ? (plan.device->isSequential() ? -1 : plan.device->size()) : plan.body.size();
     const bool hasBody = bodySize != 0;
@@ -145,6 +155,16 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         raw = nam->sendCustomRequest(request, plan.method, plan.body);
     // Deleted later, never inside one of its own signals (the coroutine resumes in finished()).
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    // The body's device lives as long as the reply that reads it (a child of the reply holds a
+    // share): an aborted upload's reply goes later than the request's owner.
+    if (plan.device) {
+        struct DeviceShare : QObject {
+            std::shared_ptr<QIODevice> device;
+        };
+        (new DeviceShare)->setParent(raw);
+        static_cast<DeviceShare *>(raw->children().constLast())->device = plan.device;
+    }
+    myNetTrustCertificate(raw, plan.trustedCertPem);
 
     auto st = std::make_shared<HopState>();
     auto *timer = new QTimer(raw);
@@ -277,6 +297,21 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
 
 } // namespace
 
+void myNetTrustCertificate(QNetworkReply *reply, const QString &pem)
+{
+    if (!reply)
+        return;
+    // Without a trusted text every failing certificate is refused (Qt's default).
+    const QByteArray trusted = pem.trimmed().toUtf8();
+    if (trusted.isEmpty())
+        return;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, trusted](const QList<QSslError> &) {
+        const QSslCertificate presented = reply->sslConfiguration().peerCertificate();
+        if (!presented.isNull() && presented.toPem().trimmed() == trusted)
+            reply->ignoreSslErrors();
+    });
+}
+
 QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetRequest_c rq)
 {
     auto fail = [](MyNetErrorKind_e kind, const QString &detail) {
@@ -292,7 +327,9 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
         co_return fail(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
 
     HopPlan plan{rq.method, rq.url, rq.headers, rq.body, rq.bodyDevice, rq.contentType, rq.options,
-                 rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr};
+                 rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr, rq.authorize, rq.trustedCertPem};
+    if (plan.authorize)
+        myHeaderRemove(plan.headers, QStringLiteral("Authorization"));
     if (!rq.downloadPath.isEmpty()) {
         const QString folder = QFileInfo(rq.downloadPath).absolutePath();
         if (!QDir().mkpath(folder))

@@ -7,6 +7,7 @@
 
 class QIODevice;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // One request as the client sends it, with the values its interceptors read ("the extra map").
 struct MyNetRequest_c {
@@ -22,6 +23,14 @@ struct MyNetRequest_c {
     MyProgressFn onSendProgress;
     MyProgressFn onReceiveProgress;
     QString downloadPath;   // not empty: the body is streamed into this file
+    // Called before every hop (the first request and each redirect) with its method and
+    // address; a non-empty answer goes out as "Authorization", replacing the headers' own. The
+    // callee decides which addresses get credentials (a WebDAV connection: its origin only).
+    std::function<QString(const QByteArray &method, const QUrl &url)> authorize;
+    // The PEM text of a server certificate the caller trusts: a TLS certificate that fails
+    // verification is accepted when its PEM equals this text (surrounding white space aside).
+    // Empty: only certificates that pass verification.
+    QString trustedCertPem;
     // the extra map
     bool istip = true;                        // "istip": toast on failure
     bool flushJwt = false;                    // "flushJwt": refresh the sign-in on 4000, repeat once
@@ -43,3 +52,7 @@ struct MyNetOutcome_c {
 // file beside downloadPath and renamed into place only when the whole body arrived with a
 // 2xx status; the target is never left half-written. Never throws.
 QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetRequest_c rq);
+
+// The certificate rule of trustedCertPem, for a reply of another transfer (the media relay's):
+// when the reply's certificate fails verification, it is accepted if its PEM equals `pem`.
+void myNetTrustCertificate(QNetworkReply *reply, const QString &pem);

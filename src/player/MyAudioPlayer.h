@@ -6,6 +6,7 @@
 #include "MyPlayerTypes.h"
 #include "MySrc.h"
 #include "MyVideoCtrl.h"
+#include "MyWebdavAuth_c.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,8 +33,11 @@ struct MyMKProperty_c {
 struct MyPlayerWebdavClient_c {
     QString baseUrl;                                          // the connection's link
     std::function<QCoro::Task<bool>()> ping;
-    // The "authorization" value for a GET of the given URI; "" without credentials.
-    std::function<QString(const QString &uri)> authorization;
+    // The connection's credentials and scheme (null or empty: none). With credentials or a
+    // trusted certificate the engine opens the file through the media relay, which answers
+    // every request (and every stale Digest nonce) for the connection's origin only.
+    MyWebdavAuthPtr auth;
+    QString trustedCertPem;
 };
 
 // The resolution of one source into what the engine opens (see tryGetCacheSrc).

@@ -5,6 +5,7 @@
 
 #include "MyLogger.h"
 #include "MyMediaRelay.h"
+#include "MyWebdavMultistatus.h"
 #include "MyStackTrace.h"
 #include "MyTask.h"
 #include "SongEntity.h"
@@ -44,22 +45,6 @@ QString folderOf(const QString &path)
 {
     const qsizetype at = path.lastIndexOf(u'/');
     return at < 0 ? QString() : path.left(at + 1);
-}
-
-QString urlJoinPath(const QString &base, const QString &path)
-{
-    if (base.endsWith(u'/') && path.startsWith(u'/'))
-        return base + path.mid(1);
-    if (!base.endsWith(u'/') && !path.startsWith(u'/'))
-        return base + u'/' + path;
-    return base + path;
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 } // namespace
@@ -399,27 +384,21 @@ QCoro::Task<std::optional<MyEngineMedia_c>> MyAudioPlayer_c::webdavMedia(SongAud
         if (isId && env.shouldLoadFilelistWhenFirstPlay && env.shouldLoadFilelistWhenFirstPlay(id)
             && env.tryLoadFilelistWhenFirstPlay)
             co_await env.tryLoadFilelistWhenFirstPlay(id, *client, folderOf(path));
-        static const QRegularExpression full(QStringLiteral("^(http|https)://"));
-        const QString address = full.match(path).hasMatch() ? path : urlJoinPath(client->baseUrl, path);
+        // Each segment of a share's path is encoded ("100%", "#1.mp3" are names, not escapes).
+        const QString address = MyWebdavPath::url(QUrl(client->baseUrl), path).toString(QUrl::FullyEncoded);
         const std::optional<QUrl> url = tryParseFullUri(address);
         if (!url)
             throw MyException(QStringLiteral("not an address: ") + maskForLog(address));
         MyEngineMedia_c m;
         m.address = url->toString(QUrl::FullyEncoded);   // file names on shares hold spaces
-        // The credentials go only to the connection's own server, never to a host a path names.
-        const std::optional<QUrl> base = tryParseFullUri(client->baseUrl);
-        if (base && sameOrigin(*base, *url)) {
-            const QString uri = QString::fromUtf8(QUrl(path).toEncoded());
-            const QString authorization = client->authorization ? client->authorization(uri) : QString();
-            if (authorization.isEmpty()) {
-                m.headers.insert(QStringLiteral("authorization"), authorization);
-            } else {
-                // libmpv would follow a redirect with every header it was given; the relay
-                // fetches for it and keeps the credentials on this server.
-                m.address = MyMediaRelay::instance().add(QUrl(m.address), {{QStringLiteral("authorization"), authorization}});
-                if (m.address.isEmpty())
-                    throw MyException(QStringLiteral("the loopback relay for the credentials is not listening"));
-            }
+        // Credentials and the certificate rule go through the relay: libmpv would follow a
+        // redirect with every header it was given and knows no per-connection certificate. The
+        // relay's authoriser answers for the connection's own origin only.
+        const bool credentials = client->auth && client->auth->hasCredentials();
+        if (credentials || !client->trustedCertPem.trimmed().isEmpty()) {
+            m.address = MyMediaRelay::instance().add({QUrl(m.address), client->auth, client->trustedCertPem});
+            if (m.address.isEmpty())
+                throw MyException(QStringLiteral("the loopback relay for the credentials is not listening"));
         }
         media = m;
         if (env.doPlayAfterLoadComplete && env.doPlayAfterLoadComplete()) {

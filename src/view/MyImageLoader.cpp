@@ -1,5 +1,7 @@
 #include "MyImageLoader.h"
 
+#include "MyWebdavClient_c.h"
+
 #include "MyFileSafety.h"
 #include "MyLogger.h"
 #include "MyNetHeaders_c.h"
@@ -89,6 +91,20 @@ QString headerOf(const QList<std::pair<QByteArray, QByteArray>> &headers, QByteA
 } // namespace
 
 // ---- MyImageWebdavClient_c
+
+MyImageWebdavClient_c MyImageWebdavClient_c::of(QString baseUrl, MyWebdavAuthPtr auth, QString trustedCertPem)
+{
+    MyImageWebdavClient_c c;
+    c.baseUrl = std::move(baseUrl);
+    c.trustedCertPem = std::move(trustedCertPem);
+    if (!auth)
+        return c;
+    c.authorization = [auth](const QString &method, const QString &target) {
+        return auth->isSettled() ? auth->forTarget(method.toLatin1(), target) : QString();
+    };
+    c.challenge = [auth](const QString &challenge) { return auth->answerChallenge({challenge.toLatin1()}); };
+    return c;
+}
 
 MyImageWebdavClient_c MyImageWebdavClient_c::basic(QString baseUrl, const QString &user, const QString &password)
 {
@@ -310,12 +326,22 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
         rq.istip = false;
         rq.cancelToken = limit;
         rq.options.connectTimeout = rq.options.sendTimeout = rq.options.receiveTimeout = m_timeout;
+        if (credentialed)
+            rq.trustedCertPem = client->trustedCertPem;
         if (credentialed && client->authorization) {
-            const QString value = client->authorization(QStringLiteral("GET"), requestTarget(url));
-            if (!value.isEmpty())
-                myHeaderSet(rq.headers, QStringLiteral("authorization"), value);
+            // Each hop asks anew: a redirect within the server gets its own answer, one to
+            // another origin none.
+            const QUrl origin(client->baseUrl);
+            rq.authorize = [origin, authorization = client->authorization](const QByteArray &method, const QUrl &hop) {
+                return mySameOrigin(origin, hop) ? authorization(QString::fromLatin1(method), requestTarget(hop)) : QString();
+            };
         }
-        MyNetOutcome_c outcome = co_await myNetTransfer(m_nam, std::move(rq));
+        // A connection with a trusted certificate of its own uses that certificate's manager: its
+        // accepted TLS connections are never shared with requests that do not trust it.
+        QNetworkAccessManager *nam = credentialed && !client->trustedCertPem.trimmed().isEmpty()
+                                         ? MyWebdavClient_c::networkManager(client->trustedCertPem)
+                                         : m_nam;
+        MyNetOutcome_c outcome = co_await myNetTransfer(nam, std::move(rq));
         if (!self)
             co_return out;
         if (outcome.resp) {

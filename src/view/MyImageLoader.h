@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MyImagePlan.h"
+#include "MyWebdavAuth_c.h"
 
 #include <QCache>
 #include <QColor>
@@ -28,6 +29,13 @@ struct MyImageWebdavClient_c {
     // The "WWW-Authenticate" challenge of a 401; true when a new attempt can succeed (Digest).
     std::function<bool(const QString &challenge)> challenge;
 
+    // The PEM text of a certificate the connection trusts (MyNetRequest_c::trustedCertPem),
+    // applied to requests to its own server.
+    QString trustedCertPem;
+
+    // A connection's client: its credentials and settled scheme (MyWebdavAuth_c), shared with
+    // its other requests; the "authorization" goes only to the connection's origin.
+    static MyImageWebdavClient_c of(QString baseUrl, MyWebdavAuthPtr auth, QString trustedCertPem);
     // Basic credentials, sent with every request to the connection's own server.
     static MyImageWebdavClient_c basic(QString baseUrl, const QString &user, const QString &password);
     // Digest credentials: the first request goes out without them and the server's challenge

@@ -9,6 +9,7 @@
 #include "GlobalStore.h"
 #include "SrcStore.h"
 #include "ThemeStore.h"
+#include "WebdavStore.h"
 
 #include <QQmlEngine>
 
@@ -26,9 +27,16 @@ void addProvider(QQmlEngine &engine, QLatin1StringView id, QQmlImageProviderBase
 
 void myInstallViewProviders(QQmlEngine &engine)
 {
-    // WebDAV pictures: the WebDAV store gives its connections through
-    // MyImageLoader::instance()->env().webdavClient (until it does, they show an empty box).
     MyImageLoader *loader = MyImageLoader::instance();
+    // WebDAV pictures: the connection's client without a ping; its credentials and certificate
+    // rule go to the connection's own server only.
+    if (MyStoreRegistry::has<WebdavStore>())
+        loader->env().webdavClient = [](WebdavSrc_c inner) -> QCoro::Task<std::optional<MyImageWebdavClient_c>> {
+            const MyWebdavClientPtr client = co_await WebdavStore::getClientBySrc(inner, false);
+            if (!client)
+                co_return std::nullopt;
+            co_return MyImageWebdavClient_c::of(client->baseUrl(), client->auth(), client->config().trustedCertPem);
+        };
     if (MyStoreRegistry::has<SrcStore>()) {
         SrcStore *src = SrcStore::to();
         loader->env().diskCacheFolder = [] {

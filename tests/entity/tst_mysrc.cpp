@@ -2,6 +2,7 @@
 // audio/video quality pickers.
 #include "EntityTestUtil.h"
 #include "MySrc.h"
+#include "WebdavEntity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -316,6 +317,71 @@ private slots:
         const double nan = std::nan("");
         QCOMPARE(MyVideoQuality_c::switchQuality({videoOf(nan, u"a"_s), videoOf(900, u"b"_s)})->src, u"a"_s);
         QCOMPARE(MyVideoQuality_c::switchQuality({videoOf(100, u"a"_s), videoOf(nan, u"b"_s)})->src, u"a"_s);
+    }
+
+    // WebDAV connection records: defaults, the wrong kind of value, the appinfo text, the log of
+    // a text that is not a record (credentials masked), deep copies.
+    void webdavRecord_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QByteArray>("written");   // toString of what was read
+        const char *defaults = "{'id':-1,'uid':-1,'access':-1,'state':-1,'name':'%1','depict':'','link':'',"
+                               "'username':'','passwd':'','selfSignedCertPEM':'','appinfo':'','created_time':0,'lasted_time':0}";
+        QTest::addRow("name only") << J("{'name':'家'}").toUtf8() << true << J(defaults).arg(QStringLiteral("家")).toUtf8();
+        QTest::addRow("nulls take the defaults") << J("{'id':null,'access':null,'link':null,'appinfo':null}").toUtf8() << true
+                                                 << J(defaults).arg(QString()).toUtf8();
+        QTest::addRow("appinfo from the service is kept")
+            << J("{'id':7,'access':200,'appinfo':'{\\'type\\':\\'myid\\'}x'}").toUtf8() << true
+            << J("{'id':7,'uid':-1,'access':200,'state':-1,'name':'','depict':'','link':'','username':'','passwd':'',"
+                 "'selfSignedCertPEM':'','appinfo':'{\\'type\\':\\'myid\\'}x','created_time':0,'lasted_time':0}").toUtf8();
+        QTest::addRow("id as text") << J("{'id':'7','passwd':'SECRET'}").toUtf8() << false << QByteArray();
+        QTest::addRow("name as number") << J("{'name':5,'username':'me'}").toUtf8() << false << QByteArray();
+        QTest::addRow("not an object") << J("[{'passwd':'SECRET'}]").toUtf8() << false << QByteArray();
+        QTest::addRow("not JSON") << J("{'passwd':'SECRET',").toUtf8() << false << QByteArray();
+    }
+    void webdavRecord()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        QFETCH(QByteArray, written);
+        LogCapture log;
+        const WebdavEntity_c w = WebdavEntity_c::fromJsonStr(QString::fromUtf8(text));
+        if (!read) {
+            QCOMPARE(w, WebdavEntity_c());
+            QCOMPARE(log.lines(), QStringList{QStringLiteral("WebdavStore/json 解析错误")});
+            QVERIFY(!log.entries().first().msg.join(u' ').contains(QStringLiteral("SECRET")));
+            return;
+        }
+        QCOMPARE(log.lines(), QStringList());
+        QCOMPARE(w.toString().toUtf8(), written);
+        QCOMPARE(WebdavEntity_c::fromJsonStr(w.toString()), w);
+    }
+
+    void webdavCopyIsDeep()
+    {
+        WebdavEntity_c w;
+        w.appinfo.info.type = MySrcType_e::MyId;
+        w.appinfo.src = QStringLiteral("a");
+        WebdavEntity_c copy = w.copyWith();
+        copy.appinfo.info.type = MySrcType_e::Undefined;
+        copy.appinfo.src = QStringLiteral("b");
+        QCOMPARE(w.appinfo.info.type, MySrcType_e::MyId);
+        QCOMPARE(w.appinfo.src, QStringLiteral("a"));
+    }
+
+    // A file reference: the inner text form, and the same type and path hashing alike.
+    void webdavSrcInfo()
+    {
+        QCOMPARE(webdavInnerSrcText(12, QStringLiteral("/a b/歌.mp3")), J("{'type':'myid','path':'/a b/歌.mp3'}12"));
+        WebdavSrcInfo_c blank;
+        QCOMPARE(WebdavSrc_c(QStringLiteral("12"), blank).toString(), QStringLiteral("12"));
+        const WebdavSrcInfo_c a{.type = MySrcType_e::MyId, .path = QStringLiteral("/x")}, b = a;
+        QCOMPARE(a.hashCode(), b.hashCode());
+        QVERIFY(a == b);
+        const WebdavSrc_c read = WebdavSrc_c::fromString(J("{'type':'nope','path':'/x'}12"));
+        QCOMPARE(read.info.type, MySrcType_e::Undefined);   // refused: the whole text is the value
+        QCOMPARE(read.src, J("{'type':'nope','path':'/x'}12"));
     }
 };
 

@@ -674,7 +674,8 @@ private slots:
         player->env.webdavClient = [&](WebdavSrc_c) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
             MyPlayerWebdavClient_c c;
             c.baseUrl = QStringLiteral("http://127.0.0.1:%1/dav/").arg(sharePort);
-            c.authorization = [secret](const QString &) { return secret; };
+            c.auth = std::make_shared<MyWebdavAuth_c>(QUrl(c.baseUrl), QStringLiteral("me"), QStringLiteral("SECRET"));
+            c.auth->answerChallenge({"Basic realm=\"dav\""});
             co_return c;
         };
         WebdavSrc_c inner(QStringLiteral("3"));

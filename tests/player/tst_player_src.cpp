@@ -230,33 +230,37 @@ private slots:
     void webdavAuthorization_data()
     {
         QTest::addColumn<QString>("filePath");
-        QTest::addColumn<QString>("auth");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("address");   // of the media
         QTest::addColumn<bool>("relayed");
-        QTest::addColumn<bool>("hasHeader");
-        QTest::addColumn<QString>("header");    // sent to the media's host
+        QTest::addColumn<QString>("header");    // sent to the media's host once Basic is settled
         const QString basic = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("user:pässword").toBase64());
-        QTest::addRow("basic") << "/music/a b.mp3" << basic << "http://dav.test:8080/dav/music/a%20b.mp3" << true << true << basic;
-        QTest::addRow("no credentials: empty header")
-            << "/music/a.mp3" << "" << "http://dav.test:8080/dav/music/a.mp3" << false << true << "";
-        QTest::addRow("other host: no header") << "http://other.test/a.mp3" << basic << "http://other.test/a.mp3" << false << false << "";
+        QTest::addRow("basic") << "/music/a b.mp3" << "user" << "http://dav.test:8080/dav/music/a%20b.mp3" << true << basic;
+        QTest::addRow("names are encoded per segment")
+            << "/我的 音乐 100%/#1 a%2Fb.mp3" << "user"
+            << "http://dav.test:8080/dav/%E6%88%91%E7%9A%84%20%E9%9F%B3%E4%B9%90%20100%25/%231%20a%252Fb.mp3" << true << basic;
+        QTest::addRow("no credentials: direct, no header")
+            << "/music/a.mp3" << "" << "http://dav.test:8080/dav/music/a.mp3" << false << "";
+        QTest::addRow("other host: relayed without credentials")
+            << "http://other.test/a.mp3" << "user" << "http://other.test/a.mp3" << true << "";
     }
     void webdavAuthorization()
     {
         QFETCH(QString, filePath);
-        QFETCH(QString, auth);
+        QFETCH(QString, user);
         QFETCH(QString, address);
         QFETCH(bool, relayed);
-        QFETCH(bool, hasHeader);
         QFETCH(QString, header);
         QString folderListed;
-        player->env.webdavClient = [auth](WebdavSrc_c ref) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
+        const QString base = QStringLiteral("http://dav.test:8080/dav/");
+        const auto auth = std::make_shared<MyWebdavAuth_c>(QUrl(base), user, user.isEmpty() ? QString() : QStringLiteral("pässword"));
+        player->env.webdavClient = [auth, base](WebdavSrc_c ref) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
             if (ref.src != QLatin1String("7"))
                 co_return std::nullopt;
             MyPlayerWebdavClient_c c;
-            c.baseUrl = QStringLiteral("http://dav.test:8080/dav/");
+            c.baseUrl = base;
             c.ping = []() -> QCoro::Task<bool> { co_return true; };
-            c.authorization = [auth](const QString &) { return auth; };
+            c.auth = auth;
             co_return c;
         };
         player->env.shouldLoadFilelistWhenFirstPlay = [](qint64 id) { return id == 7; };
@@ -271,8 +275,7 @@ private slots:
         QVERIFY(!folderListed.isEmpty());
         if (!relayed) {
             QCOMPARE(fake->lastMedia.address, address);
-            QCOMPARE(fake->lastMedia.headers.contains(QStringLiteral("authorization")), hasHeader);
-            QCOMPARE(fake->lastMedia.headers.value(QStringLiteral("authorization")), header);
+            QVERIFY(!fake->lastMedia.headers.contains(QStringLiteral("authorization")));
             return;
         }
         const QUrl loopback(fake->lastMedia.address);
@@ -282,7 +285,8 @@ private slots:
         const std::optional<MyMediaRelay::Entry> entry = MyMediaRelay::instance().find(loopback.path().section(u'/', 1, 1));
         QVERIFY(entry);
         QCOMPARE(entry->url.toString(QUrl::FullyEncoded), address);
-        QCOMPARE(entry->headers.value(QStringLiteral("authorization")), header);
+        QVERIFY(entry->auth->answerChallenge({"Basic realm=\"dav\""}));
+        QCOMPARE(entry->auth->forUrl("GET", entry->url), header);
     }
 
     // The cache-store length limit uses the duration once it is known.

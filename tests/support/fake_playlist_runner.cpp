@@ -1,10 +1,12 @@
-// Serves a seeded playlist and lyric service on 127.0.0.1, to run the program against it:
+// Serves a seeded playlist, lyric, account and WebDAV-connection service on 127.0.0.1, to run
+// the program against them:
 //
 //   fake_playlist_runner [port]
-//   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ build/bin/tesselo
+//   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ TESSELO_WEBDAV_KEY_FILE=<key> build/bin/tesselo
 //
-// It prints "listening http://127.0.0.1:<port>" once ready, then one line per request it gets
-// (method, route and query, passwords masked), until it is stopped.
+// It prints "webdav key <path>" (the RSA key that deciphers the connections' credentials, for
+// TESSELO_WEBDAV_KEY_FILE) and "listening http://127.0.0.1:<port>" once ready, then one line per
+// request it gets (method, route and query, passwords masked), until it is stopped.
 //
 // Seeded: user 7 "tester" (token "runner-token") with favourites of two songs, two playlists of
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
@@ -22,6 +24,7 @@
 #include "FakeLyricService.h"
 #include "FakePlaylistService.h"
 #include "FakeUserService.h"
+#include "FakeWebdavService.h"
 #include "MyPluginsEntity.h"
 #include "SongEntity.h"
 
@@ -94,6 +97,13 @@ int main(int argc, char **argv)
             model.addUser(token, uid, QString());
     };
 
+    // The WebDAV connections of the same users (none at first: they are added through the program).
+    FakeWebdavService webdav(&service, [&model](const QString &token) -> std::optional<qint64> {
+        if (const auto *user = model.userByToken(token))
+            return user->uid;
+        return std::nullopt;
+    });
+
     // The program asks first whether the service works.
     service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
     service.on("GET", "/api/plugins/get/pluginList", [&model](const FakeRequest &r) {
@@ -128,6 +138,8 @@ int main(int argc, char **argv)
                 std::fflush(stdout);
             }, Qt::QueuedConnection);
     };
+    webdav.onRequest = print;
+    std::printf("webdav key %s\n", qPrintable(webdav.keyFile()));
     std::printf("listening %s\n", qPrintable(service.base()));
     std::fflush(stdout);
     return app.exec();

@@ -1,0 +1,222 @@
+#include "MyWebdavMultistatus.h"
+
+#include "MyStackTrace.h"
+
+#include <QLocale>
+#include <QTimeZone>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString kDav = QStringLiteral("DAV:");
+
+// The encoded path of an href, which is an absolute path or a whole address.
+QByteArray hrefPath(const QString &href)
+{
+    QString text = href.trimmed();
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const qsizetype slash = text.indexOf(u'/', scheme + 3);
+        text = slash < 0 ? QStringLiteral("/") : text.mid(slash);
+    }
+    const qsizetype query = text.indexOf(u'?');
+    if (query >= 0)
+        text.truncate(query);
+    return text.toUtf8();
+}
+
+QString decodedOnce(const QByteArray &encoded) { return QUrl::fromPercentEncoding(encoded); }
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+struct Response {
+    QString href;
+    bool ok = false;        // a propstat with status 200 was read
+    bool isDir = false;
+    QString displayName, mimeType, etag, created, modified;
+    qint64 size = 0;
+};
+
+bool is200(const QString &statusLine) { return statusLine.simplified().section(u' ', 1, 1) == QLatin1String("200"); }
+
+// Reads one <propstat>; its properties count only when its status is 200.
+void readPropstat(QXmlStreamReader &xml, Response &r)
+{
+    Response props;
+    QString status;
+    while (xml.readNextStartElement()) {
+        if (xml.namespaceUri() != kDav) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        if (xml.name() == QLatin1String("status")) {
+            status = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (xml.name() == QLatin1String("prop")) {
+            while (xml.readNextStartElement()) {
+                const bool dav = xml.namespaceUri() == kDav;
+                const auto name = xml.name();
+                if (dav && name == QLatin1String("resourcetype")) {
+                    while (xml.readNextStartElement()) {
+                        if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("collection"))
+                            props.isDir = true;
+                        xml.skipCurrentElement();
+                    }
+                } else if (dav && name == QLatin1String("displayname")) {
+                    props.displayName = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                } else if (dav && name == QLatin1String("getcontentlength")) {
+                    props.size = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().toLongLong();
+                } else if (dav && name == QLatin1String("getcontenttype")) {
+                    props.mimeType = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                } else if (dav && name == QLatin1String("getetag")) {
+                    props.etag = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                } else if (dav && name == QLatin1String("creationdate")) {
+                    props.created = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                } else if (dav && name == QLatin1String("getlastmodified")) {
+                    props.modified = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (!is200(status))
+        return;
+    r.ok = true;
+    r.isDir = r.isDir || props.isDir;
+    for (auto [to, from] : {std::pair{&r.displayName, &props.displayName}, std::pair{&r.mimeType, &props.mimeType},
+                            std::pair{&r.etag, &props.etag}, std::pair{&r.created, &props.created},
+                            std::pair{&r.modified, &props.modified}})
+        if (to->isEmpty())
+            *to = *from;
+    if (r.size == 0)
+        r.size = props.size;
+}
+
+std::optional<QDateTime> httpDate(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    // getlastmodified is an HTTP date ("Tue, 15 Nov 1994 12:45:26 GMT"), creationdate ISO 8601.
+    QDateTime t = QLocale::c().toDateTime(text.simplified(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (t.isValid())
+        t.setTimeZone(QTimeZone::utc());
+    else
+        t = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!t.isValid())
+        t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return t.isValid() ? std::optional(t) : std::nullopt;
+}
+
+} // namespace
+
+QUrl MyWebdavPath::url(const QUrl &base, const QString &path)
+{
+    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return QUrl(path);
+    QByteArray encoded = base.path(QUrl::FullyEncoded).toUtf8();
+    if (!encoded.endsWith('/'))
+        encoded += '/';
+    const QStringList segments = path.split(u'/');
+    bool first = true;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString &segment = segments[i];
+        if (segment.isEmpty() && i + 1 < segments.size())
+            continue;   // the leading "/" and doubled ones
+        if (!first)
+            encoded += '/';
+        encoded += QUrl::toPercentEncoding(segment);
+        first = false;
+    }
+    QUrl out(base);
+    out.setQuery(QString());
+    out.setFragment(QString());
+    out.setPath(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return out;
+}
+
+QString MyWebdavPath::folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral("/") : path.left(slash + 1);
+}
+
+QString MyWebdavPath::asFolder(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
+
+QList<MyWebdavEntry_c> myWebdavParseMultistatus(const QByteArray &body, const QString &folderPath, const QUrl &folderUrl,
+                                                bool members)
+{
+    QXmlStreamReader xml(body);
+    QList<Response> responses;
+    bool sawMultistatus = false;
+    if (xml.readNextStartElement() && xml.namespaceUri() == kDav && xml.name() == QLatin1String("multistatus")) {
+        sawMultistatus = true;
+        while (xml.readNextStartElement()) {
+            if (xml.namespaceUri() != kDav || xml.name() != QLatin1String("response")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            Response r;
+            while (xml.readNextStartElement()) {
+                if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("href"))
+                    r.href = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("propstat"))
+                    readPropstat(xml, r);
+                else
+                    xml.skipCurrentElement();
+            }
+            responses.append(std::move(r));
+        }
+    }
+    if (xml.hasError() || !sawMultistatus)
+        throw MyException(QStringLiteral("not a multistatus answer: %1")
+                              .arg(xml.hasError() ? xml.errorString() : QStringLiteral("no <multistatus>")));
+
+    QList<MyWebdavEntry_c> out;
+    auto entryOf = [](const Response &r, const QString &path, const QString &name) {
+        MyWebdavEntry_c e;
+        e.path = path;
+        e.name = name;
+        e.isDir = r.isDir;
+        e.mimeType = r.mimeType;
+        e.size = r.isDir ? 0 : r.size;
+        e.etag = r.etag;
+        e.created = httpDate(r.created);
+        e.modified = httpDate(r.modified);
+        return e;
+    };
+    if (!members) {
+        if (responses.isEmpty() || !responses.first().ok)
+            throw MyException(QStringLiteral("the answer has no properties of the entry"));
+        const QString self = withoutTrailingSlash(folderPath);
+        out.append(entryOf(responses.first(), folderPath, self.mid(self.lastIndexOf(u'/') + 1)));
+        return out;
+    }
+
+    const QString asked = withoutTrailingSlash(decodedOnce(folderUrl.path(QUrl::FullyEncoded).toUtf8()));
+    qsizetype self = -1;
+    for (qsizetype i = 0; i < responses.size() && self < 0; ++i)
+        if (withoutTrailingSlash(decodedOnce(hrefPath(responses[i].href))) == asked)
+            self = i;
+    if (self < 0 && !responses.isEmpty())
+        self = 0;
+    const QString folder = MyWebdavPath::asFolder(folderPath);
+    out.reserve(responses.size());
+    for (qsizetype i = 0; i < responses.size(); ++i) {
+        const Response &r = responses[i];
+        if (i == self || !r.ok)
+            continue;
+        const QString decoded = withoutTrailingSlash(decodedOnce(hrefPath(r.href)));
+        const QString name = decoded.mid(decoded.lastIndexOf(u'/') + 1);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || decoded == QLatin1String("/"))
+            continue;
+        out.append(entryOf(r, folder + name + (r.isDir ? QStringLiteral("/") : QString()), name));
+    }
+    return out;
+}

@@ -1,0 +1,324 @@
+// The WebDAV client and the media relay against a real Apache (tests/support/with-webdav.sh):
+// every operation under Basic, Digest, no authorisation and TLS; awkward names; a stale Digest
+// nonce; the certificate rule; a redirect to a second origin, which never sees "Authorization";
+// refused, missing and full folders; a PUT streamed with progress and cancelled midway.
+#include "MyMediaRelay.h"
+#include "MyNetTransfer.h"
+#include "MyWebdavClient_c.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString env(const char *name) { return qEnvironmentVariable(name); }
+QString root() { return env("TESSELO_WEBDAV_ROOT"); }
+
+MyWebdavClientPtr client(const QString &link, QString pem = {}, QString password = env("TESSELO_WEBDAV_PASSWORD"))
+{
+    MyWebdavClient_c::Config config;
+    config.link = link;
+    config.user = env("TESSELO_WEBDAV_USER");
+    config.password = std::move(password);
+    config.trustedCertPem = std::move(pem);
+    return std::make_shared<MyWebdavClient_c>(config);
+}
+
+// The HTTP status a failed operation ends with; 0 when it succeeded, -1 without a status. (The
+// task is awaited inside a coroutine that catches: QCoro::waitFor does not end on an exception.)
+int statusOf(QCoro::Task<> task)
+{
+    auto caught = [](QCoro::Task<> t) -> QCoro::Task<int> {
+        try {
+            co_await std::move(t);
+        } catch (const MyWebdavError_c &e) {
+            co_return e.status().value_or(-1);
+        }
+        co_return 0;
+    };
+    return QCoro::waitFor(caught(std::move(task)));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString pem() { return QString::fromUtf8(readFile(env("TESSELO_WEBDAV_CERT"))); }
+
+// A GET through the loopback relay; the status and the body.
+std::pair<int, QByteArray> relayGet(const QString &address, const QByteArray &range = {})
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(address)};
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    QNetworkReply *reply = nam.get(request);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    done.wait(30000);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return {status, body};
+}
+
+} // namespace
+
+class TestWebdav : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (env("TESSELO_WEBDAV_HTTP").isEmpty())
+            QSKIP("needs with-webdav.sh (apache2)");
+    }
+
+    // Every operation of the client on each kind of share.
+    void operations_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("tls");
+        QTest::addRow("basic") << "/basic" << false;
+        QTest::addRow("digest") << "/digest/" << false;
+        QTest::addRow("open") << "/open" << false;
+        QTest::addRow("tls basic, trusted certificate") << "/basic/" << true;
+        QTest::addRow("tls digest, trusted certificate") << "/digest" << true;
+    }
+    void operations()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, tls);
+        const QString share = link.section(u'/', 1, 1);
+        const QString folder = u"/ops-%1/"_s.arg(QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0).replace(u' ', u'-'));
+        auto c = client(env(tls ? "TESSELO_WEBDAV_HTTPS" : "TESSELO_WEBDAV_HTTP") + link, tls ? pem() : QString());
+        QVERIFY(c->baseUrl().endsWith(u'/'));
+        QCOMPARE(statusOf(c->ping()), 0);
+        QCOMPARE(c->auth()->isSettled(), share != u"open"_s);
+
+        // write makes the missing folders; the bytes arrive whole.
+        QList<std::pair<qint64, qint64>> progress;
+        QCOMPARE(statusOf(c->write(folder + u"deep/a.txt"_s, QByteArray("hello"), u"text/plain"_s,
+                                   [&](qint64 sent, qint64 total) { progress << std::pair{sent, total}; })),
+                 0);
+        QCOMPARE(readFile(root() + u'/' + share + folder + u"deep/a.txt"_s), QByteArray("hello"));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), (std::pair<qint64, qint64>{5, 5}));
+        QCOMPARE(QCoro::waitFor(c->read(folder + u"deep/a.txt"_s)), QByteArray("hello"));
+
+        QCOMPARE(statusOf(c->mkdir(folder + u"made"_s)), 0);
+        QCOMPARE(statusOf(c->mkdir(folder + u"made"_s)), 0);   // 405: it exists
+        const QList<MyWebdavEntry_c> entries = QCoro::waitFor(c->readDir(folder));
+        QStringList listed;
+        for (const MyWebdavEntry_c &e : entries)
+            listed << e.path + (e.isDir ? u" dir"_s : u" file"_s);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{folder + u"deep/ dir"_s, folder + u"made/ dir"_s}));
+
+        const MyWebdavEntry_c props = QCoro::waitFor(c->readProps(folder + u"deep/a.txt"_s));
+        QCOMPARE(props.name, u"a.txt"_s);
+        QCOMPARE(props.size, 5);
+        QVERIFY(props.modified.has_value());
+
+        // A rename within its folder; a taken name is refused (Overwrite: F).
+        QCOMPARE(statusOf(c->rename(folder + u"deep/a.txt"_s, folder + u"deep/b.txt"_s)), 0);
+        QCOMPARE(readFile(root() + u'/' + share + folder + u"deep/b.txt"_s), QByteArray("hello"));
+        QVERIFY(!QFile::exists(root() + u'/' + share + folder + u"deep/a.txt"_s));
+        QCOMPARE(statusOf(c->rename(folder + u"deep/"_s, folder + u"made/"_s)), 412);
+        QCOMPARE(statusOf(c->remove(folder)), 0);
+        QVERIFY(!QFileInfo::exists(root() + u'/' + share + folder));
+        QCOMPARE(statusOf(c->remove(folder)), 0);   // 404 counts as gone
+        const auto read = [](MyWebdavClientPtr client, QString path) -> QCoro::Task<> { co_await client->read(path); };
+        QCOMPARE(statusOf(read(c, folder + u"deep/b.txt"_s)), 404);
+    }
+
+    // Wrong credentials, refused and full folders, an unreachable server.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        const QString good = env("TESSELO_WEBDAV_PASSWORD");
+        QTest::addRow("basic, wrong password") << "/basic" << "nope" << "ping" << 401;
+        QTest::addRow("digest, wrong password") << "/digest" << "nope" << "ping" << 401;
+        QTest::addRow("forbidden folder") << "/digest" << good << "list forbidden" << 403;
+        QTest::addRow("missing folder") << "/basic" << good << "list missing" << 404;
+        QTest::addRow("full share: 507 on PUT") << "/basic" << good << "write full" << 507;
+        QTest::addRow("nobody listening") << "closed" << good << "ping" << -1;
+    }
+    void failures()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, password);
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        auto c = client(link == u"closed"_s ? u"http://127.0.0.1:9/dav"_s : env("TESSELO_WEBDAV_HTTP") + link, {}, password);
+        const auto list = [](MyWebdavClientPtr client, QString folder) -> QCoro::Task<> { co_await client->readDir(folder); };
+        QCoro::Task<> task = operation == u"ping"_s            ? c->ping()
+                             : operation == u"list forbidden"_s ? list(c, u"/forbidden/"_s)
+                             : operation == u"list missing"_s   ? list(c, u"/missing/"_s)
+                                                                : c->write(u"/full/a.mp3"_s, QByteArray(1000, 'x'));
+        QCOMPARE(statusOf(std::move(task)), status);
+    }
+
+    // Names are decoded once from the listing and encoded per segment in requests.
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"歌 曲.mp3", "100%", "a%2Fb.mp3", "[1].flac", "#1.mp3", "?x&y=z.mp3"})
+            QTest::addRow("%s", name) << QString::fromUtf8(name);
+    }
+    void names()
+    {
+        QFETCH(QString, name);
+        const QString folder = u"/我的 音乐 100%/"_s;
+        writeFile(root() + u"/digest"_s + folder + name, name.toUtf8());
+        auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
+        const QList<MyWebdavEntry_c> entries = QCoro::waitFor(c->readDir(folder));
+        QStringList names;
+        for (const MyWebdavEntry_c &e : entries)
+            names << e.name;
+        QVERIFY2(names.contains(name), qPrintable(names.join(u" | "_s)));
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const MyWebdavEntry_c &e) { return e.name == name; });
+        QCOMPARE(entry->path, folder + name);
+        QCOMPARE(QCoro::waitFor(c->read(entry->path)), name.toUtf8());
+        // The same name written by the client lands under that name.
+        QCOMPARE(statusOf(c->write(u"/written/"_s + name, QByteArray("w"))), 0);
+        QCOMPARE(readFile(root() + u"/digest/written/"_s + name), QByteArray("w"));
+    }
+
+    // Apache's nonces live 5 s here: a request after that is answered "stale" and sent once more.
+    void staleNonce()
+    {
+        writeFile(root() + u"/digest/stale.txt"_s, "fresh");
+        auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
+        QCOMPARE(statusOf(c->ping()), 0);
+        QTest::qWait(6500);
+        QCOMPARE(QCoro::waitFor(c->read(u"/stale.txt"_s)), QByteArray("fresh"));
+
+        // The relay answers each of the engine's requests, and a stale nonce, on its own.
+        const QString address = MyMediaRelay::instance().add({c->urlOf(u"/stale.txt"_s), c->auth(), {}});
+        QCOMPARE(relayGet(address), (std::pair<int, QByteArray>{200, "fresh"}));
+        QTest::qWait(6500);
+        QCOMPARE(relayGet(address, "bytes=1-"), (std::pair<int, QByteArray>{206, "resh"}));
+    }
+
+    // A certificate that fails verification is accepted only for its exact PEM text.
+    void certificate_data()
+    {
+        QTest::addColumn<QString>("trusted");
+        QTest::addColumn<bool>("works");
+        const QString exact = pem();
+        QTest::addRow("the same PEM") << exact << true;
+        QTest::addRow("without the final line break") << exact.trimmed() << true;
+        QTest::addRow("changed line breaks") << QString(exact).replace(u"\n"_s, u"\r\n"_s) << false;
+        QTest::addRow("one line") << QString(exact).remove(u'\n') << false;
+        QTest::addRow("none") << QString() << false;
+    }
+    void certificate()
+    {
+        QFETCH(QString, trusted);
+        QFETCH(bool, works);
+        auto c = client(env("TESSELO_WEBDAV_HTTPS") + u"/basic"_s, trusted);
+        QCOMPARE(statusOf(c->ping()), works ? 0 : -1);
+        // The relay keeps the rule for the engine's requests.
+        writeFile(root() + u"/open/cert.txt"_s, "tls");
+        const QString address = MyMediaRelay::instance().add({QUrl(env("TESSELO_WEBDAV_HTTPS") + u"/open/cert.txt"_s), nullptr, trusted});
+        QCOMPARE(relayGet(address).first, works ? 200 : 502);
+    }
+
+    // A redirect to a second origin is followed without the credentials, by the client and by
+    // the relay.
+    void secondOriginSeesNoAuthorization_data()
+    {
+        QTest::addColumn<QString>("share");
+        QTest::addRow("basic") << "/basic";
+        QTest::addRow("digest") << "/digest";
+    }
+    void secondOriginSeesNoAuthorization()
+    {
+        QFETCH(QString, share);
+        writeFile(root() + u"/pub/moved.txt"_s, "elsewhere");
+        auto c = client(env("TESSELO_WEBDAV_HTTP") + share);
+        QCOMPARE(statusOf(c->ping()), 0);   // settles the scheme: credentials go with every request now
+        QCOMPARE(QCoro::waitFor(c->read(u"/redirect/moved.txt"_s)), QByteArray("elsewhere"));
+        const QString address = MyMediaRelay::instance().add({c->urlOf(u"/redirect/moved.txt"_s), c->auth(), {}});
+        QCOMPARE(relayGet(address), (std::pair<int, QByteArray>{200, "elsewhere"}));
+        const QList<QByteArray> lines = readFile(env("TESSELO_WEBDAV_ELSEWHERE_LOG")).split('\n');
+        int seen = 0;
+        for (const QByteArray &line : lines) {
+            if (!line.contains("moved.txt"))
+                continue;
+            ++seen;
+            QVERIFY2(line.endsWith("auth=[-]"), line.constData());
+        }
+        QVERIFY(seen >= 2);
+    }
+
+    // A PUT streams from the file with progress; cancelling ends it with nothing written.
+    void streamedPutAndCancel()
+    {
+        QTemporaryDir tmp;
+        const QString local = tmp.filePath(u"big.bin"_s);
+        writeFile(local, QByteArray(24 * 1024 * 1024, 'z'));
+        auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/basic"_s);
+        auto file = std::make_shared<QFile>(local);
+        QVERIFY(file->open(QIODevice::ReadOnly));
+        qint64 lastSent = 0;
+        QCOMPARE(statusOf(c->write(u"/big/whole.bin"_s, file, u"application/octet-stream"_s,
+                                   [&](qint64 sent, qint64) { lastSent = sent; })),
+                 0);
+        QCOMPARE(lastSent, file->size());
+        QCOMPARE(QFileInfo(root() + u"/basic/big/whole.bin"_s).size(), file->size());
+
+        auto cancel = std::make_shared<MyCancelToken_c>();
+        auto again = std::make_shared<QFile>(local);
+        QVERIFY(again->open(QIODevice::ReadOnly));
+        bool cancelled = false;
+        const int status = statusOf(c->write(u"/big/cut.bin"_s, again, {}, [&](qint64 sent, qint64 total) {
+            if (!cancelled && sent > 0 && sent < total) {
+                cancelled = true;
+                QTimer::singleShot(0, cancel.get(), &MyCancelToken_c::cancel);
+            }
+        }, cancel));
+        QVERIFY(cancelled);
+        QCOMPARE(status, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root() + u"/basic/big/cut.bin"_s).size() < again->size(), 10000);
+    }
+
+    // A body that is not a multistatus document is an error, not a crash or an empty folder.
+    void brokenMultistatus_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("html") << QByteArray("<html><body>hi</body></html>");
+        QTest::addRow("cut") << QByteArray("<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/a");
+        QTest::addRow("empty") << QByteArray();
+    }
+    void brokenMultistatus()
+    {
+        QFETCH(QByteArray, body);
+        QVERIFY_THROWS_EXCEPTION(MyException, myWebdavParseMultistatus(body, u"/"_s, QUrl(u"http://h/"_s), true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebdav)
+#include "tst_webdav.moc"
