@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MyStore.h"
+#include "PluginsCloud.h"
 
 // The plugin registry: installed plugin records.
 //
@@ -13,6 +14,7 @@ class PluginsStore : public MyStore {
     Q_PROPERTY(bool enableMusicCloud READ enableMusicCloud NOTIFY updated)
     Q_PROPERTY(bool enableWebdav READ enableWebdav NOTIFY updated)
     Q_PROPERTY(bool enableScreenMask READ enableScreenMask NOTIFY updated)
+    Q_PROPERTY(PluginsCloud *cloud READ cloud CONSTANT)
 
 public:
     using MyStore::MyStore;
@@ -21,4 +23,10 @@ public:
     bool enableMusicCloud() const { return false; }
     bool enableWebdav() const { return false; }
     bool enableScreenMask() const { return false; }
+
+    // The music cloud: the root folder, the upload queue and the cloud's service calls.
+    PluginsCloud *cloud() const { return m_cloud; }
+
+private:
+    PluginsCloud *m_cloud = new PluginsCloud(this);
 };

@@ -136,6 +136,7 @@ FakeService::FakeService(QObject *parent, quint16 port)
         request.path = r.url().path(QUrl::FullyEncoded);
         request.route = collapseSlashes(r.url().path());
         request.query = r.query();
+        request.rawQuery = r.url().query(QUrl::FullyEncoded);
         for (const auto &[name, value] : r.headers())
             request.headers.append({name, value});
         request.body = r.body();

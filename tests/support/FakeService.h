@@ -30,6 +30,7 @@ struct FakeRequest {
     QString path;         // as sent, e.g. "//api/x"
     QString route;        // runs of "/" collapsed: "/api/x"
     QUrlQuery query;
+    QString rawQuery;     // the query as sent (percent-encoded), without "?"
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
