@@ -1,6 +1,7 @@
 #include "MyApp.h"
 #include "MyAudioViews.h"
 #include "LocalLibraryViews.h"
+#include "MusicCloudViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -227,6 +228,7 @@ void MyApp::registerViewTypes()
     exposeStore<PluginsStore>("PluginsStore");
     myRegisterAudioViewTypes();
     myRegisterLocalLibraryViewTypes();
+    myRegisterMusicCloudViewTypes();
     qmlRegisterSingletonType<MyApp>("Tesselo.App", 1, 0, "MyApp", [](QQmlEngine *, QJSEngine *) {
         MyApp *app = MyApp::instance();
         QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);
