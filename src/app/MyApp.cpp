@@ -3,6 +3,7 @@
 #include "LocalLibraryViews.h"
 #include "SongListViews.h"
 #include "WebdavViews.h"
+#include "MusicCloudViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -232,6 +233,7 @@ void MyApp::registerViewTypes()
     myRegisterLocalLibraryViewTypes();
     myRegisterSongListViewTypes();
     myRegisterWebdavViewTypes();
+    myRegisterMusicCloudViewTypes();
     qmlRegisterSingletonType<MyApp>("Tesselo.App", 1, 0, "MyApp", [](QQmlEngine *, QJSEngine *) {
         MyApp *app = MyApp::instance();
         QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);

@@ -248,6 +248,10 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     timer->stop();
     QObject::disconnect(cancelConnection);
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
+    // The reply may still read its body device until it is deleted (an aborted upload has
+    // queued calls that do): the device lives as long as the reply.
+    if (plan.device)
+        QObject::connect(raw, &QObject::destroyed, [keep = plan.device] { Q_UNUSED(keep); });
 
     // Bytes that arrived with the end of the answer, after the last readyRead.
     if (plan.sink) {

@@ -3,6 +3,7 @@
 #include "MyLogger.h"
 #include "MyPluginsEntity.h"
 #include "MyStore.h"
+#include "PluginsCloud.h"
 
 #include <QCoroQmlTask>
 #include <QColor>
@@ -45,6 +46,8 @@ class PluginsStore : public MyStore {
     Q_PROPERTY(bool screenMaskEnable READ screenMaskEnable NOTIFY pluginsChanged)
     Q_PROPERTY(QColor screenMaskColor READ screenMaskColor NOTIFY pluginsChanged)
     Q_PROPERTY(double screenMaskOpacity READ screenMaskOpacity NOTIFY pluginsChanged)
+    // The music cloud: the root folder, the upload queue and the cloud's service calls.
+    Q_PROPERTY(PluginsCloud *cloud READ cloud CONSTANT)
 
 public:
     explicit PluginsStore(QObject *parent = nullptr);
@@ -126,4 +129,11 @@ private:
     bool m_enableScreenMask = false;
     QMap<qint64, MyPluginItem_c> m_installed;
     std::optional<ScreenMaskConfig_c> m_screenMask;
+
+public:
+    // The music cloud: the root folder, the upload queue and the cloud's service calls.
+    PluginsCloud *cloud() const { return m_cloud; }
+
+private:
+    PluginsCloud *m_cloud = new PluginsCloud(this);
 };

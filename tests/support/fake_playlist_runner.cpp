@@ -1,12 +1,17 @@
 // Serves a seeded playlist, lyric, account and WebDAV-connection service on 127.0.0.1, to run
 // the program against them:
 //
-//   fake_playlist_runner [port]
+//   fake_playlist_runner [port] [--cloud-throttle=<bytes per second>] [--cloud-seed=<file>]...
 //   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ TESSELO_WEBDAV_KEY_FILE=<key> build/bin/tesselo
 //
 // It prints "webdav key <path>" (the RSA key that deciphers the connections' credentials, for
-// TESSELO_WEBDAV_KEY_FILE) and "listening http://127.0.0.1:<port>" once ready, then one line per
-// request it gets (method, route and query, passwords masked), until it is stopped.
+// TESSELO_WEBDAV_KEY_FILE), "listening http://127.0.0.1:<port>" and "cloud storage
+// http://127.0.0.1:<port>" once ready, then one line per request it gets (method, route and
+// query, passwords and signatures masked, tokens never), until it is stopped.
+//
+// The music cloud (FakeCloud) answers every user below; its object storage keeps files in a
+// temporary folder. --cloud-throttle slows the storage down (an upload then lasts seconds);
+// each --cloud-seed puts a file into user 7's cloud, named as the file without its extension.
 //
 // Seeded: user 7 "tester" (token "runner-token") with favourites of two songs, two playlists of
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
@@ -21,6 +26,8 @@
 // passes the QQ check. E-mail codes are not mailed: the runner prints each one it makes.
 // Every token the account service gives out opens the playlists of its user. The plugin list
 // offers the Bilibili, music-cloud and WebDAV plugins (the built-in records).
+#include "FakeCloud.h"
+#include "FakeCos.h"
 #include "FakeLyricService.h"
 #include "FakePlaylistService.h"
 #include "FakeUserService.h"
@@ -29,6 +36,7 @@
 #include "SongEntity.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 #include <cstdio>
@@ -55,9 +63,23 @@ nlohmann::ordered_json songs(const QString &prefix, int n, quint16 port)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const quint16 port = argc > 1 ? quint16(QString::fromLocal8Bit(argv[1]).toUShort()) : 0;
+    quint16 port = 0;
+    qint64 throttle = 0;
+    QStringList seeds;
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        if (arg.startsWith(QLatin1String("--cloud-throttle=")))
+            throttle = arg.section(u'=', 1).toLongLong();
+        else if (arg.startsWith(QLatin1String("--cloud-seed=")))
+            seeds << arg.section(u'=', 1);
+        else
+            port = quint16(arg.toUShort());
+    }
     FakeService service(nullptr, port);
     FakePlaylistService model(&service);
+    FakeCos cos(service);
+    FakeCloud cloud(&service);
+    cloud.tokenUid = [&model](const QString &token) { return model.tokens.value(token, -1); };
+    cloud.storage().throttleBytesPerSecond = throttle;
 
     const qint64 favory = model.addUser(QStringLiteral("runner-token"), 7, QStringLiteral("tester")).favory;
     model.addUser(QStringLiteral("other-token"), 8, QStringLiteral("other"));
@@ -140,7 +162,17 @@ int main(int argc, char **argv)
     };
     webdav.onRequest = print;
     std::printf("webdav key %s\n", qPrintable(webdav.keyFile()));
+    cloud.onRequest = print;
+    cloud.storage().onLog = [](const QString &line) {
+        std::printf("storage %s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+    for (const QString &seed : seeds) {
+        if (!cloud.userByToken(QStringLiteral("runner-token")) || cloud.seedFile(7, seed, QFileInfo(seed).completeBaseName(), QStringLiteral("歌手")).isEmpty())
+            std::printf("cannot seed %s\n", qPrintable(seed));
+    }
     std::printf("listening %s\n", qPrintable(service.base()));
+    std::printf("cloud storage %s\n", qPrintable(cloud.storage().base()));
     std::fflush(stdout);
     return app.exec();
 }
