@@ -386,6 +386,10 @@ QCoro::Task<> MyApp::afterFirstFrame()
             co_await audio->player()->pause(false);
         }
     }
+    // Last, what is new: a newer version and an unread notice. Not waited for: its requests are
+    // silent and may take their time-outs, and the sheet or snack bars come whenever they answer.
+    if (MyUrl_e::isServiceSet())
+        myDetach(setting->announceAtStart(), QStringLiteral("announceAtStart"), mylog());
     m_afterFirstFrameDone = true;
     // The start-up has settled: what second starts handed over meanwhile plays now, in order.
     MyShareIntake::instance().open();
