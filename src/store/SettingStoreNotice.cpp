@@ -45,13 +45,19 @@ QCoro::Task<std::optional<ProcedureNoticeEntity_c>> SettingStore::getLastNotice(
         MyNet_c::to()->myGet(QStringLiteral("/api/procedure/get/lastNotice"), doErrTip, MyNetGetOpt{.errTipObj = tips});
     const MyNetResp resp = co_await std::move(request);
     const MyResponse_c reply = MyResponse_c::fromResp(resp);
-    if (!reply.isSuccess({.checkDataNotEmpty = true}) || !reply.data.is_object())
+    // Empty data: the service has no notice. A failed reply the client has shown already.
+    if (!reply.isSuccess({.checkDataNotEmpty = true}))
         co_return std::nullopt;
     std::optional<ProcedureNoticeEntity_c> notice;
     try {
+        if (!reply.data.is_object())
+            throw MyJsonTypeError("lastNotice: expected an object");
         notice = ProcedureNoticeEntity_c::fromJson(reply.data);
     } catch (const std::exception &e) {
+        // A success the client showed nothing of.
         mylog().severe(MyLogItem(QStringLiteral("lastNotice"), QStringList{myjson::errorText(e), reply.toString()}));
+        if (doErrTip)
+            MyPopup::showSWinToast(QStringLiteral("新公告获取失败"));
         co_return std::nullopt;
     }
     if (self)

@@ -38,6 +38,7 @@ class TestNotices : public QObject {
     QStringList toasts;
     QObject overlay;   // stands for the frame's overlay layer
     QStringList snackBars;   // "title|content|button" of every snack bar shown
+    QStringList popups;      // the toasts of the store
 
     // The sheet on top of the navigator with that content; null when none is open.
     static MySheet_c *topSheet(const QUrl &content)
@@ -70,6 +71,10 @@ private slots:
         s.open();
         pointAtService(svc, &toasts);
         MyNavigator_c::instance()->attachOverlay(&overlay);
+        connect(MyPopup::instance(), &MyPopup::changed, this, [this] {
+            if (MyPopup::instance()->kind() == MyPopup::Kind::Toast)
+                popups << MyPopup::instance()->text();
+        });
         connect(bars(), &MySnackBarQueue::currentChanged, this, [this] {
             if (MySnackBar_c *bar = bars()->current())
                 snackBars << bar->title() + u'|' + bar->content() + u'|' + bar->buttonText();
@@ -80,6 +85,7 @@ private slots:
         closeBars();
         snackBars.clear();
         toasts.clear();
+        popups.clear();
         svc.clearRequests();
         MyPopup::closeEasy();
         MyNavigator_c::instance()->reset();
@@ -115,9 +121,9 @@ private slots:
         QTest::addRow("failing") << answer(json::object(), 4011) << qint64(-1) << false << ""
                                  << QStringList{"新公告获取失败", "暂无新通知 ~ "};
         QTest::addRow("a list") << answer(json::array({FakeVersions::noticeRecord(7, "x")})) << qint64(-1) << false << ""
-                                << QStringList{"暂无新通知 ~ "};
+                                << QStringList{"新公告获取失败", "暂无新通知 ~ "};
         QTest::addRow("id as text") << answer(json{{"id", "7"}, {"title", "x"}}) << qint64(-1) << false << ""
-                                    << QStringList{"暂无新通知 ~ "};
+                                    << QStringList{"新公告获取失败", "暂无新通知 ~ "};
     }
     void notices()
     {
@@ -135,7 +141,7 @@ private slots:
         QCOMPARE(atStart.has_value(), unread);
         QCOMPARE(s.setting->hasNewNotice(), unread);
         dbWait(s.setting->announceAtStart());
-        QCOMPARE(toasts, QStringList{});
+        QCOMPARE(toasts + popups, QStringList{});
         QCOMPARE(snackBars, unread ? QStringList{"发现新通知|" + atStart->title + "|查看"} : QStringList{});
         QCOMPARE(!updated.isEmpty(), unread);
 
@@ -150,8 +156,7 @@ private slots:
             QCOMPARE(shown->title(), QString("新通知"));
             QVERIFY(shown->dismissible());
         }
-        QCOMPARE(toasts + (MyPopup::instance()->kind() == MyPopup::Kind::Toast ? QStringList{MyPopup::instance()->text()} : QStringList{}),
-                 tapToasts);
+        QCOMPARE(toasts + popups, tapToasts);
     }
 
     // " 知道了 ": read, the highlight goes (the views hear of it), the row keeps the id; the
