@@ -415,6 +415,10 @@ QCoro::Task<> MyApp::afterFirstFrameSteps()
             co_await audio->player()->pause(false);
         }
     }
+    // Last, what is new: a newer version and an unread notice. Not waited for: its requests are
+    // silent and may take their time-outs, and the sheet or snack bars come whenever they answer.
+    if (MyUrl_e::isServiceSet())
+        myDetach(setting->announceAtStart(), QStringLiteral("announceAtStart"), mylog());
 }
 
 void MyApp::showErrorScreen(std::exception_ptr error)

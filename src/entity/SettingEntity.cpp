@@ -89,3 +89,25 @@ ProcedureUpdateEntity_c ProcedureUpdateEntity_c::fromJson(const ordered_json &js
     e.created_time = myjson::getInt(json, "created_time", -1);
     return e;
 }
+
+ordered_json ProcedureNoticeEntity_c::toJson() const
+{
+    ordered_json j;
+    j["id"] = id;
+    j["title"] = toStd(title);
+    j["content"] = toStd(content);
+    j["created_time"] = created_time;
+    return j;
+}
+
+ProcedureNoticeEntity_c ProcedureNoticeEntity_c::fromJson(const ordered_json &json)
+{
+    for (const char *key : {"uid", "access", "state", "lasted_time"})
+        myjson::getOptInt(json, key);
+    ProcedureNoticeEntity_c e;
+    e.id = myjson::getInt(json, "id", -1);
+    e.title = myjson::getStr(json, "title");
+    e.content = myjson::getStr(json, "content");
+    e.created_time = myjson::getInt(json, "created_time", -1);
+    return e;
+}

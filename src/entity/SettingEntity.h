@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-// The records of the service's version answers.
+// The records of the service's version and notice answers.
 //
 // ProcedureUpdateDownlistEntity_c — one downloadable package of a version: name (the
 // architecture or package), depict (one line), link; each "" when absent.
@@ -48,4 +48,20 @@ struct ProcedureUpdateEntity_c {
     // Throws MyJsonTypeError on a value of the wrong JSON type or when json is not an object.
     static ProcedureUpdateEntity_c fromJson(const ordered_json &json);
     bool operator==(const ProcedureUpdateEntity_c &) const = default;
+};
+
+// ProcedureNoticeEntity_c — one notice of the maker: id (notices are numbered in increasing
+// order; -1 when absent), title, content (Markdown), created_time (seconds since the epoch, -1
+// when absent). The answer may also carry the integers uid, access, state and lasted_time,
+// checked and not kept.
+struct ProcedureNoticeEntity_c {
+    qint64 id = -1;
+    QString title;
+    QString content;
+    qint64 created_time = -1;
+
+    ordered_json toJson() const;
+    // Throws MyJsonTypeError on a value of the wrong JSON type or when json is not an object.
+    static ProcedureNoticeEntity_c fromJson(const ordered_json &json);
+    bool operator==(const ProcedureNoticeEntity_c &) const = default;
 };

@@ -76,7 +76,7 @@ QCoro::Task<> SettingStore::initDo()
     if (const auto v = code(ignoreVersionRow))
         m_ignoreVersion = int(*v);
     if (const auto v = code(ignoreNoticeIdRow))
-        m_ignoreNoticeId = int(*v);
+        m_ignoreNoticeId = *v;
     writeRow(lastVersionRow, QString::number(TESSELO_VERSION_CODE));
 
     if (const auto level = code(animatedLevelRow) ? MyAnimatedLevel_c::fromCode(*code(animatedLevelRow)) : std::nullopt;

@@ -83,7 +83,7 @@ public:
     bool enableIconWave() const { return m_enableIconWave; }
     bool isWakelock() const { return m_isWakelock; }
     int ignoreVersion() const { return m_ignoreVersion; }
-    int ignoreNoticeId() const { return m_ignoreNoticeId; }
+    qint64 ignoreNoticeId() const { return m_ignoreNoticeId; }
     int audioClickEventInt() const { return int(m_audioClickEvent); }
     ImmersionModelType_e immersionModelType() const { return m_immersionModelType; }
     int immersionModelTypeInt() const { return int(m_immersionModelType); }
@@ -122,18 +122,34 @@ public:
     Q_INVOKABLE void openAgreement();
     Q_INVOKABLE void openPrivacyPolicy();
 
-    // ---- notices (SettingStoreNotice.cpp). The notice calls of the service are not built yet:
-    // no notice is ever known, so checkNotice answers nothing and showNotice shows the toast that
-    // none exists.
-    // The latest notice fetched ({"id": …, …}), kept until the next check; none so far.
-    std::optional<QVariantMap> latestNotice;
-    // A latest notice whose id is above the ignored notice id (row 1200003).
+    // ---- notices and the start announcement (SettingStoreNotice.cpp). Requests go to the maker's
+    // service; a failure (no reply, a code other than 2000/2777, empty data, data of the wrong
+    // shape) gives nothing and keeps the notice known before.
+    //
+    // The latest notice (GET /api/procedure/get/lastNotice, failures shown when doErrTip); kept in
+    // lastNotice.
+    QCoro::Task<std::optional<ProcedureNoticeEntity_c>> getLastNotice(bool doErrTip);
+    // The latest notice when it is unread (its id above ignoreNoticeId), or whatever it is when
+    // enableIgnore is off.
+    QCoro::Task<std::optional<ProcedureNoticeEntity_c>> checkNotice(bool doErrTip = true, bool enableIgnore = true);
+    // A notice is unread while lastNotice's id is above ignoreNoticeId.
     bool hasNewNotice() const;
-    // Fetches the latest notice and keeps it; answers it, or nothing when none came or, with
-    // enableIgnore, when it is not newer than the ignored one.
-    QCoro::Task<std::optional<QVariantMap>> checkNotice(bool enableIgnore = true, bool doErrTip = true);
-    // The kept latest notice in a sheet, or the toast "暂无新通知 ~ ".
-    Q_INVOKABLE void showNotice();
+    // The notice sheet's Markdown: "## title", a time line "` yyyy-MM-dd HH:mm `" only for a
+    // created_time above 0, then the content.
+    static QString noticeMarkdown(const ProcedureNoticeEntity_c &notice);
+    // Opens the sheet "新通知" with lastNotice (completes once it is open), or, with none known,
+    // the toast "暂无新通知 ~ ".
+    QCoro::Task<> showNotice();
+    static QUrl noticeSheetUrl();
+    // The sheet's " 知道了 ": the notice counts as read (row 1200003, only grows) and the views
+    // hear of it, so the header's notice button loses its highlight.
+    Q_INVOKABLE void readNotice(qint64 id);
+    // Raises ignoreNoticeId (never lowers it) and stores it.
+    void setIgnoreNotice(qint64 id);
+    // The last step of the start: a newer version (silent check) opens the update sheet at once
+    // when it is required or important, else the snack bar "发现新版本" with "查看"; then an
+    // unread notice (silent check) shows the snack bar "发现新通知" with "查看".
+    QCoro::Task<> announceAtStart();
 
     QCoro::Task<> setImmersionModel(bool on, bool doFullScreen = true);
     Q_INVOKABLE void setAutoStartPlay(bool on);
@@ -208,6 +224,19 @@ public:
     std::optional<ProcedureUpdateEntity_c> lastVersion;
     std::optional<ProcedureUpdateEntity_c> lowestVersion;
     std::optional<QList<ProcedureUpdateEntity_c>> versionLog;
+    std::optional<ProcedureNoticeEntity_c> lastNotice;
+
+    // ---- client downloads and version publishing (SettingStoreDownload.cpp)
+    //
+    // The builds offered for download (GET /api/procedure/get/download/list, failures shown):
+    // the "Main" builds first, in the reverse of their order in the reply, then the others in
+    // reply order. Nothing when the reply failed or its data is not an array of records.
+    QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getDownloadList();
+    // Publishes one version record (POST /api/procedure/add/version, failures shown): its fields
+    // as the query (name, version, version_str, branch, type, depict, link, important, access,
+    // necessary), its download entries (as JSON text) and change log as the form fields
+    // "downlist" and "log". True when the service answered 2000 or 2777.
+    QCoro::Task<bool> postAddVersion(ProcedureUpdateEntity_c record);
 
     // Settings rows.
     static constexpr qint64 firstStartRow = 1200000;
@@ -243,7 +272,7 @@ protected:
     bool m_isWakelock = false;
     MyAnimatedLevel_e m_animatedLevel = MyAnimatedLevel_e::Height;
     int m_ignoreVersion = 800;
-    int m_ignoreNoticeId = -1;
+    qint64 m_ignoreNoticeId = -1;
     ImmersionModelType_e m_immersionModelType = ImmersionModelType_e::AllHide;
     bool m_isShowIconInSongs = true;
     bool m_isShowListMask = false;

@@ -4,7 +4,15 @@ void MyInputState::setHolder(MyTextHolder *holder)
 {
     if (holder == m_holder)
         return;
+    if (m_holder)
+        disconnect(m_holder, nullptr, this, nullptr);
     m_holder = holder;
+    // A text the page puts into the holder (a derived address, a reset) is checked as typed text is.
+    if (m_holder)
+        connect(m_holder, &MyTextHolder::textChanged, this, [this] {
+            if (m_started && m_holder)
+                check(m_holder->text());
+        });
     emit holderChanged();
 }
 
@@ -41,6 +49,12 @@ void MyInputState::flushInput(const QString &text)
 {
     if (m_holder)
         m_holder->setText(text);
+    check(text);
+    emit inputChanged(text);
+}
+
+void MyInputState::check(const QString &text)
+{
     const bool ok = matches(m_regex, text);
     if (ok != m_formatOk) {
         m_formatOk = ok;
@@ -51,7 +65,6 @@ void MyInputState::flushInput(const QString &text)
         m_count = count;
         emit countChanged();
     }
-    emit inputChanged(text);
 }
 
 void MyInputState::start()

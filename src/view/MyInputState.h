@@ -15,7 +15,8 @@
 // flushInput(text), on every change of the field: the holder takes the text; formatOk becomes
 // whether the pattern finds a match anywhere in it (true without a pattern; an anchored pattern
 // anchors itself); the count becomes its length in UTF-16 units; inputChanged(text) is emitted.
-// The limit only shows in the counter: longer text is kept.
+// The limit only shows in the counter: longer text is kept. A text put into the holder from
+// elsewhere is checked the same way (without inputChanged).
 class MyInputState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -59,6 +60,9 @@ signals:
     void inputChanged(const QString &text);
 
 private:
+    // formatOk and count of the text.
+    void check(const QString &text);
+
     QPointer<MyTextHolder> m_holder;
     QRegularExpression m_regex;
     int m_limit = -1;

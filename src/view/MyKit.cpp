@@ -4,6 +4,7 @@
 #include "MyLogger.h"
 #include "MyMarkdownHtml.h"
 #include "MyNetLogMask.h"
+#include "MyPopup.h"
 #include "SettingStore.h"
 
 #include <QDesktopServices>
@@ -123,12 +124,16 @@ QString MyKit::markdownHtml(const QString &markdown, const QJSValue &style) cons
 
 bool MyKit::linkAllowed(const QString &link) const { return MyKitRules::linkAllowed(QUrl(link)); }
 
-bool MyKit::openLink(const QString &link) const
+bool MyKit::openLink(const QString &link) const { return openLinkChecked(link, false); }
+
+bool MyKit::openLinkChecked(const QString &link, bool toastRefusal)
 {
     const QUrl url(link);
     if (!MyKitRules::linkAllowed(url)) {
         const QString shown = url.scheme().startsWith(QLatin1String("http")) ? MyNetLogMask::url(url) : link.left(200);
         mylog().warning(MyLogItem(QStringLiteral("链接未打开"), QStringList{shown}));
+        if (toastRefusal)
+            MyPopup::showSWinToast(QStringLiteral("链接无效"));
         return false;
     }
     return QDesktopServices::openUrl(url);

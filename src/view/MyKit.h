@@ -58,6 +58,8 @@ public:
     // Opens an http, https or mailto link in the system's browser or mail program; any other
     // (file:, a program's own scheme, an empty link) is refused and logged. True when opened.
     Q_INVOKABLE bool openLink(const QString &link) const;
+    // The same for links a service answered: a refused one also shows the toast "链接无效".
+    static bool openLinkChecked(const QString &link, bool toastRefusal);
 
     // A failure of a view's asynchronous work (a button's tap), logged at level severe.
     Q_INVOKABLE void logFailure(const QString &prefix, const QString &message) const;

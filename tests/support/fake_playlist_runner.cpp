@@ -2,6 +2,7 @@
 // the program against them:
 //
 //   fake_playlist_runner [port] [--cloud-throttle=<bytes per second>] [--cloud-seed=<file>]...
+//                        [--version=CODE[:important|:necessary]] [--notice=ID:TITLE]
 //   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ TESSELO_WEBDAV_KEY_FILE=<key> build/bin/tesselo
 //
 // It prints "webdav key <path>" (the RSA key that deciphers the connections' credentials, for
@@ -12,6 +13,11 @@
 // The music cloud (FakeCloud) answers every user below; its object storage keeps files in a
 // temporary folder. --cloud-throttle slows the storage down (an upload then lasts seconds);
 // each --cloud-seed puts a file into user 7's cloud, named as the file without its extension.
+//
+// --version makes CODE the latest version of this system (the running one is 800), important or
+// required when told; --notice makes ID (titled TITLE) the maker's latest notice. The download
+// list always offers four builds whose links lead back to this server. Two runners on two ports
+// stand for two servers (the service-address page switches between them).
 //
 // Seeded: user 7 "tester" (token "runner-token") with favourites of two songs, two playlists of
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
@@ -31,6 +37,7 @@
 #include "FakeLyricService.h"
 #include "FakePlaylistService.h"
 #include "FakeUserService.h"
+#include "FakeVersions.h"
 #include "FakeWebdavService.h"
 #include "MyPluginsEntity.h"
 #include "SongEntity.h"
@@ -58,24 +65,58 @@ nlohmann::ordered_json songs(const QString &prefix, int n, quint16 port)
     return nlohmann::ordered_json::parse(SongEntity_c::listToUtf8(list));
 }
 
+// What is new on the service: the latest version and notice the options ask for, and the builds
+// offered for download.
+void seedVersions(FakeVersions &versions, const QStringList &args, quint16 port)
+{
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1String("--version="))) {
+            const QStringList parts = arg.mid(10).split(u':');
+            const qint64 code = parts.value(0).toLongLong();
+            const std::string text = QStringLiteral("0.%1.%2").arg(code / 100).arg(code % 100).toStdString();
+            const bool important = parts.contains(QStringLiteral("important"));
+            const bool necessary = parts.contains(QStringLiteral("necessary"));
+            versions.last = FakeReply::envelope(2000, FakeVersions::record(code, text, important ? 100 : 200, 200));
+            versions.lowest = FakeReply::envelope(2000, FakeVersions::record(necessary ? code : 800, text, 200, necessary ? 100 : 200));
+            versions.log = FakeReply::envelope(2000, nlohmann::ordered_json::array(
+                {FakeVersions::record(code, text, important ? 100 : 200, 200, 1700000000, "- 新的播放页面\n- 修复了若干问题")}));
+        } else if (arg.startsWith(QLatin1String("--notice="))) {
+            const QString value = arg.mid(9);
+            versions.notice = FakeReply::envelope(2000, FakeVersions::noticeRecord(
+                value.section(u':', 0, 0).toLongLong(), value.section(u':', 1).toStdString(),
+                "服务将在本周六凌晨维护两小时。\n\n- 维护期间歌单同步暂停", 1700000000));
+        }
+    }
+    const std::string base = QStringLiteral("http://127.0.0.1:%1/download/").arg(port).toStdString();
+    versions.downloads = FakeReply::envelope(2000, nlohmann::ordered_json::array({
+        FakeVersions::build("windows", "Main", "Tesselo 0.8.0", base + "windows.zip"),
+        FakeVersions::build("android", "QRB7", "Tesselo 0.8.0", base + "android-all.apk", {{"all", "支持绝大多数平台", base + "android-all.apk"}}),
+        FakeVersions::build("linux", "Main", "Tesselo 0.8.0", base + "linux.tar.gz"),
+        FakeVersions::build("android", "Main", "Tesselo 0.8.0", base + "android.apk",
+                            {{"arm64", "支持绝大多数设备", base + "arm64.apk"}, {"x86_64", "一般用于模拟器和一些旧平板", base + "x64.apk"},
+                             {"arm32", "一般用于一些旧手机", base + "arm32.apk"}})}));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    quint16 port = 0;
+    QStringList args = app.arguments().mid(1);
+    const QString portArg = args.isEmpty() || args.constFirst().startsWith(QLatin1String("--")) ? QString() : args.takeFirst();
+    const quint16 port = portArg.toUShort();
     qint64 throttle = 0;
     QStringList seeds;
-    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+    for (const QString &arg : args) {
         if (arg.startsWith(QLatin1String("--cloud-throttle=")))
             throttle = arg.section(u'=', 1).toLongLong();
         else if (arg.startsWith(QLatin1String("--cloud-seed=")))
             seeds << arg.section(u'=', 1);
-        else
-            port = quint16(arg.toUShort());
     }
     FakeService service(nullptr, port);
     FakePlaylistService model(&service);
+    FakeVersions versions(service);
+    seedVersions(versions, args, service.port());
     FakeCos cos(service);
     FakeCloud cloud(&service);
     cloud.tokenUid = [&model](const QString &token) { return model.tokens.value(token, -1); };
@@ -126,8 +167,6 @@ int main(int argc, char **argv)
         return std::nullopt;
     });
 
-    // The program asks first whether the service works.
-    service.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
     service.on("GET", "/api/plugins/get/pluginList", [&model](const FakeRequest &r) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const QString &tag : r.query.allQueryItemValues(QStringLiteral("tag")))
@@ -137,6 +176,7 @@ int main(int argc, char **argv)
             model.onRequest(r);
         return FakeReply::envelope(2000, list);
     });
+    // Every request, the passwords masked and the sign-in token only named.
     const auto print = [](const FakeRequest &r) {
         QUrlQuery query = r.query;
         for (const char *secret : {"passwd", "qq_token"}) {
@@ -146,7 +186,8 @@ int main(int argc, char **argv)
                 query.addQueryItem(key, QStringLiteral("***"));
             }
         }
-        std::printf("%s %s %s\n", r.method.constData(), qPrintable(r.route), qPrintable(query.toString(QUrl::FullyDecoded)));
+        std::printf("%s %s %s%s\n", r.method.constData(), qPrintable(r.route), qPrintable(query.toString(QUrl::FullyDecoded)),
+                    r.hasHeader("JwtUser") ? " [JwtUser]" : "");
         std::fflush(stdout);
     };
     model.onRequest = print;
@@ -171,6 +212,12 @@ int main(int argc, char **argv)
         if (!cloud.userByToken(QStringLiteral("runner-token")) || cloud.seedFile(7, seed, QFileInfo(seed).completeBaseName(), QStringLiteral("歌手")).isEmpty())
             std::printf("cannot seed %s\n", qPrintable(seed));
     }
+    versions.onRequest = print;
+    // The program asks first whether the service works.
+    service.on("GET", "/api/global/available", [print](const FakeRequest &r) {
+        print(r);
+        return FakeReply::envelope(2000, 200);
+    });
     std::printf("listening %s\n", qPrintable(service.base()));
     std::printf("cloud storage %s\n", qPrintable(cloud.storage().base()));
     std::fflush(stdout);

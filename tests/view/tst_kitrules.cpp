@@ -291,6 +291,12 @@ private slots:
         input.setRegex(QRegularExpression(u"^\\d+$"_s));
         input.flushInput(u"a42"_s);
         QVERIFY(!input.formatOk());
+        // A text the page puts into the holder is checked too, and is no typed change.
+        const qsizetype typed = changes.size();
+        holder.setText(u"12"_s);
+        QVERIFY(input.formatOk());
+        QCOMPARE(input.count(), 2);
+        QCOMPARE(changes.size(), typed);
         input.setRegex(QRegularExpression());
         input.flushInput(u"anything"_s);
         QVERIFY(input.formatOk());

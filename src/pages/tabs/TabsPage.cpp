@@ -148,12 +148,12 @@ void TabsPage::noticeTap()
         []() -> QCoro::Task<> {
             SettingStore *setting = GlobalStore::setting_s();
             QPointer<SettingStore> guard(setting);
-            QCoro::Task<std::optional<QVariantMap>> checking = setting->checkNotice(false);
+            QCoro::Task<std::optional<ProcedureNoticeEntity_c>> checking = setting->checkNotice(true, false);
             co_await std::move(checking);
             if (!guard)
                 co_return;
             setting->update();
-            setting->showNotice();
+            co_await setting->showNotice();
         }(),
         QStringLiteral("noticeTap"), mylog());
 }
