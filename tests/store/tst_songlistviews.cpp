@@ -331,18 +331,49 @@ Window {
         clickAt(findText(root(), QStringLiteral("批量导入本地歌曲")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongName"), find(QStringLiteral("localSongSelectSheet"))), 10000);
-        QTest::qWait(700);   // the sheet comes in
-        // The first two songs the picker shows.
-        QList<QQuickItem *> names;
-        myview::collect(find(QStringLiteral("localSongSelectSheet")), QStringLiteral("localSongName"), names);
-        names.erase(std::remove_if(names.begin(), names.end(), [this](QQuickItem *i) {
-                        return !i->isVisible() || i->mapToScene(QPointF(0, i->height())).y() > m_view->height();
-                    }),
-                    names.end());
-        std::sort(names.begin(), names.end(), [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
-        QVERIFY(names.size() >= 2);
-        clickAt(names.at(0));
-        clickAt(names.at(1));
+        // The sheet comes in: wait until it stands still inside the window.
+        {
+            QQuickItem *sheet = find(QStringLiteral("localSongSelectSheet"));
+            qreal last = -1;
+            QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                         QTest::qWait(150);
+                                         const qreal y = sheet->mapToScene(QPointF()).y();
+                                         const bool still = y == last && y < m_view->height();
+                                         last = y;
+                                         return still;
+                                     }()),
+                                     15000);
+        }
+        // The first two songs the picker shows, each found again before its tap (a tap may move rows).
+        const auto shownNames = [this] {
+            QList<QQuickItem *> names;
+            myview::collect(find(QStringLiteral("localSongSelectSheet")), QStringLiteral("localSongName"), names);
+            names.erase(std::remove_if(names.begin(), names.end(), [this](QQuickItem *i) {
+                            const QPointF at = i->mapToScene(QPointF(0, i->height()));
+                            return !i->isVisible() || at.y() > m_view->height() || at.y() < 0;
+                        }),
+                        names.end());
+            std::sort(names.begin(), names.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+            return names;
+        };
+        const QList<QQuickItem *> first = shownNames();
+        QVERIFY(first.size() >= 2);
+        const QStringList picked{first.at(0)->property("text").toString(), first.at(1)->property("text").toString()};
+        for (const QString &name : picked) {
+            QQuickItem *target = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                         const QList<QQuickItem *> now = shownNames();
+                                         const auto it = std::find_if(now.begin(), now.end(), [&](QQuickItem *i) {
+                                             return i->property("text").toString() == name;
+                                         });
+                                         target = it == now.end() ? nullptr : *it;
+                                         return target != nullptr;
+                                     }()),
+                                     10000);
+            clickAt(target);
+            QTest::qWait(200);
+        }
         QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（2）"));
         shot(QStringLiteral("sheet-local-picker"));
         clickAt(find(QStringLiteral("selectedRow")), 0.2);
