@@ -5,6 +5,8 @@
 // night theme, a custom colour and a larger scale show in the window. With TESSELO_SHOTS set to a
 // folder, each page leaves screenshots there in a light and a night theme.
 #include "GlobalStore.h"
+#include "LyricStore.h"
+#include "MyPopup.h"
 #include "MyApp.h"
 #include "MyGraphicsApi.h"
 #include "ProgramStart.h"
@@ -385,7 +387,8 @@ private slots:
             {"/setting", "settingPage"}, {"/setting/ui", "uiSettingPage"}, {"/setting/theme", "themeSettingPage"},
             {"/setting/ui/windowPadding", "windowPaddingPage"}, {"/setting/systemPermission", "permissionPage"},
             {"/setting/about", "aboutPage"}, {"/setting/openSourceLicense", "openSourceLicensePage"},
-            {"/setting/hideSetting", "hideSettingPage"}, {"/setting/theme/editCustom", "editCustomTheme"}};
+            {"/setting/hideSetting", "hideSettingPage"}, {"/setting/theme/editCustom", "editCustomTheme"},
+            {"/setting/lyric", "lyricSettingPage"}};
         for (const auto &[route, page] : pages) {
             QTest::addRow("%s narrow", qPrintable(route)) << route << QSize(540, 960) << page;
             QTest::addRow("%s wide", qPrintable(route)) << route << QSize(1280, 720) << page;
@@ -422,6 +425,48 @@ private slots:
         QTRY_COMPARE(m_setting->showSquareIcon(), before);
         QTest::qWait(300);
         QCOMPARE(m_setting->showSquareIcon(), before);
+    }
+
+    // The lyric page: the floating lyric's row only answers with its alert (no window of its own
+    // opens, the switch stays off), its style rows with their toast; the offset steps reach the
+    // lyric store and the reset clears them.
+    void lyricSettingPage()
+    {
+        startRoute(QStringLiteral("/setting/lyric"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("lyricSettingList")));
+        const int windows = int(QGuiApplication::topLevelWindows().size());
+        QQuickItem *list = find(QStringLiteral("lyricSettingList"));
+        clickAt(find(QStringLiteral("row0"), list), 0.3);   // 悬浮歌词
+        QTRY_VERIFY(find(QStringLiteral("alertContent")));
+        // The body is the one text of the alert's content box.
+        QQuickItem *body = find(QStringLiteral("alertContent"));
+        QList<QString> texts;
+        for (QQuickItem *item : body->findChildren<QQuickItem *>())
+            if (item->property("text").isValid() && !item->property("text").toString().isEmpty())
+                texts << item->property("text").toString();
+        QVERIFY2(texts.contains(QStringLiteral("悬浮歌词暂不可用。")), qPrintable(texts.join(u'|')));
+        QCOMPARE(find(QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("该功能正在改造"));
+        clickAt(find(QStringLiteral("alertConfirm")));
+        QTRY_VERIFY(!find(QStringLiteral("alertContent")));
+        QCOMPARE(find(QStringLiteral("overlaySwitch"))->property("value").toBool(), false);
+        QCOMPARE(int(QGuiApplication::topLevelWindows().size()), windows);
+
+        clickAt(find(QStringLiteral("row2"), list), 0.3);   // 桌面歌词样式
+        QTRY_COMPARE(MyPopup::instance()->text(), QStringLiteral("请先开启桌面歌词"));
+        QCOMPARE(MyRoute_c::currentRoute(), QStringLiteral("/setting/lyric"));
+
+        LyricStore *lyric = GlobalStore::lyric_s();
+        lyric->setOffSetTime(0);
+        QQuickItem *editor = find(QStringLiteral("lyricOffsetEditor"));
+        scrollTo(editor);
+        settle();
+        clickAt(find(QStringLiteral("stepMinusOne"), editor));
+        QTRY_COMPARE(lyric->offSetTime(), -1.0);
+        clickAt(find(QStringLiteral("stepPlusTenth"), editor));
+        QTRY_COMPARE(lyric->offSetTime(), -0.9);
+        QTRY_COMPARE(find(QStringLiteral("offsetCaption"), editor)->property("text").toString(), QStringLiteral("延后"));
+        clickAt(find(QStringLiteral("stepReset"), editor));
+        QTRY_COMPARE(lyric->offSetTime(), 0.0);
     }
 
     // Sheet C: a route is stored; the music home page removes the stored start page.
