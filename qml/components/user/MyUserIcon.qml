@@ -1,5 +1,6 @@
 import QtQuick
 import Tesselo.View
+import Tesselo.Components
 
 // A user's avatar: a MyImage that covers its box and is clipped to it. An empty reference shows
 // the default avatar "images/gravatar.png", and so does a picture that fails to load, at the same
