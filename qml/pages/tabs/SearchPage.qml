@@ -17,6 +17,7 @@ MyPageBaseVH {
 
     property Item keywordInput: null
     readonly property int localType: 1
+    readonly property SearchPageCtrl searchCtrl: ctrl
 
     MyTextHolder { id: keyword }
     SearchPageCtrl {
@@ -149,7 +150,8 @@ MyPageBaseVH {
                 sourceComponent: modelData === 4 ? biliResults : rowResults
                 Component {
                     id: biliResults
-                    BiliVideoListWidget { store: ctrl.storeObjectOf(4) }
+                    // "ctrl" inside the widget names its own controller: the page's is reached through the page.
+                    BiliVideoListWidget { store: page.searchCtrl.storeObjectOf(4) }
                 }
                 Component {
                     id: rowResults
