@@ -274,15 +274,18 @@ QCoro::Task<Resolution> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
     std::optional<ResolveFailure> failure;
     try {
         if (source.info.type == MySrcType_e::MyId) {
-            const std::optional<QString> address = MyStoreRegistry::has<PluginsStore>()
-                                                       ? co_await GlobalStore::plugin_s()->cloud_netGetFileUrl(source.src)
-                                                       : std::nullopt;
+            // Built step by step: the compiler mishandles braced lists and co_await inside a
+            // conditional in coroutines.
+            std::optional<QString> address;
+            if (MyStoreRegistry::has<PluginsStore>())
+                address = co_await GlobalStore::plugin_s()->cloud_netGetFileUrl(source.src);
             if (!address)
                 co_return Resolution{std::nullopt, false};   // the cloud client showed its text
             const QString value = playableAddress(*address);
-            entry = SongSrcCacheValue_c{queryInt(value, QStringLiteral("t")) + 10800,
-                                        {audioSource(MySrcType_e::MyId, value, -1, -1, MyAudioQuality_e::Undefined)},
-                                        {}};
+            SongSrcCacheValue_c cloud;
+            cloud.deadline = queryInt(value, QStringLiteral("t")) + 10800;
+            cloud.audio.append(audioSource(MySrcType_e::MyId, value, -1, -1, MyAudioQuality_e::Undefined));
+            entry = std::move(cloud);
         } else {
             entry = co_await resolveBili(source, &failure);
         }

@@ -4,6 +4,7 @@
 #include "FakeSockets.h"
 #include "MyGlobalUtil_c.h"
 #include "MyLogger.h"
+#include "MyBiliUrl_e.h"
 #include "MyNet_c.h"
 #include "MyUrl_e.h"
 #include "TestWait.h"
@@ -573,13 +574,13 @@ private slots:
         QVERIFY(QCoro::waitFor(net()->bili_get(other.url(QStringLiteral("/api/echo")),
                                                {.header = {{QStringLiteral("referer"), QStringLiteral("mine")}, {QStringLiteral("Cookie"), QStringLiteral("SESSDATA=1")}}})));
         r = other.requests().last();
-        QCOMPARE(r.header("Referer"), QByteArray("https://www.bilibili.com/"));
-        QCOMPARE(r.header("Origin"), QByteArray("https://www.bilibili.com"));
+        QCOMPARE(r.header("Referer"), (MyBiliUrl_e::www() + u'/').toUtf8());
+        QCOMPARE(r.header("Origin"), MyBiliUrl_e::www().toUtf8());
         QCOMPARE(r.header("Host"), QStringLiteral("127.0.0.1:%1").arg(other.port()).toUtf8());   // the URL's own host
         QCOMPARE(r.header("User-Agent"), MyNetHeaders_c::browserUserAgent.toUtf8());
         QCOMPARE(r.header("Cookie"), QByteArray("SESSDATA=1"));
         QVERIFY(QCoro::waitFor(net()->bili_get(other.url(QStringLiteral("/api/echo")), {.headerType = MyBiliHeaders_e::Space})));
-        QCOMPARE(other.requests().last().header("Referer"), QByteArray("https://space.bilibili.com/"));
+        QCOMPARE(other.requests().last().header("Referer"), (MyBiliUrl_e::space() + u'/').toUtf8());
         QVERIFY(QCoro::waitFor(net()->bili_get(other.url(QStringLiteral("/api/echo")), {.headerType = MyBiliHeaders_e::None})));
         QVERIFY(!other.requests().last().hasHeader("Referer"));
 

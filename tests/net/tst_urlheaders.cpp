@@ -3,6 +3,7 @@
 
 #include "MyGlobalUtil_c.h"
 #include "MyLogger.h"
+#include "MyBiliUrl_e.h"
 #include "MyNetHeaders_c.h"
 #include "MyNetLogMask.h"
 #include "MyNet_c.h"
@@ -126,13 +127,14 @@ private slots:
     {
         MyHeaderMap h = MyNetHeaders_c::getBiliSrcHeaders(QStringLiteral("https://upos-sz-mirror.bilivideo.com/a.m4s?x=1"));
         QCOMPARE(h.value(QStringLiteral("Host")), QStringLiteral("upos-sz-mirror.bilivideo.com"));
-        QCOMPARE(h.value(QStringLiteral("Referer")), QStringLiteral("https://www.bilibili.com/"));
-        QCOMPARE(h.value(QStringLiteral("Origin")), QStringLiteral("https://www.bilibili.com"));
+        // From the main site's base (the tests point it at a closed port on 127.0.0.1).
+        QCOMPARE(h.value(QStringLiteral("Referer")), MyBiliUrl_e::www() + u'/');
+        QCOMPARE(h.value(QStringLiteral("Origin")), MyBiliUrl_e::www());
         QCOMPARE(h.value(QStringLiteral("User-Agent")), MyNetHeaders_c::browserUserAgent);
-        QCOMPARE(MyNetHeaders_c::getBiliSrcHeaders(QStringLiteral("no host")).value(QStringLiteral("Host")), QStringLiteral("www.bilibili.com"));
+        QCOMPARE(MyNetHeaders_c::getBiliSrcHeaders(QStringLiteral("no host")).value(QStringLiteral("Host")), MyBiliUrl_e::hostOf(MyBiliUrl_e::www()));
         h = MyNetHeaders_c::getBiliSpaceHeaders(QString());
-        QCOMPARE(h.value(QStringLiteral("Host")), QStringLiteral("space.bilibili.com"));
-        QCOMPARE(h.value(QStringLiteral("Referer")), QStringLiteral("https://space.bilibili.com/"));
+        QCOMPARE(h.value(QStringLiteral("Host")), MyBiliUrl_e::hostOf(MyBiliUrl_e::space()));
+        QCOMPARE(h.value(QStringLiteral("Referer")), MyBiliUrl_e::space() + u'/');
 
         // The maker's hosts get the client description as their User-Agent.
         MyUrl_e::myUrl_host = QStringLiteral("api.mine");

@@ -65,7 +65,7 @@ void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
 QStringList readUntil(QProcess &p, const QString &last)
 {
     QStringList lines;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1800; ++i) {   // the fake makes its media first: slow under load
         while (p.canReadLine()) {
             const QString line = QString::fromUtf8(p.readLine()).trimmed();
             lines << line;

@@ -11,6 +11,7 @@
 #include "PluginsStore.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -131,7 +132,7 @@ private slots:
 
     void recordTags_data()
     {
-        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<qint64>("tag");   // -1: no record
         QTest::addRow("tag 1") << QByteArray(R"({"tag":1,"name":"x"})") << qint64(1);
         QTest::addRow("tag 4") << QByteArray(R"({"tag":4})") << qint64(4);
@@ -142,9 +143,9 @@ private slots:
     }
     void recordTags()
     {
-        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, text);
         QFETCH(qint64, tag);
-        const auto read = m_plugins->autoSwitchInit(json::parse(json.toStdString()));
+        const auto read = m_plugins->autoSwitchInit(json::parse(text.toStdString()));
         QCOMPARE(read ? read->tag : -1, tag);
         if (read && tag == 1)
             QCOMPARE(read->info, QString());   // a record read from JSON replaces the built-in texts

@@ -17,6 +17,10 @@ unset XDG_DOCUMENTS_DIR
 # The maker's service is never reached from a test: unless a test points the program at a fake of
 # its own, service calls go to a closed port on this machine.
 export TESSELO_SERVICE_URL="${TESSELO_SERVICE_URL:-http://127.0.0.1:9/}"
+# Bilibili likewise: its hosts are a closed port here unless a test starts the fake Bilibili.
+export TESSELO_BILI_API_URL="${TESSELO_BILI_API_URL:-http://127.0.0.1:9}"
+export TESSELO_BILI_WWW_URL="${TESSELO_BILI_WWW_URL:-http://127.0.0.1:9}"
+export TESSELO_BILI_SPACE_URL="${TESSELO_BILI_SPACE_URL:-http://127.0.0.1:9}"
 # Nor the desktop's keyring: the program keeps its secrets for the run only. A test that gives
 # it a keyring of its own (with-keyring.sh) switches the keyring back on.
 export TESSELO_KEYRING=off

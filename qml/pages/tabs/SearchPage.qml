@@ -17,6 +17,7 @@ MyPageBaseVH {
 
     property Item keywordInput: null
     readonly property int localType: 1
+    readonly property SearchPageCtrl searchCtrl: ctrl
 
     MyTextHolder { id: keyword }
     readonly property var searchCtrl: ctrl
@@ -153,7 +154,8 @@ MyPageBaseVH {
                                : modelData === 4 ? biliResults : plainResults
                 Component {
                     id: biliResults
-                    BiliVideoListWidget { store: ctrl.storeObjectOf(4) }
+                    // "ctrl" inside the widget names its own controller: the page's is reached through the page.
+                    BiliVideoListWidget { store: page.searchCtrl.storeObjectOf(4) }
                 }
                 Component {
                     id: playlistResults

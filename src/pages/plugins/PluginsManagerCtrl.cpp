@@ -114,11 +114,14 @@ QCoro::Task<> PluginsManagerCtrl::tap(int index)
         GlobalStore::rebuildApp();
         break;
     case Action::Remove: {
+        // Named, not temporaries of the co_await: the compiler destroys those wrongly in coroutines.
         const auto confirmRemove = confirm;
-        co_await confirmRemove(QStringLiteral("确定移除插件 [") + item.name + QStringLiteral("]?"), [item]() -> QCoro::Task<> {
+        const QString question = QStringLiteral("确定移除插件 [") + item.name + QStringLiteral("]?");
+        const std::function<QCoro::Task<>()> onConfirm = [item]() -> QCoro::Task<> {
             co_await GlobalStore::plugin_s()->remove(item);
             GlobalStore::rebuildApp();
-        });
+        };
+        co_await confirmRemove(question, onConfirm);
         break;
     }
     case Action::Install: {

@@ -132,6 +132,6 @@ void SearchPage::installGuardHook()
     SearchMiddleware_c::initSearchType() = [] { myDetach(initSearchType(), QStringLiteral("initSearchType"), mylog()); };
     // The type bar follows the Bilibili switch as it changes.
     if (MyStoreRegistry::has<PluginsStore>())
-        QObject::connect(GlobalStore::plugin_s(), &PluginsStore::pluginsChanged, instance(),
-                         [] { emit instance()->typeBarChanged(); }, Qt::UniqueConnection);
+        QObject::connect(GlobalStore::plugin_s(), &PluginsStore::pluginsChanged, instance(), &SearchPage::typeBarChanged,
+                         Qt::UniqueConnection);
 }

@@ -235,14 +235,18 @@ QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> MyBiliPlugin_c::getBiliU
             }
             if (!lists)
                 break;
-            const auto folderOf = [](BiliUpFolderType_e type, const char *idKey) {
-                return [type, idKey](const ordered_json &item) -> std::optional<BiliUpFolderEntity_c> {
+            // A folder listed already (a page repeating an earlier one) adds nothing.
+            const auto folderOf = [&folders](BiliUpFolderType_e type, const char *idKey) {
+                return [type, idKey, &folders](const ordered_json &item) -> std::optional<BiliUpFolderEntity_c> {
                     const ordered_json *meta = member(item, "meta");
                     if (!meta || !meta->is_object())
                         return std::nullopt;
                     BiliUpFolderEntity_c f;
                     f.type = type;
                     f.id = integer(*meta, idKey, -1);
+                    for (const BiliUpFolderEntity_c &known : std::as_const(folders))
+                        if (known.type == f.type && known.id == f.id)
+                            return std::nullopt;
                     f.mid = integer(*meta, "mid", -1);
                     f.total = integer(*meta, "total", 0);
                     f.name = text(*meta, "name");
