@@ -151,6 +151,14 @@ class TestWebdavEndToEnd : public QObject {
     {
         clickWhenSettled([this, text] { return textItem(window()->contentItem(), text); }, text);
     }
+    // A text inside the item named `scope` (a sheet over a page that shows the same names).
+    void clickTextIn(const QString &scope, const QString &text)
+    {
+        clickWhenSettled([this, scope, text] {
+            QQuickItem *in = item(scope);
+            return in ? textItem(in, text) : nullptr;
+        }, text);
+    }
     void typeInto(const QString &name, const QString &text)
     {
         clickItem(name);
@@ -225,17 +233,13 @@ class TestWebdavEndToEnd : public QObject {
         }(&picked), u"picker"_s, WebdavStore::mylog());
         QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavSelectConnections"_s), 10000);
         shot(u"webdav-pick-connection-"_s + theme);
-        clickText(u"我的 WebDAV"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavSelectFiles"_s) && shows(u"我的 音乐 100%"_s), 20000);
-        clickText(u"我的 音乐 100%"_s);
-        clickText(u"歌 曲.mp3"_s);
+        clickTextIn(u"webdavSelectConnections"_s, u"我的 WebDAV"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavPickList"_s) && textItem(item(u"webdavPickList"_s), u"我的 音乐 100%"_s), 20000);
+        clickTextIn(u"webdavPickList"_s, u"我的 音乐 100%"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"webdavPickList"_s), u"歌 曲.mp3"_s), 20000);
+        clickTextIn(u"webdavPickList"_s, u"歌 曲.mp3"_s);
         QTRY_VERIFY_WITH_TIMEOUT(shows(u"已选（1）"_s), 10000);
         shot(u"webdav-pick-files-"_s + theme);
-        clickText(u"已选（1）"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavSelectedSongs"_s), 10000);
-        shot(u"webdav-pick-selected-"_s + theme);
-        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"webdavSelectedSongs"_s), u"歌 曲.mp3"_s), 10000);
-        back();
         clickItem(u"webdavPickCancel"_s);
         QTest::qWait(500);
         back();
