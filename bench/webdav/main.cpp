@@ -188,8 +188,10 @@ QCoro::Task<double> openOnce(MyAudioPlayer_c *player, SongAudioSrc_c source)
 {
     QElapsedTimer t;
     t.start();
+    const QString why = QStringLiteral("bench");
+    const QList<SongAudioSrc_c> sources{source};
     co_await player->stop(false);
-    co_await player->resetSource(QStringLiteral("bench"), {source});
+    co_await player->resetSource(why, sources);
     player->doPlay();
     while (player->currentMs() <= 0)
         co_await qCoro(player, &MyAudioPlayer_c::currentChanged);
@@ -209,10 +211,8 @@ QCoro::Task<int> openToAudio()
     player.env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
     const WebdavEntity_c w = connection();
     player.env.webdavClient = &WebdavStore::playerClientBySrc;
-        out.auth = client->auth();
-        co_return out;
-    };
-    co_await player.setMKPlayerProperty(QStringLiteral("ao"), QStringLiteral("null"));
+    const QString ao = QStringLiteral("ao"), null = QStringLiteral("null");
+    co_await player.setMKPlayerProperty(ao, null);
     // The connection as the store keeps it once fetched.
     co_await WebdavStore::to()->getClientByInfo(w);
     SongAudioSrcInfo_c info;
@@ -230,8 +230,8 @@ QCoro::Task<int> openToAudio()
     QUrl address(shareUrl() + QStringLiteral("/声音/一首.mp3"));
     address.setUserName(user());
     address.setPassword(password());
-    const std::optional<std::vector<double>> theirs =
-        co_await mpvFirstAudioRuns(QStringLiteral(TESSELO_BENCH_DIR "/../open-to-audio/first-audio.lua"), address.toString(QUrl::FullyEncoded), 7);
+    const QString script = QStringLiteral(TESSELO_BENCH_DIR "/../open-to-audio/first-audio.lua");
+    const std::optional<std::vector<double>> theirs = co_await mpvFirstAudioRuns(script, address.toString(QUrl::FullyEncoded), 7);
     if (!theirs)
         co_return 1;
     const double a = median(ours), b = median(*theirs);

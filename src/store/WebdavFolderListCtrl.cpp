@@ -127,10 +127,11 @@ void WebdavSelection::clear()
     emit changed();
 }
 
-void WebdavSelection::fill(QObject *store) const
+QVariant WebdavSelection::root() const
 {
-    if (auto *s = dynamic_cast<MyDirListStore *>(store))
-        s->update_list(entries(), false);
+    MyDirEntity_c folder;
+    folder.setChildren(entries());
+    return QVariant::fromValue(folder);
 }
 
 // ---- WebdavFolderListCtrl

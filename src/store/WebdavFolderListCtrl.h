@@ -166,8 +166,8 @@ public:
     void add(const MyDirEntity_c &entry);   // at the end; an entry already chosen moves there
     void remove(const QString &path);
     Q_INVOKABLE void clear();
-    // Picked's rows in selection order.
-    Q_INVOKABLE void fill(QObject *store) const;
+    // A folder holding the chosen entries in selection order (the root of Picked's list).
+    Q_INVOKABLE QVariant root() const;
 
 signals:
     void changed();

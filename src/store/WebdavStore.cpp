@@ -85,15 +85,6 @@ QCoro::Task<WebdavEntity_c> opened(WebdavEntity_c w, QString where)
 const QString kListRow = QStringLiteral("SingletionEntityDB/1140000");
 const QString kItemRow = QStringLiteral("WebdavEntityDB");
 
-QCoro::Task<> writeListRow(QList<WebdavEntity_c> list)
-{
-    for (WebdavEntity_c &w : list)
-        w = co_await sealed(std::move(w), kListRow);
-    SingletionEntityDB row = co_await SingletionEntityDB::syncGetDB(dumpJson(WebdavEntity_c::listToJson(list)),
-                                                                    WebdavStore::rowListMy, &db()->singletion.get());
-    co_await db()->singletion->sets(row);
-}
-
 QCoro::Task<> writeItemRow(WebdavEntity_c w, qint64 id)
 {
     const WebdavEntity_c stored = co_await sealed(std::move(w), kItemRow);
@@ -246,6 +237,24 @@ QCoro::Task<bool> WebdavStore::load_createListInfo(MyLoadPlain_e loadPlain)
     if (ok && self)
         set_list_my(std::move(loaded));
     co_return ok;
+}
+
+// Lists written one after another come to the row in that order: a write whose sealing ends
+// after a later write began gives way to it (sealing may wait for the keyring).
+QCoro::Task<> WebdavStore::writeListRow(QList<WebdavEntity_c> list)
+{
+    QPointer<WebdavStore> self(this);
+    const quint64 generation = ++m_listRowGeneration;
+    ++m_listRowWrites;
+    for (WebdavEntity_c &w : list)
+        w = co_await sealed(std::move(w), kListRow);
+    if (self && generation == m_listRowGeneration) {
+        SingletionEntityDB row = co_await SingletionEntityDB::syncGetDB(dumpJson(WebdavEntity_c::listToJson(list)),
+                                                                        WebdavStore::rowListMy, &db()->singletion.get());
+        co_await db()->singletion->sets(row);
+    }
+    if (self)
+        --m_listRowWrites;
 }
 
 QCoro::Task<bool> WebdavStore::listByNet(MyObj_c<bool> *unreachable, QList<WebdavEntity_c> *out)

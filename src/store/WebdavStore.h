@@ -63,6 +63,8 @@ public:
     // --- connections -----------------------------------------------------------------------
     const QList<WebdavEntity_c> &list_my() const { return m_listMy; }
     int listMyCount() const { return int(m_listMy.size()); }
+    // Whether a fetched list is still on its way to the cache row.
+    bool isCachingList() const { return m_listRowWrites > 0; }
     void set_list_my(QList<WebdavEntity_c> list);
 
     // Restores row 1140001: "true" turns the option on; anything else leaves it off.
@@ -151,10 +153,13 @@ signals:
 private:
     QCoro::Task<bool> listByNet(MyObj_c<bool> *unreachable, QList<WebdavEntity_c> *out);
     QCoro::Task<bool> listByCache(QList<WebdavEntity_c> *out);
+    QCoro::Task<> writeListRow(QList<WebdavEntity_c> list);
     QCoro::Task<std::optional<WebdavEntity_c>> itemByNet(qint64 id, MyObj_c<bool> *unreachable);
     QCoro::Task<std::optional<WebdavEntity_c>> itemByCache(qint64 id);
 
     QList<WebdavEntity_c> m_listMy;
+    quint64 m_listRowGeneration = 0;
+    int m_listRowWrites = 0;
     bool m_loadFilelistWhenFirstPlay = false;
     QHash<qint64, MyWebdavClientPtr> m_clientMap;
     QHash<qint64, WebdavEntity_c> m_webdavItemMap;

@@ -156,6 +156,7 @@ private slots:
         WebdavEntity_c cachedOne;
         cachedOne.id = 1;
         cachedOne.name = u"cached"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isCachingList(), 10000);   // an earlier row's list is written
         QCoro::waitFor(GlobalStore::setSettingValue(WebdavStore::rowListMy, dumpJson(WebdavEntity_c::listToJson({cachedOne}))));
         WebdavEntity_c beforeOne;
         beforeOne.name = u"before"_s;
@@ -360,6 +361,7 @@ private slots:
         setting->setOfflineInitApp(offline);
         fake->connections.clear();
         fake->add({.uid = 7, .name = u"甲"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isCachingList(), 10000);
         QCoro::waitFor(GlobalStore::setSettingValue(WebdavStore::rowListMy, u"[{\"name\":\"cached\"}]"_s));
         svc.clearRequests();
         QList<QStringList> shown;

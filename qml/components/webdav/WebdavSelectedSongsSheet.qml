@@ -30,8 +30,7 @@ Item {
         interval: 500
         running: true
         onTriggered: {
-            picked.selection.fill(pickedStore)
-            pickedList.folderCtrl.initRoot(pickedList.folderCtrl.rootOfStore())
+            pickedList.folderCtrl.initRoot(picked.selection.root())
             if (!pickedStore.isEditing)
                 pickedStore.editOpen(true, false)
             pickedStore.setIsAllShimmer(false)
