@@ -37,9 +37,16 @@ Item {
             MyPopup.showBottomSheet(searchSheet, "搜索歌曲", { sizeBuilder: h => MyPopup.bottomSheetMaxSize(h) })
         }
     }
+    // Loaded by its address: the sheet's results are a music-cloud list themselves.
     Component {
         id: searchSheet
-        MusicCloudSearchSheet { origin: cloudList.listCtrl }
+        Loader {
+            objectName: "musicCloudSearchLoader"
+            property var sheet: null
+            onSheetChanged: if (item) item.sheet = sheet
+            onLoaded: item.sheet = sheet
+            Component.onCompleted: setSource("MusicCloudSearchSheet.qml", { origin: cloudList.listCtrl })
+        }
     }
 
     MyListWidget {
