@@ -20,7 +20,6 @@ MyPageBaseVH {
     readonly property SearchPageCtrl searchCtrl: ctrl
 
     MyTextHolder { id: keyword }
-    readonly property var searchCtrl: ctrl
     SearchPageCtrl {
         id: ctrl
         keyword: keyword.text
