@@ -11,6 +11,7 @@
 #include "MyRoute.h"
 #include "ServerAppVersionCtrl.h"
 #include "ServerNetWorkSettingCtrl.h"
+#include "MyTask.h"
 #include "UserStore.h"
 
 #include <QTest>
@@ -407,7 +408,7 @@ private slots:
         target.on("GET", "/v2/api/test/expired", FakeReply::envelope(4000));
         SettingTestStores::setRow(UserStore::autoSignInCookieId, QStringLiteral("auto=old-server-cookie"));
         const QString token = QStringLiteral("old-server-token-") + QString::fromLatin1(QTest::currentDataTag());
-        user->signInDone(token);
+        myDetach(user->signIn_todo(token), QStringLiteral("signIn_todo"));
         QTRY_VERIFY(user->isLogin());
         QCOMPARE(MyNet_c::to()->jwtUser(), token);
 

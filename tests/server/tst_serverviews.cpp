@@ -16,6 +16,7 @@
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "MyTask.h"
 #include "UserStore.h"
 
 #include <QApplication>
@@ -171,7 +172,7 @@ private slots:
     // published.
     void publishing()
     {
-        GlobalStore::user_s()->signInDone(QStringLiteral("tester-token"));
+        myDetach(GlobalStore::user_s()->signIn_todo(QStringLiteral("tester-token")), QStringLiteral("signIn_todo"));
         QTRY_VERIFY(GlobalStore::user_s()->isLogin());
         startRoute(QStringLiteral("/serverManage"));
         QTRY_VERIFY(settled() && find(QStringLiteral("serverManagePage")));

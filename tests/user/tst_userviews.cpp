@@ -7,6 +7,7 @@
 #include "FakeUserService.h"
 #include "GlobalStore.h"
 #include "MyApp.h"
+#include "MyNet_c.h"
 #include "MyRoute.h"
 #include "MySecretBox.h"
 #include "ProgramStart.h"
@@ -122,9 +123,11 @@ class TestUserViews : public QObject {
         QObject *drawer = m_view->findChild<QObject *>(u"mainDrawer"_s);
         if (!drawer)
             return nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(drawer->property("visible").toBool(), 10000);
+        if (!QTest::qWaitFor([&] { return drawer->property("visible").toBool(); }, 10000))
+            return nullptr;
         QQuickItem *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = find(u"userCard"_s, qobject_cast<QQuickItem *>(drawer))) != nullptr, 10000);
+        if (!QTest::qWaitFor([&] { return (card = find(u"userCard"_s, qobject_cast<QQuickItem *>(drawer))) != nullptr; }, 10000))
+            return nullptr;
         settle();
         return card;
     }
