@@ -268,7 +268,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shows(u"第三段 高音"_s), 10000);
         QQuickItem *first = textItem(item(u"biliPartChooser"_s), u"第一段 低音"_s);
         QVERIFY(first);
-        QTRY_COMPARE_WITH_TIMEOUT(first->property("color").value<QColor>(), GlobalStore::theme_s()->mytheme().primaryColor, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(first->property("color").value<QColor>(), GlobalStore::theme_s()->mytheme().primaryColor(), 5000);
         shot(u"chooser"_s);
 
         clickText(u"第二段 中音"_s);
