@@ -1,6 +1,7 @@
 import QtQuick
 import Tesselo.App
 import Tesselo.Stores
+import Tesselo.Components
 
 // The snack bar MyPopup shows (MyPopup.snackBars.current): at the top of the window, floating,
 // one at a time. A title line, a content line when there is content, an icon and the action button
