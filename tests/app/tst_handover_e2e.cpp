@@ -139,15 +139,20 @@ private slots:
         m_programs.clear();
     }
 
-    // A second start 0.2 s after the first, with a file:// address (what a desktop entry's %U
-    // gives): acknowledged, and its file is heard playing; the first start's pause at start and
-    // its own file do not undo it.
+    // A second start as soon as the first has claimed the instance, with a file:// address (what
+    // a desktop entry's %U gives): acknowledged, and its file is heard playing; the first start's
+    // pause at start and its own file do not undo it.
     void secondStartDuringStartUp()
     {
         agreedBefore();
+        const QString socket = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u"/TesseloMusic"_s;
+        const QString lock = socket + u".lock"_s;
+        QFile::remove(lock);
+        QLocalServer::removeServer(socket);
         QProcess *first = startProgram({root() + u"/low.wav"_s});
         QVERIFY(first->waitForStarted());
-        QTest::qWait(200);
+        // (A fixed wait let the second start come first on a busy machine: it was then the instance.)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock) || QFile::exists(socket), 20000);
         QProcess *second = startProgram({QUrl::fromLocalFile(root() + u"/high tone.wav"_s).toString(QUrl::FullyEncoded)});
         QVERIFY(finishes(second, 20000));
         QCOMPARE(second->exitCode(), 0);
