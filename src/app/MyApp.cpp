@@ -484,8 +484,9 @@ void MyApp::onMediaAction(MyMediaAction_e action)
 {
     if (!MyStoreRegistry::has<PlaylistStore>())
         return;   // the routes come up after the stores; this only guards a stray early call
-    // A step of the queue waits for the queue the start-up restores or makes of handed files.
-    if (!m_afterFirstFrameDone && (action == MyMediaAction_e::Next || action == MyMediaAction_e::Previous)) {
+    // A step of the queue waits for the queue the start-up restores or makes of handed files
+    // (only a start that shows the window runs those steps).
+    if (m_window && !m_afterFirstFrameDone && (action == MyMediaAction_e::Next || action == MyMediaAction_e::Previous)) {
         m_heldActions << action;
         return;
     }

@@ -16,6 +16,7 @@
 #include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
+#include "SongListViews.h"
 #include "TextInputPageArg.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
@@ -143,6 +144,7 @@ private slots:
         // What the tab frame under the pages reads.
         expose(new UserStore(), "UserStore");
         expose(new PluginsStore(), "PluginsStore");
+        myRegisterSongListViewTypes();
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 

@@ -5,6 +5,7 @@
 #include "GlobalStore.h"
 #include "MyDesktop.h"
 #include "MyRouteQml.h"
+#include "MyViewSetup.h"
 #include "MyViewStr.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -124,6 +125,7 @@ private slots:
         MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
         m_engine = new QQmlApplicationEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/"));
+        myInstallViewProviders(*m_engine);
         m_engine->loadData(kScene);
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());

@@ -14,6 +14,7 @@
 #include "QuickTestSupport.h"
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
+#include "SongListViews.h"
 #include "ThemeStore.h"
 
 #include <QMimeData>
@@ -91,6 +92,7 @@ private slots:
         exposeStore(new UserStore(), "UserStore");
         exposeStore(new PluginsStore(), "PluginsStore");
         myInstallAudioViews(audio);
+        myRegisterSongListViewTypes();
         myRegisterRouteQml();
         MyRoute_c::setMiddleware(QStringLiteral("MuiscWarpMiddleware_c"), m_warpGuard);
 
