@@ -1,6 +1,7 @@
 // The audio store over a scripted engine and a real database: every playback setting survives a
 // restart, stored values are restored through their ranges, the player's events reach the play
 // queue (failure skipping, completed songs), the remembered position, the equaliser and presets.
+#include "MyBiliUrl_e.h"
 #include "AudioTestSupport.h"
 #include "MuiscWarpMiddleware.h"
 #include "MyMpvProperty.h"
@@ -500,7 +501,7 @@ private slots:
 
         const QHash<QString, QString> bili = env.biliSrcHeaders(QStringLiteral("https://upos.example.com/a.m4s?sig=1"));
         QCOMPARE(bili.value(QStringLiteral("Host")), QStringLiteral("upos.example.com"));
-        QCOMPARE(bili.value(QStringLiteral("Referer")), QStringLiteral("https://www.bilibili.com/"));
+        QCOMPARE(bili.value(QStringLiteral("Referer")), MyBiliUrl_e::www() + u'/');
         QVERIFY(env.mySrcHeaders && env.myCosHeaders);
     }
 

@@ -1,5 +1,6 @@
 // The image view's loader: sources by kind with their headers, WebDAV credentials, the memory
 // and disk caches, the time limit, failures and cancellation.
+#include "MyBiliUrl_e.h"
 #include "FakeService.h"
 #include "MyImageLoader.h"
 #include "MyNetHeaders_c.h"
@@ -124,13 +125,13 @@ private slots:
         QTest::addColumn<QByteArray>("referer");     // expected Referer; "-" no request at all
         QTest::addColumn<bool>("clientAgent");       // User-Agent is the client description
         const int undef = int(MySrcType_e::Undefined);
-        QTest::addRow("bili") << int(MySrcType_e::Bili) << undef << QByteArray("https://www.bilibili.com/") << false;
+        QTest::addRow("bili") << int(MySrcType_e::Bili) << undef << (MyBiliUrl_e::www() + u'/').toUtf8() << false;
         QTest::addRow("link") << int(MySrcType_e::UrlLink) << undef << QByteArray() << false;
         QTest::addRow("mylink") << int(MySrcType_e::MyLink) << undef << MyNetHeaders_c::srcReferer.toUtf8() << true;
         QTest::addRow("myid") << int(MySrcType_e::MyId) << undef << QByteArray() << false;
         QTest::addRow("mycos") << int(MySrcType_e::MyCos) << undef << MyNetHeaders_c::cosSite.toUtf8() << true;
         QTest::addRow("undefined as network") << undef << undef << QByteArray() << false;
-        QTest::addRow("undefined guessed as bili") << undef << int(MySrcType_e::Bili) << QByteArray("https://www.bilibili.com/") << false;
+        QTest::addRow("undefined guessed as bili") << undef << int(MySrcType_e::Bili) << (MyBiliUrl_e::www() + u'/').toUtf8() << false;
         QTest::addRow("local file") << int(MySrcType_e::Local) << undef << QByteArray("-") << false;
         QTest::addRow("cache file") << int(MySrcType_e::LocalCache) << undef << QByteArray("-") << false;
         QTest::addRow("cache id") << int(MySrcType_e::LocalCacheId) << undef << QByteArray("-") << false;
