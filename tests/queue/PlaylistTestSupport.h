@@ -161,11 +161,13 @@ public:
         MyUrl_e::myUrl_origin = svc->base();
         MyUrl_e::myUrl_host = QStringLiteral("127.0.0.1:%1").arg(svc->port());
     }
-    // Signed in as that user; before the playlist store exists, without its sign-in steps.
+    // Signed in as that user; before the playlist store exists, without its sign-in steps. The
+    // sign-in's own request (the user's information) is not counted among the service's routes.
     void signInQuietly(qint64 uid, const QString &token)
     {
         user->setUser(uid, uid == 7 ? QStringLiteral("tester") : QStringLiteral("other"));
         dbWait(user->signIn_todo(token));
+        model->clearRequests();
     }
 
     PlaylistUserLists &lists() const { return *queue->userLists(); }
