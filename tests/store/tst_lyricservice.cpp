@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(names(run.service().lrcs_my()), (QStringList{u"mine"_s, u"mine two"_s}));
 
         // Another account finds no list in the rows user 7 wrote.
-        run.store->signOut_todo();
+        run.base.user->signOut_todo();
         run.base.user->setUser(8, u"other"_s);
         dbWait(run.base.user->signIn_todo(u"t8"_s));
         QVERIFY(!dbWait(run.service().load_created(MyLoadPlain_e::OnlyCache)));

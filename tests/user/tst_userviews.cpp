@@ -4,6 +4,7 @@
 // the sign-in protected; the program started again is signed in without a sign-in request; on
 // the profile a rename, an e-mail binding and the sign-out. With TESSELO_SHOTS set to a folder,
 // each view leaves screenshots there in a light and a night theme.
+#include "MyPopup.h"
 #include "FakeUserService.h"
 #include "GlobalStore.h"
 #include "MyApp.h"
@@ -53,6 +54,21 @@ class TestUserViews : public QObject {
             if ((*it)->isVisible())
                 return *it;
         return nullptr;
+    }
+    // Scrolls the flickable around the item until all of it is in the window.
+    QQuickItem *reveal(QQuickItem *item)
+    {
+        for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+            if (!p->property("contentY").isValid() || !p->property("contentHeight").isValid())
+                continue;
+            const qreal bottom = item->mapToScene(QPointF(0, item->height())).y();
+            const qreal over = bottom - qMin(p->mapToScene(QPointF(0, p->height())).y(), qreal(m_view->height()));
+            if (over > 0)
+                p->setProperty("contentY", p->property("contentY").toReal() + over);
+            settle();
+            break;
+        }
+        return item;
     }
     void clickAt(QQuickItem *item, qreal fx = 0.5)
     {
@@ -120,13 +136,18 @@ class TestUserViews : public QObject {
     {
         MyRoute_c::toNamed(u"/home/user"_s);
         GlobalStore::global_s()->setDrawerOpen(true);
-        QObject *drawer = m_view->findChild<QObject *>(u"mainDrawer"_s);
-        if (!drawer)
-            return nullptr;
-        if (!QTest::qWaitFor([&] { return drawer->property("visible").toBool(); }, 10000))
+        // The tab frame of the current page (the stack may keep another one below).
+        QQuickItem *drawer = nullptr;
+        const auto shown = [&] {
+            for (QQuickItem *d : m_view->findChildren<QQuickItem *>(u"mainDrawer"_s))
+                if (d->isVisible())
+                    return (drawer = d) != nullptr;
+            return false;
+        };
+        if (!QTest::qWaitFor(shown, 10000))
             return nullptr;
         QQuickItem *card = nullptr;
-        if (!QTest::qWaitFor([&] { return (card = find(u"userCard"_s, qobject_cast<QQuickItem *>(drawer))) != nullptr; }, 10000))
+        if (!QTest::qWaitFor([&] { return (card = find(u"drawerHeader"_s, drawer)) != nullptr; }, 10000))
             return nullptr;
         settle();
         return card;
@@ -191,7 +212,9 @@ private slots:
         at(u"loginPage"_s);
         type(u"loginNameInput"_s, u"other"_s);
         type(u"signInPasswdInput"_s, u"other.pass1"_s);
+        settle();
         clickAt(find(u"agreementSwitch"_s));
+        QTRY_VERIFY(find(u"agreementSwitch"_s)->property("value").toBool());
         clickAt(find(u"signButton"_s));
         QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::user_s()->isLogin(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(MyRoute_c::currentRoute() != u"/user/login"_s, 15000);
@@ -297,8 +320,9 @@ private slots:
         at(u"userInfoPage"_s);
 
         // Sign out: the dialog, confirmed, closes the page too.
-        clickAt(find(u"row2"_s, find(u"profileActions"_s)));
+        clickAt(reveal(find(u"row2"_s, find(u"profileActions"_s))));
         QTRY_VERIFY_WITH_TIMEOUT(find(u"alertConfirm"_s), 10000);
+        settle();
         clickAt(find(u"alertConfirm"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!GlobalStore::user_s()->isLogin(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(MyRoute_c::currentRoute() != u"/user/info"_s, 10000);

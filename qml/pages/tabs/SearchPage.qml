@@ -167,13 +167,13 @@ MyPageBaseVH {
                 }
                 Component {
                     id: userResults
-                    UserList { store: ctrl.storeObjectOf(kept.modelData) }
+                    UserList { store: page.searchCtrl.storeObjectOf(kept.modelData) }
                 }
                 Component {
                     id: plainResults
                     MyListWidget {
                         controller: MyListWidgetCtrl {
-                            store: ctrl.storeObjectOf(kept.modelData)
+                            store: page.searchCtrl.storeObjectOf(kept.modelData)
                             isFrame: true
                             enableCheck: false
                             enableDrop: false
