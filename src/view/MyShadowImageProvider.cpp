@@ -459,10 +459,19 @@ void MyShadowImageProvider::keepOnDisk(const QString &folder, const QString &id,
     QThreadPool::globalInstance()->start([folder, id, image] {
         if (!QDir().mkpath(folder) || !writeDiskImage(diskFile(folder, id), id, image))
             return;
-        // The newest files stay.
-        const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.box")}, QDir::Files, QDir::Time);
-        for (qsizetype i = diskFiles; i < files.size(); ++i)
-            QFile::remove(files.at(i).filePath());
+        // The newest files stay. One pruning at a time, over times read once: QDir's own sort by
+        // time reads each time again as it compares, and a file another pruning removes meanwhile
+        // changes its time under the sort (which then runs past its range).
+        static QMutex pruning;
+        QMutexLocker lock(&pruning);
+        std::vector<std::pair<qint64, QString>> files;
+        for (const QFileInfo &info : QDir(folder).entryInfoList({QStringLiteral("*.box")}, QDir::Files, QDir::NoSort))
+            files.emplace_back(info.lastModified().toMSecsSinceEpoch(), info.filePath());
+        if (qsizetype(files.size()) <= diskFiles)
+            return;
+        std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (std::size_t i = std::size_t(diskFiles); i < files.size(); ++i)
+            QFile::remove(files[i].second);
     });
 }
 

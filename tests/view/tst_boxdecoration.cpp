@@ -305,6 +305,36 @@ private slots:
         QCOMPARE(MyShadowImageProvider::readDiskImage(file, id), expected);
     }
 
+    // Boxes drawn at once on the engine's loading threads, well past the folder's limit: the
+    // folder keeps the limit's count of files, the newest among them (the prunings run side by side).
+    void diskFolderPrunedUnderLoad()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path() + QStringLiteral("/boxes");
+        MyShadowImageProvider provider;
+        provider.setDiskFolder(folder);
+        const auto boxId = [](int i) { return QStringLiteral("0,0,0,0/%1x8/r,2/ff66ccff/0,-/-").arg(8 + i); };
+        const int count = MyShadowImageProvider::diskFiles * 2;
+        QThreadPool askers;
+        askers.setMaxThreadCount(6);
+        for (int i = 0; i < count; ++i)
+            askers.start([&provider, &boxId, i] {
+                QSize size;
+                provider.requestImage(boxId(i), &size, {});
+            });
+        askers.waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        // A last one, once the others are on disk: it stays.
+        QTest::qWait(1100);   // a later modification time than theirs
+        QSize size;
+        provider.requestImage(boxId(count), &size, {});
+        QThreadPool::globalInstance()->waitForDone();
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("*.box")}, QDir::Files);
+        QCOMPARE(kept.size(), MyShadowImageProvider::diskFiles);
+        QVERIFY(QFile::exists(MyShadowImageProvider::diskFile(folder, boxId(count))));
+    }
+
     // Once a list of decorated rows stops scrolling, no frame is drawn.
     void stillAfterScroll()
     {
