@@ -156,7 +156,8 @@ class TestBiliEndToEnd : public QObject {
     {
         QProcess p;
         p.start(u"playerctl"_s, {u"--player=tesselo"_s, u"metadata"_s, u"title"_s});
-        p.waitForFinished(10000);
+        // The player answers on this thread: the events go on while playerctl asks.
+        (void)QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 10000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     void startService()

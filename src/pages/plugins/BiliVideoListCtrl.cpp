@@ -209,13 +209,15 @@ BiliPartChooser::BiliPartChooser(BiliVideoInfoEntity_c video, QObject *parent)
     , m_video(std::move(video))
 {
     const QString bvid = m_video.bvid;
+    const qint64 firstPage = m_video.pages.isEmpty() ? 1 : m_video.pages.constFirst().page;
     MyListStoreOptions_c storeOptions;
-    storeOptions.onInitFun = [bvid](MyListBaseStore *store) {
-        flushIsSelectBvid(store, bvid);
+    storeOptions.onInitFun = [bvid, firstPage](MyListBaseStore *store) {
+        flushIsSelectBvid(store, bvid, firstPage);
+        store->update();   // the marks as the context now has them
         if (!MyStoreRegistry::has<PlaylistStore>())
             return;
-        store->addWorker(QObject::connect(GlobalStore::playlist_s(), &PlaylistStore::ssongChanged, store, [store, bvid] {
-            flushIsSelectBvid(store, bvid);
+        store->addWorker(QObject::connect(GlobalStore::playlist_s(), &PlaylistStore::ssongChanged, store, [store, bvid, firstPage] {
+            flushIsSelectBvid(store, bvid, firstPage);
             store->update();
         }));
     };
@@ -266,15 +268,14 @@ BiliPartChooser::~BiliPartChooser()
     m_ctrl = nullptr;
 }
 
-void BiliPartChooser::flushIsSelectBvid(MyListBaseStore *store, const QString &bvid)
+void BiliPartChooser::flushIsSelectBvid(MyListBaseStore *store, const QString &bvid, qint64 firstPage)
 {
     QVariant page;
-    if (const std::optional<SongAudioSrc_c> playing = playingBiliSource(); playing && playing->src == bvid
-                                                                            && !playing->info.addInfos.isEmpty()) {
+    if (const std::optional<SongAudioSrc_c> playing = playingBiliSource(); playing && playing->src == bvid) {
+        // A video played without a part number plays its first part.
         bool ok = false;
-        const qint64 n = playing->info.addInfos.constFirst().toLongLong(&ok);
-        if (ok)
-            page = n;
+        const qint64 n = playing->info.addInfos.value(0).trimmed().toLongLong(&ok);
+        page = ok && n >= 1 ? n : firstPage;
     }
     store->setContext(QStringLiteral("biliPage"), page);
 }

@@ -79,7 +79,7 @@ public:
     // Opens the sheet and completes when it closes.
     static QCoro::Task<> show(BiliVideoInfoEntity_c video);
 
-    static void flushIsSelectBvid(MyListBaseStore *store, const QString &bvid);
+    static void flushIsSelectBvid(MyListBaseStore *store, const QString &bvid, qint64 firstPage);
 
     QObject *ctrlObject() const { return m_ctrl; }
     MyListCtrl<BiliVideoInfoPagesItem_c> *ctrl() const { return m_ctrl; }
