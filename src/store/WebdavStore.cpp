@@ -5,6 +5,7 @@
 #include "MyEntityJson.h"
 #include "MyNet_c.h"
 #include "MyRsaKey.h"
+#include "MySecretBox.h"
 #include "MyTask.h"
 #include "SettingStore.h"
 #include "UserStore.h"
@@ -41,24 +42,29 @@ void markUnreachable(MyObj_c<bool> *unreachable, const MyResponse_c &env)
 }
 
 // --- protected storage of the credentials --------------------------------------------------------
-// The one place where credentials are sealed for the database and opened again. Until the
-// program has a protected storage for secrets, nothing secret may be written: sealing gives
-// nothing, so a cached row keeps no credentials, and a sealed value reads as unreadable.
+// The one place where credentials are sealed for the database and opened again (MySecretBox).
+// Without the desktop's key nothing secret is written: a cached row keeps no credentials, and a
+// sealed value reads as unreadable.
 
+// A credential as the row keeps it: sealed under the protected storage's key; none without a key
+// (nothing secret is written in clear).
 QCoro::Task<std::optional<QString>> sealCredential(QString plain, QString purpose)
 {
-    Q_UNUSED(purpose);
     if (plain.isEmpty())
         co_return QString();
-    co_return std::nullopt;
+    co_return co_await MySecretBox::to()->sealValue(std::move(plain), std::move(purpose));
 }
 
+// A credential from its row: opened, or taken as it is when it was written before protection;
+// none when no key opens it (the row is kept as it is).
 QCoro::Task<std::optional<QString>> openCredential(QString stored, QString purpose)
 {
-    Q_UNUSED(purpose);
     if (stored.isEmpty())
         co_return QString();
-    co_return std::nullopt;
+    const MySecretOpen_c v = co_await MySecretBox::to()->openValue(std::move(stored), std::move(purpose));
+    if (!v.readable())
+        co_return std::nullopt;
+    co_return v.text;
 }
 
 QString purposeOf(const QString &where, qint64 id, const char *field)

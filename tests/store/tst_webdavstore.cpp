@@ -2,11 +2,13 @@
 // a real database in the temporary documents folder, and a real Apache for its clients and share
 // files (tests/support/with-webdav.sh).
 #include "DataBaseStore.h"
+#include "FakeKeyStore.h"
 #include "FakeService.h"
 #include "FakeWebdavService.h"
 #include "GlobalStore.h"
 #include "MyLogger.h"
 #include "MyNet_c.h"
+#include "MySecretBox.h"
 #include "MyUrl_e.h"
 #include "SettingStore.h"
 #include "UserStore.h"
@@ -105,6 +107,8 @@ private slots:
             return std::nullopt;
         });
         qputenv("TESSELO_WEBDAV_KEY_FILE", fake->keyFile().toUtf8());
+        MySecretBox::to()->setKeyStore(std::make_shared<FakeKeyStore>());
+        QVERIFY(QCoro::waitFor(MySecretBox::to()->waitKey()));
         MyStoreRegistry::put(new GlobalStore());
         setting = MyStoreRegistry::put(new SettingStore());
         user = MyStoreRegistry::put(new UserStore());
@@ -209,7 +213,7 @@ private slots:
         QTest::addColumn<int>("rsaErrors");
         const QString link = u"http://127.0.0.1:1/dav/"_s, pass = u"密 码:1"_s;
         QTest::addRow("2000") << "2000" << true << link << pass << "" << 0;
-        QTest::addRow("unreachable: the cached row") << "-1" << true << link << "" << "" << 0;
+        QTest::addRow("unreachable: the cached row, opened") << "-1" << true << link << pass << "" << 0;
         QTest::addRow("4012") << "4012" << false << "" << "" << "该连接已被删除" << 0;
         QTest::addRow("4014") << "4014" << false << "" << "" << "该连接已被锁定" << 0;
         QTest::addRow("bad hex: left as received") << "bad hex" << true << link << "zz-not-hex" << "" << 1;
@@ -233,6 +237,7 @@ private slots:
                                  10000);
         const QString cachedRow = *QCoro::waitFor(GlobalStore::database_s()->webdav->gets(id)).value(0)->info.data;
         QVERIFY2(!cachedRow.contains(u"密 码"_s), qPrintable(cachedRow));
+        QVERIFY2(cachedRow.contains(MySecretBox::sealedPrefix.toString()), qPrintable(cachedRow));   // sealed there
 
         if (reply == u"-1"_s)
             svc.setReachable(false);
@@ -276,8 +281,9 @@ private slots:
         }
         QCOMPARE(w->link, link);
         if (reply == u"-1"_s) {
-            // Without the protected storage the cached row keeps no credentials.
+            // The cached row's credentials open with the key.
             QCOMPARE(w->passwd, password);
+            QCOMPARE(w->username, u"me"_s);
             return;
         }
         QCOMPARE(w->passwd, password);
