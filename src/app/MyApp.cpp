@@ -44,9 +44,11 @@
 #include "SearchPage.h"
 #include "TabsPage.h"
 #include "SettingStore.h"
+#include "SongBottomSheet.h"
 #include "SrcStore.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
+#include "WebdavBottomSheet.h"
 #include "WebdavStore.h"
 
 #include <QCoreApplication>
@@ -64,6 +66,31 @@
 #include <ctime>
 
 namespace {
+
+// The WebDAV sheets pick local songs and copy songs into playlists with the song lists' sheets;
+// the add-music sheet of a playlist picks WebDAV songs with the WebDAV picker.
+void joinSongSheets()
+{
+    WebdavBottomSheet::setSelectLocalSongs([] {
+        SongSelectOptions_c options;
+        options.multiple = true;
+        options.enableCheckLoadInfo = false;
+        return SongBottomSheet::showSelectLocalSong(std::move(options));
+    });
+    WebdavBottomSheet::setAppendSongsToList([](QList<SongEntity_c> songs) {
+        return SongBottomSheet::showAppendSongToList(std::move(songs));
+    });
+    SongPickers_c::webdav() = [](std::shared_ptr<MyObj_c<bool>> dedup) -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
+        const std::optional<QList<MyDirEntity_c>> chosen = co_await WebdavBottomSheet::showSelectPopup(true, true, dedup.get());
+        if (!chosen)
+            co_return std::nullopt;
+        QList<SongEntity_c> songs;
+        for (const MyDirEntity_c &entry : *chosen)
+            if (entry.song())
+                songs << *entry.song();
+        co_return songs;
+    };
+}
 
 MyApp *g_app = nullptr;
 
@@ -206,6 +233,7 @@ QCoro::Task<> MyApp::initStore()
     registerStore<OverlayStore>();
     registerStore<MsgStore>();
     registerStore<PluginsStore>();
+    joinSongSheets();
     // Handed files sound while the window is built; the play queue takes the sound over.
     GlobalStore::audio_s()->playHandedFileEarly();
 }
