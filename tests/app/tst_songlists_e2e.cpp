@@ -15,6 +15,7 @@
 #include "MySoundRecorder.h"
 #include "PlaylistStore.h"
 #include "SettingStore.h"
+#include "WebdavBottomSheet.h"
 #include "AudioStore.h"
 
 #include <QApplication>
@@ -219,6 +220,20 @@ private slots:
         QVERIFY2(qAbs(heard.frequency - 880) < 80, qPrintable(QString::number(heard.frequency)));
         MyRoute_c::back();
         QTRY_VERIFY_WITH_TIMEOUT(!item(u"songsPage"_s), 10000);
+
+        // An upload to a WebDAV folder picks its songs in this picker, several at once, without
+        // the info switch; leaving it uploads nothing.
+        WebdavEntity_c share;
+        share.id = 1;
+        share.name = u"共享"_s;
+        QCoro::Task<bool> upload = WebdavBottomSheet::uploadWebdavSong(share, u"/music/"_s, [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"localSongSelectSheet"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"localSongSelectSheet"_s), u"high"_s), 15000);
+        QVERIFY(item(u"selectAll"_s));
+        QVERIFY(!item(u"loadInfoRow"_s));
+        clickItem(u"selectCancel"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"localSongSelectSheet"_s), 10000);
+        QVERIFY(!QCoro::waitFor(std::move(upload)));
 
         // The search: "歌单" finds the other user's protected and private playlists.
         clickItem(u"searchBox"_s);
