@@ -22,6 +22,5 @@ void myRegisterMusicCloudViewTypes()
     qmlRegisterUncreatableType<MusicCloudUploadController_c>(uri, 1, 0, "MusicCloudUploadController",
                                                               QStringLiteral("PluginsStore.cloud.uploadController"));
     qmlRegisterUncreatableType<MusicCloudUploadSheet_c>(uri, 1, 0, "MusicCloudUploadSheetState", QStringLiteral("made by showUploadList"));
-    qmlRegisterUncreatableType<MusicCloudLocalPick_c>(uri, 1, 0, "MusicCloudLocalPick", QStringLiteral("made by the upload"));
     qmlRegisterUncreatableType<PluginsCloud>(uri, 1, 0, "PluginsCloud", QStringLiteral("PluginsStore.cloud"));
 }

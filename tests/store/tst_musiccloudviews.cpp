@@ -218,7 +218,7 @@ private slots:
         QTRY_VERIFY(settled());
 
         myDetach(MusicCloudUploadFlow::showSelectLocalSong(), QStringLiteral("local pick"));
-        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("musicCloudLocalPick")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
         shot(u"local-pick-sheet"_s);
         MyRoute_c::back();
         QTRY_VERIFY(settled());
