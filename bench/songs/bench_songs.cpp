@@ -23,6 +23,7 @@
 #include "MyGraphicsApi.h"
 #include "MyQmlPlugins.h"
 #include "MyRoute.h"
+#include "MyTask.h"
 #include "PlaylistLocalLibrary.h"
 #include "PlaylistRoutes.h"
 #include "PlaylistStore.h"

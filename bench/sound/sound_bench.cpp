@@ -711,11 +711,12 @@ struct BiliFake {
     QProcess runner;
     QString api, www;
 
-    bool start(Bench &bench)
+    // Adds the fake's addresses to `env`, the environment the program runs in.
+    bool start(const QString &mediaFolder, QProcessEnvironment &env)
     {
         runner.setProcessChannelMode(QProcess::SeparateChannels);
         runner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/fake_bili_runner"),
-                     {bench.dir.filePath(QStringLiteral("bili-media"))});
+                     {mediaFolder});
         if (!runner.waitForStarted())
             return false;
         for (int i = 0; i < 1200; ++i) {
@@ -725,7 +726,7 @@ struct BiliFake {
                     return !api.isEmpty() && !www.isEmpty();
                 const QString name = line.section(u'=', 0, 0), value = line.section(u'=', 1);
                 if (name.startsWith(QLatin1String("TESSELO_BILI_")))
-                    bench.env.insert(name, value);
+                    env.insert(name, value);
                 if (name == QLatin1String("TESSELO_BILI_API_URL"))
                     api = value;
                 if (name == QLatin1String("TESSELO_BILI_WWW_URL"))
@@ -769,7 +770,7 @@ std::optional<QString> partAddress(const BiliFake &fake)
 // The queue the program left in its home: a temporary list of the first file and, after it, the
 // part P3 of the fake's three-part video, with the first file current. Written with the program's
 // own records, as the program writes its queue on every change of it.
-void writeQueue(Bench &bench)
+void writeQueue(Bench &bench, const QProcessEnvironment &env)
 {
     SongAudioSrc_c local(bench.a);
     local.info.type = MySrcType_e::Local;
@@ -785,7 +786,7 @@ void writeQueue(Bench &bench)
     PlaylistEntity_c list;
     list.pid = PlaylistEntity_c::tempLocalPid;
     list.name = QStringLiteral("临时歌单");
-    auto db = MyDataBase_c::openHere(bench.env.value(QStringLiteral("HOME")) + QStringLiteral("/Documents/database/sqlite/")
+    auto db = MyDataBase_c::openHere(env.value(QStringLiteral("HOME")) + QStringLiteral("/Documents/database/sqlite/")
                                      + QString::fromLatin1(MyDataBase_c::fileName));
     QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(list.toJsonStr_noSong(), 1100002),
                                    SingletionEntityDB::fromCreate(first.toString(), 1120001)};
@@ -797,8 +798,11 @@ void writeQueue(Bench &bench)
 
 int bili(Bench &bench)
 {
+    // The home the program made and left by its Quit, with the fake's addresses.
+    const Home &home = bench.homes.front();
     BiliFake fake;
-    if (!fake.start(bench)) {
+    QProcessEnvironment env = Bench::envAt(bench.dir.filePath(QStringLiteral("run-home")));
+    if (!fake.start(bench.dir.filePath(QStringLiteral("bili-media")), env)) {
         std::fprintf(stderr, "bench_sound: the fake Bilibili did not start (build the tests first)\n");
         return 1;
     }
@@ -817,10 +821,11 @@ int bili(Bench &bench)
     const QString socket = bench.dir.filePath(QStringLiteral("mpv.sock"));
     for (int i = 0; i <= kRuns; ++i) {
         // Each run starts from the same home: the queue left, nothing resolved yet.
-        writeQueue(bench);
+        bench.copyHome(home);
+        writeQueue(bench, env);
         bench.waitSilence();
         QProcess program;
-        const qint64 started = bench.start(program, bench.tesselo(), {});
+        const qint64 started = bench.start(program, bench.tesselo(), {}, env);
         std::optional<QString> service;
         for (int tries = 0; tries < 400 && !service; ++tries) {
             spin(50);
@@ -844,7 +849,8 @@ int bili(Bench &bench)
         const qint64 mpvStarted = bench.start(mpv, QStringLiteral("mpv"),
                                               {QStringLiteral("--no-config"), QStringLiteral("--vid=no"),
                                                QStringLiteral("--no-terminal"), QStringLiteral("--idle=yes"),
-                                               QStringLiteral("--input-ipc-server=") + socket, bench.a});
+                                               QStringLiteral("--input-ipc-server=") + socket, bench.a},
+                                              env);
         double b = -1;
         if (bench.heardAfter(mpvStarted, Sound::Low) >= 0) {
             QLocalSocket ipc;
