@@ -195,6 +195,29 @@ MyListMenuRow_c MyDirListCtrl::buildDownloadRow()
     return row;
 }
 
+std::optional<QVariantList> MyDirListCtrl::checkedSongsToAdd()
+{
+    MyDirListStore *s = typedStore();
+    if (!s)
+        return std::nullopt;
+    if (!s->isEditing() || s->checkedCount() == 0) {
+        if (!s->isEditing())
+            s->editOpen();
+        MyListUi::instance()->closeMenu();
+        MyListUi::instance()->toast(QStringLiteral("请选择希望添加的歌曲"));
+        return std::nullopt;
+    }
+    QVariantList songs;
+    for (const int index : s->checkIndexList())
+        if (index >= 0 && index < s->count() && s->at(index).song())
+            songs << QVariant::fromValue(*s->at(index).song());
+    if (songs.isEmpty()) {
+        MyListUi::instance()->toast(QStringLiteral("选择的内容里没有歌曲"));
+        return std::nullopt;
+    }
+    return songs;
+}
+
 void MyDirListCtrl::downloadTap()
 {
     MyDirListStore *store = typedStore();

@@ -4,6 +4,10 @@
 #include "MyDirPathStack.h"
 #include "MyListCtrl.h"
 
+#include <QVariantList>
+
+#include <optional>
+
 // The folder browser list: a full list of MyDirEntity_c with check boxes, no drag and no count tag
 // of the kit's own (its bar shows the folder-up button, the count and the path instead), one folder
 // up on the window's back action, a text filter, and for network songs a "下载" menu row.
@@ -61,6 +65,10 @@ public:
     // menu closes).
     MyListMenuRow_c buildDownloadRow();
     void downloadTap();
+    // The songs of the checked entries, in check order, for "添加到歌单". Outside edit mode, or with
+    // nothing checked, edit mode opens, the menu closes and the toast asks for songs; checked
+    // entries without a song get the toast "选择的内容里没有歌曲". None in those cases.
+    std::optional<QVariantList> checkedSongsToAdd();
 
 signals:
     void folderChanged();

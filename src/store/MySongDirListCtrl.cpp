@@ -158,25 +158,8 @@ QCoro::Task<bool> MySongDirListCtrl::ignoreRows(QList<int> rows)
 
 void MySongDirListCtrl::addToPlaylistTap()
 {
-    MyDirListStore *s = typedStore();
-    if (!s)
-        return;
-    if (!s->isEditing() || s->checkedCount() == 0) {
-        if (!s->isEditing())
-            s->editOpen();
-        MyListUi::instance()->closeMenu();
-        MyListUi::instance()->toast(QStringLiteral("请选择希望添加的歌曲"));
-        return;
-    }
-    QVariantList songs;
-    for (const int index : s->checkIndexList())
-        if (index >= 0 && index < s->count() && s->at(index).song())
-            songs << QVariant::fromValue(*s->at(index).song());
-    if (songs.isEmpty()) {
-        MyListUi::instance()->toast(QStringLiteral("选择的内容里没有歌曲"));
-        return;
-    }
-    emit appendSongsRequested(songs);
+    if (const std::optional<QVariantList> songs = checkedSongsToAdd())
+        emit appendSongsRequested(*songs);
 }
 
 MyListCtrlBase::MenuFn MySongDirListCtrl::onMenuTapFun()
