@@ -6,6 +6,7 @@
 // which opens after its password, and a private one, which is refused ("拒绝访问").
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
+#include "QuickTestSupport.h"
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
 #include "MyDataBase_c.h"
@@ -103,20 +104,8 @@ class TestSongListsEndToEnd : public QObject {
     template <typename F>
     void clickWhenSettled(F find, const QString &what)
     {
-        QPointF last(-1, -1);
-        for (int i = 0; i < 300; ++i) {
-            QTest::qWait(50);
-            QQuickItem *target = find();
-            if (!target)
-                continue;
-            const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            if (at == last && at.y() < window()->height() && at.x() < window()->width()) {
-                QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
-                return;
-            }
-            last = at;
-        }
-        QFAIL(qPrintable(u"not shown: "_s + what));
+        if (!quickClickWhenSettled(window(), find, 300))
+            QFAIL(qPrintable(u"not shown: "_s + what));
     }
     void clickItem(const QString &name) { clickWhenSettled([this, name] { return item(name); }, name); }
     void clickText(const QString &text) { clickWhenSettled([this, text] { return textItem(window()->contentItem(), text); }, text); }

@@ -4,6 +4,7 @@
 // taps a song, which is heard.
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
+#include "QuickTestSupport.h"
 #include "MyDataBase_c.h"
 #include "MyGraphicsApi.h"
 #include "SettingStore.h"
@@ -95,20 +96,8 @@ class TestLocalEndToEnd : public QObject {
     template <typename F>
     void clickWhenSettled(F find, const QString &what)
     {
-        QPointF last(-1, -1);
-        for (int i = 0; i < 200; ++i) {
-            QTest::qWait(50);
-            QQuickItem *target = find();
-            if (!target)
-                continue;
-            const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            if (at == last && at.y() < window()->height() && at.x() < window()->width()) {
-                QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
-                return;
-            }
-            last = at;
-        }
-        QFAIL(qPrintable(u"not shown: "_s + what));
+        if (!quickClickWhenSettled(window(), find, 200))
+            QFAIL(qPrintable(u"not shown: "_s + what));
     }
     // Scrolls the nearest scrolling view around `target` as a user would, until `target` shows.
     void scrollIntoView(QQuickItem *target)

@@ -9,6 +9,7 @@
 // entry "添加到歌单" with nothing checked opens edit mode and says so. The screen mask's page turns
 // the mask on. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
 #include "GlobalStore.h"
+#include "QuickTestSupport.h"
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
 #include "MyDataBase_c.h"
@@ -111,20 +112,8 @@ class TestBiliEndToEnd : public QObject {
     template <typename F>
     void clickWhenSettled(F find, const QString &what)
     {
-        QPointF last(-1, -1);
-        for (int i = 0; i < 400; ++i) {
-            QTest::qWait(50);
-            QQuickItem *target = find();
-            if (!target)
-                continue;
-            const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            if (at == last && at.y() < window()->height() && at.x() < window()->width()) {
-                QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
-                return;
-            }
-            last = at;
-        }
-        QFAIL(qPrintable(u"not shown: "_s + what));
+        if (!quickClickWhenSettled(window(), find, 400))
+            QFAIL(qPrintable(u"not shown: "_s + what));
     }
     void clickItem(const QString &name) { clickWhenSettled([this, name] { return item(name); }, name); }
     void clickText(const QString &text) { clickWhenSettled([this, text] { return textItem(window()->contentItem(), text); }, text); }

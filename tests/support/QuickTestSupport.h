@@ -76,3 +76,36 @@ inline int quickColourOff(const QColor &a, const QColor &b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
+
+// Whether a StackView under `item` is running a transition: it swallows taps meanwhile.
+inline bool quickStackBusy(QQuickItem *item)
+{
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [](QQuickItem *child) { return quickStackBusy(child); });
+}
+
+// Taps the centre of what `find` gives once it has kept its place for two looks in a row, inside
+// the window, with no page transition running (a loaded machine can stall an animation for longer
+// than one look). False when that never happens within `attempts` looks 50 ms apart.
+template <typename F>
+bool quickClickWhenSettled(QQuickWindow *window, F find, int attempts = 400)
+{
+    QPointF last(-1, -1);
+    for (int i = 0; i < attempts; ++i) {
+        QTest::qWait(50);
+        QQuickItem *target = find();
+        if (!target || quickStackBusy(window->contentItem())) {
+            last = QPointF(-1, -1);
+            continue;
+        }
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        if (at == last && at.y() < window->height() && at.x() < window->width()) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+            return true;
+        }
+        last = at;
+    }
+    return false;
+}
