@@ -33,6 +33,7 @@ struct LyricSrcItemEntity_c {
 
     bool operator==(const LyricSrcItemEntity_c &) const = default;
 };
+Q_DECLARE_TYPEINFO(LyricSrcItemEntity_c, Q_RELOCATABLE_TYPE);
 
 // A song's lyric binding with the same value and its own copy of the info (kind and offset):
 // changing the copy's offset leaves the first binding alone.
@@ -134,3 +135,5 @@ struct LyricEntity_c {
 
     bool operator==(const LyricEntity_c &) const = default;
 };
+// Moved as bytes when a list grows or sorts: every member is Qt's own, or an optional of one.
+Q_DECLARE_TYPEINFO(LyricEntity_c, Q_RELOCATABLE_TYPE);

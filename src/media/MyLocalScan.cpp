@@ -685,7 +685,7 @@ std::optional<MyLocalScanFound_c> MyLocalScan_c::Shared::read(const Accepted &fi
         return std::nullopt;
     song->sid = sid;
     song->info.append_time = now;
-    QByteArray row = MyLocalSongRow_c::utf8(*song);
+    QByteArray row = plan.withRows ? MyLocalSongRow_c::utf8(*song) : QByteArray();
     MyLocalScanFound_c found{std::move(*song), file.folder, std::move(row), {}};
     if (onRead)
         onRead(found);

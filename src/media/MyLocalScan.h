@@ -44,6 +44,9 @@ struct MyLocalScanPlan_c {
     MyLocalFileConfig_c filter{{}, {}};
     // Where the tag reader writes the covers it finds.
     QString cacheBasePath;
+    // Whether each found song comes with its JSON row (`row`): an owner that keeps no song rows
+    // saves the work.
+    bool withRows = true;
 };
 
 // A scan of local folders for audio files, run off the GUI thread:

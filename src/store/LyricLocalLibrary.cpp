@@ -11,11 +11,16 @@
 #include "SettingStore.h"
 #include "SingletionDBManager.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +105,8 @@ QCoro::Task<bool> LyricLocalLibrary::load_localLyric(bool doFlush, Callback call
         loaded = co_await loadInline(doFlush, callback, useCache);
         if (self && loaded)
             co_await setLocalLyricSort(m_config.type, m_config.order, callback);
+        if (self && std::exchange(m_rowsToSave, false))   // what a scan found, in its order
+            myDetach(saveRows(), QStringLiteral("save the local lyrics"), mylog());
     } catch (...) {
         mylog().severe(MyLogItem(QStringLiteral("读取本地歌词出错"), QStringList{myErrorInfo(std::current_exception()).text}));
     }
@@ -120,6 +127,10 @@ QCoro::Task<bool> LyricLocalLibrary::loadInline(bool doFlush, Callback callback,
     m_isLoaded = false;
     notify(callback, true);
     if (useCache && MyStoreRegistry::has<DataBaseStore>()) {
+        while (self && m_savesRunning > 0)   // the rows a scan just found, not those before it
+            co_await qCoro(this, &LyricLocalLibrary::rowsSaved);
+        if (!self)
+            co_return false;
         const QList<LocalLyricEntityDB> rows = co_await GlobalStore::database_s()->localLyric->findAll();
         if (!self)
             co_return false;
@@ -145,12 +156,17 @@ QCoro::Task<bool> LyricLocalLibrary::loadInline(bool doFlush, Callback callback,
 
 std::optional<SongEntity_c> LyricLocalLibrary::readFile(const QStringList &pathAndBase)
 {
-    const QFileInfo status(pathAndBase.value(0));
-    if (!status.isFile())
+    // One status read, its time as it is: QFileInfo's local date would cost a time-zone lookup
+    // per file. The walk gives clean absolute paths.
+    const QString path = pathAndBase.value(0);
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    SongEntity_c song{.name = status.completeBaseName()};
-    song.info.lasted_time = status.lastModified().toMSecsSinceEpoch();
-    SongAudioSrc_c src(status.absoluteFilePath());
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    SongEntity_c song{.name = path.mid(slash + 1, dot > slash ? dot - slash - 1 : -1)};
+    song.info.lasted_time = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    SongAudioSrc_c src(path);
     src.info.type = MySrcType_e::Local;
     song.audio = {src};
     return song;
@@ -166,6 +182,7 @@ QCoro::Task<bool> LyricLocalLibrary::scan(Callback callback)
         if (m_config.findType == MyLocalFileFindType_e::BySoft) {
             MyLocalScanPlan_c plan;
             plan.filter = m_config;
+            plan.withRows = false;
             if (m_config.paths.isEmpty()) {
                 plan.roots = PlaylistLocalLibrary::scanRoots(*roots);
             } else {
@@ -191,9 +208,7 @@ QCoro::Task<bool> LyricLocalLibrary::scan(Callback callback)
             co_return false;
     }
     m_isLoaded = true;
-    // Queued now, written by the database thread while the list is sorted and shown; a later
-    // read of the collection comes after it.
-    myDetach(saveRows(), QStringLiteral("save the local lyrics"), mylog());
+    m_rowsToSave = true;
     co_return true;
 }
 
@@ -216,7 +231,7 @@ void LyricLocalLibrary::addFound(QList<MyLocalScanFound_c> &&found, const Callba
         r.src_info = LyricSrcInfo_c{MySrcType_e::Local, r.depict};
         if (!m_paths.contains(r.depict)) {
             m_paths.insert(r.depict);
-            m_localLyrics << r;
+            m_localLyrics << std::move(r);
         }
     }
     notify(callback);
@@ -226,15 +241,29 @@ QCoro::Task<> LyricLocalLibrary::saveRows()
 {
     if (!MyStoreRegistry::has<DataBaseStore>())
         co_return;
-    QList<LocalLyricEntityDB> rows;
-    rows.reserve(m_localLyrics.size());
-    for (const LyricEntity_c &r : std::as_const(m_localLyrics)) {
-        LocalLyricEntityDB row;
-        row.id = r.lrcid;
-        row.updateData(r.toJsonStr_noSrc());
-        rows << row;
-    }
-    co_await GlobalStore::database_s()->localLyric->clearAndSets(std::move(rows));
+    // Tens of thousands of records: their text is made off the GUI thread, from a shared copy
+    // (the list is not changed again until the next load replaces it).
+    QFuture<QList<LocalLyricEntityDB>> made = QtConcurrent::run([records = m_localLyrics] {
+        QList<LocalLyricEntityDB> rows;
+        rows.reserve(records.size());
+        for (const LyricEntity_c &r : records) {
+            LocalLyricEntityDB row;
+            row.id = r.lrcid;
+            row.updateData(r.toJsonStr_noSrc());
+            rows << row;
+        }
+        return rows;
+    });
+    const quint64 number = ++m_saveNumber;
+    ++m_savesRunning;
+    QPointer<LyricLocalLibrary> self(this);
+    QList<LocalLyricEntityDB> rows = co_await made;
+    if (self && number == m_saveNumber)
+        co_await GlobalStore::database_s()->localLyric->clearAndSets(std::move(rows));
+    if (!self)
+        co_return;
+    --m_savesRunning;
+    emit rowsSaved();
 }
 
 QCoro::Task<> LyricLocalLibrary::setLocalLyricSort(MyLocalFileSortType_e type, MySortOrder_e order, Callback callback)

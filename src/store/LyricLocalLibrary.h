@@ -65,12 +65,16 @@ public:
     // the other keys leave the order; Desc reverses the comparison.
     QCoro::Task<> setLocalLyricSort(MyLocalFileSortType_e type, MySortOrder_e order, Callback callback = {});
 
+    // Whether the rows of the last scan are still being written.
+    bool savingRows() const { return m_savesRunning > 0 || m_rowsToSave; }
+
     // The roots of a scan without folders of its own (tests give their own).
     std::function<std::optional<QStringList>()> filesDirectory;
 
 signals:
     void localLyricsChanged();
     void loadingChanged();
+    void rowsSaved();   // a save of the rows ended (written, or left to a newer one)
 
 private:
     QCoro::Task<bool> loadInline(bool doFlush, Callback callback, bool useCache);
@@ -89,4 +93,8 @@ private:
     bool m_isLoaded = false;
     bool m_isLoading = false;
     QPointer<MyLocalScan_c> m_scan;
+    // Saves of the rows under way, and the number of the newest: only the newest writes.
+    int m_savesRunning = 0;
+    bool m_rowsToSave = false;   // a scan found rows; saved once they are sorted
+    quint64 m_saveNumber = 0;
 };

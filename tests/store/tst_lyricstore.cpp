@@ -533,9 +533,11 @@ private slots:
         QCOMPARE(sizes.first(), -1);
         QCOMPARE(sizes.last(), expected.size());
 
-        // A later load of this run keeps the list; a new store takes it from the rows.
+        // A later load of this run keeps the list; a new store takes it from the rows, once
+        // they are written (off the GUI thread).
         QVERIFY(dbWait(run.local().load_localLyric(false, {}, false)));
         QCOMPARE(run.local().localLyrics().size(), expected.size());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.local().savingRows(), 10000);
         LyricStore fresh;
         QVERIFY(dbWait(fresh.local()->load_localLyric(false, {}, true)));
         QCOMPARE(fresh.local()->localLyrics().size(), expected.size());
