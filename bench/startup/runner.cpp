@@ -3,6 +3,12 @@
 // of their first frame; the runner takes the time just before it starts each process. It runs
 // with a session bus, as a desktop session has one (without one, the first use of the bus starts
 // a bus of its own, which no desktop pays).
+//
+//   bench_startup              a home the program made at its first start
+//   bench_startup signed-in    the same home signed in once (the account store kept the sign-in,
+//                              protected by the Secret Service of the session, which
+//                              with-keyring.sh provides), against the account runner on
+//                              127.0.0.1 (tests/fake_playlist_runner)
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -49,11 +55,29 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Starts the account runner and gives its address, or nothing.
+QString startRunner(QProcess &runner, const QString &program)
+{
+    runner.start(program, {});
+    if (!runner.waitForStarted(10000))
+        return QString();
+    for (int i = 0; i < 600; ++i) {
+        while (runner.canReadLine()) {
+            const QString line = QString::fromUtf8(runner.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("listening ")))
+                return line.mid(10) + u'/';
+        }
+        runner.waitForReadyRead(100);
+    }
+    return QString();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const bool signedIn = argc == 2 && qstrcmp(argv[1], "signed-in") == 0;
     const QString dir = QCoreApplication::applicationDirPath();
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
@@ -67,8 +91,28 @@ int main(int argc, char *argv[])
     const QString tesselo = dir + QStringLiteral("/../bin/tesselo");
     const QString floor = dir + QStringLiteral("/bench_startup_floor");
     const int runs = 9;
+    QProcess runner;
+    if (signedIn) {
+        const QString service = startRunner(runner, dir + QStringLiteral("/../tests/fake_playlist_runner"));
+        if (service.isEmpty()) {
+            std::fprintf(stderr, "startup: the account runner did not start\n");
+            return 1;
+        }
+        env.insert(QStringLiteral("TESSELO_SERVICE_URL"), service);
+    }
     runOnce(tesselo, env);   // first start: creates the database and folders
     runOnce(floor, env);
+    if (signedIn) {
+        QProcess signIn;
+        signIn.setProcessEnvironment(env);
+        signIn.setProcessChannelMode(QProcess::ForwardedChannels);
+        signIn.start(dir + QStringLiteral("/bench_startup_signin"), {QStringLiteral("tester"), QStringLiteral("tester.pass1")});
+        if (!signIn.waitForFinished(60000) || signIn.exitStatus() != QProcess::NormalExit || signIn.exitCode() != 0) {
+            std::fprintf(stderr, "startup: signing the home in failed\n");
+            return 1;
+        }
+        runOnce(tesselo, env);   // the start that takes the stored sign-in up
+    }
     std::vector<double> ours, base;
     for (int i = 0; i < runs; ++i) {
         ours.push_back(runOnce(tesselo, env));
@@ -79,6 +123,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double a = median(ours), b = median(base);
-    std::printf("bench startup: %.1f ms; baseline minimal Qt Quick window: %.1f ms; ratio %.2f\n", a, b, a / b);
+    std::printf("bench %s: %.1f ms; baseline minimal Qt Quick window: %.1f ms; ratio %.2f\n",
+                signedIn ? "startup-signed-in" : "startup", a, b, a / b);
+    runner.terminate();
+    runner.waitForFinished(5000);
     return 0;
 }
