@@ -13,6 +13,7 @@
 #include "MyBarrageOverlay.h"
 #include "MsgStore.h"
 #include "MuiscWarpMiddleware.h"
+#include "MusicCloudSelectCtrl.h"
 #include "MusicPage.h"
 #include "MusicWarp.h"
 #include "MyDesktop.h"
@@ -68,7 +69,8 @@
 namespace {
 
 // The WebDAV sheets pick local songs and copy songs into playlists with the song lists' sheets;
-// the add-music sheet of a playlist picks WebDAV songs with the WebDAV picker.
+// the add-music sheet of a playlist picks WebDAV songs with the WebDAV picker and music-cloud
+// songs with the music cloud's.
 void joinSongSheets()
 {
     WebdavBottomSheet::setSelectLocalSongs([] {
@@ -89,6 +91,14 @@ void joinSongSheets()
             if (entry.song())
                 songs << *entry.song();
         co_return songs;
+    };
+    SongPickers_c::musicCloud() = [](std::shared_ptr<MyObj_c<bool>> dedup) {
+        SongSelectOptions_c options;
+        options.multiple = true;
+        options.enableCheckDoDedup = true;
+        options.enableCheckLoadInfo = false;
+        options.reDoDedup = std::move(dedup);
+        return PluginBottomSheet::showSelectMusicCloudSong(std::move(options));
     };
 }
 

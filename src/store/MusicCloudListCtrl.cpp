@@ -419,7 +419,14 @@ void MusicCloudSearchCtrl::setOrigin(MusicCloudListCtrl *origin)
     const MusicCloudListCtrl::Options &given = origin->options();
     MusicCloudListCtrl::Options options;
     options.selected = given.selected;
-    options.onItemTap = given.onItemTap;
+    if (given.onItemTap) {
+        // A picker's tap changes what is drawn selected: the results redraw too.
+        MusicCloudListStore *results = m_store.get();
+        options.onItemTap = [results, tap = given.onItemTap](const MusicCloudListItem_c &row, int index) {
+            tap(row, index);
+            results->update();
+        };
+    }
     options.onPositionTap = given.onPositionTap;
     m_results = std::make_unique<MusicCloudListCtrl>(m_store.get(), std::move(options));
     m_results->setEnableUpload(false);

@@ -58,7 +58,7 @@ public:
 
 // The pickers of the other libraries the add-music sheet imports from: the music cloud's
 // (PluginBottomSheet::showSelectMusicCloudSong) and WebDAV's (WebdavBottomSheet::showSelectPopup).
-// Each is installed by its subsystem; until then its row imports nothing.
+// The program installs them at start (MyApp); while one is not installed its row imports nothing.
 struct SongPickers_c {
     // Several songs, the dedup switch shown over `dedup` (written on confirm), the load-info
     // switch hidden; the chosen songs, or nothing.

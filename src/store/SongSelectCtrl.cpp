@@ -4,31 +4,34 @@
 #include "MyTask.h"
 #include "PlaylistSongs.h"
 
-SongSelectCtrl::SongSelectCtrl(SongSelectOptions_c options, PlaylistLocalLibrary *library, QObject *parent)
+// ---- the selection core ----------------------------------------------------------------------
+
+SongSelection::SongSelection(SongSelectOptions_c options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_dedup(m_options.reDoDedup && m_options.reDoDedup->value.value_or(false))
     , m_loadInfo(m_options.reDoLoadInfo && m_options.reDoLoadInfo->value.value_or(false))
     , m_selected(m_options.startSongs)
-    , m_songs(new PlaylistLocalSongsStore(library, this))
 {
-    for (const SongEntity_c &song : m_selected)
-        if (const std::optional<SongAudioSrc_c> key = keyOf(song))
-            m_keys.insert(*key);
-    // The select-all control compares with what the list shows.
-    connect(m_songs, &MyListBaseStore::countChanged, this, &SongSelectCtrl::selectionChanged);
 }
 
-SongSelectCtrl::~SongSelectCtrl() = default;
+SongSelection::~SongSelection() = default;
 
-std::optional<SongAudioSrc_c> SongSelectCtrl::keyOf(const SongEntity_c &song)
+std::optional<SongAudioSrc_c> SongSelection::keyOf(const SongEntity_c &song) const
 {
     if (song.audio.isEmpty())
         return std::nullopt;
     return song.audio.first();
 }
 
-void SongSelectCtrl::setDedup(bool on)
+void SongSelection::keyStartSongs()
+{
+    for (const SongEntity_c &song : std::as_const(m_selected))
+        if (const std::optional<SongAudioSrc_c> key = keyOf(song))
+            m_keys.insert(*key);
+}
+
+void SongSelection::setDedup(bool on)
 {
     if (m_dedup == on)
         return;
@@ -36,7 +39,7 @@ void SongSelectCtrl::setDedup(bool on)
     emit switchesChanged();
 }
 
-void SongSelectCtrl::setLoadInfo(bool on)
+void SongSelection::setLoadInfo(bool on)
 {
     if (m_loadInfo == on)
         return;
@@ -44,23 +47,24 @@ void SongSelectCtrl::setLoadInfo(bool on)
     emit switchesChanged();
 }
 
-bool SongSelectCtrl::allSelected() const
+bool SongSelection::allSelected() const
 {
-    return !m_selected.isEmpty() && m_selected.size() == m_songs->count();
+    return !m_selected.isEmpty() && m_selected.size() == shownCount();
 }
 
-bool SongSelectCtrl::isSelected(const SongEntity_c &song) const
+bool SongSelection::isSelected(const SongEntity_c &song) const
 {
-    return !song.audio.isEmpty() && m_keys.contains(song.audio.first());
+    const std::optional<SongAudioSrc_c> key = keyOf(song);
+    return key && m_keys.contains(*key);
 }
 
-void SongSelectCtrl::selectionDone()
+void SongSelection::selectionDone()
 {
-    m_songs->update();
+    redraw();
     emit selectionChanged();
 }
 
-void SongSelectCtrl::unselect(const SongEntity_c &song)
+void SongSelection::unselect(const SongEntity_c &song)
 {
     if (const std::optional<SongAudioSrc_c> key = keyOf(song))
         m_keys.remove(*key);
@@ -71,7 +75,7 @@ void SongSelectCtrl::unselect(const SongEntity_c &song)
         }
 }
 
-void SongSelectCtrl::tap(const SongEntity_c &song)
+void SongSelection::tap(const SongEntity_c &song)
 {
     const std::optional<SongAudioSrc_c> key = keyOf(song);
     if (!key) {
@@ -95,46 +99,30 @@ void SongSelectCtrl::tap(const SongEntity_c &song)
     selectionDone();
 }
 
-void SongSelectCtrl::tapRow(int row)
+void SongSelection::tapSelectAll()
 {
-    if (row >= 0 && row < m_songs->count())
-        tap(m_songs->at(row));
-}
-
-void SongSelectCtrl::tapSelectAll()
-{
+    m_keys.clear();
     if (allSelected()) {
-        m_keys.clear();
         m_selected.clear();
     } else {
-        const QList<SongEntity_c> &shown = m_songs->list();
-        m_selected = shown;
-        m_keys.clear();
-        m_keys.reserve(shown.size());
-        for (const SongEntity_c &song : shown)
-            if (!song.audio.isEmpty())
-                m_keys.insert(song.audio.first());
+        m_selected = shownSongs();
+        m_keys.reserve(m_selected.size());
+        for (const SongEntity_c &song : std::as_const(m_selected))
+            if (const std::optional<SongAudioSrc_c> key = keyOf(song))
+                m_keys.insert(*key);
     }
     selectionDone();
 }
 
-void SongSelectCtrl::search(const QString &keyword)
+bool SongSelection::positionWithoutSelection() const
 {
-    m_songs->setKeyword(keyword);
-    emit selectionChanged();
+    if (!m_selected.isEmpty())
+        return false;
+    MyListUi::instance()->toast(QStringLiteral("还没有选择歌曲"));
+    return true;
 }
 
-void SongSelectCtrl::position()
-{
-    if (m_selected.isEmpty()) {
-        MyListUi::instance()->toast(QStringLiteral("还没有选择歌曲"));
-        return;
-    }
-    myDetach(m_songs->scrollToFirstWhen([this](const SongEntity_c &song, int) { return isSelected(song); }),
-             QStringLiteral("scroll to the first chosen song"), PlaylistSongs::mylog());
-}
-
-bool SongSelectCtrl::confirm()
+bool SongSelection::confirm()
 {
     if (m_selected.isEmpty()) {
         MyListUi::instance()->toast(QStringLiteral("请选择歌曲"));
@@ -148,7 +136,7 @@ bool SongSelectCtrl::confirm()
     return true;
 }
 
-QObject *SongSelectCtrl::makeSelectedList()
+QObject *SongSelection::makeSelectedList()
 {
     if (m_selectedList)
         m_selectedList->deleteLater();
@@ -174,7 +162,7 @@ QObject *SongSelectCtrl::makeSelectedList()
     o.onEditSave = MyListCtrlBtn_c<MySongListStore::EditHook>::hidden();
     o.onEditCancel = MyListCtrlBtn_c<MySongListStore::EditHook>::hidden();
     o.onReflush = MyListEvent_c<MyListCtrlBase::AsyncFn>{MyListEventState_e::Disable, {}};
-    QPointer<SongSelectCtrl> self(this);
+    QPointer<SongSelection> self(this);
     o.onRemoveDo = MyListCtrlBtn_c<std::function<QCoro::Task<bool>(QList<int>)>>::shown([self](QList<int> rows) -> QCoro::Task<bool> {
         if (!self)
             co_return false;
@@ -185,9 +173,9 @@ QObject *SongSelectCtrl::makeSelectedList()
     return m_selectedList;
 }
 
-PlaylistSongs *SongSelectCtrl::selectedList() const { return m_selectedList; }
+PlaylistSongs *SongSelection::selectedList() const { return m_selectedList; }
 
-void SongSelectCtrl::subtractSelectedRow(int row)
+void SongSelection::subtractSelectedRow(int row)
 {
     if (!m_selectedStore || row < 0 || row >= m_selectedStore->count())
         return;
@@ -199,7 +187,7 @@ void SongSelectCtrl::subtractSelectedRow(int row)
     selectionDone();
 }
 
-QCoro::Task<bool> SongSelectCtrl::removeSelectedRows(QList<int> rows)
+QCoro::Task<bool> SongSelection::removeSelectedRows(QList<int> rows)
 {
     if (!m_selectedStore)
         co_return false;
@@ -214,4 +202,43 @@ QCoro::Task<bool> SongSelectCtrl::removeSelectedRows(QList<int> rows)
     m_selectedStore->update();
     selectionDone();
     co_return false;
+}
+
+// ---- the local-song picker -------------------------------------------------------------------
+
+SongSelectCtrl::SongSelectCtrl(SongSelectOptions_c options, PlaylistLocalLibrary *library, QObject *parent)
+    : SongSelection(std::move(options), parent)
+    , m_songs(new PlaylistLocalSongsStore(library, this))
+{
+    keyStartSongs();
+    // The select-all control compares with what the list shows.
+    connect(m_songs, &MyListBaseStore::countChanged, this, &SongSelection::selectionChanged);
+}
+
+SongSelectCtrl::~SongSelectCtrl() = default;
+
+int SongSelectCtrl::shownCount() const { return m_songs->count(); }
+
+QList<SongEntity_c> SongSelectCtrl::shownSongs() const { return m_songs->list(); }
+
+void SongSelectCtrl::redraw() { m_songs->update(); }
+
+void SongSelectCtrl::tapRow(int row)
+{
+    if (row >= 0 && row < m_songs->count())
+        tap(m_songs->at(row));
+}
+
+void SongSelectCtrl::search(const QString &keyword)
+{
+    m_songs->setKeyword(keyword);
+    emit selectionChanged();
+}
+
+void SongSelectCtrl::position()
+{
+    if (positionWithoutSelection())
+        return;
+    myDetach(m_songs->scrollToFirstWhen([this](const SongEntity_c &song, int) { return isSelected(song); }),
+             QStringLiteral("scroll to the first chosen song"), PlaylistSongs::mylog());
 }

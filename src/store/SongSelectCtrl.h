@@ -20,12 +20,11 @@ public:
     virtual void pickPosition() = 0;
 };
 
-// One opening of the local-song picker "选择本地歌曲" (SongBottomSheet::showSelectLocalSong).
-//
-// Selection: the songs chosen, in the order chosen (`selected`), and the set of their keys. A
-// song's key is its first audio source, value and info together (the equality of its text form,
-// hashed without building the text), so songs whose first sources are equal share one; a song without an audio source has none and is never
-// drawn selected (a start song without one is in the list but not in the set).
+// The selection core of the song pickers (the local-song picker here, the music cloud's
+// MusicCloudSelectCtrl): the options, the two switches, the songs chosen in the order chosen
+// (`selected`) and the set of their keys. A song's key is its first audio source (keyOf; a
+// picker may read less of it), so songs whose keys are equal are chosen together; a song
+// without one is never drawn selected (a start song without one is chosen but not in the set).
 //
 //   tap, single     the song's key chosen: nothing chosen; else only this song
 //   tap, several    chosen: its key goes and the first chosen song with the same sources leaves
@@ -36,9 +35,9 @@ public:
 //                   holders (only those given)
 //   cancel          no result, the holders untouched
 //
-// The list shown is `songs` (the local library, or the songs a search keeps); the selected-songs
-// sheet ("已选择的歌曲") is a song list over a copy of the selection in edit mode (makeSelectedList).
-class SongSelectCtrl : public QObject, public SongPickHooks_i {
+// The selected-songs sheet ("已选择的歌曲") is a song list over a copy of the selection in edit
+// mode (makeSelectedList). A picker says what its list shows and how it redraws.
+class SongSelection : public QObject, public SongPickHooks_i {
     Q_OBJECT
     Q_PROPERTY(bool multiple READ multiple CONSTANT)
     Q_PROPERTY(bool enableCheckDoDedup READ enableCheckDoDedup CONSTANT)
@@ -47,13 +46,10 @@ class SongSelectCtrl : public QObject, public SongPickHooks_i {
     Q_PROPERTY(bool loadInfo READ loadInfo WRITE setLoadInfo NOTIFY switchesChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectionChanged)
-    Q_PROPERTY(PlaylistLocalSongsStore *songs READ songs CONSTANT)
 
 public:
-    explicit SongSelectCtrl(SongSelectOptions_c options = {}, PlaylistLocalLibrary *library = nullptr, QObject *parent = nullptr);
-    ~SongSelectCtrl() override;
-
-    static std::optional<SongAudioSrc_c> keyOf(const SongEntity_c &song);
+    explicit SongSelection(SongSelectOptions_c options, QObject *parent = nullptr);
+    ~SongSelection() override;
 
     bool multiple() const { return m_options.multiple; }
     bool enableCheckDoDedup() const { return m_options.enableCheckDoDedup; }
@@ -64,20 +60,20 @@ public:
     void setLoadInfo(bool on);
     int selectedCount() const { return int(m_selected.size()); }
     const QList<SongEntity_c> &selected() const { return m_selected; }
-    // The select-all control reads "取消全选": something chosen, as many songs as the list shows.
+    // The select-all control reads "取消全选": something chosen, as many songs as the list shows
+    // rows.
     bool allSelected() const;
-    PlaylistLocalSongsStore *songs() const { return m_songs; }
     const std::optional<QList<SongEntity_c>> &result() const { return m_result; }
 
     bool isSelected(const SongEntity_c &song) const;
     void tap(const SongEntity_c &song);
-    Q_INVOKABLE void tapRow(int row);
+    Q_INVOKABLE virtual void tapRow(int row) = 0;
     Q_INVOKABLE void tapSelectAll();
-    // Enter or the search button: the list shows the library's songs passing the keyword.
-    Q_INVOKABLE void search(const QString &keyword);
+    // Enter or the search button: the list shows what passes the keyword.
+    Q_INVOKABLE virtual void search(const QString &keyword) = 0;
     // The list's position control: "还没有选择歌曲" when nothing is chosen, else the list goes to
     // the first chosen song it shows.
-    Q_INVOKABLE void position();
+    Q_INVOKABLE virtual void position() = 0;
     // " 确定 ": false (and the toast) when nothing is chosen.
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel() { m_result.reset(); }
@@ -98,9 +94,23 @@ signals:
     void switchesChanged();
     void selectionChanged();
 
+protected:
+    // The key a song is chosen by (none: it cannot be chosen): its first audio source.
+    virtual std::optional<SongAudioSrc_c> keyOf(const SongEntity_c &song) const;
+    bool hasKey(const SongAudioSrc_c &key) const { return m_keys.contains(key); }
+    // The number of rows the list shows, and the songs of those that can be chosen, in order.
+    virtual int shownCount() const = 0;
+    virtual QList<SongEntity_c> shownSongs() const = 0;
+    // Redraws the list (its selected marks).
+    virtual void redraw() = 0;
+    // Keys the start songs; a picker's constructor calls it once its keyOf is in place.
+    void keyStartSongs();
+    // The toast "还没有选择歌曲" when nothing is chosen: true then.
+    bool positionWithoutSelection() const;
+    void selectionDone();
+
 private:
     void unselect(const SongEntity_c &song);
-    void selectionDone();
 
     SongSelectOptions_c m_options;
     bool m_dedup = false;
@@ -108,7 +118,32 @@ private:
     QList<SongEntity_c> m_selected;
     QSet<SongAudioSrc_c> m_keys;
     std::optional<QList<SongEntity_c>> m_result;
-    PlaylistLocalSongsStore *m_songs;
     QPointer<PlaylistSongs> m_selectedList;
     MySongListStore *m_selectedStore = nullptr;
+};
+
+// One opening of the local-song picker "选择本地歌曲" (SongBottomSheet::showSelectLocalSong): the
+// selection core over the local library's songs (`songs`, or the songs a search keeps); a song's
+// key is its whole first audio source, value and info (hashed without building its text).
+class SongSelectCtrl : public SongSelection {
+    Q_OBJECT
+    Q_PROPERTY(PlaylistLocalSongsStore *songs READ songs CONSTANT)
+
+public:
+    explicit SongSelectCtrl(SongSelectOptions_c options = {}, PlaylistLocalLibrary *library = nullptr, QObject *parent = nullptr);
+    ~SongSelectCtrl() override;
+
+    PlaylistLocalSongsStore *songs() const { return m_songs; }
+
+    void tapRow(int row) override;
+    void search(const QString &keyword) override;
+    void position() override;
+
+protected:
+    int shownCount() const override;
+    QList<SongEntity_c> shownSongs() const override;
+    void redraw() override;
+
+private:
+    PlaylistLocalSongsStore *m_songs;
 };

@@ -11,7 +11,11 @@ import Tesselo.Components
 // buttons " 取消 " and " 确定 ". Header, list and buttons in a column below a view ratio of 1; from
 // 1 up the list beside the header over the buttons. A tap outside the input removes its focus.
 //
-// Properties: select (the SongSelectCtrl), sheet (set by the sheet frame).
+// The music cloud's picker is this sheet over its own list (MusicCloudSelectSheet): the header,
+// the buttons and the chosen songs' sheet work on any SongSelection.
+//
+// Properties: select (the SongSelectCtrl), sheet (set by the sheet frame), listView (the list
+// of songs to choose from; the local songs by default), listFirst (wide: the list on the left).
 Item {
     id: content
     objectName: "localSongSelectSheet"
@@ -19,6 +23,8 @@ Item {
     property var sheet: null
     property var select: null
     property Item inputItem: null
+    property Component listView: localSongs
+    property bool listFirst: true
 
     MyTextHolder { id: keyword }
 
@@ -157,11 +163,25 @@ Item {
         }
     }
 
-    component Songs: PlaylistLocalSongs {
-        objectName: "selectSongs"
-        enableCheck: false
-        songs: content.select ? content.select.songs : null
-        picker: content.select
+    Component {
+        id: localSongs
+        PlaylistLocalSongs {
+            objectName: "selectSongs"
+            enableCheck: false
+            songs: content.select ? content.select.songs : null
+            picker: content.select
+        }
+    }
+    Component {
+        id: panel
+        Column {
+            Header { width: parent.width }
+            Item {
+                width: parent.width
+                height: MyScreen.u(180)
+                Buttons { anchors.centerIn: parent }
+            }
+        }
     }
 
     MyAdaptiveVHLayout {
@@ -170,7 +190,11 @@ Item {
         narrowBody: Component {
             Column {
                 Header { id: top; width: parent.width }
-                Songs { width: parent.width; height: parent.height - top.height - buttons.height }
+                Loader {
+                    width: parent.width
+                    height: parent.height - top.height - buttons.height
+                    sourceComponent: content.listView
+                }
                 Item {
                     id: buttons
                     width: parent.width
@@ -179,19 +203,8 @@ Item {
                 }
             }
         }
-        wideBody: Component {
-            Songs {}
-        }
-        wideSecondaryBody: Component {
-            Column {
-                Header { width: parent.width }
-                Item {
-                    width: parent.width
-                    height: MyScreen.u(180)
-                    Buttons { anchors.centerIn: parent }
-                }
-            }
-        }
+        wideBody: content.listFirst ? content.listView : panel
+        wideSecondaryBody: content.listFirst ? panel : content.listView
     }
 
     // The chosen songs: a song list in edit mode over a copy of the selection; "subtract" on a row
