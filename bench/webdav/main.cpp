@@ -12,6 +12,7 @@
 //                               answers through the media relay) to its first audio frame, against
 //                               mpv on the same Digest address; medians of 7.
 #include "DataBaseStore.h"
+#include "../support/BenchHome.h"
 #include "../open-to-audio/MpvFirstAudio.h"
 #include "GlobalStore.h"
 #include "MyAudioPlayer.h"
@@ -55,18 +56,6 @@ WebdavEntity_c connection()
     w.username = user();
     w.passwd = password();
     return w;
-}
-
-// The resident set and its peak, in MiB (the peak can be reset through clear_refs).
-double residentMib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
 }
 
 QCoro::Task<double> curlMs(QStringList args)
@@ -154,19 +143,15 @@ QCoro::Task<int> upload()
     std::vector<double> ours, theirs;
     double growth = 0;
     for (int run = 0; run < 3; ++run) {
-        // Resets the peak resident set (Linux: "5" to clear_refs).
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
-        const double before = residentMib("VmRSS:");
+        benchResetPeak();
+        const double before = benchResidentMib("VmRSS:");
         auto device = std::make_shared<QFile>(file);
         device->open(QIODevice::ReadOnly);
         QElapsedTimer t;
         t.start();
         const auto src = co_await WebdavStore::to()->uploadWebdavFile(connection(), QStringLiteral("/up/ours.bin"), device, {});
         const double ms = t.nsecsElapsed() / 1e6;
-        growth = std::max(growth, residentMib("VmHWM:") - before);
+        growth = std::max(growth, benchResidentMib("VmHWM:") - before);
         if (!src) {
             std::fprintf(stderr, "the upload failed\n");
             co_return 1;
@@ -245,9 +230,7 @@ int main(int argc, char *argv[])
 {
     // A home of its own: the program makes its database there, as on a first start.
     QTemporaryDir home;
-    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(var, (home.path() + u'/' + QString::fromLatin1(var)).toUtf8());
-    qunsetenv("XDG_DOCUMENTS_DIR");
+    benchOwnHome(home);
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (env("TESSELO_WEBDAV_HTTP").isEmpty()) {
