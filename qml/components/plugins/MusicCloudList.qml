@@ -103,14 +103,15 @@ Item {
         }
     }
 
-    // 320 units in list layout, 1200 in grid; covers when song lists show them.
+    // 160 units in list layout, 600 in grid (a grid cell is at most 600 wide, as in the song
+    // lists); covers when song lists show them.
     Component {
         id: cover
         Item {
             id: pic
             property var item
             property bool grid
-            readonly property real s: grid ? 1200 : 320
+            readonly property real s: grid ? 600 : 160
             readonly property bool showCover: MyListEnv.isShowIconInSongs && !!item && item.isFile
             readonly property bool none: !!item && item.isFile && !MyListEnv.isShowIconInSongs && !grid
             readonly property real radius: grid ? MyScreen.u(100) : MyScreen.u(80)
