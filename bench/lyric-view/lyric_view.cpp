@@ -4,79 +4,23 @@
 // the same: every 0.5 s the next line highlighted (larger, in the main colour) and brought to the
 // same place in 300 ms. Each side settles for 2 s first; the figure is the process's CPU time
 // (user + system) over the 20 s.
-#include "GlobalStore.h"
-#include "LyricStore.h"
-#include "MyRouteQml.h"
-#include "MyViewSetup.h"
-#include "SettingStore.h"
-#include "ThemeStore.h"
+#include "LyricBenchView.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <sys/resource.h>
-
-#include <cstdio>
 #include <functional>
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 
 namespace {
 
+using namespace lyricbench;
+
 constexpr int settleMs = 2000;
 constexpr int measureMs = 20000;
 constexpr int stepMs = 500;
-
-double cpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
-    return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
-void wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-std::unique_ptr<QQuickView> show(QQmlEngine *engine, const QString &body)
-{
-    auto view = std::make_unique<QQuickView>(engine, nullptr);
-    const QString qml = QStringLiteral(R"(import QtQuick
-import Tesselo.Stores
-import Tesselo.View
-import Tesselo.Components
-Item {
-    width: 1000; height: 760
-    Component.onCompleted: { MyScreen.windowWidth = width; MyScreen.windowHeight = height }
-    Rectangle { anchors.fill: parent; color: ThemeStore.mytheme.backgroundColor }
-    %1
-})").arg(body);
-    auto *component = new QQmlComponent(engine, view.get());
-    component->setData(qml.toUtf8(), QUrl());
-    QObject *root = component->create(view->rootContext());
-    if (!root) {
-        std::fprintf(stderr, "lyric-view: %s\n", qPrintable(component->errorString()));
-        return nullptr;
-    }
-    view->setContent(component->url(), component, root);
-    view->resize(1000, 760);
-    view->show();
-    return view;
-}
 
 // CPU time over the measure while `step` runs every 0.5 s.
 double measure(const std::function<void()> &step)
@@ -98,22 +42,8 @@ double measure(const std::function<void()> &step)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    auto *theme = new ThemeStore();
-    auto *settings = new SettingStore();
-    auto *lyric = new LyricStore();
-    for (auto [store, name] : {std::pair<MyStore *, const char *>{theme, "ThemeStore"}, {settings, "SettingStore"},
-                               {lyric, "LyricStore"}}) {
-        QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
-        qmlRegisterSingletonInstance("Tesselo.Stores", 1, 0, name, store);
-        store->baseInitDo(true);
-    }
-    MyStoreRegistry::put(theme);
-    MyStoreRegistry::put(settings);
-    MyStoreRegistry::put(lyric);
-    myRegisterRouteQml();
-    auto *engine = new QQmlEngine(&app);
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    myInstallViewProviders(*engine);
+    LyricStore *lyric = nullptr;
+    QQmlEngine *engine = startStores(app, lyric);
 
     // 200 lines, half a second apart, some long enough to wrap.
     LyricSrcEntity_c text;
@@ -124,7 +54,7 @@ int main(int argc, char *argv[])
 
     double ours = 0;
     {
-        std::unique_ptr<QQuickView> view = show(engine, QStringLiteral("LyricList { anchors.fill: parent }"));
+        std::unique_ptr<QQuickView> view = show(engine, QStringLiteral("LyricList { anchors.fill: parent }"), "lyric-view");
         if (!view)
             return 1;
         double position = 1;
@@ -176,7 +106,7 @@ int main(int argc, char *argv[])
                     color: index === list.lit ? "black" : "gray"
                 }
             }
-        })"));
+        })"), "lyric-view");
         if (!view)
             return 1;
         QObject *list = view->rootObject()->findChild<QObject *>(QStringLiteral("bare"));

@@ -4,6 +4,7 @@
 #include "SongListViews.h"
 #include "WebdavViews.h"
 #include "MusicCloudViews.h"
+#include "LyricEditViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -272,6 +273,7 @@ void MyApp::registerViewTypes()
     myRegisterSongListViewTypes();
     myRegisterWebdavViewTypes();
     myRegisterMusicCloudViewTypes();
+    myRegisterLyricEditViewTypes();
     qmlRegisterSingletonType<MyApp>("Tesselo.App", 1, 0, "MyApp", [](QQmlEngine *, QJSEngine *) {
         MyApp *app = MyApp::instance();
         QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);

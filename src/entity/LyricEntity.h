@@ -11,6 +11,7 @@
 #include "MySrcInfo.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -137,3 +138,6 @@ struct LyricEntity_c {
 };
 // Moved as bytes when a list grows or sorts: every member is Qt's own, or an optional of one.
 Q_DECLARE_TYPEINFO(LyricEntity_c, Q_RELOCATABLE_TYPE);
+
+// A lyric record as a route argument (the timing editor's).
+Q_DECLARE_METATYPE(LyricEntity_c)

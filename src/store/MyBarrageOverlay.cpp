@@ -49,3 +49,11 @@ void MyBarrageOverlay::sendDesktopAppendInfo()
 bool MyBarrageOverlay::initDone() { return g_initDone; }
 
 bool MyBarrageOverlay::storedOn() { return g_storedOn; }
+
+namespace {
+int g_styleNotifications = 0;
+}
+
+void MyBarrageOverlay::notifyStyleChanged() { ++g_styleNotifications; }
+
+int MyBarrageOverlay::styleNotifications() { return g_styleNotifications; }

@@ -24,6 +24,11 @@ public:
     static void sendDesktopAppendInfo();
     static QString appendInfoText(const QString &name, const QString &artist);
 
+    // A style of the floating lyric may have changed (its style page closed): the overlay would
+    // redraw; here it only counts the notifications (for the tests).
+    static void notifyStyleChanged();
+    static int styleNotifications();
+
     // Whether init ran in this run, and whether it found the switch on (for the tests).
     static bool initDone();
     static bool storedOn();

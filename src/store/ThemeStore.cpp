@@ -137,8 +137,10 @@ QCoro::Task<> ThemeStore::initDo()
         setLyricStatuBarStyle(MyLyricStatuBarStyle_c::fromJsonStr(*text));
     if (const auto text = row(rowLyricDesktopStyle))
         setLyricDesktopStyle(MyLyricDesktopStyle_c::fromJsonStr(*text));
-    if (const auto text = row(rowLyricScrollStyle))
+    if (const auto text = row(rowLyricScrollStyle)) {
         m_lyricScrollStyle = MyLyricScrollStyle_c::fromJsonStr(*text);
+        emit lyricScrollStyleChanged();
+    }
 
     if (row(rowNightImageForeground) == QStringLiteral("false"))
         setEnableNightImageForegroundColor(false, false);
@@ -308,6 +310,7 @@ void ThemeStore::setLyricBarrageStyle(MyLyricBarrageStyle_c style)
 {
     m_lyricBarrageStyle = std::move(style);
     update();
+    emit lyricBarrageStyleChanged();
     writeRow(rowLyricBarrageStyle, m_lyricBarrageStyle.toString());
 }
 
@@ -315,6 +318,7 @@ void ThemeStore::setLyricStatuBarStyle(MyLyricStatuBarStyle_c style)
 {
     m_lyricStatuBarStyle = std::move(style);
     update();
+    emit lyricStatuBarStyleChanged();
     writeRow(rowLyricStatuBarStyle, m_lyricStatuBarStyle.toString());
 }
 
@@ -322,12 +326,14 @@ void ThemeStore::setLyricDesktopStyle(MyLyricDesktopStyle_c style)
 {
     m_lyricDesktopStyle = std::move(style);
     update();
+    emit lyricDesktopStyleChanged();
     writeRow(rowLyricDesktopStyle, m_lyricDesktopStyle.toString());
 }
 
 void ThemeStore::saveLyricScrollStyle()
 {
     update();
+    emit lyricScrollStyleChanged();
     writeRow(rowLyricScrollStyle, m_lyricScrollStyle.toString());
 }
 

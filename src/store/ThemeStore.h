@@ -161,6 +161,11 @@ public:
                             rowLightCustomTheme = 1210023, rowNightCustomTheme = 1210024;
 
 signals:
+    // One notification per lyric style record, after its setter (or save) stored it.
+    void lyricScrollStyleChanged();
+    void lyricDesktopStyleChanged();
+    void lyricStatuBarStyleChanged();
+    void lyricBarrageStyleChanged();
     void iconColorChanged();
     void weatherTypeChanged();
 

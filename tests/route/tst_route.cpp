@@ -52,6 +52,7 @@ private slots:
         QCOMPARE(guards("/serverManage/app/version"), QStringList{"UserInfoMiddleware_c"});
         QVERIFY(guards("/serverManage/app/download").isEmpty());
         QCOMPARE(guards("/user/login"), QStringList{"LoginMiddleware_c"});
+        QCOMPARE(guards("/setting/lyric/barrageStyle"), QStringList{"LyricBarrageStyleMiddleware_c"});
         const MyRoutePage_c *warp = MyRoute_c::find("/musicWarp");
         QVERIFY(warp->constant && !warp->opaque && warp->transition == MyRouteTransition_e::FromBottom);
         QVERIFY(MyRoute_c::find("/unknown")->constant);

@@ -4,8 +4,15 @@
 // the start-page sheet chooses and clears; a user's way from the drawer reaches every page; a
 // night theme, a custom colour and a larger scale show in the window. With TESSELO_SHOTS set to a
 // folder, each page leaves screenshots there in a light and a night theme.
+#include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "LyricStore.h"
+#include "LyricSrcEditList.h"
+#include "MyBarrageOverlay.h"
+#include "MyColorSheet.h"
+#include "MyDragThrottle.h"
+#include "PopupTestUtil.h"
+#include "SingletionDBManager.h"
 #include "MyPopup.h"
 #include "MyApp.h"
 #include "MyGraphicsApi.h"
@@ -388,7 +395,9 @@ private slots:
             {"/setting/ui/windowPadding", "windowPaddingPage"}, {"/setting/systemPermission", "permissionPage"},
             {"/setting/about", "aboutPage"}, {"/setting/openSourceLicense", "openSourceLicensePage"},
             {"/setting/hideSetting", "hideSettingPage"}, {"/setting/theme/editCustom", "editCustomTheme"},
-            {"/setting/lyric", "lyricSettingPage"}};
+            {"/setting/lyric", "lyricSettingPage"}, {"/setting/lyric/scrollStyle", "lyricScrollStylePage"},
+            {"/setting/lyric/desktopStyle", "lyricDesktopStylePage"}, {"/setting/lyric/statuBarStyle", "lyricStatuBarStylePage"},
+            {"/setting/lyric/barrageStyle", "lyricBarrageStylePage"}, {"/lyric/srcEditList", "lyricSrcEditListPage"}};
         for (const auto &[route, page] : pages) {
             QTest::addRow("%s narrow", qPrintable(route)) << route << QSize(540, 960) << page;
             QTest::addRow("%s wide", qPrintable(route)) << route << QSize(1280, 720) << page;
@@ -467,6 +476,197 @@ private slots:
         QTRY_COMPARE(find(QStringLiteral("offsetCaption"), editor)->property("text").toString(), QStringLiteral("延后"));
         clickAt(find(QStringLiteral("stepReset"), editor));
         QTRY_COMPARE(lyric->offSetTime(), 0.0);
+    }
+
+    // The stored text of a settings row (writes are not awaited: callers wait for it).
+    static std::optional<QString> row(qint64 id)
+    {
+        return QCoro::waitFor(GlobalStore::database_s()->singletion->getValues(QList<qint64>{id})).value(0);
+    }
+    QQuickItem *block(const QString &field) { return find(QStringLiteral("styleBlock_") + field); }
+    void tapIn(const QString &field, const QString &button)
+    {
+        QQuickItem *b = block(field);
+        QVERIFY2(b, qPrintable(field));
+        scrollTo(b);
+        settle();
+        clickAt(find(button, b));
+    }
+    // A drag along a position bar on the throttle's own clock: the press reports at once, the
+    // moves only when their interval has passed, the newest position then.
+    void dragBar(const QString &field, qreal fromX, qreal toX, const std::function<double()> &stored)
+    {
+        QQuickItem *b = block(field);
+        QVERIFY2(b, qPrintable(field));
+        scrollTo(b);
+        settle();
+        QQuickItem *bar = find(QStringLiteral("positionBar"), b);
+        QVERIFY(bar);
+        auto *throttle = bar->property("throttle").value<MyDragThrottle *>();
+        QVERIFY(throttle);
+        QList<std::function<void()>> due;
+        throttle->setScheduler([&due](int, std::function<void()> fn) { due << std::move(fn); });
+        const auto at = [&](qreal fx) { return bar->mapToScene(QPointF(bar->width() * fx, bar->height() / 2)).toPoint(); };
+        QTest::mousePress(m_view, Qt::LeftButton, {}, at(fromX));
+        const double afterPress = stored();
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(m_view, at(fromX + (toX - fromX) * i / 5));
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, at(toX));
+        // Nothing of the moves was reported before the interval ran out.
+        QCOMPARE(stored(), afterPress);
+        QVERIFY(!due.isEmpty());
+        const auto run = due;
+        due.clear();
+        for (const auto &fn : run)
+            fn();
+        throttle->setScheduler({});
+    }
+
+    // The style pages through their controls: the setters' clamps, the position bars' drags on
+    // an injected clock, a colour stored at its pick, the reset to none, the rows' texts with
+    // their reals, and the barrage page's guard when it closes.
+    void lyricStylePages()
+    {
+        MyLyricDesktopStyle_c desktop;
+        desktop.lyricNum = 7;
+        desktop.fontSize = 98;
+        m_theme->setLyricDesktopStyle(desktop);
+        startRoute(QStringLiteral("/setting/lyric/desktopStyle"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("lyricDesktopStylePage")));
+        tapIn(QStringLiteral("lyricNum"), QStringLiteral("stepPlus"));
+        QTest::qWait(300);
+        QCOMPARE(m_theme->lyricDesktopStyle().lyricNum, 7);
+        QCOMPARE(find(QStringLiteral("stepValue"), block(QStringLiteral("lyricNum")))->property("text").toString(), QStringLiteral(" 7 句 "));
+        tapIn(QStringLiteral("lyricNum"), QStringLiteral("stepValue"));
+        QTRY_COMPARE(m_theme->lyricDesktopStyle().lyricNum, 2);
+        tapIn(QStringLiteral("lyricNum"), QStringLiteral("stepMinus"));
+        QTRY_COMPARE(m_theme->lyricDesktopStyle().lyricNum, 1);
+        tapIn(QStringLiteral("lyricNum"), QStringLiteral("stepMinus"));
+        QTest::qWait(300);
+        QCOMPARE(m_theme->lyricDesktopStyle().lyricNum, 1);
+        tapIn(QStringLiteral("fontSize"), QStringLiteral("stepPlus"));
+        QTRY_COMPARE(m_theme->lyricDesktopStyle().fontSize, 99.0);
+        dragBar(QStringLiteral("paddingSize"), 0.1, 0.5, [this] { return m_theme->lyricDesktopStyle().paddingSize; });
+        QTRY_VERIFY2(qAbs(m_theme->lyricDesktopStyle().paddingSize - 100) < 10, qPrintable(QString::number(m_theme->lyricDesktopStyle().paddingSize)));
+        // The row holds the record's JSON, its sizes as reals, and reads back as the record.
+        QTRY_VERIFY(row(ThemeStore::rowLyricDesktopStyle).value_or(QString()).contains(QStringLiteral("\"fontSize\":99.0")));
+        QCOMPARE(MyLyricDesktopStyle_c::fromJsonStr(*row(ThemeStore::rowLyricDesktopStyle)), m_theme->lyricDesktopStyle());
+
+        // A colour is stored at its pick; leaving the sheet keeps it.
+        QQuickItem *colourRow = find(QStringLiteral("styleRow_fontColor"));
+        scrollTo(colourRow);
+        settle();
+        clickAt(colourRow, 0.3);
+        QTRY_VERIFY(topCall<MyColorSheet_c>());
+        topCall<MyColorSheet_c>()->setColor(QColor(0xFF, 0x11, 0x22));
+        QTRY_COMPARE(m_theme->lyricDesktopStyle().fontColor, MyLyricColor(0xFFFF1122));
+        nav()->close(QVariant());
+        QTRY_VERIFY(!topCall<MyColorSheet_c>());
+        QCOMPARE(m_theme->lyricDesktopStyle().fontColor, MyLyricColor(0xFFFF1122));
+        QTRY_VERIFY(row(ThemeStore::rowLyricDesktopStyle).value_or(QString()).contains(QStringLiteral("\"fontColor\":4294906146")));
+        nav()->reset();
+        QTRY_VERIFY(settled());
+
+        MyLyricStatuBarStyle_c bar;
+        bar.fontSize = 99;
+        m_theme->setLyricStatuBarStyle(bar);
+        startRoute(QStringLiteral("/setting/lyric/statuBarStyle"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("lyricStatuBarStylePage")));
+        tapIn(QStringLiteral("fontSize"), QStringLiteral("stepPlus"));
+        QTest::qWait(300);
+        QCOMPARE(m_theme->lyricStatuBarStyle().fontSize, 99.0);
+        dragBar(QStringLiteral("widthPercent"), 0.5, 1.3, [this] { return m_theme->lyricStatuBarStyle().widthPercent; });
+        QTRY_COMPARE(m_theme->lyricStatuBarStyle().widthPercent, 1.0);
+        nav()->reset();
+        QTRY_VERIFY(settled());
+
+        const int notified = MyBarrageOverlay::styleNotifications();
+        startRoute(QStringLiteral("/setting/lyric/barrageStyle"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("lyricBarrageStylePage")));
+        dragBar(QStringLiteral("vBarrageDy"), 0.5, 1.3, [this] { return m_theme->lyricBarrageStyle().vBarrageDy; });
+        QTRY_COMPARE(m_theme->lyricBarrageStyle().vBarrageDy, 0.9);
+        dragBar(QStringLiteral("hBarrageHight"), 0.5, -0.3, [this] { return m_theme->lyricBarrageStyle().hBarrageHight; });
+        QTRY_COMPARE(m_theme->lyricBarrageStyle().hBarrageHight, 0.1);
+        QCOMPARE(MyBarrageOverlay::styleNotifications(), notified);
+        clickAt(find(QStringLiteral("backButton")));
+        QTRY_COMPARE(MyBarrageOverlay::styleNotifications(), notified + 1);
+        QTRY_VERIFY(settled());
+
+        // The scroll page's reset: asked first, then none, shown as "默认".
+        m_theme->lyricScrollStyleRef().fontColor = 0xFFFF0000;
+        m_theme->saveLyricScrollStyle();
+        startRoute(QStringLiteral("/setting/lyric/scrollStyle"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("lyricScrollStylePage")));
+        colourRow = find(QStringLiteral("styleRow_fontColor"));
+        scrollTo(colourRow);
+        settle();
+        QVERIFY(!find(QStringLiteral("colourDefault"), colourRow));
+        clickAt(find(QStringLiteral("colourReset"), colourRow));
+        QTRY_VERIFY(find(QStringLiteral("alertConfirm")));
+        QCOMPARE(find(QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("是否恢复默认字体颜色"));
+        clickAt(find(QStringLiteral("alertConfirm")));
+        QTRY_COMPARE(m_theme->lyricScrollStyle().fontColor, MyLyricColor());
+        QTRY_VERIFY(find(QStringLiteral("colourDefault"), find(QStringLiteral("styleRow_fontColor"))));
+        QCOMPARE(find(QStringLiteral("colourDefault"), find(QStringLiteral("styleRow_fontColor")))->property("text").toString(), QStringLiteral("默认"));
+        QTRY_VERIFY(row(ThemeStore::rowLyricScrollStyle).value_or(QString()).contains(QStringLiteral("\"fontColor\":null")));
+        QVERIFY(LyricStore::to()->scrollStyle().value(QStringLiteral("fontColor")).isNull());
+        // A size step clamps a stored size above the limit.
+        m_theme->lyricScrollStyleRef().fontSize = 200;
+        m_theme->saveLyricScrollStyle();
+        tapIn(QStringLiteral("fontSize"), QStringLiteral("sizePlus"));
+        QTRY_COMPARE(m_theme->lyricScrollStyle().fontSize, 150.0);
+        m_theme->lyricScrollStyleRef() = MyLyricScrollStyle_c();
+        m_theme->saveLyricScrollStyle();
+    }
+
+    // The timing editor in the window: Return through the window stamps (each auto-repeat too),
+    // keypad Enter does nothing, the rows show the times, the time picker changes a line.
+    void lyricEditorPage()
+    {
+        LyricEntity_c record;
+        record.name = QStringLiteral("晴天");
+        for (int i = 0; i < 12; ++i)
+            record.src.lrc << LyricSrcItemEntity_c{i == 4 ? -1.0 : 2.0 + i, QStringLiteral("第%1行 歌词").arg(i + 1)};
+        record.srcAvailable = true;
+        startRoute(QStringLiteral("/lyric/srcEditList"), QVariant::fromValue(record));
+        QTRY_VERIFY(settled() && find(QStringLiteral("lyricSrcEditListPage")));
+        auto *ctrl = qobject_cast<LyricSrcEditListPage *>(find(QStringLiteral("lyricSrcEditListPage"))->property("editCtrl").value<QObject *>());
+        QVERIFY(ctrl);
+        qint64 position = 30000;
+        ctrl->player.positionMs = [&position] { return position += 1250; };
+        ctrl->player.durationMs = [] { return qint64(180000); };
+        QTRY_VERIFY(find(QStringLiteral("lineText0")));
+        settle();
+        shot(QStringLiteral("editor-narrow"));
+
+        QTest::keyPress(m_view, Qt::Key_Return);
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QGuiApplication::sendEvent(m_view, &repeat);
+        }
+        QTest::keyRelease(m_view, Qt::Key_Return);
+        QTest::keyClick(m_view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(ctrl->playIndex(), 3);
+        QCOMPARE(ctrl->store()->at(2).time, 33.75);
+        QTRY_COMPARE(find(QStringLiteral("lineTime2"))->childItems().value(0)->property("text").toString(), QStringLiteral("00:33.75"));
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QCOMPARE(ctrl->playIndex(), 2);
+
+        // The time picker of line 1 (32.500 s): +100 twice, then confirmed.
+        clickAt(find(QStringLiteral("lineTime1")));
+        QTRY_VERIFY(find(QStringLiteral("lyricTimePicker")));
+        settle();
+        shot(QStringLiteral("editor-timepicker"));
+        clickAt(find(QStringLiteral("msPlus")));
+        clickAt(find(QStringLiteral("msPlus")));
+        QTRY_COMPARE(find(QStringLiteral("msValue"))->property("text").toString(), QStringLiteral("700 毫秒"));
+        clickAt(find(QStringLiteral("timeConfirm")));
+        QTRY_COMPARE(ctrl->store()->at(1).time, 32.7);
+        QTRY_VERIFY(!find(QStringLiteral("lyricTimePicker")));
+
+        resize(1280, 720);
+        settle();
+        shot(QStringLiteral("editor-wide"));
     }
 
     // Sheet C: a route is stored; the music home page removes the stored start page.
