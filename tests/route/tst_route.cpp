@@ -25,6 +25,7 @@ private slots:
         MyRoute_c::setMiddleware("UserInfoMiddleware_c", m_userGuard);
         MyRoute_c::setMiddleware("MuiscWarpMiddleware_c", m_warpGuard);
         MyRoute_c::setMiddleware("SearchMiddleware_c", m_searchGuard);
+        MyRoute_c::setMiddleware("LyricBarrageStyleMiddleware_c", std::make_shared<FakeMiddleware>());
     }
     void cleanup()
     {

@@ -604,6 +604,7 @@ private slots:
         clickAt(find(QStringLiteral("colourReset"), colourRow));
         QTRY_VERIFY(find(QStringLiteral("alertConfirm")));
         QCOMPARE(find(QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("是否恢复默认字体颜色"));
+        settle();   // the question has come to rest
         clickAt(find(QStringLiteral("alertConfirm")));
         QTRY_COMPARE(m_theme->lyricScrollStyle().fontColor, MyLyricColor());
         QTRY_VERIFY(find(QStringLiteral("colourDefault"), find(QStringLiteral("styleRow_fontColor"))));
