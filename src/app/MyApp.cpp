@@ -5,6 +5,7 @@
 #include "WebdavViews.h"
 #include "MusicCloudViews.h"
 #include "LyricEditViews.h"
+#include "LyricLibraryViews.h"
 
 #include "AudioStore.h"
 #include "DataBaseStore.h"
@@ -274,6 +275,7 @@ void MyApp::registerViewTypes()
     myRegisterWebdavViewTypes();
     myRegisterMusicCloudViewTypes();
     myRegisterLyricEditViewTypes();
+    myRegisterLyricLibraryViewTypes();
     qmlRegisterSingletonType<MyApp>("Tesselo.App", 1, 0, "MyApp", [](QQmlEngine *, QJSEngine *) {
         MyApp *app = MyApp::instance();
         QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);

@@ -488,7 +488,11 @@ bool PlaylistSongs::applyLyricChoice(int index, const SongLyricChoice_c &choice)
     if (!s || index < 0 || index >= s->count())
         return false;
     SongEntity_c song = s->at(index);
-    if (choice.lrcid < 0) {
+    // By type before lrcid: a local file chosen from a Local binding (the sheet's record made from
+    // a path has lrcid -1) keeps its binding.
+    if (choice.type == 101 && choice.binding.info.type == MySrcType_e::Local) {
+        song.lyric = choice.binding;
+    } else if (choice.lrcid < 0) {
         song.lyric = SongLyricSrc_c();
     } else if (choice.type == -1 || choice.type == 200) {
         song.lyric = choice.binding;

@@ -225,6 +225,8 @@ void FakeLyricService::route(const QByteArray &method, const QString &path, bool
     m_service->on(method, path, [this, path, needsUser, handler](const FakeRequest &r) {
         if (onRequest)
             onRequest(r);
+        if (const qint64 code = refuseNext.take(path))
+            return fail(code);
         switch (m_routeModes.value(path, m_mode)) {
         case Mode::Error5000: return fail(5000);
         case Mode::Unreadable: return FakeReply::text("<html>busy</html>", "application/json");
@@ -272,7 +274,10 @@ ordered_json FakeLyricService::record(const Lyric &l) const
     j["used"] = l.used;
     if (!l.srcInfo.isEmpty())
         j["src_info"] = l.srcInfo.toStdString();
-    j["src_hash"] = nullptr;
+    if (l.srcHash.isEmpty())
+        j["src_hash"] = nullptr;
+    else
+        j["src_hash"] = l.srcHash.toStdString();
     j["created_time"] = l.createdTime;
     j["lasted_time"] = l.lastedTime;
     return j;

@@ -52,6 +52,7 @@ public:
         qint64 used = 0;
         nlohmann::ordered_json src = nlohmann::ordered_json::object();   // the text record
         QString srcInfo;   // sent as "src_info" when not empty (a service must not name files)
+        QString srcHash;   // sent as "src_hash" when not empty (null otherwise)
         bool deleted = false;
         bool locked = false;
         qint64 createdTime = 0;
@@ -75,6 +76,7 @@ public:
     QHash<qint64, Lyric> lyrics;
     QHash<qint64, QList<qint64>> created;   // uid -> lrcids in order
     QList<QUrlQuery> uses;                  // the bodies of /api/lyric/add/use
+    QHash<QString, qint64> refuseNext;      // route -> the code its next request answers (once)
 
     void setMode(Mode mode, const QString &route = QString());
     void setDelay(const QString &route, std::chrono::milliseconds delay) { m_routeDelays.insert(route, delay); }

@@ -1,6 +1,7 @@
 #include "LyricWarp.h"
 
 #include "GlobalStore.h"
+#include "LyricSelectBottomsheet.h"
 #include "LyricStore.h"
 #include "MyLogger.h"
 #include "MyPopup.h"
@@ -73,7 +74,10 @@ void LyricWarp::reload()
     myDetach(reloadLyric(store), QStringLiteral("reload the lyric"), mylog());
 }
 
-void LyricWarp::chooseTemporary() { MyPopup::showSWinToast(invalidLyric); }
+void LyricWarp::chooseTemporary()
+{
+    myDetach(LyricSelectBottomsheet::chooseTemporary(), QStringLiteral("选择临时歌词"), mylog());
+}
 
 void LyricWarp::setOffset(const QVariant &seconds)
 {

@@ -11,8 +11,8 @@ class QJSEngine;
 //
 //   "刷新歌词"          without a current lyric (or with an id below 1) the toast
 //                       "当前使用的歌词无效"; otherwise the lyric is read again: "已刷新" or "刷新失败"
-//   "选择临时歌词"      the lyric selection sheet is not part of the program yet: the same toast as
-//                       an invalid lyric
+//   "选择临时歌词"      the lyric selection sheet over the current binding, searching the song's
+//                       name and artist (LyricSelectBottomsheet::chooseTemporary)
 //   "调整全局歌词时间"  the offset sheet: each change sets the lyric store's global offset (kept to
 //                       ±700 s, stored); the middle button returns it to 0
 //   "自定义样式"        opens "/setting/lyric/scrollStyle"
