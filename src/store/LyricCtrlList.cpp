@@ -8,6 +8,7 @@
 #include "MyTask.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -139,6 +140,12 @@ QCoro::Task<bool> LyricCtrlList::itemEditDo(int index)
         if (LyricStore *store = lyricStoreOrNull())
             co_await store->service()->load_created();
     co_return changed;
+}
+
+void deleteAfterSheet(QObject *state)
+{
+    if (state)
+        QTimer::singleShot(5000, state, &QObject::deleteLater);
 }
 
 QCoro::Task<> showLyricSheet(QString file, QString title, QString key, QObject *obj, bool dismissible)

@@ -125,6 +125,9 @@ private:
     QList<int> m_ticked;   // the store's checks as last seen, in the order of ticking
 };
 
+// Deletes a sheet's state once its view has surely gone (the view reads it while it closes).
+void deleteAfterSheet(QObject *state);
+
 // Opens one of the lyric sheets (qml/components/lyric/<file>) at the maximum sheet size with `obj`
 // as its property `key`; completes when it closes.
 QCoro::Task<> showLyricSheet(QString file, QString title, QString key, QObject *obj, bool dismissible = true);

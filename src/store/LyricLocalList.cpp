@@ -203,8 +203,9 @@ QCoro::Task<> LyricLocalList::load_local(bool doFlush)
         co_return;
     }
     QPointer<LyricStore> lyric(store);
-    LyricScanSheetCtrl sheet(this);
-    co_await scanSheet()(&sheet);
+    auto *sheet = new LyricScanSheetCtrl(this);
+    co_await scanSheet()(sheet);
+    deleteAfterSheet(sheet);
     // The folders were edited in place; stored however the sheet closed.
     if (lyric)
         lyric->local()->save_localLyricConfig();

@@ -40,9 +40,9 @@ QCoro::Task<std::optional<SongLyricSrc_c>> LyricOffsetSheet::showChangeItemOffse
     if (MyStoreRegistry::has<AudioStore>())
         sheet->follow(GlobalStore::audio_s()->player());
     co_await opener()(sheet.get());
-    if (!sheet->confirmed())
-        co_return std::nullopt;
-    co_return sheet->binding();
+    const std::optional<SongLyricSrc_c> answer = sheet->confirmed() ? std::optional(sheet->binding()) : std::nullopt;
+    deleteAfterSheet(sheet.release());
+    co_return answer;
 }
 
 QString LyricOffsetSheet::offsetCaption() const

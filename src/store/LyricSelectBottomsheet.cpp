@@ -33,8 +33,9 @@ LyricSelectBottomsheet::Opener &LyricSelectBottomsheet::opener()
 
 QCoro::Task<> LyricSelectBottomsheet::showSelectLyric(SongLyricSrc_c binding, Confirm onConfirm, QString keyword)
 {
-    auto sheet = std::make_unique<LyricSelectBottomsheet>(std::move(binding), std::move(onConfirm), std::move(keyword));
-    co_await opener()(sheet.get());
+    auto *sheet = new LyricSelectBottomsheet(std::move(binding), std::move(onConfirm), std::move(keyword));
+    co_await opener()(sheet);
+    deleteAfterSheet(sheet);
 }
 
 LyricEntity_c LyricSelectBottomsheet::initialRecord(const SongLyricSrc_c &binding)
@@ -135,7 +136,6 @@ LyricCtrlList *LyricSelectBottomsheet::mineList()
     }
     m_mineList = std::make_unique<LyricCtrlList>(m_mineStore.get(), optionsFor(showMine));
     m_mineList->init();
-    emit listsChanged();
     return m_mineList.get();
 }
 
@@ -146,7 +146,6 @@ LyricCtrlList *LyricSelectBottomsheet::searchList()
     m_searchStore = std::make_unique<LyricListStore>(m_results.value_or(QList<LyricEntity_c>()));
     m_searchList = std::make_unique<LyricCtrlList>(m_searchStore.get(), optionsFor(showSearch));
     m_searchList->init();
-    emit listsChanged();
     return m_searchList.get();
 }
 

@@ -34,8 +34,9 @@ class LyricSelectBottomsheet : public QObject {
     Q_PROPERTY(QString offsetText READ offsetText NOTIFY chosenChanged)
     Q_PROPERTY(bool offsetBusy READ offsetBusy NOTIFY offsetBusyChanged)
     Q_PROPERTY(LyricLocalList *localList READ localList CONSTANT)
-    Q_PROPERTY(LyricCtrlList *mineList READ mineList NOTIFY listsChanged)
-    Q_PROPERTY(LyricCtrlList *searchList READ searchList NOTIFY listsChanged)
+    // Built when first read, then kept.
+    Q_PROPERTY(LyricCtrlList *mineList READ mineList CONSTANT)
+    Q_PROPERTY(LyricCtrlList *searchList READ searchList CONSTANT)
 
 public:
     using Confirm = std::function<void(LyricEntity_c chosen, SongLyricSrc_c binding)>;
@@ -107,7 +108,6 @@ signals:
     void keywordChanged();
     void chosenChanged();
     void offsetBusyChanged();
-    void listsChanged();
 
 private:
     LyricCtrlListOptions_c optionsFor(int tab);

@@ -165,6 +165,7 @@ QCoro::Task<bool> LyricUploadFlow::uploadLyric(LyricLocalList *list)
     MyPopup::showSWinToast(QStringLiteral("检查完成"));
     emit flow->groupsChanged();
     co_await sheets().confirm(flow.get());
+    deleteAfterSheet(flow.release());
     co_return true;
 }
 

@@ -433,6 +433,14 @@ private slots:
         QCOMPARE(PlaylistSongs::bindingText(songList.store->at(0).lyric), QStringLiteral("/m/a.lrc"));
         QCOMPARE(PlaylistSongs::bindingFileName(songList.store->at(0).lyric), QStringLiteral("a.lrc"));
         QCOMPARE(PlaylistSongs::bindingFileName(songList.store->at(1).lyric), QString());
+        // A local file confirmed unchanged from a Local binding (the sheet's record made from a
+        // path has lrcid -1): the binding stays.
+        SongLyricChoice_c unchanged{.lrcid = -1, .type = 101, .srcInfoValue = QStringLiteral("/m/b.lrc")};
+        unchanged.binding.src = QStringLiteral("/m/b.lrc");
+        unchanged.binding.info.type = MySrcType_e::Local;
+        lyrics.choice = unchanged;
+        dbWait(songList.list->bindLyric(0));
+        QCOMPARE(songList.store->at(0).lyric.src, QStringLiteral("/m/b.lrc"));
         // No lyric: cleared; an unknown type changes nothing.
         lyrics.choice = SongLyricChoice_c{.lrcid = -1};
         dbWait(songList.list->bindLyric(0));

@@ -64,7 +64,7 @@ Item {
                     objectName: "lyricSelectSearchBtn"
                     shadow: false
                     size: 90
-                    svgName: "search"
+                    svgName: "searchPage"
                     tap: () => selectSheet.selector.loadSearch()
                 }
             }
@@ -118,7 +118,7 @@ Item {
             readonly property bool shown: selectSheet.tab === 0
             active: shown || item !== null
             visible: shown
-            sourceComponent: LyricLocalList { objectName: "lyricSelectLocal"; listCtrl: selectSheet.selector.localList }
+            sourceComponent: LyricLocalList { objectName: "lyricSelectLocal"; listCtrl: selectSheet.selector ? selectSheet.selector.localList : null }
         }
         Loader {
             anchors.fill: parent
@@ -128,7 +128,7 @@ Item {
             Component.onCompleted: if (shown) made = true
             active: made
             visible: shown
-            sourceComponent: LyricCtrlList { objectName: "lyricSelectMine"; listCtrl: selectSheet.selector.mineList }
+            sourceComponent: LyricCtrlList { objectName: "lyricSelectMine"; listCtrl: selectSheet.selector ? selectSheet.selector.mineList : null }
         }
         Loader {
             anchors.fill: parent
@@ -138,7 +138,7 @@ Item {
             Component.onCompleted: if (shown) made = true
             active: made
             visible: shown
-            sourceComponent: LyricCtrlList { objectName: "lyricSelectSearchList"; listCtrl: selectSheet.selector.searchList }
+            sourceComponent: LyricCtrlList { objectName: "lyricSelectSearchList"; listCtrl: selectSheet.selector ? selectSheet.selector.searchList : null }
         }
     }
 

@@ -77,7 +77,7 @@ Item {
             tap: () => MyRoute.back()
         }
         MyBtn {
-            objectName: "lyricUploadConfirm"
+            objectName: "lyricUploadOk"
             anchors.verticalCenter: parent.verticalCenter
             text: " 确定 "
             tap: () => confirmSheet.flow.confirm()
