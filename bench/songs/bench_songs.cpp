@@ -46,6 +46,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -381,8 +382,11 @@ double rssMb()
     return -1;
 }
 
-// In a program of its own: the songs page scrolled end to end, then its resident memory.
-int scrollRss(Program &program)
+// In a program of its own: the songs page scrolled end to end, then its resident memory. Each
+// step of the scroll runs from the event loop after the frame of the one before, as a user's
+// wheel turns arrive: what the list lets go of is deleted only there (a scroll driven from a
+// loop of its own keeps every delegate it scrolled past).
+void scrollRss(Program &program, const std::function<void(int)> &done)
 {
     SongsPage::delays().beforeLoad = 0;
     QQuickWindow *window = program.window();
@@ -394,13 +398,26 @@ int scrollRss(Program &program)
     collect(window->contentItem(), QStringLiteral("songsPage"), pages);
     auto *page = pages.isEmpty() ? nullptr : qobject_cast<SongsPage *>(pages.first()->property("pageCtrl").value<QObject *>());
     if (!page)
-        return 1;
-    MySongListStore *store = page->controller();
-    for (int i = 0; i < store->count(); i += 12)
-        timeToFrame(window, [&] { store->scrollTo(i, false); });
-    waitUntil([] { return false; }, 3000);
-    std::printf("%.1f\n", rssMb());
-    return 0;
+        return done(1);
+    QPointer<MySongListStore> store = page->controller();
+    auto next = std::make_shared<int>(0);
+    auto step = std::make_shared<QMetaObject::Connection>();
+    *step = QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+        QTimer::singleShot(0, window, [=] {
+            if (!store || *next >= store->count()) {
+                QObject::disconnect(*step);
+                QTimer::singleShot(3000, window, [=] {
+                    std::printf("%.1f\n", rssMb());
+                    done(store ? 0 : 1);
+                });
+                return;
+            }
+            store->scrollTo(*next, false);
+            *next += 12;
+            window->update();
+        });
+    });
+    window->update();
 }
 
 double childRss(const QString &home)
@@ -433,7 +450,10 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc == 2 && qstrcmp(argv[1], "--scroll-rss") == 0) {
         Program program;
-        return program.start() ? scrollRss(program) : 1;
+        if (!program.start())
+            return 1;
+        scrollRss(program, [](int rc) { QCoreApplication::exit(rc); });
+        return QApplication::exec();
     }
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_songs open|search|cover-rss TREE\n");

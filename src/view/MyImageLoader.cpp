@@ -160,6 +160,16 @@ QImage MyImageLoader::scaledToCover(const QImage &image, QSize requested)
     return image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// A picture a painter drew on keeps that painter's raster engine (with its clip) for as long as
+// it lives, about as much again as a small cover: what goes to the memory cache is a copy
+// without it.
+namespace {
+QImage droppingPainter(const QImage &painted)
+{
+    return painted.copy();
+}
+} // namespace
+
 QImage MyImageLoader::dimmed(QImage image, const QColor &dim)
 {
     if (!dim.isValid() || image.isNull())
@@ -169,7 +179,7 @@ QImage MyImageLoader::dimmed(QImage image, const QColor &dim)
     p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
     p.fillRect(image.rect(), dim);
     p.end();
-    return image;
+    return droppingPainter(image);
 }
 
 QString MyImageLoader::diskFileOf(const QString &address) const
@@ -236,7 +246,7 @@ QImage MyImageLoader::clipped(QImage image, const MyImageClip_c &clip)
     p.setClipPath(shape);
     p.drawImage(QPoint(0, 0), image, keep);
     p.end();
-    return out;
+    return droppingPainter(out);
 }
 
 void MyImageLoader::evict(const QString &addressIn)
