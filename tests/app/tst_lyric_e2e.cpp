@@ -14,6 +14,7 @@
 #include "MyTask.h"
 #include "MusicWarp.h"
 #include "ProgramStart.h"
+#include "ThemeStore.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -23,6 +24,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQuickItem>
@@ -189,6 +191,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((last = row(list, n - 1)) != nullptr, 5000);
         const double bottom = last->mapToItem(list, QPointF(0, last->height())).y();
         QVERIFY2(std::abs(bottom - 0.45 * list->height()) < 1.5, qPrintable(QString::number(bottom)));
+    }
+
+    // The now-playing page's cover, lyric and list tabs and the settings page open in the light
+    // and the night theme, the song still playing; with TESSELO_SHOTS set, a screenshot of each.
+    void pagesInBothThemes()
+    {
+        GlobalStore::audio_s()->player()->playOrPauseClick();
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Play, 20000);
+        QQuickWindow *w = window(*engine);
+        ThemeStore *theme = GlobalStore::theme_s();
+        const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
+        const auto shoot = [&](const QString &name) {
+            for (const auto &[model, side] : {std::pair{MyThemeUseModel_e::Light, "light"}, std::pair{MyThemeUseModel_e::Night, "night"}}) {
+                theme->setUseModel(model);
+                QTRY_COMPARE_WITH_TIMEOUT(theme->useModelInt(), int(model), 5000);
+                QTest::qWait(1200);
+                if (!folder.isEmpty()) {
+                    QDir().mkpath(folder);
+                    QVERIFY(w->grabWindow().save(folder + u"/lyric-"_s + name + u'-' + QLatin1String(side) + u".png"_s));
+                }
+            }
+            theme->setUseModel(MyThemeUseModel_e::Light);
+        };
+        const QStringList tabs{u"cover"_s, u"lyric"_s, u"list"_s};
+        for (int i = 0; i < tabs.size(); ++i) {
+            MusicWarp::instance()->setCurrentIndex(i);
+            QTRY_COMPARE_WITH_TIMEOUT(MusicWarp::instance()->currentIndex(), i, 10000);
+            shoot(tabs[i]);
+        }
+        MusicWarp::instance()->setCurrentIndex(1);
+        myDetach(MyRoute_c::toNamed(u"/setting"_s), u"open the settings"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyRoute_c::currentRoute(), u"/setting"_s, 10000);
+        shoot(u"settings"_s);
+        MyRoute_c::back();
+        QTRY_COMPARE_WITH_TIMEOUT(MyRoute_c::currentRoute(), u"/musicWarp"_s, 10000);
     }
 };
 
