@@ -1,4 +1,7 @@
 #include "MyApp.h"
+
+#include "BiliFolderImport.h"
+#include "SongFormCtrl.h"
 #include "MyAudioViews.h"
 #include "LocalLibraryViews.h"
 #include "SongListViews.h"
@@ -72,7 +75,8 @@ namespace {
 
 // The WebDAV sheets pick local songs and copy songs into playlists with the song lists' sheets;
 // the add-music sheet of a playlist picks WebDAV songs with the WebDAV picker and music-cloud
-// songs with the music cloud's.
+// songs with the music cloud's (so does the song form's source editor), and imports from Bilibili
+// through the import sheets of the playlist pages.
 void joinSongSheets()
 {
     WebdavBottomSheet::setSelectLocalSongs([] {
@@ -102,6 +106,10 @@ void joinSongSheets()
         options.reDoDedup = std::move(dedup);
         return PluginBottomSheet::showSelectMusicCloudSong(std::move(options));
     };
+    SongFormPickers_c::musicCloud() = [](SongSelectOptions_c options) {
+        return PluginBottomSheet::showSelectMusicCloudSong(std::move(options));
+    };
+    BiliImportRows_c::install();
 }
 
 MyApp *g_app = nullptr;

@@ -333,7 +333,7 @@ FakeBili::FakeBili(QObject *parent)
             m["cover"] = s(coverAddress());
             m["duration"] = 30;
             m["page"] = 1;
-            m["attr"] = 0;
+            m["attr"] = favInvalid.contains(i) ? 9 : 0;
             m["upper"]["name"] = "收藏UP主";
             medias.push_back(m);
         }
@@ -407,6 +407,8 @@ void FakeBili::route(FakeService &host, const QString &hostName, const QString &
         seen << entry;
         if (onRequest)
             onRequest(entry);
+        if (delayOf)
+            reply = reply.after(delayOf(r));
         return reply;
     });
 }
@@ -476,7 +478,7 @@ json FakeBili::viewData(const FakeBiliVideo &v) const
         for (int i = 0; i < v.seasonEpisodes; ++i) {
             json e;
             e["aid"] = 2000 + i;
-            e["bvid"] = s(QStringLiteral("BV1seas%1").arg(i, 5, 10, QLatin1Char('0')));
+            e["bvid"] = s(v.seasonHoldsItself && i == 0 ? v.bvid : QStringLiteral("BV1seas%1").arg(i, 5, 10, QLatin1Char('0')));
             e["title"] = s(QStringLiteral("合集第%1集").arg(i + 1));
             e["arc"]["pic"] = s(coverAddress());
             e["arc"]["duration"] = 60 + i;

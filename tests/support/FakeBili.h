@@ -35,6 +35,7 @@
 #include "FakeService.h"
 
 #include <QHash>
+#include <chrono>
 #include <QSet>
 
 #include <functional>
@@ -55,6 +56,7 @@ struct FakeBiliVideo {
     qint64 pubdate = 1700000000;   // seconds
     QList<FakeBiliPart> parts;
     int seasonEpisodes = 0;        // > 0: the view names a season of that many episodes
+    bool seasonHoldsItself = false;   // its first episode is this video
 };
 
 enum class FakeBiliFault {
@@ -98,6 +100,7 @@ public:
     int uploads = 45;
     int favMediaCount = 41;
     QSet<int> favFailingPages;        // pages of the favourite folder that answer 500
+    QSet<int> favInvalid;             // entries of the favourite folder (from 0) in state 9 (gone)
 
     // Makes each part's and song's audio (AAC in .m4a, a tone of its own) and a cover picture in
     // `folder`, and serves them; false when ffmpeg failed.
@@ -126,6 +129,8 @@ public:
     };
     QList<Seen> seen;
     std::function<void(const Seen &)> onRequest;
+    // How much later each answer goes out (none: at once), e.g. per video for answers out of order.
+    std::function<std::chrono::milliseconds(const FakeRequest &)> delayOf;
 
     // Signature check of a raw query against a mixin key: "" ok, else why not.
     static QString checkSignature(const QString &rawQuery, const QString &mixinKey, qint64 nowSeconds);

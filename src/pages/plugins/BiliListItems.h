@@ -19,6 +19,9 @@ struct BiliVideoListItem_c {
     Q_PROPERTY(QString listenNumText READ listenNumText CONSTANT)
     Q_PROPERTY(QString coverSrc READ coverSrc CONSTANT)
     Q_PROPERTY(int partCount READ partCount CONSTANT)
+    // The number of the first part (0 without parts) and the video's state (9: gone).
+    Q_PROPERTY(qint64 firstPage READ firstPage CONSTANT)
+    Q_PROPERTY(qint64 state READ state CONSTANT)
 
 public:
     BiliVideoInfoEntity_c video;
@@ -36,6 +39,8 @@ public:
     QString listenNumText() const;
     QString coverSrc() const { return video.cover.src.isEmpty() ? QString() : video.cover.toString(); }
     int partCount() const { return int(video.pages.size()); }
+    qint64 firstPage() const { return video.pages.isEmpty() ? 0 : video.pages.constFirst().page; }
+    qint64 state() const { return video.attr; }
 
     static QString subtitleOf(const BiliVideoInfoEntity_c &video);
     static QString durationTextOf(qint64 ms);

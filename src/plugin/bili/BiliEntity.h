@@ -104,6 +104,8 @@ struct BiliUpFolderEntity_c {
     qint64 total = 0;   // the number of videos the site reports
     QString name;
     QList<BiliVideoInfoEntity_c> videos;
+
+    bool operator==(const BiliUpFolderEntity_c &) const = default;
 };
 
 // One audio song of the site; "duration" and "passtime" stay in the site's seconds.
@@ -129,4 +131,6 @@ struct BiliStarFolderEntity_c {
     qint64 mediaCount = 0;
     QString title;
     QString intro;
+
+    bool operator==(const BiliStarFolderEntity_c &) const = default;
 };

@@ -116,6 +116,8 @@ public:
     // The first result page of a video search (signed, with cookies).
     QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> searchType(QString keyword);
     QCoro::Task<std::optional<BiliUpInfoEntity_c>> getBiliUpInfo(qint64 mid);
+    // The seasons and series; nothing when the first page cannot be read (an uploader without any
+    // gives an empty list).
     QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> getBiliUpFolderlist(qint64 mid);
     QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliUpFolderSeasonVideoContent(BiliUpInfoEntity_c up,
                                                                                                 qint64 seasonId);

@@ -221,10 +221,14 @@ QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> MyBiliPlugin_c::getBiliU
                                             MyBiliHeaders_e::Space,
                                             std::move(query));
         const std::optional<ordered_json> body = goodBody(resp, QStringLiteral("getBiliUpFolderlist"));
-        if (!body)
+        if (!body) {
+            if (page == 1)
+                co_return std::nullopt;   // nothing read: a failure, not an uploader without folders
             break;
+        }
         const ordered_json &data = *member(*body, "data");
         const qsizetype before = folders.size();
+        bool unreadable = false;
         try {
             const ordered_json *lists = object(data, "items_lists");
             if (!total) {
@@ -259,9 +263,11 @@ QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> MyBiliPlugin_c::getBiliU
                                             folderOf(BiliUpFolderType_e::Season, "season_id"));
         } catch (const std::exception &e) {
             logBadAnswer(QStringLiteral("getBiliUpFolderlist"), QString::fromUtf8(e.what()));
-            break;
+            unreadable = true;
         }
-        if (folders.size() >= *total || folders.size() == before)
+        if (unreadable && page == 1)
+            co_return std::nullopt;
+        if (unreadable || folders.size() >= *total || folders.size() == before)
             break;
     }
     co_return folders;
