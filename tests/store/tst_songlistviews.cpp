@@ -4,6 +4,8 @@
 // sheet (sort, search, copy, add music, the local-song picker and its chosen songs, the song menu,
 // the password page), and a lost cover coming back in a song row. With TESSELO_SHOTS set to a
 // folder, the views leave screenshots there in a light and a night theme.
+#include "BiliFolderImport.h"
+#include "BiliPartPickCtrl.h"
 #include "DataBaseStore.h"
 #include "FakePlaylistService.h"
 #include "GlobalStore.h"
@@ -22,6 +24,7 @@
 #include "PageTestSupport.h"
 #include "PlaylistSongs.h"
 #include "PluginsStore.h"
+#include "SongFormCtrl.h"
 #include "RouteTestUtil.h"
 #include "SongBottomSheet.h"
 #include "SongListViews.h"
@@ -468,6 +471,88 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("mySongIcon")) && !find(QStringLiteral("songIconFallback"), find(QStringLiteral("mySongIcon")))
                                      && find(QStringLiteral("mySongIcon"))->property("status").toInt() == 1,
                                  10000);
+    }
+
+    // The song and playlist forms narrow and wide, the source sheet, the part picker and each
+    // Bilibili import sheet load without a QML error and show their controls.
+    void formsAndImportSheets()
+    {
+        const std::function<SongFormSwitches_c()> switches = SongFormSwitches_c::source();
+        SongFormSwitches_c::source() = [] { return SongFormSwitches_c{true, true, true}; };
+        startRoute(QStringLiteral("/playlist/addsong"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("songFormSave")), 10000);
+        QVERIFY(find(QStringLiteral("songSrcBili")));
+        QVERIFY(find(QStringLiteral("songSrcPart")));
+        shot(QStringLiteral("song-add-narrow"));
+        resize(1280, 720);
+        QTRY_VERIFY(find(QStringLiteral("songFormSave")));
+        shot(QStringLiteral("song-add-wide"));
+        resize(540, 960);
+        clickAt(find(QStringLiteral("songSrcManage")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songSourceAdd")), 10000);
+        clickAt(find(QStringLiteral("songSourceAdd")));
+        shot(QStringLiteral("sheet-song-sources"));
+        closeTop();
+
+        startRoute(QStringLiteral("/playlist/editsong"), QVariant::fromValue(song(3, QStringLiteral("晴天"), QStringLiteral("歌手"))));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("songFormSave")), 10000);
+        QVERIFY(find(QStringLiteral("songSrcPick")));
+        shot(QStringLiteral("song-edit-narrow"));
+        closeTop();
+
+        startRoute(QStringLiteral("/playlist/addlist"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("playlistFormSave")), 10000);
+        QVERIFY(!find(QStringLiteral("playlistPasswdInput")));
+        QQuickItem *page = find(QStringLiteral("addListPage"));
+        QVERIFY(page);
+        page->property("form").value<QObject *>()->setProperty("access", 100);
+        QTRY_VERIFY(find(QStringLiteral("playlistPasswdInput")));
+        shot(QStringLiteral("playlist-add-protected"));
+        resize(1280, 720);
+        shot(QStringLiteral("playlist-add-protected-wide"));
+        resize(540, 960);
+        closeTop();
+        startRoute(QStringLiteral("/playlist/addlist"), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("playlistFormSave")), 10000);
+        QVERIFY(!find(QStringLiteral("playlistAccessBlock")));
+        closeTop();
+
+        // The sheets over their controllers (nothing answers on the Bilibili hosts here).
+        MySongListStore target;
+        auto pick = std::make_unique<BiliPartPickCtrl>(QStringLiteral("BV1tH4y1a7Q3"), 2);
+        myDetach(SongFormPickers_c::partSheet()(pick.get()), QStringLiteral("part sheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliPartPickConfirm")), 10000);
+        shot(QStringLiteral("sheet-part-picker"));
+        closeTop();
+        auto videos = std::make_unique<BiliVideosImportCtrl>(&target);
+        myDetach(BiliImportUi_i::instance()->videos(videos.get()), QStringLiteral("videos sheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliVideosImport")), 10000);
+        shot(QStringLiteral("sheet-import-videos"));
+        closeTop();
+        auto multi = std::make_unique<BiliMultiImportCtrl>(&target, QStringLiteral("BV1tH4y1a7Q3\nBV1sJ411a7Xy"));
+        myDetach(BiliImportUi_i::instance()->multi(multi.get()), QStringLiteral("multi sheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliMultiToggle")), 10000);
+        shot(QStringLiteral("sheet-import-multi"));
+        multi->closed();
+        closeTop();
+        auto star = std::make_unique<BiliStarImportCtrl>(&target);
+        myDetach(BiliImportUi_i::instance()->star(star.get()), QStringLiteral("star sheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliFolderLookup")), 10000);
+        shot(QStringLiteral("sheet-import-star"));
+        closeTop();
+        auto up = std::make_unique<BiliUpImportCtrl>(&target);
+        up->setFoldersTab(true);
+        myDetach(BiliImportUi_i::instance()->up(up.get()), QStringLiteral("up sheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliFolderLookup")), 10000);
+        shot(QStringLiteral("sheet-import-up"));
+        closeTop();
+        auto folder = std::make_unique<BiliVideoSheetCtrl>(&target, true, BiliVideoSheetCtrl::Loader());
+        myDetach(BiliImportUi_i::instance()->videoSheet(folder.get()), QStringLiteral("video sheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliVideoSheetImport")), 10000);
+        shot(QStringLiteral("sheet-import-folder"));
+        closeTop();
+        QTest::qWait(200);
+        SongFormSwitches_c::source() = switches;
     }
 };
 

@@ -28,6 +28,7 @@ Item {
     Component {
         id: partsSheet
         Item {
+            id: partsRoot
             property var sheet: null
             Column {
                 anchors.fill: parent
@@ -41,8 +42,8 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: MyScreen.u(80)
                     bottomPadding: MyScreen.u(40)
-                    MyBtn { text: " 取消 "; tap: () => parent.parent.parent.sheet.close() }
-                    MyBtn { text: " 确定 "; selected: true; tap: () => { root.importer.confirmParts(); parent.parent.parent.sheet.close() } }
+                    MyBtn { text: " 取消 "; tap: () => partsRoot.sheet.close() }
+                    MyBtn { text: " 确定 "; selected: true; tap: () => { root.importer.confirmParts(); partsRoot.sheet.close() } }
                 }
             }
         }
