@@ -103,21 +103,12 @@ private slots:
         QCOMPARE(broken.offSetTime(), 0.0);
     }
 
-    void withoutLyricTheMenuSaysInvalid_data()
+    // Reload without a lyric says so (a temporary lyric is then chosen in the selection sheet).
+    void withoutLyricReloadSaysInvalid()
     {
-        QTest::addColumn<bool>("reload");
-        QTest::addRow("reload") << true;
-        QTest::addRow("temporary lyric") << false;
-    }
-    void withoutLyricTheMenuSaysInvalid()
-    {
-        QFETCH(bool, reload);
         MyPopup::closeEasy();
         QVERIFY(!run.lyric->hasLyric());
-        if (reload)
-            LyricWarp::instance()->reload();
-        else
-            LyricWarp::instance()->chooseTemporary();
+        LyricWarp::instance()->reload();
         QCOMPARE(MyPopup::instance()->kind(), MyPopup::Kind::Toast);
         QCOMPARE(MyPopup::instance()->text(), QStringLiteral("当前使用的歌词无效"));
         QCOMPARE(LyricWarp::lrcidText(), QString());
