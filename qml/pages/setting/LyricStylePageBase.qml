@@ -55,29 +55,29 @@ MyPageBaseVH {
         Row {
             id: right
             readonly property var rowItem: parent ? parent.rowItem : null
-            readonly property var spec: rowItem ? rowItem.spec : null
-            readonly property var colour: spec ? styleCtrl.style[spec.field] : null
+            readonly property var entry: rowItem ? rowItem.entry : null
+            readonly property var colour: entry ? styleCtrl.style[entry.field] : null
             readonly property bool none: colour === null || colour === undefined
             spacing: MyScreen.u(20)
             MySimpleBtn_reflush {
                 objectName: "colourReset"
-                visible: !!right.spec && right.spec.defaultText !== undefined
+                visible: !!right.entry && right.entry.defaultText !== undefined
                 anchors.verticalCenter: parent.verticalCenter
-                tap: () => page.resetColour(right.spec)
+                tap: () => page.resetColour(right.entry)
             }
             MyTextCross {
                 objectName: "colourDefault"
-                visible: right.none && !!right.spec && right.spec.defaultText !== undefined
+                visible: right.none && !!right.entry && right.entry.defaultText !== undefined
                 anchors.verticalCenter: parent.verticalCenter
-                text: right.spec && right.spec.defaultText !== undefined ? right.spec.defaultText : ""
+                text: right.entry && right.entry.defaultText !== undefined ? right.entry.defaultText : ""
             }
             MySvg {
                 objectName: "colourSwatch"
-                visible: !right.none || !right.spec || right.spec.defaultText === undefined
+                visible: !right.none || !right.entry || right.entry.defaultText === undefined
                 anchors.verticalCenter: parent.verticalCenter
                 name: "textSize"
                 size: 90
-                color: right.none ? (right.spec ? right.spec.def : "#ffa3b4ce") : right.colour
+                color: right.none ? (right.entry ? right.entry.def : "#ffa3b4ce") : right.colour
             }
         }
     }
@@ -89,7 +89,7 @@ MyPageBaseVH {
                                                                    c => c.toggle(item.field), { infoCross: item.infoCross })
         const row = MySettingListItemData.make({ title: item.title, emphasis: true, rightWidget: colourRight,
                                                  onTap: () => page.pickColour(item) })
-        row.spec = item
+        row.entry = item
         return row
     }
 
@@ -97,10 +97,10 @@ MyPageBaseVH {
         id: block
         Loader {
             id: blockLoader
-            property var spec
+            property var entry
             width: parent ? parent.width : 0
-            sourceComponent: !spec ? null : spec.type === "note" ? noteView
-                                               : spec.type === "colour" || spec.type === "switch" ? rowView : titled
+            sourceComponent: !entry ? null : entry.type === "note" ? noteView
+                                               : entry.type === "colour" || entry.type === "switch" ? rowView : titled
             Component {
                 id: noteView
                 MyTextCross {
@@ -109,36 +109,36 @@ MyPageBaseVH {
                     bottomPadding: MyScreen.u(30)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: blockLoader.spec.title
+                    text: blockLoader.entry.title
                 }
             }
             Component {
                 id: rowView
                 MySettingList {
-                    objectName: "styleRow_" + blockLoader.spec.field
+                    objectName: "styleRow_" + blockLoader.entry.field
                     width: blockLoader.width
                     controller: MySimpleListController {
-                        Component.onCompleted: update_list([page.rowOf(blockLoader.spec)])
+                        Component.onCompleted: update_list([page.rowOf(blockLoader.entry)])
                     }
                 }
             }
             Component {
                 id: titled
                 MySettingTitleContentBlock {
-                    objectName: "styleBlock_" + blockLoader.spec.field
-                    title: blockLoader.spec.title
+                    objectName: "styleBlock_" + blockLoader.entry.field
+                    title: blockLoader.entry.title
                     Loader {
                         width: parent.width
                         sourceComponent: ({ size: sizeView, step: stepView, offset: offsetView, shadow: shadowView,
-                                            align: alignView, bar: barView })[blockLoader.spec.type]
+                                            align: alignView, bar: barView })[blockLoader.entry.type]
                     }
                 }
             }
             Component {
                 id: sizeView
                 LyricSetFontsize {
-                    value: styleCtrl.style[blockLoader.spec.field] || 0
-                    change: v => styleCtrl.number(blockLoader.spec.field, v)
+                    value: styleCtrl.style[blockLoader.entry.field] || 0
+                    change: v => styleCtrl.number(blockLoader.entry.field, v)
                 }
             }
             Component {
@@ -146,17 +146,17 @@ MyPageBaseVH {
                 Item {
                     objectName: "stepRow"
                     height: MyScreen.u(200)
-                    readonly property real value: styleCtrl.style[blockLoader.spec.field] || 0
+                    readonly property real value: styleCtrl.style[blockLoader.entry.field] || 0
                     Row {
                         anchors.centerIn: parent
                         spacing: MyScreen.u(50)
                         MyBtn { objectName: "stepMinus"; anchors.verticalCenter: parent.verticalCenter; svgName: "subtract"; shadow: false
-                                tap: () => styleCtrl.number(blockLoader.spec.field, parent.parent.value - blockLoader.spec.step) }
+                                tap: () => styleCtrl.number(blockLoader.entry.field, parent.parent.value - blockLoader.entry.step) }
                         MyBtn { objectName: "stepValue"; anchors.verticalCenter: parent.verticalCenter
-                                text: (blockLoader.spec.prefix || "") + Math.trunc(parent.parent.value) + (blockLoader.spec.suffix || "")
-                                tap: () => styleCtrl.number(blockLoader.spec.field, blockLoader.spec.reset) }
+                                text: (blockLoader.entry.prefix || "") + Math.trunc(parent.parent.value) + (blockLoader.entry.suffix || "")
+                                tap: () => styleCtrl.number(blockLoader.entry.field, blockLoader.entry.reset) }
                         MyBtn { objectName: "stepPlus"; anchors.verticalCenter: parent.verticalCenter; svgName: "addtion"; shadow: false
-                                tap: () => styleCtrl.number(blockLoader.spec.field, parent.parent.value + blockLoader.spec.step) }
+                                tap: () => styleCtrl.number(blockLoader.entry.field, parent.parent.value + blockLoader.entry.step) }
                     }
                 }
             }
@@ -181,19 +181,19 @@ MyPageBaseVH {
                     objectName: "alignSwitch"
                     values: [1, 2, 3]
                     texts: ["居左", "居中", "居右"]
-                    value: styleCtrl.style[blockLoader.spec.field] || 2
-                    change: v => styleCtrl.setCode(blockLoader.spec.field, v)
+                    value: styleCtrl.style[blockLoader.entry.field] || 2
+                    change: v => styleCtrl.setCode(blockLoader.entry.field, v)
                 }
             }
             Component {
                 id: barView
                 MyProgressBase {
                     objectName: "positionBar"
-                    tap: (fx, fy, dragging) => styleCtrl.setFraction(blockLoader.spec.field, fx)
+                    tap: (fx, fy, dragging) => styleCtrl.setFraction(blockLoader.entry.field, fx)
                     MyProgressBar {
                         width: parent.width
                         anchors.verticalCenter: parent.verticalCenter
-                        length: (styleCtrl.style, styleCtrl.fraction(blockLoader.spec.field))
+                        length: (styleCtrl.style, styleCtrl.fraction(blockLoader.entry.field))
                     }
                 }
             }
@@ -217,7 +217,7 @@ MyPageBaseVH {
                     required property var modelData
                     width: column.width
                     sourceComponent: block
-                    onLoaded: item.spec = modelData
+                    onLoaded: item.entry = modelData
                 }
             }
         }
