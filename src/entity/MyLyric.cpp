@@ -192,9 +192,11 @@ std::optional<LineView> readLine(QStringView s)
     return out;
 }
 
-struct KeyedLine {
+// A line's sort key and where the line stands in read order: the sort moves these small
+// records, not the lines.
+struct KeyedIndex {
     double key = 0;
-    LyricSrcItemEntity_c line;
+    qsizetype index = 0;
 };
 
 } // namespace
@@ -215,13 +217,18 @@ std::optional<_ParseLyricObj_c> MyLyric_c::_parseLrcStrLine(QStringView line)
 LyricSrcEntity_c MyLyric_c::parseLrcStr(QStringView text)
 {
     LyricSrcEntity_c out;
-    QList<KeyedLine> lines;
+    QList<LyricSrcItemEntity_c> lines;
+    QList<KeyedIndex> keys;
+    const qsizetype expected = text.count(u'\n') + 1;
+    lines.reserve(expected);
+    keys.reserve(expected);
     double lastKey = 0;
     bool ordered = true;
     const auto add = [&](double key, double time, QString content) {
-        if (!lines.isEmpty() && key < lines.constLast().key)
+        if (!keys.isEmpty() && key < keys.constLast().key)
             ordered = false;
-        lines.append(KeyedLine{key, LyricSrcItemEntity_c{time, std::move(content)}});
+        keys.append(KeyedIndex{key, lines.size()});
+        lines.append(LyricSrcItemEntity_c{time, std::move(content)});
         lastKey = key;
     };
     qsizetype from = 0;
@@ -254,13 +261,17 @@ LyricSrcEntity_c MyLyric_c::parseLrcStr(QStringView text)
     }
     // Keys that never go down need no sort: the merge takes a later line first only when its key
     // is a millisecond or more below an earlier one's.
-    if (!ordered)
-        lines = MyGlobalUtil_c::mergeSort(std::move(lines), [](const KeyedLine &a, const KeyedLine &b) {
-            const double d = (a.key - b.key) * 1000;
-            return d >= 1 ? 1 : d <= -1 ? -1 : 0;
-        });
-    out.lrc.reserve(lines.size());
-    for (KeyedLine &l : lines)
-        out.lrc.append(std::move(l.line));
+    if (ordered) {
+        out.lrc = std::move(lines);
+        return out;
+    }
+    keys = MyGlobalUtil_c::mergeSort(std::move(keys), [](const KeyedIndex &a, const KeyedIndex &b) {
+        const double d = (a.key - b.key) * 1000;
+        return d >= 1 ? 1 : d <= -1 ? -1 : 0;
+    });
+    out.lrc.reserve(keys.size());
+    LyricSrcItemEntity_c *read = lines.data();
+    for (const KeyedIndex &k : std::as_const(keys))
+        out.lrc.append(std::move(read[k.index]));
     return out;
 }

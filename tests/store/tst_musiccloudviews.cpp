@@ -292,6 +292,10 @@ private slots:
         const MusicCloudFileEntity_c file = *pageCtrl()->store()->at(0).file;
         myDetach(MyRoute_c::toNamed(QStringLiteral("/plugins/cloud/editSong"), QVariant::fromValue(file)), QStringLiteral("editor"));
         QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("editMusicCloudSong")), 20000);
+        // The cover a tap replaces: a square of half the view's shorter side.
+        QQuickItem *cover = find(QStringLiteral("editCloudCover"));
+        QVERIFY(cover && cover->width() > 100);
+        QCOMPARE(cover->height(), cover->width());
         shot(u"editor"_s);
         MyRoute_c::back();
         QTRY_VERIFY(settled());
@@ -549,6 +553,31 @@ private slots:
                             [](const QByteArray &range) { return range.startsWith("bytes="); }));
         QTRY_VERIFY(pageCtrl()->store()->isSelected(row));
         shot(u"page-playing"_s, false);
+        // In the grid the playing cell's square is smaller: its picture shrinks with it and stays
+        // above the name.
+        MyRoute_c::back();
+        QTRY_VERIFY(settled());
+        GlobalStore::setting_s()->setListLayoutType(MyListLayoutType_e::GridBox);
+        openPage();
+        QTRY_COMPARE_WITH_TIMEOUT(pageCtrl()->store()->count(), 4, 20000);
+        QVERIFY(pageCtrl()->store()->isGrid());
+        for (int i = 0; i < pageCtrl()->store()->count(); ++i)
+            if (pageCtrl()->store()->at(i).file && pageCtrl()->store()->at(i).file->fileNameId == name)
+                row = i;
+        QTRY_VERIFY(pageCtrl()->store()->isSelected(row));
+        QTRY_VERIFY(find(QStringLiteral("musicCloudNoCover")));
+        QList<QQuickItem *> pictures;
+        collect(root(), QStringLiteral("musicCloudNoCover"), pictures);
+        int shown = 0;
+        for (QQuickItem *picture : std::as_const(pictures)) {
+            if (!picture->isVisible())
+                continue;
+            ++shown;
+            QVERIFY2(picture->height() <= picture->parentItem()->height() + 0.5,
+                     qPrintable(u"%1 > %2"_s.arg(picture->height()).arg(picture->parentItem()->height())));
+        }
+        QVERIFY(shown > 1);
+        GlobalStore::setting_s()->setListLayoutType(MyListLayoutType_e::ListBox);
         player->playOrPauseClick();
         QTRY_VERIFY_WITH_TIMEOUT(player->state() != MyAudioState_e::Play, 20000);
     }

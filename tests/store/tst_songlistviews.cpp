@@ -482,12 +482,19 @@ Window {
         startRoute(QStringLiteral("/playlist/addsong"));
         QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("songFormSave")), 10000);
         QVERIFY(find(QStringLiteral("songSrcBili")));
+        // The forms' covers are squares of half the view's shorter side.
+        const auto coverShown = [this](const QString &name) {
+            QQuickItem *cover = find(name);
+            return cover && cover->width() > 100 && cover->height() == cover->width();
+        };
+        QVERIFY(coverShown(QStringLiteral("songFormCover")));
         QVERIFY(find(QStringLiteral("songSrcPart")));
         shot(QStringLiteral("song-add-narrow"));
         resize(1280, 720);
         QTRY_VERIFY(find(QStringLiteral("songFormSave")));
         shot(QStringLiteral("song-add-wide"));
         resize(540, 960);
+        myview::scrollInto(find(QStringLiteral("songSrcManage")));
         clickAt(find(QStringLiteral("songSrcManage")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songSourceAdd")), 10000);
         clickAt(find(QStringLiteral("songSourceAdd")));
@@ -503,6 +510,7 @@ Window {
         startRoute(QStringLiteral("/playlist/addlist"), 1);
         QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("playlistFormSave")), 10000);
         QVERIFY(!find(QStringLiteral("playlistPasswdInput")));
+        QVERIFY(coverShown(QStringLiteral("playlistFormCover")));
         QQuickItem *page = find(QStringLiteral("addListPage"));
         QVERIFY(page);
         page->property("form").value<QObject *>()->setProperty("access", 100);

@@ -12,6 +12,8 @@
 #include "MyAudioPlayer.h"
 #include "MyRoute.h"
 #include "PlaylistStore.h"
+#include "PluginsStore.h"
+#include "MyPluginsEntity.h"
 #include "SearchPage.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -116,6 +118,18 @@ private slots:
         // With every plugin off the grid has five entries.
         QTRY_VERIFY(shown("srcEntry4"));
         QVERIFY(!find("srcEntry5"));
+        // The music cloud and WebDAV add their entries; a longer name never widens a button past
+        // its cell: every button is as wide as the first.
+        QCoro::waitFor(PluginsStore::to()->install(*myPluginBaseInit(2, false)));
+        QCoro::waitFor(PluginsStore::to()->install(*myPluginBaseInit(3, false)));
+        QTRY_VERIFY(find("srcEntry6"));
+        const qreal cell = find("srcEntry0")->width();
+        QVERIFY(cell > 0);
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(find(("srcEntry" + QByteArray::number(i)).constData())->width(), cell);
+        QCoro::waitFor(PluginsStore::to()->remove(*PluginsStore::to()->installed(2)));
+        QCoro::waitFor(PluginsStore::to()->remove(*PluginsStore::to()->installed(3)));
+        QTRY_VERIFY(!find("srcEntry5"));
         // Signed out, the card asks to sign in.
         QCOMPARE(find("userName", shown("homePage"))->property("text").toString(), QStringLiteral("游客"));
         QCOMPARE(find("userId", shown("homePage"))->property("text").toString(), QStringLiteral("点击登录账号"));

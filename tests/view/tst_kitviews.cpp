@@ -151,6 +151,12 @@ private slots:
         QVERIFY(item(u"inputError"_s, num)->isVisible());
         QCOMPARE(field->property("color").value<QColor>(), m_stores.theme->mytheme().errorColor());
 
+        // A tap anywhere in the field, its error line too, puts the cursor in it.
+        QVERIFY(!field->hasActiveFocus());
+        click(item(u"inputError"_s, num));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("selectedText").toString(), u"abc"_s);
+
         field->forceActiveFocus();
         for (char c : QByteArray("a1b2c3d4e5f6"))   // replaces the selected text
             QTest::keyClick(m_view.get(), c);

@@ -40,6 +40,9 @@ Item {
     implicitWidth: MyScreen.u(600)
     implicitHeight: column.implicitHeight
 
+    // A tap anywhere in the field (its label, its text line, its error line) puts the cursor in it.
+    TapHandler { onTapped: { root.field.forceActiveFocus(); root.tappedField() } }
+
     MyInputState {
         id: state_
         holder: root.holder
@@ -119,7 +122,6 @@ Item {
                     elide: Text.ElideRight
                     width: parent.width
                 }
-                TapHandler { onTapped: { root.field.forceActiveFocus(); root.tappedField() } }
             }
             Text {
                 id: counter

@@ -19,7 +19,7 @@ MyPageBaseVH {
     title: form.title
     showBackgroundImg: true
     readonly property alias form: form
-    readonly property real v: ThemeStore.viewMinLine / 2
+    readonly property real v: Math.min(ThemeStore.viewWidth, ThemeStore.viewHeight) / 2
 
     PlaylistFormCtrl { id: form }
 

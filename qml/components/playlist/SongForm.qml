@@ -18,7 +18,7 @@ MyPageBaseVH {
     title: isEdit ? "修改歌曲信息" : "添加歌曲"
     showBackgroundImg: true
     readonly property alias form: form
-    readonly property real v: ThemeStore.viewMinLine / 2
+    readonly property real v: Math.min(ThemeStore.viewWidth, ThemeStore.viewHeight) / 2
 
     SongFormCtrl { id: form }
 

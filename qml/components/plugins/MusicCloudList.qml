@@ -111,6 +111,7 @@ Item {
             id: pic
             property var item
             property bool grid
+            // In the grid the cell's square sets the size (smaller while the cell is marked).
             readonly property real s: grid ? 600 : 160
             readonly property bool showCover: MyListEnv.isShowIconInSongs && !!item && item.isFile
             readonly property bool none: !!item && item.isFile && !MyListEnv.isShowIconInSongs && !grid
@@ -127,16 +128,17 @@ Item {
                 clearMemoryCacheWhenDispose: !!cloudList.store && cloudList.store.count < 30
             }
             MySvgImage {
+                objectName: "musicCloudNoCover"
                 anchors.centerIn: parent
                 visible: !!pic.item && (pic.item.isFile ? !(pic.showCover && pic.item.coverSrc !== "") : false)
                 name: "songIcon"
-                size: pic.grid ? pic.s : 160
+                size: pic.grid ? pic.width / MyScreen.factor : 160
             }
             MySvgImage {
                 anchors.centerIn: parent
                 visible: !!pic.item && !pic.item.isFile
                 name: "folder"
-                size: pic.grid ? pic.s : 160
+                size: pic.grid ? pic.width / MyScreen.factor : 160
             }
         }
     }

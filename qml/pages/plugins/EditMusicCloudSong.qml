@@ -16,7 +16,7 @@ MyPageBase {
 
     readonly property alias editCtrl: editCtrl
     readonly property bool wide: !MyAdaptiveVH.isColumn
-    readonly property real v: ThemeStore.viewMinLine / 2
+    readonly property real v: Math.min(ThemeStore.viewWidth, ThemeStore.viewHeight) / 2
 
     EditMusicCloudSongCtrl {
         id: editCtrl

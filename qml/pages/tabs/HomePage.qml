@@ -45,9 +45,12 @@ Item {
                 required property int index
                 width: grid.cellWidth
                 height: grid.cellHeight
+                // The button fills its cell: a long name is elided, never widens the button.
                 MyBtn {
                     objectName: "srcEntry" + index
                     anchors.centerIn: parent
+                    width: grid.cellW
+                    height: grid.cellW / 2
                     size: 220
                     svgImg: modelData.picture
                     text: modelData.text
