@@ -32,6 +32,7 @@
 #include "SongSearchSheet.h"
 #include "SongSelectCtrl.h"
 #include "SongsPage.h"
+#include "../support/BenchProgram.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -55,82 +56,9 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int rounds = 5;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void waitUntil(const std::function<bool()> &done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto body = [&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); };
-    QCoro::Task<> running = body();
-    waitUntil([&] { return result.has_value(); }, 600000);
-    return std::move(*result);
-}
-
-void waitVoid(QCoro::Task<> task)
-{
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-    };
-    QCoro::Task<> running = body();
-    waitUntil([&] { return done; }, 600000);
-}
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-bool shows(QQuickWindow *window, const QString &name)
-{
-    QList<QQuickItem *> all;
-    collect(window->contentItem(), name, all);
-    for (QQuickItem *i : std::as_const(all))
-        if (i->isVisible() && i->width() > 0 && !i->property("text").toString().isEmpty())
-            return true;
-    return false;
-}
-
-// Milliseconds from `change` until a frame is shown after which `ready` holds.
-double timeToFrame(QQuickWindow *window, const std::function<void()> &change, const std::function<bool()> &ready = {})
-{
-    bool done = false;
-    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (!ready || ready())
-            done = true;
-    });
-    QElapsedTimer t;
-    t.start();
-    change();
-    window->update();
-    waitUntil([&] {
-        if (!done)
-            window->update();
-        return done;
-    });
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    QObject::disconnect(c);
-    return ms;
-}
 
 // The names of songs, as the bare list shows them.
 class NamesModel : public QAbstractListModel {
@@ -149,18 +77,6 @@ public:
         endResetModel();
     }
 };
-
-void homeEnvironment(const QString &home)
-{
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/runtime")).toUtf8());
-    qunsetenv("XDG_DOCUMENTS_DIR");
-    QDir().mkpath(home + QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 // In this process, with HOME set: the library scanned from the tree, the local playlist of its
 // songs, the rows of an earlier start (the tab frame comes first), covers on or off.
@@ -205,41 +121,15 @@ int prepare(const QString &tree, bool covers)
 
 bool runPrepare(const QString &home, const QString &tree, bool covers)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TESSELO_BENCH_HOME"), home);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--prepare"), tree, covers ? QStringLiteral("on") : QStringLiteral("off")});
-    return p.waitForFinished(1800000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return runChild(home, {QStringLiteral("--prepare"), tree, covers ? QStringLiteral("on") : QStringLiteral("off")});
 }
 
-// The program, started in this process as a user starts it.
-struct Program {
-    QQmlApplicationEngine engine;
-    MyApp *app = nullptr;
-    QQuickWindow *window() { return qobject_cast<QQuickWindow *>(engine.rootObjects().value(0)); }
-    bool start()
-    {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        app = new MyApp(&engine, &engine);
-        bool after = false;
-        QObject::connect(app, &MyApp::afterFirstFrameFinished, [&after] { after = true; });
-        waitVoid(app->runMain({}));
-        if (app->showsError())
-            return false;
-        waitUntil([&] { return after; });
-        window()->resize(800, 900);
-        waitUntil([] { return false; }, 1000);
-        return after;
-    }
-    PlaylistEntity_c benchList()
-    {
-        const QList<PlaylistEntity_c> lists = wait(GlobalStore::playlist_s()->localDB_getList());
-        return lists.value(0);
-    }
-};
+// The playlist the home holds.
+PlaylistEntity_c benchList()
+{
+    const QList<PlaylistEntity_c> lists = wait(GlobalStore::playlist_s()->localDB_getList());
+    return lists.value(0);
+}
 
 int open(Program &program)
 {
@@ -248,7 +138,7 @@ int open(Program &program)
     QQuickWindow *window = program.window();
     std::vector<double> page, floor;
     for (int r = 0; r < rounds; ++r) {
-        const PlaylistEntity_c list = program.benchList();
+        const PlaylistEntity_c list = benchList();
         page.push_back(timeToFrame(
             window, [&] { myDetach(PlaylistRoutes::openSongs(std::make_shared<PlaylistEntity_c>(list)), QStringLiteral("open")); },
             [&] { return shows(window, QStringLiteral("songName")); }));
@@ -294,7 +184,7 @@ int search(Program &program)
 {
     SongsPage::delays().beforeLoad = 0;
     QQuickWindow *window = program.window();
-    const PlaylistEntity_c list = program.benchList();
+    const PlaylistEntity_c list = benchList();
     auto playlist = std::make_shared<PlaylistEntity_c>(list);
     {
         const QList<std::optional<SongEntityDB>> rows = wait(GlobalStore::database_s()->song->gets(QList<qint64>{list.pid}));
@@ -390,7 +280,7 @@ void scrollRss(Program &program, const std::function<void(int)> &done)
 {
     SongsPage::delays().beforeLoad = 0;
     QQuickWindow *window = program.window();
-    const PlaylistEntity_c list = program.benchList();
+    const PlaylistEntity_c list = benchList();
     myDetach(PlaylistRoutes::openSongs(std::make_shared<PlaylistEntity_c>(list)), QStringLiteral("open"));
     waitUntil([&] { return shows(window, QStringLiteral("songName")); });
     waitUntil([] { return false; }, 1000);

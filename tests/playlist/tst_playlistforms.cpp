@@ -822,6 +822,40 @@ private slots:
               1700000000000);
     }
 
+    // Each song goes in at the front, last in first; with dedup a source the list already held or
+    // an earlier song of the batch brought is skipped; every copy gets a sid of its own.
+    void insertEachDedup_data()
+    {
+        QTest::addColumn<bool>("dedup");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addRow("dedup") << true << QStringList{"BVa#2", "BVc#1", "BVa#1", "BVb#1"};
+        QTest::addRow("no dedup") << false << QStringList{"BVa#2", "BVc#1", "BVa#1", "BVc#1", "BVa#1", "BVb#1"};
+    }
+    void insertEachDedup()
+    {
+        QFETCH(bool, dedup);
+        QFETCH(QStringList, sources);
+        const auto song = [](const QString &bvid, qint64 page) {
+            BiliVideoInfoEntity_c e;
+            e.bvid = bvid;
+            e.pages = {BiliVideoInfoPagesItem_c{.part = bvid, .page = page}};
+            return BiliImport_c::songOf(BiliImportFlow_e::StarFolder, e);
+        };
+        QList<SongEntity_c> held{song(QStringLiteral("BVa"), 1), song(QStringLiteral("BVb"), 1)};
+        held[0].sid = 1;
+        held[1].sid = 2;
+        Target target(held);
+        const QList<SongEntity_c> songs{song(QStringLiteral("BVc"), 1), song(QStringLiteral("BVa"), 1), song(QStringLiteral("BVc"), 1),
+                                        song(QStringLiteral("BVa"), 2)};
+        QCOMPARE(BiliImport_c::insertEach(&target.store, songs, dedup), sources.size() - 2);
+        QCOMPARE(target.sources(), sources);
+        QVERIFY(target.store.isEditing());
+        QSet<qint64> sids;
+        for (const SongEntity_c &s : target.store.list())
+            sids.insert(s.sid);
+        QCOMPARE(sids.size(), sources.size());
+    }
+
     void importOneVideo_data()
     {
         QTest::addColumn<bool>("dedup");

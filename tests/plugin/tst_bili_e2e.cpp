@@ -7,7 +7,11 @@
 // "Bili歌曲" finds the videos; a tap on the three-part one plays P1 (its tone is heard) and opens
 // "选择分P" with P1 marked; a tap on P2 plays P2, heard, and named by MPRIS. The list's menu
 // entry "添加到歌单" with nothing checked opens edit mode and says so. The screen mask's page turns
-// the mask on. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
+// the mask on. With the service's runner stopped, a new playlist for the service becomes, once
+// "替换创建本地歌单？" is confirmed, a local one (its id in row 1100016, its record); into it go a
+// custom Bili song found by its BV and part 2 and a video's parts imported by its id, which the
+// database file holds as sqlite3 reads it (values, part numbers, created times in ms); the custom
+// song, tapped, is heard. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
 #include "GlobalStore.h"
 #include "QuickTestSupport.h"
 #include "MyApp.h"
@@ -20,12 +24,17 @@
 #include "MyTask.h"
 #include "MySoundRecorder.h"
 #include "AudioStore.h"
+#include "BiliImport.h"
+#include "PlaylistLocalLists.h"
+#include "PlaylistRoutes.h"
 #include "PlaylistStore.h"
 #include "PluginsStore.h"
 #include "SettingStore.h"
+#include "SongsPage.h"
 #include "ThemeStore.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -35,12 +44,29 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
 QString runner(const QString &name) { return qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/tests/"_s + name; }
+
+QString databaseFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/database/sqlite/"_s
+           + QString::fromLatin1(MyDataBase_c::fileName);
+}
+
+// The "data" column of a row as sqlite3 reads the file ("" when it has none).
+QString sqliteData(const QString &table, qint64 id)
+{
+    QProcess p;
+    p.start(u"sqlite3"_s, {u"-readonly"_s, databaseFile(), u"SELECT data FROM \"%1\" WHERE id = %2"_s.arg(table).arg(id)});
+    (void)QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 void earlierStart()
 {
@@ -140,6 +166,33 @@ class TestBiliEndToEnd : public QObject {
         MySoundRecorder recorder(root() + u"/heard.raw"_s);
         QTest::qWait(1500);
         return recorder.stop().frequency;
+    }
+    // The songs page's "添加歌曲" sheet, scrolled to the row of that title (the window is low for
+    // its rows), and the row tapped.
+    void addMusicRow(const QString &title)
+    {
+        clickItem(u"songsAddMusic"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"addMusicRows"_s), 10000);
+        settle();
+        QQuickItem *rows = item(u"addMusicRows"_s);
+        QQuickItem *flick = rows->parentItem()->parentItem();
+        QVERIFY(flick && flick->inherits("QQuickFlickable"));
+        QQuickItem *row = textItem(rows, title);
+        QVERIFY(row);
+        const qreal y = row->mapToItem(rows, QPointF()).y();
+        const qreal most = std::max(0.0, flick->property("contentHeight").toReal() - flick->height());
+        flick->setProperty("contentY", std::clamp(y - flick->height() / 2, 0.0, most));
+        clickText(title);
+    }
+    // Waits until `name` plays past its start and checks the tone heard on the sink.
+    void hearPlaying(const QString &name, double hz, double within)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::playlist_s()->ssong().name, name, 20000);
+        MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Play, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 300, 20000);
+        const double heard = heardFrequency();
+        QVERIFY2(qAbs(heard - hz) < within, qPrintable(QString::number(heard)));
     }
     QString mprisTitle()
     {
@@ -245,13 +298,9 @@ private slots:
         shot(u"results"_s);
 
         clickText(u"三段的歌曲合集"_s);
-        PlaylistStore *queue = GlobalStore::playlist_s();
-        QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, u"三段的歌曲合集"_s, 20000);
-        MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
-        QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Play, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 300, 20000);
-        double hz = heardFrequency();
-        QVERIFY2(qAbs(hz - 440) < 40, qPrintable(QString::number(hz)));
+        hearPlaying(u"三段的歌曲合集"_s, 440, 40);
+        if (QTest::currentTestFailed())
+            return;
 
         // "选择分P" with its three parts, P1 marked.
         QTRY_VERIFY_WITH_TIMEOUT(item(u"biliPartChooser"_s), 20000);
@@ -262,10 +311,9 @@ private slots:
         shot(u"chooser"_s);
 
         clickText(u"第二段 中音"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, u"第二段 中音"_s, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > 300, 20000);
-        hz = heardFrequency();
-        QVERIFY2(qAbs(hz - 660) < 60, qPrintable(QString::number(hz)));
+        hearPlaying(u"第二段 中音"_s, 660, 60);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(mprisTitle(), u"第二段 中音"_s, 10000);
         MyRoute_c::back();   // the chooser
         QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliPartChooser"_s), 10000);
@@ -297,6 +345,121 @@ private slots:
         clickText(u"显示屏幕遮罩"_s);   // taps reach the page through the mask
         QTRY_VERIFY_WITH_TIMEOUT(!GlobalStore::plugin_s()->screenMaskEnable(), 10000);
         MyRoute_c::back();
+    }
+
+    void formsAndImportsIntoLocalFallback()
+    {
+        if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
+            QSKIP("needs sqlite3");
+        QVERIFY(GlobalStore::plugin_s()->enableBili());
+        stop(m_service);
+        myDetach(MyRoute_c::toNamed(u"/playlist/addlist"_s, 1), u"new playlist"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"playlistFormSave"_s) && item(u"addListPage"_s), 10000);
+        QVERIFY(item(u"playlistAccessBlock"_s));   // a playlist for the service
+        QObject *form = item(u"addListPage"_s)->property("form").value<QObject *>();
+        qobject_cast<MyTextHolder *>(form->property("nameHolder").value<QObject *>())->setText(u"离线时新建"_s);
+        clickItem(u"playlistFormSave"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(u"替换创建本地歌单？"_s), 30000);
+        shot(u"fallback-dialog"_s);
+        clickText(u"确定"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"addListPage"_s), 20000);
+        const QList<PlaylistEntity_c> lists = QCoro::waitFor(GlobalStore::playlist_s()->localDB_getList());
+        const auto made = std::find_if(lists.cbegin(), lists.cend(), [](const PlaylistEntity_c &l) { return l.name == u"离线时新建"_s; });
+        QVERIFY(made != lists.cend());
+        const PlaylistEntity_c list = *made;
+        QCOMPARE(list.type, 101);
+        QCOMPARE(list.access, 200);
+        const QString ids = sqliteData(u"SingletionDB"_s, PlaylistLocalLists::kIdLocalPlaylistPids);
+        std::fprintf(stderr, "SingletionDB %lld: %s\n", PlaylistLocalLists::kIdLocalPlaylistPids, qPrintable(ids));
+        QVERIFY2(ids.startsWith(u'[') && ids.contains(QString::number(list.pid)), qPrintable(ids));
+        const QString record = sqliteData(u"PlaylistEntityDB"_s, list.pid);
+        std::fprintf(stderr, "PlaylistEntityDB %lld: %s\n", list.pid, qPrintable(record));
+        QVERIFY2(record.contains(u"离线时新建"_s) && record.contains(u"101"_s), qPrintable(record));
+
+        myDetach(PlaylistRoutes::openSongs(std::make_shared<PlaylistEntity_c>(list)), u"open the playlist"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"songsAddMusic"_s), 20000);
+        settle();
+        // "添加一首自定义歌曲": a Bili source looked up by its BV with part 2.
+        addMusicRow(u"添加一首自定义歌曲"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"songSrcKind_0"_s), 10000);
+        clickItem(u"songSrcKind_0"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"songSrcLookup"_s) && item(u"addSongPage"_s), 10000);
+        QObject *songForm = item(u"addSongPage"_s)->property("form").value<QObject *>();
+        const auto holder = [songForm](const char *name) { return qobject_cast<MyTextHolder *>(songForm->property(name).value<QObject *>()); };
+        holder("srcHolder")->setText(u"bv1tH4y1a7Q3"_s);
+        holder("pindexHolder")->setText(u"2"_s);
+        clickItem(u"songSrcLookup"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(holder("nameHolder")->text(), u"第二段 中音"_s, 20000);
+        QCOMPARE(holder("artistHolder")->text(), u"测试UP主"_s);
+        QCOMPARE(holder("srcHolder")->text(), u"BV1tH4y1a7Q3"_s);
+        shot(u"song-form-looked-up"_s);
+        clickItem(u"songSrcChoosePart"_s);   // the part picker over the three parts, then closed
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"biliPartPickConfirm"_s) && shows(u"第三段 高音"_s), 20000);
+        settle();
+        shot(u"part-picker"_s);
+        MyRoute_c::back();
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliPartPickConfirm"_s), 10000);
+        QCOMPARE(holder("pindexHolder")->text(), u"2"_s);
+        clickItem(u"songFormSave"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"addSongPage"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(u"第二段 中音"_s), 10000);
+
+        // "导入Bili视频合集": the parts of a video by its id.
+        addMusicRow(u"导入Bili视频合集"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"biliVideosLookup"_s) && item(u"biliVideosImportSheet"_s), 10000);
+        auto *importer = qobject_cast<BiliVideosImportCtrl *>(item(u"biliVideosImportSheet"_s)->property("importer").value<QObject *>());
+        QVERIFY(importer);
+        importer->input()->setText(u"BV1dB4y1k7Zq"_s);
+        clickItem(u"biliVideosLookup"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(importer->entries()->count(), 2, 20000);
+        settle();
+        shot(u"import-videos-found"_s);
+        clickItem(u"biliVideosImport"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliVideosImportSheet"_s), 10000);
+
+        // The file holds the three songs, newest first.
+        std::optional<QList<SongEntity_c>> songs;
+        QTRY_VERIFY_WITH_TIMEOUT((songs = SongEntity_c::listFromJsonStr(sqliteData(u"SongEntityDB"_s, list.pid))) && songs->size() == 3,
+                                 20000);
+        std::fprintf(stderr, "SongEntityDB %lld: %s\n", list.pid, qPrintable(sqliteData(u"SongEntityDB"_s, list.pid)));
+        const struct {
+            QString name, bvid, part;
+            qint64 created;
+        } expected[] = {{u"上"_s, u"BV1dB4y1k7Zq"_s, u"1"_s, 1680000000000},
+                        {u"下"_s, u"BV1dB4y1k7Zq"_s, u"2"_s, 1680000000000},
+                        {u"第二段 中音"_s, u"BV1tH4y1a7Q3"_s, u"2"_s, 0}};   // 0: made now
+        for (const auto &e : expected) {
+            const auto it = std::find_if(songs->cbegin(), songs->cend(), [&](const SongEntity_c &song) {
+                return song.audio.value(0).src == e.bvid && song.audio.value(0).info.addInfos.value(0) == e.part;
+            });
+            QVERIFY2(it != songs->cend(), qPrintable(e.bvid + u'#' + e.part));
+            QCOMPARE(it->name, e.name);
+            QCOMPARE(it->audio.value(0).info.type, MySrcType_e::Bili);
+            if (e.created)   // the video's time, in ms
+                QCOMPARE(it->info.created_time.value_or(0), e.created);
+            else   // the custom song's save time, in ms
+                QVERIFY(qAbs(it->info.created_time.value_or(0) - QDateTime::currentMSecsSinceEpoch()) < 600000);
+            QVERIFY(it->info.append_time.value_or(0) > 1000000000000);
+            QCOMPARE(it->artist, u"测试UP主"_s);
+        }
+        QCOMPARE(songs->first().audio.value(0).src, u"BV1dB4y1k7Zq"_s);
+        QCOMPARE(songs->last().name, u"第二段 中音"_s);
+
+        // The custom song, tapped in the list (the playing bar still names the part heard before),
+        // plays its part 2 (660 Hz).
+        myDetach(GlobalStore::audio_s()->player()->stop(), u"stop"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state() != MyAudioState_e::Play, 10000);
+        auto *page = qobject_cast<SongsPage *>(item(u"songsPage"_s)->property("pageCtrl").value<QObject *>());
+        QVERIFY(page);
+        myDetach(page->controller()->scrollToIndex(2, false), u"scroll to the custom song"_s);   // the grid's third cell: below the window
+        clickWhenSettled([this] { return textItem(item(u"songsPage"_s), u"第二段 中音"_s); }, u"the custom song's row"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::playlist_s()->ssong().sid, songs->last().sid, 20000);
+        hearPlaying(u"第二段 中音"_s, 660, 60);
+        if (QTest::currentTestFailed())
+            return;
+        shot(u"local-playlist-playing"_s);
+        MyRoute_c::back();
+        settle();
     }
 
     void cleanupTestCase()

@@ -16,7 +16,7 @@ Item {
     property var sheet: null
     property var importer: null
     property bool isStar: true
-    readonly property bool wide: width > height
+    readonly property bool wide: !MyAdaptiveVH.isColumn   // by the window: a low sheet is wider than high in a narrow one too
     // The first label selected: user-id mode, or the uploads tab.
     readonly property bool firstMode: isStar ? importer.userMode : !importer.foldersTab
     implicitHeight: MyScreen.u(1100)

@@ -16,7 +16,7 @@ Item {
     objectName: "biliVideoSheet"
     property var sheet: null
     property var importer: null
-    readonly property bool wide: width > height
+    readonly property bool wide: !MyAdaptiveVH.isColumn   // by the window: a low sheet is wider than high in a narrow one too
 
     component Header: Column {
         Column {

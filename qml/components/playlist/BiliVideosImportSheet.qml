@@ -15,7 +15,7 @@ Item {
     objectName: "biliVideosImportSheet"
     property var sheet: null
     property var importer: null
-    readonly property bool wide: width > height
+    readonly property bool wide: !MyAdaptiveVH.isColumn   // by the window: a low sheet is wider than high in a narrow one too
 
     MouseArea { anchors.fill: parent; z: -1; onPressed: mouse => { root.forceActiveFocus(); mouse.accepted = false } }
 

@@ -10,6 +10,8 @@
 #include <QCoroTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 const MyLogger &BiliImport_c::mylog()
 {
     static const MyLogger logger(QStringLiteral("BiliImport"));
@@ -74,13 +76,16 @@ qsizetype BiliImport_c::insertEach(MySongListStore *target, const QList<SongEnti
         return 0;
     if (!target->isEditing())
         target->editOpen();
+    // Inserting one by one at the front is appending (dedup and sids against the list and the
+    // earlier copies, one set of keys for the whole batch) and putting the copies first, last in.
     QList<SongEntity_c> items = target->list();
     const qsizetype before = items.size();
-    for (const SongEntity_c &song : songs)
-        PlaylistEntity_c::cPrevSongs(items, {song}, dedup);
-    const qsizetype added = items.size() - before;
+    PlaylistEntity_c::cAddSongs(items, songs, dedup);
+    QList<SongEntity_c> copies = items.mid(before);
+    std::reverse(copies.begin(), copies.end());
+    const qsizetype added = copies.size();
     if (added > 0)
-        target->insertItems(0, items.mid(0, added));
+        target->insertItems(0, copies);
     target->setEditChange(true);
     myDetach(target->scrollToIndex(0, false), QStringLiteral("scroll to the first row"), mylog());
     return added;
