@@ -247,8 +247,11 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::load_lyric_src(LyricEnt
         }
         if (!bytes)
             co_return std::nullopt;
+        // Bytes in no text encoding (an audio file named ".lrc") are no lyric, as for a file here.
         const std::optional<QString> text = MySrcFileOps_c::toUtf8String(*bytes);
-        co_return text ? MyLyric_c::parseLrcStr(*text) : LyricSrcEntity_c();
+        if (!text)
+            co_return std::nullopt;
+        co_return MyLyric_c::parseLrcStr(*text);
     }
     if (record.type == LyricEntity_c::typeService) {
         QCoro::Task<std::optional<LyricSrcEntity_c>> fetching =

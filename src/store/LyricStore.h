@@ -205,7 +205,7 @@ public:
                                                         QString appendDirPath = QStringLiteral("/lyric/"));
 
     // Reads a WebDAV side-car (the source's connection and path) as bytes; none on any failure.
-    // Unset until the WebDAV libraries are part of the program: WebDAV side-cars then give none.
+    // Set by the WebDAV store at start-up (WebdavStore::readSideCar); unset, side-cars give none.
     using WebdavRead = std::function<QCoro::Task<std::optional<QByteArray>>(WebdavSrc_c source)>;
     static inline WebdavRead webdavRead;
 

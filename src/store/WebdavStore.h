@@ -109,6 +109,11 @@ public:
     static QCoro::Task<MyWebdavClientPtr> getClientBySrc(WebdavSrc_c inner, bool doCheck = true);
     // What the player needs of that client (its address, ping, authoriser and trusted PEM).
     static QCoro::Task<std::optional<MyPlayerWebdavClient_c>> playerClientBySrc(WebdavSrc_c inner);
+    // The bytes of a small file on a share (a song's side-car lyric) through its connection's
+    // client: nothing when the file is missing (not logged), larger than sideCarLimit, or the
+    // read fails (logged).
+    static QCoro::Task<std::optional<QByteArray>> readSideCar(WebdavSrc_c inner);
+    static constexpr qint64 sideCarLimit = 1 << 20;
 
     // What reading a folder's song-info file found.
     struct SongsInfo {

@@ -5,6 +5,7 @@
 
 #include "AudioStore.h"
 #include "GlobalStore.h"
+#include "LyricStore.h"
 #include "MyAudioPlayer.h"
 #include "MyNet_c.h"
 #include "MySrcFileOps_c.h"
@@ -219,6 +220,29 @@ QCoro::Task<std::optional<MyPlayerWebdavClient_c>> WebdavStore::playerClientBySr
     co_return out;
 }
 
+QCoro::Task<std::optional<QByteArray>> WebdavStore::readSideCar(WebdavSrc_c inner)
+{
+    const MyWebdavClientPtr client = co_await getClientBySrc(inner, false);
+    if (!client)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        // Its size first: a file far larger than any lyric is not read into memory.
+        const MyWebdavEntry_c entry = co_await client->readProps(inner.info.path);
+        if (entry.isDir || entry.size > sideCarLimit)
+            co_return std::nullopt;
+        co_return co_await client->read(inner.info.path);
+    } catch (const MyWebdavError_c &e) {
+        if (e.status() == 404)
+            co_return std::nullopt;
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    mylog().severe(MyLogItem(QStringLiteral("webdav 读取歌词失败"), QStringList{errorText(failure), inner.info.path}));
+    co_return std::nullopt;
+}
+
 bool WebdavStore::shouldLoadFilelistWhenFirstPlay(qint64 id) const
 {
     return m_loadFilelistWhenFirstPlay && !m_firstPlayLoadedMap.value(id, false);
@@ -258,6 +282,8 @@ void WebdavStore::onInit()
             mylog().severe(MyLogItem(QStringLiteral("webdav 下载失败"), QStringList{errorText(failure), inner.info.path}));
         co_return !failure;
     });
+    // A WebDAV song's side-car lyric is read from the share.
+    LyricStore::webdavRead = &WebdavStore::readSideCar;
     MyAudioPlayer_c *p = player();
     if (!p)
         return;
@@ -276,6 +302,7 @@ void WebdavStore::onInit()
 void WebdavStore::onClose()
 {
     MySrcTransfer_c::setWebdavReader({});
+    LyricStore::webdavRead = {};
     if (MyAudioPlayer_c *p = player()) {
         p->env.webdavClient = {};
         p->env.shouldLoadFilelistWhenFirstPlay = {};

@@ -6,6 +6,7 @@
 #include "FakeService.h"
 #include "FakeWebdavService.h"
 #include "GlobalStore.h"
+#include "LyricStore.h"
 #include "MyLogger.h"
 #include "MyNet_c.h"
 #include "MySecretBox.h"
@@ -535,6 +536,49 @@ private slots:
         MyDirEntity_c missing(u"/nothing/"_s, u"nothing"_s, MyDirType_e::Dir);
         QVERIFY(!QCoro::waitFor(WebdavFolderListCtrl::loadDir(c, missing, w)));
         QVERIFY(!missing.children());
+    }
+
+    // A WebDAV song's side-car lyric: the file of the same stem and ".lrc" beside it on the share,
+    // read with the connection's credentials (the Digest folder). Missing, not text, or larger
+    // than any lyric: no lyric.
+    void sideCarLyric_data()
+    {
+        QTest::addColumn<QString>("song");
+        QTest::addColumn<QByteArray>("sideCar");   // "-" none
+        QTest::addColumn<QString>("lines");        // "time content" joined by "|"; "none" no lyric
+        QTest::addRow("side-car beside the song") << u"歌 曲 100%.mp3"_s << QByteArray("[00:01.50]第一行\n[00:03.00]second")
+                                                << u"1.5 第一行|3 second"_s;
+        QTest::addRow("GBK side-car") << u"晴天.flac"_s
+                                      << QByteArray(QStringEncoder("GBK").encode(u"[00:02.00]故事的小黄花"_s)) << u"2 故事的小黄花"_s;
+        QTest::addRow("no side-car") << u"alone.mp3"_s << QByteArray("-") << u"none"_s;
+        QTest::addRow("audio bytes named .lrc") << u"noise.mp3"_s << QByteArray("\xff\xfb\x90\x64\x00\xff\xff\x80\x80\xfe", 10)
+                                              << u"none"_s;
+        QTest::addRow("larger than any lyric") << u"huge.mp3"_s << QByteArray(WebdavStore::sideCarLimit + 1, '[') << u"none"_s;
+    }
+    void sideCarLyric()
+    {
+        QFETCH(QString, song);
+        QFETCH(QByteArray, sideCar);
+        QFETCH(QString, lines);
+        const QString folder = env("TESSELO_WEBDAV_ROOT") + u"/digest/lyric/"_s;
+        writeFile(folder + song, "audio");
+        const QString stem = song.left(song.lastIndexOf(u'.'));
+        QFile::remove(folder + stem + u".lrc"_s);
+        if (sideCar != "-")
+            writeFile(folder + stem + u".lrc"_s, sideCar);
+        QVERIFY(QCoro::waitFor(store->getClientByInfo(share(u"/digest"_s))));
+        QVERIFY(LyricStore::webdavRead);   // set when the store starts
+
+        SongAudioSrcInfo_c info;
+        info.type = MySrcType_e::Webdav;
+        const SongAudioSrc_c source(webdavInnerSrcText(900, u"/lyric/"_s + song), info);
+        LyricStore lyrics;
+        const std::optional<LyricSrcEntity_c> text = QCoro::waitFor(lyrics.load_lyric_builtOut(source));
+        QStringList got;
+        if (text)
+            for (const LyricSrcItemEntity_c &line : text->lrc)
+                got << QString::number(line.time) + u' ' + line.content;
+        QCOMPARE(text ? got.join(u'|') : u"none"_s, lines);
     }
 
     // --- the upload queue ---
