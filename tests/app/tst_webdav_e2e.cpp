@@ -3,9 +3,9 @@
 // (tests/support/with-webdav.sh) and a PulseAudio null sink. A user adds a connection on the add
 // page ("webdav服务器正常可用" after the status check), opens it, taps a song in "我的 音乐 100%"
 // (heard; its title on MPRIS; a seek after the Digest nonce went stale still sounds), uploads two
-// local songs (progress shown, then listed) and plays one of them from its local copy. With
-// TESSELO_SHOT_DIR set it leaves screenshots of every page and sheet there, light and night, the
-// browser narrow and wide.
+// local songs (progress shown, then listed) and plays one of them from its local copy; the picker
+// ticks a song and lists it among the selected. With TESSELO_SHOT_DIR set it goes on to leave
+// screenshots of every page and sheet there, light and night, the browser narrow and wide.
 #include "AudioStore.h"
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
@@ -17,6 +17,7 @@
 #include "MySoundRecorder.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
+#include "QuickTestSupport.h"
 #include "RunProcess.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -131,20 +132,7 @@ class TestWebdavEndToEnd : public QObject {
     template <typename F>
     void clickWhenSettled(F find, const QString &what)
     {
-        QPointF last(-1, -1);
-        for (int i = 0; i < 400; ++i) {
-            QTest::qWait(50);
-            QQuickItem *target = find();
-            if (!target)
-                continue;
-            const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            if (at == last) {
-                QTest::mouseClick(static_cast<QWindow *>(window()), Qt::LeftButton, {}, at.toPoint());
-                return;
-            }
-            last = at;
-        }
-        QFAIL(qPrintable(u"not shown: "_s + what));
+        QVERIFY2(quickClickWhenSettled(window(), find, 600), qPrintable(u"not shown: "_s + what));
     }
     void clickItem(const QString &name) { clickWhenSettled([this, name] { return item(name); }, name); }
     void clickText(const QString &text)
@@ -194,15 +182,20 @@ class TestWebdavEndToEnd : public QObject {
         return int(log.readAll().count(QUrl::toPercentEncoding(part, "/")));
     }
     MyAudioPlayer_c *player() { return GlobalStore::audio_s()->player(); }
+    // Records the null sink while the player moves 1.5 s on: what it played in that time is
+    // heard at `hz`, whatever the machine's pace.
     void hear(int hz, const QString &what)
     {
         QTRY_COMPARE_WITH_TIMEOUT(player()->state(), MyAudioState_e::Play, 30000);
         const qint64 from = player()->currentMs();
         QTRY_VERIFY_WITH_TIMEOUT(player()->currentMs() > from + 300, 30000);
         MySoundRecorder recorder(root() + u"/heard.raw"_s);
-        QTest::qWait(1500);
+        const qint64 start = player()->currentMs();
+        QTRY_VERIFY_WITH_TIMEOUT(player()->currentMs() > start + 1500, 30000);
+        QTest::qWait(200);   // the sink's latency
         const MyHeard heard = recorder.stop();
-        QVERIFY2(qAbs(heard.frequency - hz) < hz / 8, qPrintable(what + u": "_s + QString::number(heard.frequency)));
+        QVERIFY2(heard.seconds > 0.5 && qAbs(heard.frequency - hz) < hz / 8,
+                 qPrintable(what + u": "_s + QString::number(heard.seconds) + u" s at "_s + QString::number(heard.frequency)));
     }
 
     // The pages and sheets of the browser, for the screenshots of one theme.
@@ -240,6 +233,14 @@ class TestWebdavEndToEnd : public QObject {
         clickTextIn(u"webdavPickList"_s, u"歌 曲.mp3"_s);
         QTRY_VERIFY_WITH_TIMEOUT(shows(u"已选（1）"_s), 10000);
         shot(u"webdav-pick-files-"_s + theme);
+        // "已选（1）" opens the selected songs: the one ticked, not the empty placeholder.
+        clickItem(u"webdavSelectedCount"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavPickedList"_s) && textItem(item(u"webdavPickedList"_s), u"歌 曲.mp3"_s), 20000);
+        QVERIFY(!textItem(item(u"webdavPickedList"_s), u"空空如也~"_s));
+        shot(u"webdav-pick-selected-"_s + theme);
+        back();
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"webdavPickedList"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavPickList"_s), 10000);   // the picker stays open under it
         clickItem(u"webdavPickCancel"_s);
         QTest::qWait(500);
         back();
@@ -267,12 +268,6 @@ private slots:
         qputenv("TESSELO_SERVICE_URL", (value("listening ") + u'/').toUtf8());
         qputenv("TESSELO_WEBDAV_KEY_FILE", value("webdav key ").toUtf8());
         earlierStart();
-        // The local songs the upload sheet picks. (The song lists' picker is not in this program
-        // yet: the test gives the two songs a user would pick.)
-        WebdavBottomSheet::setSelectLocalSongs([]() -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
-            co_return QList<SongEntity_c>{localSong(localFolder() + u"/上传 一.flac"_s, u"上传 一"_s),
-                                          localSong(localFolder() + u"/上传 二.flac"_s, u"上传 二"_s)};
-        });
     }
     void cleanupTestCase()
     {
@@ -288,6 +283,12 @@ private slots:
         QCoro::waitFor(m_app->runMain({}));
         QVERIFY(!m_app->showsError());
         QVERIFY(done.wait(30000));
+        // The local songs the upload sheet picks: the two files, in place of the local-song picker
+        // of the song lists (its library would need a scan of them first).
+        WebdavBottomSheet::setSelectLocalSongs([]() -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
+            co_return QList<SongEntity_c>{localSong(localFolder() + u"/上传 一.flac"_s, u"上传 一"_s),
+                                          localSong(localFolder() + u"/上传 二.flac"_s, u"上传 二"_s)};
+        });
         window()->resize(1280, 800);
         QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::user_s()->isLogin(), 20000);
 
@@ -355,6 +356,8 @@ private slots:
         QCOMPARE(accessLines(u"GET /digest/我的 音乐 100%/上传 二.flac"_s), fetched);
 
         shootSheets(u"light"_s);
+        if (qEnvironmentVariableIsEmpty("TESSELO_SHOT_DIR"))
+            return;   // the rest takes the screenshots of the night theme and the narrow window
 
         // Narrow, then the night theme.
         window()->resize(600, 900);
@@ -367,6 +370,11 @@ private slots:
         QTest::qWait(500);
         shot(u"webdav-folders-wide-night"_s);
         shootSheets(u"night"_s);
+        clickItem(u"webdavUpload"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavUploadDone"_s), 60000);
+        shot(u"webdav-upload-done-night"_s);
+        clickItem(u"webdavUploadDone"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"webdavUploadSheet"_s), 10000);
         back();
         QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavEdit"_s), 10000);
         shot(u"webdav-list-night"_s);

@@ -83,7 +83,11 @@ Item {
                     }
                     MySimpleBtn_pointRight { anchors.verticalCenter: parent.verticalCenter }
                 }
-                TapHandler { onTapped: files.openSelected() }
+                // Exclusive: the tap must not reach the sheets' barriers below (they close on a tap).
+                TapHandler {
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    onTapped: files.openSelected()
+                }
                 MyBtn {
                     objectName: "webdavSelectAll"
                     anchors.right: parent.right

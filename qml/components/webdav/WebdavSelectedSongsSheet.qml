@@ -26,16 +26,14 @@ Item {
             editOpen(true, false)
         }
     }
-    Timer {
-        interval: 500
-        running: true
-        onTriggered: {
-            pickedList.folderCtrl.initRoot(picked.selection.root())
-            if (!pickedStore.isEditing)
-                pickedStore.editOpen(true, false)
-            pickedStore.setIsAllShimmer(false)
-        }
+    // Filled once the list's own start (an empty root) is done.
+    function fill() {
+        pickedList.folderCtrl.initRoot(picked.selection.root())
+        if (!pickedStore.isEditing)
+            pickedStore.editOpen(true, false)
+        pickedStore.setIsAllShimmer(false)
     }
+    Component.onCompleted: Qt.callLater(fill)
 
     WebdavFolderList {
         id: pickedList
