@@ -2,10 +2,18 @@
 // player on a null sink and its MPRIS service on a private session bus: a 30 s tone handed over
 // with a GBK side-car ".lrc" beside it. On the now-playing page's lyric tab, at five positions
 // set as the progress bar sets them the highlighted line is the side-car's line of that position; a tap on a line
-// seeks the song to it; once paused, the window draws no frame for 5 s.
+// seeks the song to it; once paused, the window draws no frame for 5 s. Signed in from a stored
+// record against the playlist runner (tests/support/fake_playlist_runner, 127.0.0.1), the lyric
+// library is opened from the home tab, a home folder holding ".lrc" files is scanned, two files are
+// uploaded, and three lines of one of them are timed with Return while the tone plays and saved:
+// the runner then holds those times.
 #include "AudioStore.h"
 #include "GlobalStore.h"
+#include "LyricLocalLibrary.h"
+#include "LyricLocalList.h"
+#include "LyricSrcEditList.h"
 #include "LyricStore.h"
+#include "LyricsPageCtrl.h"
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
 #include "MyGraphicsApi.h"
@@ -14,7 +22,9 @@
 #include "MyTask.h"
 #include "MusicWarp.h"
 #include "ProgramStart.h"
+#include "QuickTestSupport.h"
 #include "ThemeStore.h"
+#include "UserStore.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -26,6 +36,10 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -77,6 +91,30 @@ QQuickItem *shownLyricList(QQuickWindow *w)
     return nullptr;
 }
 
+// The last shown item of that name (a page's own over the pages below it).
+QQuickItem *shown(QQuickWindow *w, const QString &name)
+{
+    QList<QQuickItem *> all;
+    collect(w->contentItem(), name, all);
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        if ((*it)->isVisible() && (*it)->width() > 0)
+            return *it;
+    return nullptr;
+}
+
+// A shown text item below `from` reading `text`.
+QQuickItem *shownText(QQuickItem *from, const QString &text)
+{
+    if (!from)
+        return nullptr;
+    if (from->isVisible() && from->inherits("QQuickText") && from->property("text").toString() == text)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = shownText(child, text))
+            return found;
+    return nullptr;
+}
+
 QQuickItem *row(QQuickItem *list, int index)
 {
     QList<QQuickItem *> all;
@@ -92,6 +130,27 @@ class TestLyricEndToEnd : public QObject {
 
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<MyApp> app;
+    QProcess runner;
+    QString runnerBase;
+
+    void clickShown(const QString &name)
+    {
+        QQuickWindow *w = window(*engine);
+        if (!quickClickWhenSettled(w, [w, name] { return shown(w, name); }))
+            QFAIL(qPrintable(u"not shown: "_s + name));
+    }
+    // The lyric text the runner holds for a lyric, asked as any client asks it.
+    LyricSrcEntity_c runnerText(qint64 lrcid)
+    {
+        QNetworkAccessManager net;
+        QNetworkRequest request(QUrl(runnerBase + u"/api/lyric/get/src?lrcid="_s + QString::number(lrcid)));
+        request.setRawHeader("JwtUser", "runner-token");
+        std::unique_ptr<QNetworkReply> reply(net.get(request));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 20000))
+            return {};
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        return LyricSrcEntity_c::fromJsonStr(answer.value(u"data"_s).toString());
+    }
 
 private slots:
     void initTestCase()
@@ -110,7 +169,34 @@ private slots:
         QVERIFY(side.open(QIODevice::WriteOnly) && side.write(gbk) == gbk.size());
         side.close();
 
+        // The runner, and the program pointed at it with a stored sign-in of its user 7.
+        runner.start(qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/tests/fake_playlist_runner"_s, {});
+        QVERIFY(runner.waitForStarted(10000));
+        for (int i = 0; i < 200 && runnerBase.isEmpty(); ++i) {
+            runner.waitForReadyRead(100);
+            while (runner.canReadLine()) {
+                const QString line = QString::fromUtf8(runner.readLine()).trimmed();
+                if (line.startsWith(u"listening "_s))
+                    runnerBase = line.mid(10);
+            }
+        }
+        QVERIFY(runnerBase.startsWith(u"http://127.0.0.1:"_s));
+        qputenv("TESSELO_SERVICE_URL", (runnerBase + u'/').toUtf8());
+        // A home holding three ".lrc" files.
+        QDir().mkpath(QDir::homePath() + u"/lyrics"_s);
+        for (const QString &name : {u"本地一"_s, u"本地二"_s, u"本地三"_s}) {
+            QFile f(QDir::homePath() + u"/lyrics/"_s + name + u".lrc"_s);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(u"[00:01.00]%1 第一句\n[00:03.00]%1 第二句\n[00:05.00]%1 第三句\n[00:07.00]%1 第四句\n"_s.arg(name).toUtf8());
+        }
+
         agreedBefore();
+        {
+            auto db = MyDataBase_c::openHere(programDatabaseFile());
+            QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(uR"({"uid":7,"name":"tester","passwd":"","jwt":"runner-token"})"_s, 1000000)};
+            db->singletion.setsSync(rows);
+            db->close();
+        }
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(u"qrc:/"_s);
         app = std::make_unique<MyApp>(engine.get());
@@ -130,6 +216,8 @@ private slots:
     {
         if (app)
             app->closeStores();
+        runner.kill();
+        runner.waitForFinished(5000);
     }
 
     // At five positions set as a click on the progress bar sets them, the highlighted line is the
@@ -226,6 +314,113 @@ private slots:
         shoot(u"settings"_s);
         MyRoute_c::back();
         QTRY_COMPARE_WITH_TIMEOUT(MyRoute_c::currentRoute(), u"/musicWarp"_s, 10000);
+    }
+
+    void libraryScanUploadAndTiming()
+    {
+        QQuickWindow *w = window(*engine);
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::user_s()->isLogin(), 20000);   // the stored record
+        w->resize(1000, 760);   // the user's four lyrics in view
+        // "/lyrics" from the home tab.
+        MyNavigator_c::instance()->reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MyNavigator_c::instance()->depth(), 0, 10000);
+        clickShown(u"homeButton"_s);
+        clickShown(u"srcEntry2"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyRoute_c::currentRoute(), u"/lyrics"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"lyricsPage"_s), 10000);
+        auto *page = qobject_cast<LyricsPageCtrl *>(shown(w, u"lyricsPage"_s)->property("pageCtrl").value<QObject *>());
+        QVERIFY(page);
+
+        // The local tab; its scan sheet (the home folder chosen before) scans it: three files.
+        GlobalStore::lyric_s()->local()->localLyricConfigRef().paths = {QDir::homePath()};
+        clickShown(u"lyricsTab1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"lyricsLocalList"_s), 10000);
+        LyricLocalList *local = page->localList();
+        // Its first showing loads the files (nothing stored yet: a scan); "重新扫描" acts once that ended.
+        QTRY_VERIFY_WITH_TIMEOUT(local->lyricStore()->count() == 3 && !local->busy(), 30000);
+        clickShown(u"btnMenu"_s);
+        if (!quickClickWhenSettled(w, [w] { return shownText(shown(w, u"myListMenu"_s), u"重新扫描"_s); }))
+            QFAIL("no 重新扫描 in the menu");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"lyricScanSheet"_s), 10000);
+        clickShown(u"lyricScanStart"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(w, u"lyricScanSheet"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!local->busy(), 30000);
+        QCOMPARE(local->lyricStore()->count(), 3);
+
+        // Two ticked and uploaded.
+        const int before = int(GlobalStore::lyric_s()->lrcs_my().size());
+        clickShown(u"btnEditOpen"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"rowCheck"_s), 10000);
+        {
+            QList<QQuickItem *> checks;
+            collect(shown(w, u"lyricsLocalList"_s), u"rowCheck"_s, checks);
+            QVERIFY(checks.size() >= 2);
+            QTest::mouseClick(w, Qt::LeftButton, {}, checks[0]->mapToScene(QPointF(checks[0]->width() / 2, checks[0]->height() / 2)).toPoint());
+            QTest::mouseClick(w, Qt::LeftButton, {}, checks[1]->mapToScene(QPointF(checks[1]->width() / 2, checks[1]->height() / 2)).toPoint());
+        }
+        QTRY_COMPARE(local->lyricStore()->checkIndexList().size(), 2);
+        clickShown(u"lyricLocalUpload"_s);
+        clickShown(u"lyricUploadOk"_s);
+        clickShown(u"lyricUploadDone"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(int(GlobalStore::lyric_s()->lrcs_my().size()), before + 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(w, u"lyricUploadProgress"_s) && !local->busy(), 10000);
+        const LyricEntity_c uploaded = GlobalStore::lyric_s()->lrcs_my().constLast();
+        QVERIFY(uploaded.name.startsWith(u"本地"_s));
+
+        // The tone plays from 2 s; the uploaded lyric opens in the timing editor from "我的歌词".
+        MyAudioPlayer_c *player = GlobalStore::audio_s()->player();
+        player->setCurrentPercentClick(2 / 30.0);
+        if (player->state() != MyAudioState_e::Play)
+            player->playOrPauseClick();
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Play, 20000);
+        clickShown(u"lyricsTab0"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"lyricsUserList"_s), 10000);
+        const QString title = uploaded.name + u" - "_s + uploaded.artist;
+        if (!quickClickWhenSettled(w, [&] {
+                QList<QQuickItem *> titles;
+                collect(shown(w, u"lyricsUserList"_s), u"lyricRowTitle"_s, titles);
+                for (QQuickItem *t : std::as_const(titles))
+                    if (t->isVisible() && t->property("text").toString() == title)
+                        return t;
+                return static_cast<QQuickItem *>(nullptr);
+            }))
+            QFAIL(qPrintable(u"no row "_s + title));
+        QTRY_COMPARE_WITH_TIMEOUT(MyRoute_c::currentRoute(), u"/lyric/srcEditList"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"lineText2"_s), 20000);
+        auto *editor = qobject_cast<LyricSrcEditListPage *>(shown(w, u"lyricSrcEditListPage"_s)->property("editCtrl").value<QObject *>());
+        QVERIFY(editor);
+        QCOMPARE(editor->store()->count(), 4);
+        QCOMPARE(editor->playIndex(), 0);
+
+        // Three lines timed with Return, each between the positions read around its press.
+        QList<std::pair<qint64, qint64>> around;
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(600);   // the tone goes on between the presses
+            const qint64 from = player->currentMs();
+            QTest::keyClick(w, Qt::Key_Return);
+            around.append({from, player->currentMs()});
+        }
+        QCOMPARE(editor->playIndex(), 3);
+        QList<double> stamped;
+        for (int i = 0; i < 3; ++i) {
+            const double t = editor->store()->at(i).time;
+            QVERIFY2(t * 1000 >= around[i].first - 300 && t * 1000 <= around[i].second + 300,
+                     qPrintable(u"line %1 at %2 s, pressed within %3..%4 ms"_s.arg(i).arg(t).arg(around[i].first).arg(around[i].second)));
+            if (i > 0)
+                QVERIFY(t > stamped.last());
+            stamped << t;
+        }
+        QCOMPARE(editor->store()->at(3).time, 7.0);   // the fourth line keeps its time
+
+        // Saved: the editor closes and the runner holds those times.
+        clickShown(u"editSave"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyRoute_c::currentRoute(), u"/lyrics"_s, 20000);
+        const LyricSrcEntity_c held = runnerText(uploaded.lrcid);
+        QCOMPARE(held.lrc.size(), 4);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(qFuzzyCompare(held.lrc[i].time, stamped[i]), qPrintable(QString::number(held.lrc[i].time)));
+        QCOMPARE(held.lrc[3].time, 7.0);
+        QVERIFY(held.lrc[0].content.endsWith(u"第一句"_s));
     }
 };
 

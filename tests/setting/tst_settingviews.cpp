@@ -665,6 +665,14 @@ private slots:
         QTRY_COMPARE(ctrl->store()->at(1).time, 32.7);
         QTRY_VERIFY(!find(QStringLiteral("lyricTimePicker")));
 
+        // The key list of the menu's "键盘快捷键".
+        QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("lyricSrcEditListPage")), "showShortcuts"));
+        QTRY_VERIFY(find(QStringLiteral("selectContent")));
+        settle();
+        shot(QStringLiteral("editor-shortcuts"));
+        MyRoute_c::back();
+        QTRY_VERIFY(!find(QStringLiteral("selectContent")));
+
         resize(1280, 720);
         settle();
         shot(QStringLiteral("editor-wide"));

@@ -1,7 +1,7 @@
 // The lyric library's views in the application frame, in a real window over the real stores and
 // the fake lyric service on 127.0.0.1, signed in: the library's two tabs, the scan sheet, the
 // upload's confirmation and progress sheets (two files sent), the add and edit forms, and the
-// selection sheet with its offset sheet. Every view loads without a QML warning. With
+// selection sheet with its offset sheet, and the search page's lyric results. Every view loads without a QML warning. With
 // TESSELO_SHOTS set to a folder, each view leaves screenshots there in a light and a night theme.
 #include "FakeLyricService.h"
 #include "GlobalStore.h"
@@ -16,6 +16,8 @@
 #include "MyRoute.h"
 #include "MyTask.h"
 #include "ProgramStart.h"
+#include "SearchPage.h"
+#include "SearchPageCtrl.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
 
@@ -84,12 +86,24 @@ class TestLyricViews : public QObject {
         theme->setUseModel(MyThemeUseModel_e::Light);
         settle();
     }
+    // The texts of the shown items of that name below `under`, in the tree's order.
+    static QStringList textsUnder(QQuickItem *under, const QString &name)
+    {
+        QList<QQuickItem *> all;
+        collect(under, name, all);
+        QStringList out;
+        for (QQuickItem *it : std::as_const(all))
+            if (it->isVisible())
+                out << it->property("text").toString();
+        return out;
+    }
     template <typename T>
     T *ctrlOf(const QString &item, const char *property)
     {
         QQuickItem *it = find(item);
         return it ? qobject_cast<T *>(it->property(property).value<QObject *>()) : nullptr;
     }
+    QPoint centre(QQuickItem *item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
     QString home() const { return QDir::homePath() + u"/lyrics"_s; }
 
 private slots:
@@ -223,6 +237,34 @@ private slots:
         QTRY_VERIFY(find(u"lyricSelectLocal"_s));
         sheet->confirm();
         QTRY_VERIFY(confirmed && !find(u"lyricSelectSheet"_s));
+    }
+
+    // The search page's lyric results are a lyric list over the service's answer: the rows'
+    // titles and access tags, its own count tag, and no way into edit mode (a search result must
+    // never be sent as the user's own order) nor the rows' edit buttons.
+    void searchPageLyricResults()
+    {
+        SearchPage::instance()->enableBili = [] { return false; };
+        myDetach(MyRoute_c::toNamed(u"/search"_s), u"search"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(u"searchPage"_s), 20000);
+        QTRY_COMPARE(SearchPage::searchType(), SearchType_e::LocalSong);   // restored by the guard
+        auto *page = qobject_cast<SearchPageCtrl *>(find(u"searchPage"_s)->property("searchCtrl").value<QObject *>());
+        QVERIFY(page);
+        QTest::mouseClick(m_view, Qt::LeftButton, {}, centre(find(u"searchType2"_s)));
+        QTRY_COMPARE(SearchPage::searchType(), SearchType_e::Lyric);
+        page->setKeyword(u"晴天"_s);
+        QTest::mouseClick(m_view, Qt::LeftButton, {}, centre(find(u"searchButton"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(find(u"lyricResults"_s) && !page->storeOf(int(SearchType_e::Lyric))->isAllShimmer(), 10000);
+        QQuickItem *results = find(u"lyricResults"_s);
+        QTRY_COMPARE(textsUnder(results, u"lyricRowTitle"_s), (QStringList{u"晴天 - 歌手甲"_s, u"晴天 (别人的) - 歌手丙"_s}));
+        QCOMPARE(textsUnder(results, u"lyricRowAccess"_s), (QStringList{u"公开"_s, u"公开"_s}));
+        QCOMPARE(textsUnder(results, u"lyricListCount"_s), QStringList{u"2"_s});
+        QVERIFY(textsUnder(results, u"btnEditOpen"_s).isEmpty());
+        QVERIFY(textsUnder(results, u"lyricRowEdit"_s).isEmpty());
+        QVERIFY(textsUnder(results, u"lyricListAdd"_s).isEmpty());
+        shot(u"search-lyrics"_s);
+        MyRoute_c::back();
+        QTRY_VERIFY(settled() && !find(u"searchPage"_s));
     }
 };
 

@@ -37,7 +37,7 @@ MyPageBaseVH {
         const keys = [["回车键 Enter", "敲入时间给当前高亮歌词"], ["空格键 Space", "从当前高亮歌词的时间开始播放"],
                       ["方向键上 ^", "歌词高亮位置向上移动"], ["方向键下 v", "歌词高亮位置向下移动"],
                       ["方向键左 <", "音乐播放回退5秒"], ["方向键右 >", "音乐播放前进5秒"]]
-        MyPopup.showSelect("键盘快捷键", { data: keys.map(k => MySettingListItemData.make({ title: k[0], infoCross: k[1] })) })
+        MyPopup.showSelect("键盘快捷键", { data: keys.map(k => MySettingListItemData.make({ title: k[0], infoCross: k[1], emphasis: true })) })
     }
 
     function openTimePicker(index) {

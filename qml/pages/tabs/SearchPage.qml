@@ -147,10 +147,10 @@ MyPageBaseVH {
                 Component.onCompleted: if (has) made = true
                 active: made
                 visible: area.type === modelData && has
-                // Playlists show in the playlist list, users in the user list, videos in the video list;
-                // the other types in a plain list.
-                sourceComponent: modelData === 0 ? playlistResults : modelData === 3 ? userResults
-                               : modelData === 4 ? biliResults : plainResults
+                // Playlists show in the playlist list, lyrics in the lyric list, users in the user
+                // list, videos in the video list.
+                sourceComponent: modelData === 0 ? playlistResults : modelData === 2 ? lyricResults
+                               : modelData === 3 ? userResults : biliResults
                 Component {
                     id: biliResults
                     // "ctrl" inside the widget names its own controller: the page's is reached through the page.
@@ -170,35 +170,11 @@ MyPageBaseVH {
                     UserList { store: page.searchCtrl.storeObjectOf(kept.modelData) }
                 }
                 Component {
-                    id: plainResults
-                    MyListWidget {
-                        controller: MyListWidgetCtrl {
-                            store: page.searchCtrl.storeObjectOf(kept.modelData)
-                            isFrame: true
-                            enableCheck: false
-                            enableDrop: false
-                        }
-                        itemInfo: Component {
-                            Column {
-                                property var item
-                                x: MyScreen.u(30)
-                                spacing: MyScreen.u(10)
-                                MyTextMain {
-                                    width: parent.width - MyScreen.u(30)
-                                    text: item ? (item.name || item.title || "") : ""
-                                    fontSize: 44
-                                    maxLines: 1
-                                    elide: Text.ElideRight
-                                }
-                                MyTextCross {
-                                    width: parent.width - MyScreen.u(30)
-                                    text: item && item.songNum !== undefined ? item.songNum + " 首" : (item && item.depict ? item.depict : "")
-                                    fontSize: 36
-                                    maxLines: 1
-                                    elide: Text.ElideRight
-                                }
-                            }
-                        }
+                    id: lyricResults
+                    // The lyrics: the lyric list without checks, dragging or edit buttons.
+                    LyricCtrlList {
+                        objectName: "lyricResults"
+                        listCtrl: page.searchCtrl.lyricList()
                     }
                 }
             }

@@ -72,6 +72,7 @@ SearchPageCtrl::SearchPageCtrl(QObject *parent)
     bili.isAllShimmer = true;
     bili.onInitFun = &BiliVideoListCtrl::initControllerWorker;
     m_biliStore = std::make_unique<BiliVideoListStore>(QList<BiliVideoInfoEntity_c>(), std::move(bili));
+    m_lyricStore = std::make_unique<LyricListStore>();
 }
 
 SearchPageCtrl::~SearchPageCtrl() = default;
@@ -112,13 +113,24 @@ QObject *SearchPageCtrl::playlistList()
     return m_playlistList;
 }
 
-QVariantMap SearchPageCtrl::lyricRow(const LyricEntity_c &lyric)
+QObject *SearchPageCtrl::lyricList()
 {
-    return {{QStringLiteral("lrcid"), lyric.lrcid},
-            {QStringLiteral("name"), lyric.name},
-            {QStringLiteral("artist"), lyric.artist},
-            {QStringLiteral("depict"), lyric.depict},
-            {QStringLiteral("access"), lyric.access}};
+    if (!m_lyricList) {
+        LyricCtrlListOptions_c o;
+        o.editOpen = MyListCtrlBtn_c<MyListCtrlBase::AsyncFn>::hidden();
+        o.list.enableCheck = false;
+        o.list.enableDrop = false;
+        m_lyricList = std::make_unique<LyricCtrlList>(m_lyricStore.get(), std::move(o));
+        m_lyricList->init();
+    }
+    return m_lyricList.get();
+}
+
+QVariant SearchPageCtrl::lyricRow(const LyricEntity_c &lyric) { return QVariant::fromValue(lyric); }
+
+LyricEntity_c SearchPageCtrl::lyricOfRow(const QVariant &row)
+{
+    return row.value<LyricEntity_c>();
 }
 
 void SearchPageCtrl::setKeyword(const QString &keyword)
@@ -137,6 +149,8 @@ MyListBaseStore *SearchPageCtrl::storeOf(int type) const
         return m_playlistStore;
     if (type == int(SearchType_e::BiliVideo))
         return m_biliStore.get();
+    if (type == int(SearchType_e::Lyric))
+        return m_lyricStore.get();
     return type >= 0 && type < int(m_stores.size()) ? m_stores[size_t(type)].get() : nullptr;
 }
 
@@ -193,6 +207,11 @@ QCoro::Task<> SearchPageCtrl::search()
         for (const QVariant &row : rows.value_or(QVariantList()))
             playlists << playlistOfRow(row);
         m_playlistStore->update_list(std::move(playlists), false);
+    } else if (type == SearchType_e::Lyric) {
+        QList<LyricEntity_c> lyrics;
+        for (const QVariant &row : rows.value_or(QVariantList()))
+            lyrics << lyricOfRow(row);
+        m_lyricStore->update_list(std::move(lyrics), false);
     } else {
         m_stores[i]->update_list(rows.value_or(QVariantList()), false);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiliListItems.h"
+#include "LyricCtrlList.h"
 #include "LyricEntity.h"
 #include "MyListStore.h"
 #include "MySongListItem.h"
@@ -35,7 +36,10 @@
 // Bilibili has none without its plugin) and refuse an empty keyword with "请输入搜索内容".
 //
 // Playlist results are shown by the playlist list (PlayListsDetail: no checks, no dragging, access
-// tags) over a store of PlaylistEntity_c (`playlistList`).
+// tags) over a store of PlaylistEntity_c (`playlistList`); lyric results by the lyric list
+// (LyricCtrlList: no checks, no dragging, neither the edit-mode nor the per-row edit button, so a
+// search result can never be sent as the user's own order) over a store of LyricEntity_c
+// (`lyricList`).
 //
 // Result of a type: none until its first search (the page shows its placeholder), then a list,
 // also an empty one; a failed search makes it none again. While a search of a type runs its list
@@ -67,8 +71,9 @@ public:
     // playlist's JSON).
     static QVariant playlistRow(const PlaylistEntity_c &playlist);
     static PlaylistEntity_c playlistOfRow(const QVariant &row);
-    // A lyric as a row of the lyric results: lrcid, name, artist, depict, access.
-    static QVariantMap lyricRow(const LyricEntity_c &lyric);
+    // A lyric as a row of the lyric results, and back.
+    static QVariant lyricRow(const LyricEntity_c &lyric);
+    static LyricEntity_c lyricOfRow(const QVariant &row);
 
     QString keyword() const { return m_keyword; }
     void setKeyword(const QString &keyword);
@@ -80,6 +85,8 @@ public:
     Q_INVOKABLE QObject *storeObjectOf(int type) const { return storeOf(type); }
     // The playlist results' list (made on first use).
     Q_INVOKABLE QObject *playlistList();
+    // The lyric results' list (made on first use).
+    Q_INVOKABLE QObject *lyricList();
     // Whether the type's holder holds a list (an empty one too).
     Q_INVOKABLE bool hasResult(int type) const;
     const Rows &result(SearchType_e type) const { return m_results[size_t(type)]; }
@@ -102,6 +109,8 @@ private:
     std::array<std::unique_ptr<MyListStore<QVariant>>, 5> m_stores;
     MyPlaylistListStore *m_playlistStore;
     PlayListsDetail *m_playlistList = nullptr;
+    std::unique_ptr<LyricListStore> m_lyricStore;
+    std::unique_ptr<LyricCtrlList> m_lyricList;
     std::array<Rows, 5> m_results;
     std::array<quint64, 5> m_generation{};
     std::array<SearchFn, 5> m_searches;
