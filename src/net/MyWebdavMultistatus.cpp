@@ -99,12 +99,41 @@ void readPropstat(QXmlStreamReader &xml, Response &r)
         r.size = props.size;
 }
 
+// "Tue, 15 Nov 1994 12:45:26 GMT" (RFC 9110's IMF-fixdate) in UTC; invalid for any other text.
+QDateTime imfFixdate(QStringView text)
+{
+    static constexpr QLatin1StringView months("JanFebMarAprMayJunJulAugSepOctNovDec");
+    if (text.size() != 29 || text.mid(3, 2) != u", " || !text.endsWith(u" GMT") || text[7] != u' ' || text[11] != u' '
+        || text[16] != u' ' || text[19] != u':' || text[22] != u':')
+        return {};
+    const auto number = [&](qsizetype at, qsizetype n) {
+        int v = 0;
+        for (qsizetype i = at; i < at + n; ++i) {
+            if (!text[i].isDigit())
+                return -1;
+            v = v * 10 + text[i].digitValue();
+        }
+        return v;
+    };
+    const qsizetype month = months.indexOf(text.mid(8, 3));
+    const QDate date(number(12, 4), month < 0 || month % 3 ? -1 : int(month / 3) + 1, number(5, 2));
+    const QTime time(number(17, 2), number(20, 2), number(23, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
 std::optional<QDateTime> httpDate(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
     // getlastmodified is an HTTP date ("Tue, 15 Nov 1994 12:45:26 GMT"), creationdate ISO 8601.
-    QDateTime t = QLocale::c().toDateTime(text.simplified(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    // A listing holds two per entry: the usual forms are read directly (a format string costs
+    // tens of microseconds a date, seconds for a large folder), anything else by Qt's readers.
+    const QString plain = text.simplified();
+    QDateTime t = plain.front().isDigit() ? QDateTime::fromString(plain, Qt::ISODateWithMs) : imfFixdate(plain);
+    if (!t.isValid())
+        t = QLocale::c().toDateTime(plain, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     if (t.isValid())
         t.setTimeZone(QTimeZone::utc());
     else

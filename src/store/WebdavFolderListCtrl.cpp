@@ -201,11 +201,14 @@ QCoro::Task<bool> WebdavFolderListCtrl::loadDir(MyWebdavClientPtr client, MyDirE
     if (!client || !store)
         co_return false;
     const QString folder = MyWebdavPath::asFolder(entry.path());
-    WebdavStore::SongsInfo info = co_await store->readSongsInfo(connection, folder);
+    // The song-info file and the listing are asked for at once.
+    QCoro::Task<WebdavStore::SongsInfo> reading = store->readSongsInfo(connection, folder);
+    QCoro::Task<QList<MyWebdavEntry_c>> listed = client->readDir(folder);
+    WebdavStore::SongsInfo info = co_await std::move(reading);
     QList<MyWebdavEntry_c> items;
     std::exception_ptr failure;
     try {
-        items = co_await client->readDir(folder);
+        items = co_await std::move(listed);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -116,6 +116,10 @@ private slots:
         store = MyStoreRegistry::put(new WebdavStore());
         store->onInit();
         QCoro::waitFor(user->signIn_todo(u"t7"_s));
+        // The sign-in's own fetch of the list (detached) is written before any row seeds the cache.
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(GlobalStore::settingValue(WebdavStore::rowListMy)).has_value()
+                                     && !store->isCachingList(),
+                                 20000);
     }
 
     void cleanupTestCase()
