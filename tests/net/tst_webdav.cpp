@@ -136,7 +136,10 @@ private slots:
         const MyWebdavEntry_c props = QCoro::waitFor(c->readProps(folder + u"deep/a.txt"_s));
         QCOMPARE(props.name, u"a.txt"_s);
         QCOMPARE(props.size, 5);
-        QVERIFY(props.modified.has_value());
+        // Apache's dates (getlastmodified an HTTP date, creationdate ISO 8601) read to the second.
+        const qint64 mtime = QFileInfo(root() + u'/' + share + folder + u"deep/a.txt"_s).lastModified().toSecsSinceEpoch();
+        QCOMPARE(props.modified.value_or(QDateTime()).toSecsSinceEpoch(), mtime);
+        QVERIFY(props.created && qAbs(props.created->toSecsSinceEpoch() - mtime) <= 5);
 
         // A rename within its folder; a taken name is refused (Overwrite: F).
         QCOMPARE(statusOf(c->rename(folder + u"deep/a.txt"_s, folder + u"deep/b.txt"_s)), 0);
