@@ -5,9 +5,12 @@
 // The plugin manager lists the built-in plugins while the service is down; with it up, "Bilibili
 //支持" is installed (its notice confirmed) and its row then offers " 移除 ". The search page's
 // "Bili歌曲" finds the videos; a tap on the three-part one plays P1 (its tone is heard) and opens
-// "选择分P" with P1 marked; a tap on P2 plays P2, heard, and named by MPRIS. The list's menu
-// entry "添加到歌单" with nothing checked opens edit mode and says so. The screen mask's page turns
-// the mask on. With the service's runner stopped, a new playlist for the service becomes, once
+// "选择分P" with P1 marked; a tap on P2 plays P2, heard, and named by MPRIS, with the video's cover
+// (P2 has no first frame). The covers come from the fake and show in the playing song's icon. The
+// mark of the video list follows the current song: to the one-part video once tapped (it plays and,
+// its one part read, opens no chooser), off every row while a local file plays, back on a second
+// tap (its part known: no read). The list's menu entry "添加到歌单" with nothing checked opens
+// edit mode and says so. The screen mask's page turns the mask on. With the service's runner stopped, a new playlist for the service becomes, once
 // "替换创建本地歌单？" is confirmed, a local one (its id in row 1100016, its record); into it go a
 // custom Bili song found by its BV and part 2 and a video's parts imported by its id, which the
 // database file holds as sqlite3 reads it (values, part numbers, created times in ms); the custom
@@ -34,6 +37,7 @@
 #include "ThemeStore.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -114,6 +118,31 @@ class TestBiliEndToEnd : public QObject {
     QProcess m_bili;
     QProcess m_service;
     quint16 m_servicePort = 0;
+    QStringList m_biliLog;   // the fake's request lines so far
+
+    // The fake's request lines that contain every one of `words`, read up to now.
+    qsizetype biliRequests(const QStringList &words)
+    {
+        while (m_bili.canReadLine())
+            m_biliLog << QString::fromUtf8(m_bili.readLine()).trimmed();
+        return std::count_if(m_biliLog.cbegin(), m_biliLog.cend(), [&words](const QString &line) {
+            return std::all_of(words.cbegin(), words.cend(), [&line](const QString &w) { return line.contains(w); });
+        });
+    }
+    // Whether the row of the video list titled `title` is marked (drawn in the primary colour).
+    bool rowMarked(const QString &title)
+    {
+        QQuickItem *list = item(u"biliVideoList"_s);
+        QQuickItem *text = list ? textItem(list, title) : nullptr;
+        return text && text->property("color").value<QColor>() == GlobalStore::theme_s()->mytheme().primaryColor();
+    }
+    // The playing song's cover as the icon shows it: loaded from `path` of the fake's media host.
+    bool iconShows(const QString &path)
+    {
+        QQuickItem *icon = item(u"iconImage"_s);
+        return icon && icon->property("status").toInt() == 1 /* Image.Ready */
+               && GlobalStore::playlist_s()->ssong().icon.src.endsWith(path);
+    }
 
     QQuickWindow *window() { return qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0)); }
     QQuickItem *item(const QString &name)
@@ -301,6 +330,10 @@ private slots:
         hearPlaying(u"三段的歌曲合集"_s, 440, 40);
         if (QTest::currentTestFailed())
             return;
+        // The result's cover ("//host/…" in the answer) is loaded from the fake as the main site's.
+        QTRY_VERIFY_WITH_TIMEOUT(iconShows(u"/media/cover.png"_s), 20000);
+        QVERIFY(biliRequests({u"media GET /media/cover.png"_s, u"ua=browser"_s}) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rowMarked(u"三段的歌曲合集"_s), 10000);
 
         // "选择分P" with its three parts, P1 marked.
         QTRY_VERIFY_WITH_TIMEOUT(item(u"biliPartChooser"_s), 20000);
@@ -315,8 +348,47 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(mprisTitle(), u"第二段 中音"_s, 10000);
+        // P2 has no first frame of its own: its song shows the video's cover.
+        QTRY_VERIFY_WITH_TIMEOUT(iconShows(u"/media/cover.png"_s), 20000);
         MyRoute_c::back();   // the chooser
         QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliPartChooser"_s), 10000);
+    }
+
+    void markFollowsTheCurrentSong()
+    {
+        PlaylistStore *queue = GlobalStore::playlist_s();
+        const QStringList readOnePart{u"api GET /x/web-interface/view"_s, u"bvid=BV1sJ411a7Xy"_s};
+        QVERIFY(rowMarked(u"三段的歌曲合集"_s));
+        QVERIFY(!rowMarked(u"一段的歌曲"_s));
+        shot(u"playing"_s);   // the playing video's row marked, its cover in the icon
+
+        // A result of one part plays at once; its part read, no chooser opens. The mark moves.
+        clickText(u"一段的歌曲"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().name, u"一段的歌曲"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowMarked(u"一段的歌曲"_s), 10000);
+        QVERIFY(!rowMarked(u"三段的歌曲合集"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(biliRequests(readOnePart), 1, 20000);
+        quickSettle(window());
+        QVERIFY(!item(u"biliPartChooser"_s));
+
+        // A song of another source: no row is marked.
+        SongAudioSrc_c file(root() + u"/bili-media/BV1dB4y1k7Zq-p1.m4a"_s);
+        file.info.type = MySrcType_e::Local;
+        SongEntity_c local{.sid = 0, .name = u"本地的歌曲"_s, .artist = u"本地"_s, .type = 101, .audio = {file}};
+        myDetach(queue->play_ssong(queue->slist(), local, false), u"play a local file"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(queue->ssong().audio.value(0).info.type, MySrcType_e::Local, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rowMarked(u"一段的歌曲"_s), 10000);
+        QVERIFY(!rowMarked(u"三段的歌曲合集"_s) && !rowMarked(u"两段的歌曲"_s));
+
+        // Its one part known now, the video plays again without reading it, and opens no chooser.
+        clickText(u"一段的歌曲"_s);
+        hearPlaying(u"一段的歌曲"_s, 550, 50);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(rowMarked(u"一段的歌曲"_s), 10000);
+        quickSettle(window());
+        QVERIFY(!item(u"biliPartChooser"_s));
+        QCOMPARE(biliRequests(readOnePart), 1);
     }
 
     void addToPlaylistWithNothingChecked()
@@ -337,6 +409,7 @@ private slots:
         myDetach(MyRoute_c::toNamed(u"/plugins/screenMask"_s), u"open the screen mask"_s);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"screenMaskList"_s), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shows(u"默认"_s), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->kind(), MyPopup::Kind::None, 15000);   // the last step's toast gone
         shot(u"mask-page"_s);
         clickText(u"显示屏幕遮罩"_s);
         QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::plugin_s()->screenMaskEnable(), 10000);

@@ -342,7 +342,8 @@ private slots:
         QVERIFY(found);
         QCOMPARE(found->size(), 3);
         QCOMPARE(found->at(0).title, u"三段的歌曲合集"_s);   // highlight tags gone, words kept
-        QVERIFY(found->at(0).cover.src.startsWith(u"https://127.0.0.1:"_s));
+        // "//host/…" takes the answering host's scheme: plain http here, loadable from the fake.
+        QCOMPARE(found->at(0).cover.src, m_fake->media().url(u"/media/cover.png"_s));
         QCOMPARE(found->at(0).duration, 90000);
         QCOMPARE(found->at(0).created_time, 1700000000000);
         QVERIFY(found->at(0).pages.isEmpty());

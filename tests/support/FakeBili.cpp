@@ -466,8 +466,8 @@ json FakeBili::viewData(const FakeBiliVideo &v) const
         item["page"] = page++;
         item["part"] = s(p.title);
         item["duration"] = p.seconds;
-        if (page == 2)
-            item["first_frame"] = s(coverAddress());
+        if (page == 2)   // the first part only has a first frame; the others show the video's cover
+            item["first_frame"] = s(m_media.url(QStringLiteral("/media/first-frame.png")));
         pages.push_back(item);
         total += p.seconds;
     }
@@ -578,5 +578,6 @@ bool FakeBili::makeMedia(const QString &folder)
                     QStringLiteral("-frames:v"), QStringLiteral("1"), cover}))
         return false;
     serve(QStringLiteral("cover.png"), cover);
+    serve(QStringLiteral("first-frame.png"), cover);
     return true;
 }

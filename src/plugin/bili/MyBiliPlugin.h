@@ -128,8 +128,9 @@ public:
     QCoro::Task<std::optional<BiliStarFolderEntity_c>> getBiliStarListInfo(QString mediaId);
     QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliStarlistVideo(BiliStarFolderEntity_c folder);
 
-    // The search's parsing of one result item (exposed for tests): cover with "https:" before
-    // "//", highlight tags removed from the title, "h:m:s" duration in ms, pubdate/senddate in ms.
+    // The search's parsing of one result item (exposed for tests): a scheme-relative cover
+    // ("//host/…") takes the API host's scheme ("https:" built in), highlight tags removed from
+    // the title, "h:m:s" duration in ms, pubdate/senddate in ms.
     static BiliVideoInfoEntity_c searchItemFromJson(const ordered_json &item);
     // "1:02:03" → 3723000 ms; a part that is not an integer adds nothing but moves the factor on.
     static qint64 parseSearchDuration(const QString &text);

@@ -125,8 +125,8 @@ BiliVideoInfoEntity_c MyBiliPlugin_c::searchItemFromJson(const ordered_json &ite
     static const QRegularExpression highlight(QStringLiteral("<em class=\"keyword\">|</em>"));
     BiliVideoInfoEntity_c v;
     QString pic = text(item, "pic");
-    if (pic.startsWith(QLatin1String("//")))
-        pic = QStringLiteral("https:") + pic;
+    if (pic.startsWith(QLatin1String("//")))   // scheme-relative: the scheme of the host that answered
+        pic = QUrl(MyBiliUrl_e::api()).scheme() + u':' + pic;
     v.cover = biliCover(pic);
     v.title = text(item, "title").remove(highlight);
     v.avid = integer(item, "aid", -1);
