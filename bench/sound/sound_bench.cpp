@@ -427,12 +427,14 @@ struct Bench {
         return sink.flowing(5000);
     }
 
-    // The homes a listener has, each made by the program itself.
-    bool makeHomes()
+    // The homes a listener has, each made by the program itself; `onlyQuit`: the one left by Quit.
+    bool makeHomes(bool onlyQuit)
     {
         homes = {{"quit", Ending::Quit, dir.filePath(QStringLiteral("made-quit"))},
                  {"sigterm", Ending::Term, dir.filePath(QStringLiteral("made-sigterm"))},
                  {"sigkill", Ending::Kill, dir.filePath(QStringLiteral("made-sigkill"))}};
+        if (onlyQuit)
+            homes.resize(1);
         for (const Home &home : homes)
             if (!makeHome(home))
                 return false;
@@ -909,7 +911,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_sound: could not prepare the files or the sink\n");
         return 1;
     }
-    if (!bench.makeHomes())
+    if (!bench.makeHomes(mode == QLatin1String("bili")))   // bili runs from the Quit home only
         return 1;
     if (mode == QLatin1String("bili"))
         return bili(bench);
