@@ -890,7 +890,9 @@ private slots:
         // the video itself goes in first and its part 1 row is then skipped.
         QCOMPARE(target.sources().mid(0, 3), dedup ? (QStringList{"BV1tH4y1a7Q3#2", "BV1tH4y1a7Q3#3", "BV1tH4y1a7Q3#1"})
                                                    : (QStringList{"BV1tH4y1a7Q3#1", "BV1tH4y1a7Q3#2", "BV1tH4y1a7Q3#3"}));
-        QCOMPARE(toasts().last(), (dedup ? QStringLiteral("[去重]") : QString()) + QStringLiteral("成功添加%1首").arg(added));
+        // The import's own toast; the season's unknown episodes may answer with theirs after it.
+        const QString said = (dedup ? QStringLiteral("[去重]") : QString()) + QStringLiteral("成功添加%1首").arg(added);
+        QVERIFY2(toasts().contains(said), qPrintable(toasts().join(u" | ")));
     }
 
     void importOneVideoBadInput()
