@@ -252,7 +252,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("musicCloudUploadPercent"))
                                      && find(QStringLiteral("musicCloudUploadPercent"))->property("text").toString() != u"0.0 %"_s,
                                  30000);
-        shot(u"upload-sheet-mid"_s, false);
+        shot(u"upload-sheet-mid"_s);
         QTRY_VERIFY_WITH_TIMEOUT(queue->uploadState() == MusicCloudUploadState_e::Stop, 120000);
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("musicCloudUploadDone")), 10000);
         QCOMPARE(queue->successNum(), 2);
