@@ -203,7 +203,7 @@ MyPageBaseVH {
     // A column that always scrolls, with a bounce at its ends.
     component ScrollColumn: Flickable {
         id: flick
-        property var specs: []
+        property var rows: []
         contentHeight: column.height
         boundsBehavior: Flickable.DragAndOvershootBounds
         flickableDirection: Flickable.VerticalFlick
@@ -212,7 +212,7 @@ MyPageBaseVH {
             id: column
             width: flick.width
             Repeater {
-                model: flick.specs
+                model: flick.rows
                 Loader {
                     required property var modelData
                     width: column.width
@@ -223,8 +223,8 @@ MyPageBaseVH {
         }
     }
 
-    narrowBody: ScrollColumn { specs: page.items }
-    wideBody: ScrollColumn { specs: page.splitWide ? page.blockItems : page.items }
+    narrowBody: ScrollColumn { rows: page.items }
+    wideBody: ScrollColumn { rows: page.splitWide ? page.blockItems : page.items }
     wideSecondaryBody: page.splitWide ? secondary : null
-    Component { id: secondary; ScrollColumn { specs: page.rowItems } }
+    Component { id: secondary; ScrollColumn { rows: page.rowItems } }
 }
