@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -199,6 +200,44 @@ struct KeyedIndex {
     qsizetype index = 0;
 };
 
+// The order of the stable merge that compares keys to the millisecond (keys less than 1 ms apart
+// are equal). Where every two different keys are 1 ms or more apart, that order is the keys' own
+// with ties kept in read order, which an unstable sort of (key, index) gives without a buffer;
+// only keys closer than that (such as 1.0004 and 1.0008, equal to the merge though not to each
+// other's neighbours) take the merge itself.
+void sortByKey(QList<KeyedIndex> &keys, QList<LyricSrcItemEntity_c> &lines)
+{
+    std::sort(keys.begin(), keys.end(), [](const KeyedIndex &a, const KeyedIndex &b) {
+        return a.key < b.key || (a.key == b.key && a.index < b.index);
+    });
+    const auto close = std::adjacent_find(keys.cbegin(), keys.cend(), [](const KeyedIndex &a, const KeyedIndex &b) {
+        return a.key != b.key && (b.key - a.key) * 1000 < 1;
+    });
+    if (close != keys.cend()) {
+        std::sort(keys.begin(), keys.end(), [](const KeyedIndex &a, const KeyedIndex &b) { return a.index < b.index; });
+        keys = MyGlobalUtil_c::mergeSort(std::move(keys), [](const KeyedIndex &a, const KeyedIndex &b) {
+            const double d = (a.key - b.key) * 1000;
+            return d >= 1 ? 1 : d <= -1 ? -1 : 0;
+        });
+    }
+    // Line k of the result is line keys[k].index of the reading: follow each cycle of that
+    // permutation, moving every line once; a placed slot is marked by pointing at itself.
+    LyricSrcItemEntity_c *line = lines.data();
+    for (qsizetype start = 0; start < keys.size(); ++start) {
+        if (keys[start].index == start)
+            continue;
+        LyricSrcItemEntity_c held = std::move(line[start]);
+        qsizetype at = start;
+        for (qsizetype from = keys[at].index; from != start; from = keys[at].index) {
+            line[at] = std::move(line[from]);
+            keys[at].index = at;
+            at = from;
+        }
+        line[at] = std::move(held);
+        keys[at].index = at;
+    }
+}
+
 } // namespace
 
 std::optional<_ParseLyricObj_c> MyLyric_c::_parseLrcStrLine(QStringView line)
@@ -261,17 +300,8 @@ LyricSrcEntity_c MyLyric_c::parseLrcStr(QStringView text)
     }
     // Keys that never go down need no sort: the merge takes a later line first only when its key
     // is a millisecond or more below an earlier one's.
-    if (ordered) {
-        out.lrc = std::move(lines);
-        return out;
-    }
-    keys = MyGlobalUtil_c::mergeSort(std::move(keys), [](const KeyedIndex &a, const KeyedIndex &b) {
-        const double d = (a.key - b.key) * 1000;
-        return d >= 1 ? 1 : d <= -1 ? -1 : 0;
-    });
-    out.lrc.reserve(keys.size());
-    LyricSrcItemEntity_c *read = lines.data();
-    for (const KeyedIndex &k : std::as_const(keys))
-        out.lrc.append(std::move(read[k.index]));
+    if (!ordered)
+        sortByKey(keys, lines);
+    out.lrc = std::move(lines);
     return out;
 }

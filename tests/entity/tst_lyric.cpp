@@ -131,6 +131,8 @@ private slots:
         QTest::addRow("untimed first") << u"B\n[00:01.00]A"_s << u"-1:B|1:A"_s;
         QTest::addRow("same time keeps order") << u"[00:05.00]Hello\n[00:05.00]你好"_s << u"5:Hello|5:你好"_s;
         QTest::addRow("under a millisecond is equal") << u"[00:01.0005]B\n[00:01.000]A"_s << u"1.0005:B|1:A"_s;
+        QTest::addRow("a sub-millisecond run keeps read order") << u"[00:01.0008]B\n[00:01.0004]A\n[00:00.50]C"_s
+                                                              << u"0.5:C|1.0008:B|1.0004:A"_s;
         QTest::addRow("two milliseconds sort") << u"[00:01.002]B\n[00:01.000]A"_s << u"1:A|1.002:B"_s;
         QTest::addRow("translations follow") << u"[00:09.00]b\nB\n[00:01.00]a\nA"_s << u"1:a|-1:A|9:b|-1:B"_s;
         QTest::addRow("no ] in a long [a: line") << u"[a:[a:[a:x"_s << u"-1:[a:[a:[a:x"_s;

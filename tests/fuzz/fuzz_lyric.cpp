@@ -2,10 +2,13 @@
 // an input picks the reader ("r" the LRC reader, "t" the lyric text JSON, "e" the lyric record
 // JSON; any other byte by its value), the rest is the text it reads. Besides not crashing:
 // - every line the LRC reader gives has a time of -1 or a finite one of 0 or more, and a text;
+// - its lines stand in the order of a stable merge of the lines as read one by one, keys equal
+//   when less than a millisecond apart (an untimed line keyed as the timed line before it);
 // - what the writer makes of a read text reads back, after one round that settles spacing and
 //   times to hundredths, to a text the writer writes again byte for byte;
 // - a record read from JSON writes a text that reads back to the same record and the same text.
 #include "LyricEntity.h"
+#include "MyGlobalUtil_c.h"
 #include "MyLyric.h"
 
 #include <cmath>
@@ -27,9 +30,45 @@ void require(bool ok, const char *what)
     }
 }
 
+// The lyric lines of `text` read line by line, in the order of the stable millisecond merge.
+QList<LyricSrcItemEntity_c> mergedLines(const QString &text)
+{
+    struct Keyed {
+        double key;
+        LyricSrcItemEntity_c line;
+    };
+    QList<Keyed> read;
+    double last = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        const std::optional<_ParseLyricObj_c> obj = i > from ? MyLyric_c::_parseLrcStrLine(QStringView(text).sliced(from, i - from))
+                                                             : std::nullopt;
+        from = i + 1;
+        if (!obj || obj->type == _ParseLyricType_e::Info)
+            continue;
+        if (obj->times.isEmpty())
+            read.append(Keyed{last, {-1, obj->text}});
+        for (double t : obj->times) {
+            read.append(Keyed{t, {t, obj->text}});
+            last = t;
+        }
+    }
+    read = MyGlobalUtil_c::mergeSort(std::move(read), [](const Keyed &a, const Keyed &b) {
+        const double d = (a.key - b.key) * 1000;
+        return d >= 1 ? 1 : d <= -1 ? -1 : 0;
+    });
+    QList<LyricSrcItemEntity_c> lines;
+    for (const Keyed &k : std::as_const(read))
+        lines.append(k.line);
+    return lines;
+}
+
 void checkLrc(const QString &text)
 {
     const LyricSrcEntity_c r1 = MyLyric_c::parseLrcStr(text);
+    require(r1.lrc == mergedLines(text), "lines stand in merge order");
     for (const LyricSrcItemEntity_c &line : r1.lrc) {
         require(line.time == -1 || (std::isfinite(line.time) && line.time >= 0), "a time is -1 or finite and not negative");
         require(!line.content.isEmpty(), "a line has a text");
