@@ -534,9 +534,10 @@ void MyApp::onMediaAction(MyMediaAction_e action)
 {
     if (!MyStoreRegistry::has<PlaylistStore>())
         return;   // the routes come up after the stores; this only guards a stray early call
-    // A step of the queue waits for the queue the start-up restores or makes of handed files
-    // (only a start that shows the window runs those steps).
-    if (m_window && !m_afterFirstFrameDone && (action == MyMediaAction_e::Next || action == MyMediaAction_e::Previous)) {
+    // Every action waits for the queue the start-up restores or makes of handed files (only a
+    // start that shows the window runs those steps): a step needs that queue, a Play before it
+    // would find nothing to play, and the restored song's pause at start would undo one after it.
+    if (m_window && !m_afterFirstFrameDone) {
         m_heldActions << action;
         return;
     }

@@ -91,7 +91,7 @@ private:
     void onHandOverRefused(const QString &reason);
     // Every desktop route of a media action (keys, MPRIS, tray) ends in the stores here. Play
     // with no song in the player plays the queue's song; with an empty queue it does nothing.
-    // Next and Previous asked for before the start-up has settled follow once it has.
+    // Actions asked for before the start-up has settled follow, in order, once it has.
     void onMediaAction(MyMediaAction_e action);
     // MPRIS clients follow the player and the play queue (MyMprisBinding); Quit quits.
     void bindMprisStatus();
@@ -115,5 +115,5 @@ private:
     QString m_errorText;
     QString m_errorTrace;
     bool m_errorIsTheUsers = false;
-    QList<MyMediaAction_e> m_heldActions;   // queue steps asked for before the start-up settled
+    QList<MyMediaAction_e> m_heldActions;   // media actions asked for before the start-up settled
 };

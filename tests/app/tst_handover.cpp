@@ -120,6 +120,26 @@ class TestHandOver : public QObject {
         QCOMPARE(GlobalStore::playlist_s()->ssong().name, name);
     }
 
+    // Play during the start: with `queueBack`, once the last queue came back (before the pause
+    // at start), else before it comes back.
+    void playDuringTheStart(bool queueBack)
+    {
+        earlierRun(true, u"first"_s);
+        start();
+        const auto play = [this] { m_app->hotKeys()->actions()->trigger(MyMediaAction_e::Play); };
+        if (queueBack) {
+            connect(GlobalStore::playlist_s(), &PlaylistStore::slistChanged, this, play, Qt::SingleShotConnection);
+        } else {
+            QVERIFY(!m_app->afterFirstFrameDone());
+            QVERIFY(GlobalStore::playlist_s()->slist().song.isEmpty());
+            play();
+        }
+        finishStart();
+        QVERIFY(!GlobalStore::playlist_s()->hasInitIntent());   // the last queue was restored
+        plays(u"first"_s);
+        m_app->closeStores();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -160,6 +180,11 @@ private slots:
         QCOMPARE(GlobalStore::playlist_s()->slist().song.size(), 2);
         m_app->closeStores();
     }
+
+    // Play asked for (as MPRIS Play or the play key) while the program starts from a home with a
+    // last queue: the restored song plays once the start has settled.
+    void playBeforeTheQueueComesBack() { playDuringTheStart(false); }
+    void playBeforeThePause() { playDuringTheStart(true); }
 
     // A second start after the last queue came back but before the pause at start: the pause is
     // not applied to the handed file.
