@@ -13,11 +13,14 @@
 //                        sink; mpv: exec with the same two files -> its first sound
 //   bench_sound next     MPRIS Next while the first file plays -> the second file heard; mpv:
 //                        "playlist-next" over its IPC socket -> the second file heard
-//   bench_sound bili     MPRIS Next while the first file plays -> the next song, a Bilibili part
-//                        (P3, an 880 Hz tone) not yet resolved, heard: its part list and play
-//                        address asked of the fake Bilibili (build/tests/fake_bili_runner) and its
-//                        DASH audio streamed with the main-site headers; mpv: the same address
-//                        loaded over its IPC socket with the same Referer and User-Agent
+//   bench_sound bili     MPRIS Next while a part of a Bilibili video plays (P1, 440 Hz) -> the
+//                        next song, that video's part P3 (880 Hz), heard: its play address asked of
+//                        the fake Bilibili (build/tests/fake_bili_runner) and its DASH audio
+//                        streamed with the main-site headers; mpv: the same address loaded over its
+//                        IPC socket with the same Referer and User-Agent while the first file plays.
+//                        Its home is the Quit home in which the listener then installed Bilibili,
+//                        made a local playlist of P3 and P1 and played P1 (bench_bili_home, with the
+//                        fake service of build/tests/fake_playlist_runner); P3 was never played there.
 //
 // The sink's monitor is read by parec on a thread of its own, asking the sink for blocks of 1 ms,
 // and every sample is timed (see SinkListener). A sample is sound when it reaches -60 dBFS; the
@@ -26,8 +29,6 @@
 // several runs, the two sides taking turns; every run's pair goes to the error stream, with the
 // machine's load average.
 #include "MyDataBase_c.h"
-#include "PlaylistEntity.h"
-#include "SongEntity.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -708,44 +709,85 @@ int next(Bench &bench)
 }
 
 
-// The fake Bilibili (its runner), its three addresses in the program's environment.
-struct BiliFake {
-    QProcess runner;
-    QString api, www;
+// A fake's runner (build/tests/), its request lines kept as they come.
+struct Runner {
+    QProcess process;
+    QStringList lines;   // what it printed
 
-    // Adds the fake's addresses to `env`, the environment the program runs in.
-    bool start(const QString &mediaFolder, QProcessEnvironment &env)
+    // Starts it; false unless it says "listening" within a while (it makes its media first).
+    bool start(const QString &name, const QStringList &args)
     {
-        runner.setProcessChannelMode(QProcess::SeparateChannels);
-        runner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/fake_bili_runner"),
-                     {mediaFolder});
-        if (!runner.waitForStarted())
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/") + name, args);
+        if (!process.waitForStarted())
             return false;
         for (int i = 0; i < 1200; ++i) {
-            while (runner.canReadLine()) {
-                const QString line = QString::fromUtf8(runner.readLine()).trimmed();
-                if (line == QLatin1String("listening"))
-                    return !api.isEmpty() && !www.isEmpty();
-                const QString name = line.section(u'=', 0, 0), value = line.section(u'=', 1);
-                if (name.startsWith(QLatin1String("TESSELO_BILI_")))
-                    env.insert(name, value);
-                if (name == QLatin1String("TESSELO_BILI_API_URL"))
-                    api = value;
-                if (name == QLatin1String("TESSELO_BILI_WWW_URL"))
-                    www = value;
-            }
-            runner.waitForReadyRead(100);
+            read();
+            if (!listening().isEmpty())
+                return true;
+            process.waitForReadyRead(100);
         }
         return false;
     }
-    ~BiliFake() { stopProcess(runner); }
+    // Its "listening …" line.
+    QString listening() const
+    {
+        const auto it = std::find_if(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(QLatin1String("listening")); });
+        return it == lines.cend() ? QString() : *it;
+    }
+    void read()
+    {
+        // What it printed while this thread waited on the sink is still in the pipe.
+        while (process.waitForReadyRead(50)) {
+        }
+        while (process.canReadLine())
+            lines << QString::fromUtf8(process.readLine()).trimmed();
+    }
+    // The lines so far that hold every one of `words`.
+    qsizetype count(const QStringList &words)
+    {
+        read();
+        return std::count_if(lines.cbegin(), lines.cend(), [&words](const QString &line) {
+            return std::all_of(words.cbegin(), words.cend(), [&line](const QString &w) { return line.contains(w); });
+        });
+    }
+    ~Runner() { stopProcess(process); }
+};
+
+// The fake Bilibili and the fake service, their addresses in the environment the program runs in.
+struct Fakes {
+    Runner bili, service;
+    QString api, www;
+
+    bool start(const QString &mediaFolder, QProcessEnvironment &env)
+    {
+        if (!bili.start(QStringLiteral("fake_bili_runner"), {mediaFolder}) || !service.start(QStringLiteral("fake_playlist_runner"), {}))
+            return false;
+        for (const QString &line : std::as_const(bili.lines)) {
+            const QString name = line.section(u'=', 0, 0), value = line.section(u'=', 1);
+            if (name.startsWith(QLatin1String("TESSELO_BILI_")))
+                env.insert(name, value);
+            if (name == QLatin1String("TESSELO_BILI_API_URL"))
+                api = value;
+            if (name == QLatin1String("TESSELO_BILI_WWW_URL"))
+                www = value;
+        }
+        env.insert(QStringLiteral("TESSELO_SERVICE_URL"), service.listening().section(u' ', 1) + u'/');
+        return !api.isEmpty() && !www.isEmpty();
+    }
 };
 
 const char *kBrowserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                             "Chrome/95.0.4638.69 Safari/537.36";
 
-// The address of P3's DASH audio as the fake gives it (the part list, then the play address).
-std::optional<QString> partAddress(const BiliFake &fake)
+struct PartAddress {
+    qint64 cid = 0;
+    QString address;
+};
+
+// P3's part id and the address of its DASH audio as the fake gives them (the part list, then the
+// play address).
+std::optional<PartAddress> partAddress(const Fakes &fake)
 {
     QNetworkAccessManager nam;
     const auto getJson = [&](const QString &url) -> QJsonDocument {
@@ -763,56 +805,57 @@ std::optional<QString> partAddress(const BiliFake &fake)
     const QJsonArray pages = getJson(fake.api + QStringLiteral("/x/player/pagelist?bvid=BV1tH4y1a7Q3"))[QStringLiteral("data")].toArray();
     if (pages.size() < 3)
         return std::nullopt;
-    const qint64 cid = pages[2][QStringLiteral("cid")].toInteger();
-    const QJsonDocument play = getJson(fake.api + QStringLiteral("/x/player/playurl?bvid=BV1tH4y1a7Q3&cid=%1&fnval=80").arg(cid));
-    const QString address = play[QStringLiteral("data")][QStringLiteral("dash")][QStringLiteral("audio")][0][QStringLiteral("baseUrl")].toString();
-    return address.isEmpty() ? std::nullopt : std::optional<QString>(address);
+    PartAddress part;
+    part.cid = pages[2][QStringLiteral("cid")].toInteger();
+    const QJsonDocument play = getJson(fake.api + QStringLiteral("/x/player/playurl?bvid=BV1tH4y1a7Q3&cid=%1&fnval=80").arg(part.cid));
+    part.address = play[QStringLiteral("data")][QStringLiteral("dash")][QStringLiteral("audio")][0][QStringLiteral("baseUrl")].toString();
+    return part.address.isEmpty() ? std::nullopt : std::optional<PartAddress>(part);
 }
 
-// The queue the program left in its home: a temporary list of the first file and, after it, the
-// part P3 of the fake's three-part video, with the first file current. Written with the program's
-// own records, as the program writes its queue on every change of it.
-void writeQueue(Bench &bench, const QProcessEnvironment &env)
+// The Quit home, in which the listener then made the playlist of P3 and P1 and played P1.
+bool makeBiliHome(Bench &bench, const Home &quit, const Home &bili, const QProcessEnvironment &fakesEnv)
 {
-    SongAudioSrc_c local(bench.a);
-    local.info.type = MySrcType_e::Local;
-    SongEntity_c first{.sid = 0, .name = QStringLiteral("a"), .artist = QStringLiteral("tone"), .type = 101};
-    first.info.name = first.name;
-    first.audio = {local};
-    SongAudioSrc_c part(QStringLiteral("BV1tH4y1a7Q3"));
-    part.info.type = MySrcType_e::Bili;
-    part.info.addInfos = {QStringLiteral("3")};
-    SongEntity_c bili{.sid = 1, .name = QStringLiteral("第三段 高音"), .artist = QStringLiteral("测试UP主"), .type = 200};
-    bili.info.name = bili.name;
-    bili.audio = {part};
-    PlaylistEntity_c list;
-    list.pid = PlaylistEntity_c::tempLocalPid;
-    list.name = QStringLiteral("临时歌单");
-    auto db = MyDataBase_c::openHere(env.value(QStringLiteral("HOME")) + QStringLiteral("/Documents/database/sqlite/")
-                                     + QString::fromLatin1(MyDataBase_c::fileName));
-    QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(list.toJsonStr_noSong(), 1100002),
-                                   SingletionEntityDB::fromCreate(first.toString(), 1120001)};
-    db->singletion.setsSync(rows);
-    QList<SongEntityDB> songs{SongEntityDB::fromCreate(QList<SongEntity_c>{first, bili}, PlaylistEntity_c::currentSongsRowId)};
-    db->song.setsSync(songs);
-    db->close();
+    if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), quit.dir, bili.dir}))
+        return false;
+    QProcessEnvironment env = Bench::envAt(bili.dir);
+    for (const QString &name : fakesEnv.keys())
+        if (name.startsWith(QLatin1String("TESSELO_BILI_")) || name == QLatin1String("TESSELO_SERVICE_URL"))
+            env.insert(name, fakesEnv.value(name));
+    QProcess maker;
+    maker.setProcessEnvironment(env);
+    maker.setWorkingDirectory(bench.dir.path());
+    maker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    maker.setStandardOutputFile(QProcess::nullDevice());
+    maker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bili_home"));
+    if (!maker.waitForStarted())
+        return false;
+    spinUntil([&maker] { return maker.state() == QProcess::NotRunning; }, 300000);
+    if (maker.state() != QProcess::NotRunning) {
+        stopProcess(maker);
+        return false;
+    }
+    return maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
 }
 
 int bili(Bench &bench)
 {
-    // The home the program made and left by its Quit, with the fake's addresses.
-    const Home &home = bench.homes.front();
-    BiliFake fake;
+    Fakes fake;
     QProcessEnvironment env = Bench::envAt(bench.dir.filePath(QStringLiteral("run-home")));
     if (!fake.start(bench.dir.filePath(QStringLiteral("bili-media")), env)) {
-        std::fprintf(stderr, "bench_sound: the fake Bilibili did not start (build the tests first)\n");
+        std::fprintf(stderr, "bench_sound: the fakes did not start (build the tests first)\n");
         return 1;
     }
-    const std::optional<QString> address = partAddress(fake);
-    if (!address) {
+    const Home home{"bili", Ending::Quit, bench.dir.filePath(QStringLiteral("made-bili"))};
+    if (!makeBiliHome(bench, bench.homes.front(), home, env)) {
+        std::fprintf(stderr, "bench_sound: making the bili home failed\n");
+        return 1;
+    }
+    const std::optional<PartAddress> part = partAddress(fake);
+    if (!part) {
         std::fprintf(stderr, "bench_sound: the fake Bilibili gave no address\n");
         return 1;
     }
+    const QStringList asksP3{QStringLiteral("/x/player/playurl"), QStringLiteral("cid=%1&").arg(part->cid)};
     const auto call = [](const QString &service, const char *method) {
         QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(service, QStringLiteral("/org/mpris/MediaPlayer2"),
                                                                          QStringLiteral("org.mpris.MediaPlayer2.Player"),
@@ -822,9 +865,8 @@ int bili(Bench &bench)
     std::vector<double> ours, theirs;
     const QString socket = bench.dir.filePath(QStringLiteral("mpv.sock"));
     for (int i = 0; i <= kRuns; ++i) {
-        // Each run starts from the same home: the queue left, nothing resolved yet.
+        // Each run starts from the same home: P1 current, P3 not yet resolved.
         bench.copyHome(home);
-        writeQueue(bench, env);
         bench.waitSilence();
         QProcess program;
         const qint64 started = bench.start(program, bench.tesselo(), {}, env);
@@ -834,8 +876,8 @@ int bili(Bench &bench)
             service = mprisPlayer();
         }
         double a = -1;
+        const qsizetype asked = fake.bili.count(asksP3);
         if (service) {
-            spin(1500);   // the restored song is loaded
             call(*service, "Play");
             if (bench.heardAfter(started, Sound::Low) >= 0) {
                 spin(1500);
@@ -845,6 +887,10 @@ int bili(Bench &bench)
             }
         }
         stopProcess(program);
+        if (a >= 0 && fake.bili.count(asksP3) == asked) {
+            std::fprintf(stderr, "bili-to-sound: P3 played without its address asked for (resolved in the home)\n");
+            return 1;
+        }
 
         bench.waitSilence();
         QProcess mpv;
@@ -867,7 +913,7 @@ int bili(Bench &bench)
             const qint64 t0 = monotonicNs();
             ipc.write("{\"command\":[\"set_property\",\"user-agent\",\"" + agent + "\"]}\n"
                       "{\"command\":[\"set_property\",\"referrer\",\"" + referer + "\"]}\n"
-                      "{\"command\":[\"loadfile\",\"" + address->toUtf8() + "\",\"replace\"]}\n");
+                      "{\"command\":[\"loadfile\",\"" + part->address.toUtf8() + "\",\"replace\"]}\n");
             ipc.flush();
             b = bench.heardAfter(t0, Sound::High);
         }
@@ -884,7 +930,7 @@ int bili(Bench &bench)
     QString runs;
     for (std::size_t i = 0; i < ours.size(); ++i)
         runs += QStringLiteral(" %1/%2").arg(ours[i], 0, 'f', 1).arg(theirs[i], 0, 'f', 1);
-    std::fprintf(stderr, "bili-to-sound runs (ours/baseline, ms):%s\n", qPrintable(runs));
+    std::fprintf(stderr, "bili-to-sound runs (ours/baseline, ms):%s; load average %s\n", qPrintable(runs), qPrintable(loadAverage()));
     const double x = median(ours), y = median(theirs);
     std::printf("bench bili-to-sound: %.1f ms; baseline mpv loading the address with its headers over IPC: %.1f ms; ratio %.2f\n",
                 x, y, x / y);

@@ -90,16 +90,7 @@ class TestSongListsEndToEnd : public QObject {
                 return *it;
         return nullptr;
     }
-    QQuickItem *textItem(QQuickItem *from, const QString &text)
-    {
-        if (from->isVisible() && from->inherits("QQuickText") && from->property("text").toString() == text)
-            return from;
-        const QList<QQuickItem *> children = from->childItems();
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            if (QQuickItem *found = textItem(*it, text))
-                return found;
-        return nullptr;
-    }
+    QQuickItem *textItem(QQuickItem *from, const QString &text) { return quickTextItem(from, text); }
     // Waits until `find` gives an item that stays in place inside the window, then clicks it.
     template <typename F>
     void clickWhenSettled(F find, const QString &what)

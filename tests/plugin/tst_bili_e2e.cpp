@@ -84,14 +84,6 @@ void earlierStart()
     db->close();
 }
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
 // Reads a runner's output until `last` (a line starting with it) and gives the lines.
 QStringList readUntil(QProcess &p, const QString &last)
 {
@@ -145,25 +137,8 @@ class TestBiliEndToEnd : public QObject {
     }
 
     QQuickWindow *window() { return qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0)); }
-    QQuickItem *item(const QString &name)
-    {
-        QList<QQuickItem *> all;
-        collect(window()->contentItem(), name, all);
-        for (QQuickItem *i : std::as_const(all))
-            if (i->isVisible() && i->width() > 0 && i->opacity() > 0)
-                return i;
-        return nullptr;
-    }
-    QQuickItem *textItem(QQuickItem *from, const QString &text)
-    {
-        if (from->isVisible() && from->inherits("QQuickText") && from->property("text").toString() == text)
-            return from;
-        const QList<QQuickItem *> children = from->childItems();
-        for (auto it = children.crbegin(); it != children.crend(); ++it)   // the top-most first
-            if (QQuickItem *found = textItem(*it, text))
-                return found;
-        return nullptr;
-    }
+    QQuickItem *item(const QString &name) { return quickShownItem(window()->contentItem(), name); }
+    QQuickItem *textItem(QQuickItem *from, const QString &text) { return quickTextItem(from, text); }
     template <typename F>
     void clickWhenSettled(F find, const QString &what)
     {

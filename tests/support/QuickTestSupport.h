@@ -86,6 +86,30 @@ inline bool quickStackBusy(QQuickItem *item)
     return std::any_of(children.cbegin(), children.cend(), [](QQuickItem *child) { return quickStackBusy(child); });
 }
 
+// The top-most visible text item under `from` (itself included) that shows `text`.
+inline QQuickItem *quickTextItem(QQuickItem *from, const QString &text)
+{
+    if (from->isVisible() && from->inherits("QQuickText") && from->property("text").toString() == text)
+        return from;
+    const QList<QQuickItem *> children = from->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (QQuickItem *found = quickTextItem(*it, text))
+            return found;
+    return nullptr;
+}
+
+// The first item under `from` (itself included) named `name` that shows: visible, with a width
+// and not see-through.
+inline QQuickItem *quickShownItem(QQuickItem *from, const QString &name)
+{
+    if (from->objectName() == name && from->isVisible() && from->width() > 0 && from->opacity() > 0)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = quickShownItem(child, name))
+            return found;
+    return nullptr;
+}
+
 // Taps the centre of what `find` gives once it has kept its place for two looks in a row, inside
 // the window, with no page transition running (a loaded machine can stall an animation for longer
 // than one look). False when that never happens within `attempts` looks 50 ms apart.
