@@ -1,6 +1,7 @@
 #include "MyWebdavClient_c.h"
 
 #include "MyNetLogMask.h"
+#include "MyNetStreamPut.h"
 #include "MyNetTransfer.h"
 
 #include <QCoroFuture>
@@ -91,7 +92,19 @@ QCoro::Task<MyNetResp> MyWebdavClient_c::send(Call call)
         rq.istip = false;
         rq.authorize = [auth](const QByteArray &method, const QUrl &url) { return auth->forUrl(method, url); };
         rq.trustedCertPem = m_config.trustedCertPem;
-        MyNetOutcome_c outcome = co_await myNetTransfer(m_nam, std::move(rq));
+        // A file is sent over a connection of the PUT's own (large writes off the GUI thread);
+        // a redirect goes the general way, which follows it.
+        std::optional<MyNetOutcome_c> streamed;
+        if (call.method == "PUT" && call.device && !call.device->isSequential()) {
+            streamed = co_await myNetStreamPut(rq);
+            if (!streamed && !call.device->reset())
+                throw MyWebdavError_c(describe(call.method, call.url) + QStringLiteral(": the body cannot be sent again"));
+        }
+        MyNetOutcome_c outcome;
+        if (streamed)
+            outcome = std::move(*streamed);
+        else
+            outcome = co_await myNetTransfer(m_nam, std::move(rq));
         if (outcome.resp) {
             if (call.accept.contains(outcome.resp->statusCode))
                 co_return outcome.resp;

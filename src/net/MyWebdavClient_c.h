@@ -46,7 +46,8 @@ using MyWebdavBody = std::variant<QByteArray, std::shared_ptr<QIODevice>>;
 //   remove      DELETE (a folder with its contents)                        200, 204, 404
 // Every other answer throws MyWebdavError_c; so do transport failures, time-outs (the plain
 // client's: connect 8 s, send 16 s, receive 60 s) and cancellation. Redirects are followed, at
-// most 5.
+// most 5. A PUT of a file goes over a connection of its own, written on a worker thread
+// (myNetStreamPut); answered with a redirect, it is sent again the general way.
 //
 // Authorisation: the first challenge settles Basic or Digest (MyWebdavAuth_c); a request
 // answered 401 is sent once more when the challenge lets a new attempt succeed (the scheme just

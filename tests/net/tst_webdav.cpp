@@ -1,8 +1,10 @@
 // The WebDAV client and the media relay against a real Apache (tests/support/with-webdav.sh):
 // every operation under Basic, Digest, no authorisation and TLS; awkward names; a stale Digest
 // nonce; the certificate rule; a redirect to a second origin, which never sees "Authorization";
-// refused, missing and full folders; a PUT streamed with progress and cancelled midway.
+// refused, missing and full folders; a PUT streamed with progress and cancelled midway, and its
+// own connection's answers (a challenge, the certificate rule).
 #include "MyMediaRelay.h"
+#include "MyNetStreamPut.h"
 #include "MyNetTransfer.h"
 #include "MyWebdavClient_c.h"
 
@@ -64,6 +66,35 @@ QByteArray readFile(const QString &path)
 
 QString pem() { return QString::fromUtf8(readFile(env("TESSELO_WEBDAV_CERT"))); }
 
+// Bytes that differ from one position to the next: a piece sent twice, dropped or out of order
+// shows.
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) % 253);
+    return bytes;
+}
+
+std::shared_ptr<QFile> openFile(const QString &path)
+{
+    auto file = std::make_shared<QFile>(path);
+    return file->open(QIODevice::ReadOnly) ? file : nullptr;
+}
+
+// One PUT of a file on a connection of its own, with auth's answer; the outcome (none: a
+// redirect).
+std::optional<MyNetOutcome_c> streamPut(const QUrl &url, std::shared_ptr<QIODevice> file, MyWebdavAuthPtr auth, const QString &trusted = {})
+{
+    MyNetRequest_c rq;
+    rq.method = "PUT";
+    rq.url = url;
+    rq.bodyDevice = std::move(file);
+    rq.trustedCertPem = trusted;
+    rq.authorize = [auth](const QByteArray &method, const QUrl &to) { return auth->forUrl(method, to); };
+    return QCoro::waitFor(myNetStreamPut(std::move(rq)));
+}
+
 // A GET through the loopback relay; the status and the body.
 std::pair<int, QByteArray> relayGet(const QString &address, const QByteArray &range = {})
 {
@@ -124,6 +155,23 @@ private slots:
         QCOMPARE(progress.last(), (std::pair<qint64, qint64>{5, 5}));
         QCOMPARE(QCoro::waitFor(c->read(folder + u"deep/a.txt"_s)), QByteArray("hello"));
 
+        // A file streamed from its device arrives whole; progress only grows, up to its size.
+        QTemporaryDir tmp;
+        const QByteArray bytes = pattern(3 * 1024 * 1024 + 17);
+        writeFile(tmp.filePath(u"f.bin"_s), bytes);
+        QList<qint64> sent;
+        QCOMPARE(statusOf(c->write(folder + u"deep/streamed.bin"_s, std::shared_ptr<QIODevice>(openFile(tmp.filePath(u"f.bin"_s))),
+                                   u"application/octet-stream"_s, [&](qint64 done, qint64 total) {
+                                       QCOMPARE(total, bytes.size());
+                                       sent << done;
+                                   })),
+                 0);
+        QVERIFY(readFile(root() + u'/' + share + folder + u"deep/streamed.bin"_s) == bytes);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.last(), bytes.size());
+        QVERIFY(std::is_sorted(sent.begin(), sent.end()));
+        QCOMPARE(statusOf(c->remove(folder + u"deep/streamed.bin"_s)), 0);
+
         QCOMPARE(statusOf(c->mkdir(folder + u"made"_s)), 0);
         QCOMPARE(statusOf(c->mkdir(folder + u"made"_s)), 0);   // 405: it exists
         const QList<MyWebdavEntry_c> entries = QCoro::waitFor(c->readDir(folder));
@@ -166,6 +214,7 @@ private slots:
         QTest::addRow("forbidden folder") << "/digest" << good << "list forbidden" << 403;
         QTest::addRow("missing folder") << "/basic" << good << "list missing" << 404;
         QTest::addRow("full share: 507 on PUT") << "/basic" << good << "write full" << 507;
+        QTest::addRow("full share: 507 on a streamed PUT") << "/digest" << good << "stream full" << 507;
         QTest::addRow("nobody listening") << "closed" << good << "ping" << -1;
     }
     void failures()
@@ -179,7 +228,8 @@ private slots:
         QCoro::Task<> task = operation == u"ping"_s            ? c->ping()
                              : operation == u"list forbidden"_s ? list(c, u"/forbidden/"_s)
                              : operation == u"list missing"_s   ? list(c, u"/missing/"_s)
-                                                                : c->write(u"/full/a.mp3"_s, QByteArray(1000, 'x'));
+                             : operation == u"write full"_s     ? c->write(u"/full/a.mp3"_s, QByteArray(1000, 'x'))
+                                                                : c->write(u"/full/b.mp3"_s, std::shared_ptr<QIODevice>(openFile(env("TESSELO_WEBDAV_CERT"))));
         QCOMPARE(statusOf(std::move(task)), status);
     }
 
@@ -215,8 +265,22 @@ private slots:
         writeFile(root() + u"/digest/stale.txt"_s, "fresh");
         auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
         QCOMPARE(statusOf(c->ping()), 0);
+        auto put = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
+        QCOMPARE(statusOf(put->ping()), 0);
         QTest::qWait(6500);
         QCOMPARE(QCoro::waitFor(c->read(u"/stale.txt"_s)), QByteArray("fresh"));
+
+        // A PUT on a connection of its own hands the stale challenge back; answered, it goes through.
+        QTemporaryDir tmp;
+        const QByteArray bytes = pattern(1024 * 1024);
+        writeFile(tmp.filePath(u"stale.bin"_s), bytes);
+        const std::optional<MyNetOutcome_c> first = streamPut(put->urlOf(u"/stale.bin"_s), openFile(tmp.filePath(u"stale.bin"_s)), put->auth());
+        QVERIFY(first && first->error);
+        QCOMPARE(first->error->status(), 401);
+        QVERIFY(put->auth()->answerChallenge(MyWebdavAuth_c::challengesOf(first->errorHeaders)));
+        const std::optional<MyNetOutcome_c> second = streamPut(put->urlOf(u"/stale.bin"_s), openFile(tmp.filePath(u"stale.bin"_s)), put->auth());
+        QVERIFY2(second && second->resp, second && second->error ? second->error->what() : "redirected");
+        QVERIFY(readFile(root() + u"/digest/stale.bin"_s) == bytes);
 
         // The relay answers each of the engine's requests, and a stale nonce, on its own.
         const QString address = MyMediaRelay::instance().add({c->urlOf(u"/stale.txt"_s), c->auth(), {}});
@@ -249,6 +313,46 @@ private slots:
         QCOMPARE(relayGet(address).first, works ? 200 : 502);
     }
 
+    // A PUT on a connection of its own: the first challenge settles the scheme and the answer
+    // goes through; TLS keeps the certificate rule.
+    void ownConnection_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("trusted");
+        QTest::addColumn<bool>("works");
+        QTest::addRow("basic, scheme not settled yet") << env("TESSELO_WEBDAV_HTTP") + u"/basic/own-1.bin"_s << QString() << true;
+        QTest::addRow("digest over tls, trusted certificate") << env("TESSELO_WEBDAV_HTTPS") + u"/digest/own-2.bin"_s << pem() << true;
+        QTest::addRow("tls, certificate not trusted") << env("TESSELO_WEBDAV_HTTPS") + u"/basic/own-3.bin"_s << QString() << false;
+        QTest::addRow("tls, another certificate trusted") << env("TESSELO_WEBDAV_HTTPS") + u"/basic/own-4.bin"_s
+                                                            << QString(pem()).remove(u'\n') << false;
+    }
+    void ownConnection()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, trusted);
+        QFETCH(bool, works);
+        QTemporaryDir tmp;
+        const QByteArray bytes = pattern(2 * 1024 * 1024 + 3);
+        writeFile(tmp.filePath(u"own.bin"_s), bytes);
+        const QUrl url(address);
+        auto auth = std::make_shared<MyWebdavAuth_c>(url.adjusted(QUrl::RemovePath), env("TESSELO_WEBDAV_USER"), env("TESSELO_WEBDAV_PASSWORD"));
+        std::optional<MyNetOutcome_c> out = streamPut(url, openFile(tmp.filePath(u"own.bin"_s)), auth, trusted);
+        QVERIFY(out);
+        if (!works) {
+            QVERIFY(out->error);
+            QCOMPARE(out->error->kind(), MyNetErrorKind_e::Certificate);
+            QVERIFY(!out->error->status());
+            return;
+        }
+        QVERIFY(out->error);
+        QCOMPARE(out->error->status(), 401);
+        QVERIFY(auth->answerChallenge(MyWebdavAuth_c::challengesOf(out->errorHeaders)));
+        out = streamPut(url, openFile(tmp.filePath(u"own.bin"_s)), auth, trusted);
+        QVERIFY2(out && out->resp, out && out->error ? out->error->what() : "redirected");
+        QCOMPARE(out->resp->statusCode, 201);
+        QVERIFY(readFile(root() + url.path()) == bytes);
+    }
+
     // A redirect to a second origin is followed without the credentials, by the client and by
     // the relay.
     void secondOriginSeesNoAuthorization_data()
@@ -266,6 +370,10 @@ private slots:
         QCOMPARE(QCoro::waitFor(c->read(u"/redirect/moved.txt"_s)), QByteArray("elsewhere"));
         const QString address = MyMediaRelay::instance().add({c->urlOf(u"/redirect/moved.txt"_s), c->auth(), {}});
         QCOMPARE(relayGet(address), (std::pair<int, QByteArray>{200, "elsewhere"}));
+        // A streamed PUT answered with the redirect goes on the general way, without them too.
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(u"up.bin"_s), pattern(100000));
+        statusOf(c->write(u"/redirect/moved.txt.up"_s, std::shared_ptr<QIODevice>(openFile(tmp.filePath(u"up.bin"_s)))));
         const QList<QByteArray> lines = readFile(env("TESSELO_WEBDAV_ELSEWHERE_LOG")).split('\n');
         int seen = 0;
         for (const QByteArray &line : lines) {
@@ -274,7 +382,7 @@ private slots:
             ++seen;
             QVERIFY2(line.endsWith("auth=[-]"), line.constData());
         }
-        QVERIFY(seen >= 2);
+        QVERIFY(seen >= 3);
     }
 
     // A PUT streams from the file with progress; cancelling ends it with nothing written.
