@@ -644,6 +644,9 @@ bool LyricStore::flush_slrcHasTranslate(const LyricSrcEntity_c &src)
 QCoro::Task<> LyricStore::listScrollToIndex(int index, std::optional<double> alignment, std::optional<int> beforeIndex,
                                             bool continuous, bool isMust, int shiftIndex)
 {
+    // A walk this request overtakes stops where it was: the highlight goes back to the playing
+    // line (a new walk starts from there).
+    set_slrcShowIndex(m_slrcIndex);
     QPointer<LyricStore> self(this);
     // Made before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
     const std::function<void(int)> onStep = [self](int step) {

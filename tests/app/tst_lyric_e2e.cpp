@@ -1,7 +1,7 @@
 // The lyric of a playing song in the program itself, started in this process with its real
 // player on a null sink and its MPRIS service on a private session bus: a 30 s tone handed over
 // with a GBK side-car ".lrc" beside it. On the now-playing page's lyric tab, at five positions
-// set as the progress bar sets them the highlighted line is the side-car's line of that position; a tap on a line
+// set over MPRIS (playerctl) the highlighted line is the side-car's line of that position; a tap on a line
 // seeks the song to it; once paused, the window draws no frame for 5 s. Signed in from a stored
 // record against the playlist runner (tests/support/fake_playlist_runner, 127.0.0.1), the lyric
 // library is opened from the home tab, a home folder holding ".lrc" files is scanned, two files are
@@ -23,6 +23,7 @@
 #include "MusicWarp.h"
 #include "ProgramStart.h"
 #include "QuickTestSupport.h"
+#include "RunProcess.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
 
@@ -220,14 +221,17 @@ private slots:
         runner.waitForFinished(5000);
     }
 
-    // At five positions set as a click on the progress bar sets them, the highlighted line is the
-    // side-car's line of that position.
+    // At five positions set from outside over MPRIS (playerctl's "position"), the highlighted line
+    // is the side-car's line of that position.
     void highlightFollowsPosition()
     {
         QQuickItem *list = shownLyricList(window(*engine));
-        for (int i = 0; i < 5; ++i) {
-            const qint64 at = 3 + 4 * i;
-            GlobalStore::audio_s()->player()->setCurrentPercentClick(at / 30.0);
+        // Out of order, so that no line is reached by playing on.
+        for (const int i : {3, 0, 4, 1, 2}) {
+            const int at = 3 + 4 * i;
+            const RunResult sent = runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"position"_s, QString::number(at)}, 30000);
+            QVERIFY2(sent.code == 0, sent.err.constData());
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(GlobalStore::audio_s()->player()->currentMs() - at * 1000) < 1500, 20000);
             QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), i, 20000);
             QQuickItem *lit = row(list, i);
             QVERIFY(lit);
@@ -239,21 +243,24 @@ private slots:
         }
     }
 
+    // A tap on a shown line before the playing one seeks back to it (playing on never goes back).
     void tapSeeks()
     {
         QQuickWindow *w = window(*engine);
         QQuickItem *list = shownLyricList(w);
         QQuickItem *target = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((target = row(list, 5)) && target->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((target = row(list, 0)) && target->isVisible(), 10000);
         // Wait until the scroll to the current line has ended, so the row stands still.
         QTest::qWait(800);
+        QVERIFY(GlobalStore::audio_s()->player()->currentMs() > 6000);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QVERIFY(QRectF(QPointF(0, 0), w->size()).contains(centre));
+        // Within the list's shown area (rows below it are clipped, not hidden).
+        QVERIFY(list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).contains(centre));
         QTest::mouseClick(w, Qt::LeftButton, {}, centre.toPoint());
-        // Line 6 begins at 22 s: the seek goes 50 ms past it.
-        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::audio_s()->player()->currentMs() >= 22000
-                                     && GlobalStore::audio_s()->player()->currentMs() < 24000, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), 5, 10000);
+        // Line 1 begins at 2 s: the seek goes 50 ms past it.
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::audio_s()->player()->currentMs() >= 2000
+                                     && GlobalStore::audio_s()->player()->currentMs() < 4000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), 0, 10000);
     }
 
     void pausedDrawsNothing()

@@ -416,7 +416,7 @@ private slots:
     // With a view attached: a jump of 2 lines walks there in two 150 ms steps, the highlight
     // passing through; a jump of 1 or 4 scrolls once in 300 ms; a user's scroll stops scrolling
     // for 5 s, a tap (resume) scrolls at once; the last line with no translations aims past the
-    // end.
+    // end; a walk overtaken by another scroll ends on its own line.
     void scrolling()
     {
         QString text;
@@ -448,6 +448,16 @@ private slots:
         asked.clear();
         run.store->set_slrcIndex_byTime(19);   // line 9, four away: one scroll, past the end
         QCOMPARE(asked, (QList<QList<QVariant>>{{10, 0.45, 300}}));
+        run.clock.advance(300);
+        // A walk overtaken by another scroll (a seek back, then the view scrolled again) still
+        // ends with its own line highlighted, not the one it was passing.
+        run.store->set_slrcIndex_byTime(15);   // line 7: a walk through 8
+        QCOMPARE(run.store->slrcShowIndex(), 8);
+        run.store->scrollAgain();
+        run.clock.advance(300);
+        QCOMPARE(run.store->slrcShowIndex(), 7);
+        QCOMPARE(run.store->slrcIndex(), 7);
+        run.store->set_slrcIndex_byTime(19);
         run.clock.advance(300);
 
         asked.clear();
