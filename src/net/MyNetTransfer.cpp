@@ -362,7 +362,10 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
                 abandon();
                 co_return fail(MyNetErrorKind_e::Other, QStringLiteral("redirect to an address that is not allowed"));
             }
-            if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && plan.method != "GET" && plan.method != "HEAD")) {
+            // As browsers do: a 303 continues as GET, and so does a POST after 301 or 302. Other
+            // methods keep theirs (a PUT answered with a GET would count as stored without being so).
+            if ((hop.status == 303 && plan.method != "GET" && plan.method != "HEAD")
+                || ((hop.status == 301 || hop.status == 302) && plan.method == "POST")) {
                 plan.method = "GET";
                 plan.body.clear();
                 plan.device.reset();

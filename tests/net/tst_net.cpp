@@ -6,6 +6,7 @@
 #include "MyLogger.h"
 #include "MyBiliUrl_e.h"
 #include "MyNet_c.h"
+#include "MyNetTransfer.h"
 #include "MyUrl_e.h"
 #include "TestWait.h"
 
@@ -363,6 +364,21 @@ private slots:
         QCOMPARE(echoed[0].method, QByteArray("GET"));
         QCOMPARE(echoed[1].method, QByteArray("POST"));
         QCOMPARE(echoed[1].body, QByteArray("b=2"));
+
+        // Any other method keeps itself and its body after 301 or 302: a PUT answered by a GET
+        // would count as stored.
+        svc.on("PUT", "/put302", FakeReply::redirect(QStringLiteral("/api/echo"), 302));
+        svc.on("PUT", "/api/echo", FakeReply::envelope(2000, "ok"));
+        QNetworkAccessManager nam;
+        MyNetRequest_c put;
+        put.method = "PUT";
+        put.url = QUrl(svc.url(QStringLiteral("/put302")));
+        put.body = QByteArray("c=3");
+        QVERIFY(QCoro::waitFor(myNetTransfer(&nam, put)).resp);
+        const auto put302 = svc.requestsTo(QStringLiteral("/api/echo"));
+        QCOMPARE(put302.size(), 3);
+        QCOMPARE(put302[2].method, QByteArray("PUT"));
+        QCOMPARE(put302[2].body, QByteArray("c=3"));
     }
 
     void refreshRepeatsOnce()
