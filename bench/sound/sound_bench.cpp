@@ -877,13 +877,25 @@ int bili(Bench &bench)
         }
         double a = -1;
         const qsizetype asked = fake.bili.count(asksP3);
+        const char *missed = "the player on the bus";
         if (service) {
             call(*service, "Play");
+            missed = "P1 after Play";
             if (bench.heardAfter(started, Sound::Low) >= 0) {
                 spin(1500);
                 const qint64 t0 = monotonicNs();
                 call(*service, "Next");
+                missed = "P3 after Next";
                 a = bench.heardAfter(t0, Sound::High);
+            }
+        }
+        if (a < 0) {
+            std::fprintf(stderr, "bili-to-sound: run %d: no %s (MPRIS title \"%s\")\n", i, missed, qPrintable(mprisTitle()));
+            // The program's own account of the run.
+            for (const char *log : {"info", "error"}) {
+                QFile file(bench.dir.filePath(QStringLiteral("run-home/home/Documents/lorimel/log/%1.log").arg(QLatin1String(log))));
+                if (file.open(QIODevice::ReadOnly))
+                    std::fprintf(stderr, "%s.log:\n%s\n", log, file.readAll().right(6000).constData());
             }
         }
         stopProcess(program);
