@@ -3,6 +3,7 @@
 #include "MyStackTrace.h"
 
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 
@@ -143,6 +144,120 @@ std::optional<QDateTime> httpDate(const QString &text)
     return t.isValid() ? std::optional(t) : std::nullopt;
 }
 
+// The <response> elements of a multistatus document; false with the reason when it is none.
+bool readResponses(QXmlStreamReader &xml, QList<Response> &responses, QString &error)
+{
+    bool sawMultistatus = false;
+    if (xml.readNextStartElement() && xml.namespaceUri() == kDav && xml.name() == QLatin1String("multistatus")) {
+        sawMultistatus = true;
+        while (xml.readNextStartElement()) {
+            if (xml.namespaceUri() != kDav || xml.name() != QLatin1String("response")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            Response r;
+            while (xml.readNextStartElement()) {
+                if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("href"))
+                    r.href = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("propstat"))
+                    readPropstat(xml, r);
+                else
+                    xml.skipCurrentElement();
+            }
+            responses.append(std::move(r));
+        }
+    }
+    if (xml.hasError() || !sawMultistatus) {
+        error = xml.hasError() ? xml.errorString() : QStringLiteral("no <multistatus>");
+        return false;
+    }
+    return true;
+}
+
+// A large listing (thousands of entries, megabytes of XML) is read in pieces side by side: the
+// XML reader takes about as long as the server needs to send it. Each piece is the prolog (its
+// encoding), the root's start tag (with its namespace declarations), a run of whole <response>
+// elements and the root's end tag. The pieces are cut after each end tag of a response written with the root's prefix; such
+// a tag cannot stand inside text or an attribute ("<" is escaped there), so only a document
+// with comments, CDATA sections or processing instructions after its prolog, or whose pieces
+// do not all read, is read in one go instead. False when the document was not read here.
+bool readInPieces(const QByteArray &body, QList<Response> &responses)
+{
+    constexpr qsizetype pieceBytes = 256 * 1024;
+    if (body.size() < 2 * pieceBytes)
+        return false;
+    // The root start tag: the first "<" that begins an element.
+    qsizetype open = -1;
+    for (qsizetype at = body.indexOf('<'); at >= 0; at = body.indexOf('<', at + 1)) {
+        if (at + 1 < body.size() && body[at + 1] != '?' && body[at + 1] != '!') {
+            open = at;
+            break;
+        }
+    }
+    if (open < 0)
+        return false;
+    qsizetype close = -1;
+    char quote = 0;
+    for (qsizetype i = open + 1; i < body.size(); ++i) {
+        const char c = body[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            close = i;
+            break;
+        }
+    }
+    if (close < 0 || body[close - 1] == '/')
+        return false;
+    const QByteArrayView rest(body.constData() + close + 1, body.size() - close - 1);
+    if (rest.contains("<!--") || rest.contains("<![CDATA[") || rest.contains("<?"))
+        return false;
+    qsizetype nameEnd = open + 1;
+    while (nameEnd < close && !QChar::isSpace(uchar(body[nameEnd])))
+        ++nameEnd;
+    const QByteArray rootName = body.mid(open + 1, nameEnd - open - 1);
+    const qsizetype colon = rootName.indexOf(':');
+    const QByteArray prefix = colon > 0 ? rootName.left(colon + 1) : QByteArray();
+    if (rootName.mid(prefix.size()) != "multistatus")
+        return false;
+    const QByteArray responseEnd = "</" + prefix + "response>";
+    const QByteArray rootEnd = "</" + rootName + ">";
+    const QByteArray rootStart = body.left(close + 1);
+
+    QList<QByteArray> pieces;
+    qsizetype from = close + 1;
+    while (from < body.size()) {
+        qsizetype cut = body.indexOf(responseEnd, std::min(from + pieceBytes, body.size()));
+        if (cut < 0)
+            break;
+        cut += responseEnd.size();
+        pieces << rootStart + body.mid(from, cut - from) + rootEnd;
+        from = cut;
+    }
+    // The last piece ends with the document's own end tag.
+    pieces << rootStart + body.mid(from);
+    if (pieces.size() < 2)
+        return false;
+    const QList<std::optional<QList<Response>>> read =
+        QtConcurrent::blockingMapped(pieces, [](const QByteArray &piece) -> std::optional<QList<Response>> {
+            QXmlStreamReader xml(piece);
+            QList<Response> out;
+            QString error;
+            if (!readResponses(xml, out, error))
+                return std::nullopt;
+            return out;
+        });
+    for (const std::optional<QList<Response>> &part : read) {
+        if (!part)
+            return false;
+        responses << *part;
+    }
+    return true;
+}
+
 } // namespace
 
 QUrl MyWebdavPath::url(const QUrl &base, const QString &path)
@@ -181,31 +296,14 @@ QString MyWebdavPath::asFolder(const QString &path) { return path.endsWith(u'/')
 QList<MyWebdavEntry_c> myWebdavParseMultistatus(const QByteArray &body, const QString &folderPath, const QUrl &folderUrl,
                                                 bool members)
 {
-    QXmlStreamReader xml(body);
     QList<Response> responses;
-    bool sawMultistatus = false;
-    if (xml.readNextStartElement() && xml.namespaceUri() == kDav && xml.name() == QLatin1String("multistatus")) {
-        sawMultistatus = true;
-        while (xml.readNextStartElement()) {
-            if (xml.namespaceUri() != kDav || xml.name() != QLatin1String("response")) {
-                xml.skipCurrentElement();
-                continue;
-            }
-            Response r;
-            while (xml.readNextStartElement()) {
-                if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("href"))
-                    r.href = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                else if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("propstat"))
-                    readPropstat(xml, r);
-                else
-                    xml.skipCurrentElement();
-            }
-            responses.append(std::move(r));
-        }
+    if (!readInPieces(body, responses)) {
+        responses.clear();
+        QXmlStreamReader xml(body);
+        QString error;
+        if (!readResponses(xml, responses, error))
+            throw MyException(QStringLiteral("not a multistatus answer: %1").arg(error));
     }
-    if (xml.hasError() || !sawMultistatus)
-        throw MyException(QStringLiteral("not a multistatus answer: %1")
-                              .arg(xml.hasError() ? xml.errorString() : QStringLiteral("no <multistatus>")));
 
     QList<MyWebdavEntry_c> out;
     auto entryOf = [](const Response &r, const QString &path, const QString &name) {

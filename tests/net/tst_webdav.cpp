@@ -416,6 +416,62 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root() + u"/basic/big/cut.bin"_s).size() < again->size(), 10000);
     }
 
+    // A listing of megabytes, as Apache writes one for thousands of files, is read to the same
+    // entries whatever its prefix, with a comment (read in one go) or without; broken anywhere,
+    // it is an error, never a part of the folder.
+    void largeMultistatus_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<QByteArray>("insert");   // put after the middle response
+        QTest::addColumn<bool>("reads");
+        QTest::addRow("D: prefix") << QByteArray("D:") << QByteArray() << true;
+        QTest::addRow("default namespace") << QByteArray() << QByteArray() << true;
+        QTest::addRow("a comment") << QByteArray("D:") << QByteArray("<!-- </D:response> -->") << true;
+        QTest::addRow("an element left open") << QByteArray("D:") << QByteArray("<D:response><D:href>/x") << false;
+        QTest::addRow("stray end tag") << QByteArray("D:") << QByteArray("</D:propstat>") << false;
+    }
+    void largeMultistatus()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(QByteArray, insert);
+        QFETCH(bool, reads);
+        const int n = 6000;
+        const QByteArray ns = prefix.isEmpty() ? QByteArray(" xmlns=\"DAV:\"") : " xmlns:" + prefix.chopped(1) + "=\"DAV:\"";
+        const auto el = [&](const char *name) { return prefix + name; };
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + el("multistatus") + ns + ">\n";
+        const auto response = [&](const QByteArray &href, bool dir, qint64 size) {
+            QByteArray r = "<" + el("response") + "><" + el("href") + ">" + href + "</" + el("href") + "><" + el("propstat") + "><"
+                           + el("prop") + "><" + el("resourcetype") + ">" + (dir ? "<" + el("collection") + "/>" : QByteArray())
+                           + "</" + el("resourcetype") + "><" + el("getcontentlength") + ">" + QByteArray::number(size) + "</"
+                           + el("getcontentlength") + "><" + el("getlastmodified") + ">Tue, 15 Dec 2026 10:00:00 GMT</"
+                           + el("getlastmodified") + "></" + el("prop") + "><" + el("status") + ">HTTP/1.1 200 OK</" + el("status")
+                           + "></" + el("propstat") + "></" + el("response") + ">\n";
+            return r;
+        };
+        body += response("/share/%E6%AD%8C/", true, 0);
+        for (int i = 0; i < n; ++i) {
+            if (i == n / 2)
+                body += insert;
+            // "歌 &amp; %25 i.mp3": text escapes and percent escapes in every name.
+            body += response("/share/%E6%AD%8C/%E6%AD%8C%20&amp;%20%2525%20" + QByteArray::number(i) + ".mp3", i % 7 == 0, i);
+        }
+        body += "</" + el("multistatus") + ">\n";
+        QVERIFY(body.size() > 1024 * 1024);
+        const QUrl folder(u"http://h/share/%E6%AD%8C/"_s);
+        if (!reads) {
+            QVERIFY_THROWS_EXCEPTION(MyException, myWebdavParseMultistatus(body, u"/歌/"_s, folder, true));
+            return;
+        }
+        const QList<MyWebdavEntry_c> entries = myWebdavParseMultistatus(body, u"/歌/"_s, folder, true);
+        QCOMPARE(entries.size(), n);
+        for (int i = 0; i < n; ++i) {
+            const MyWebdavEntry_c &e = entries[i];
+            const QString name = u"歌 & %25 %1.mp3"_s.arg(i);
+            if (e.name != name || e.isDir != (i % 7 == 0) || e.size != (e.isDir ? 0 : i) || !e.modified)
+                QFAIL(qPrintable(u"entry %1: %2, dir %3, size %4"_s.arg(i).arg(e.name).arg(e.isDir).arg(e.size)));
+        }
+    }
+
     // A body that is not a multistatus document is an error, not a crash or an empty folder.
     void brokenMultistatus_data()
     {
