@@ -115,7 +115,7 @@ struct PutJob {
     std::shared_ptr<QIODevice> device;
     qint64 start = 0;
     qint64 total = 0;
-    QByteArray trustedPem;
+    QString trustedPem;
     MyNetOptions_c options;
 };
 
@@ -204,8 +204,7 @@ private:
             m_socket.reset(ssl);
             // The certificate rule: one that fails verification passes only for the trusted PEM.
             QObject::connect(ssl, &QSslSocket::sslErrors, ssl, [this, ssl, trusted = m_job.trustedPem](const QList<QSslError> &) {
-                const QSslCertificate presented = ssl->peerCertificate();
-                if (!trusted.isEmpty() && !presented.isNull() && presented.toPem().trimmed() == trusted)
+                if (myNetIsTrustedCertificate(ssl->peerCertificate(), trusted))
                     ssl->ignoreSslErrors();
                 else
                     m_refused = true;
@@ -379,7 +378,7 @@ QCoro::Task<std::optional<MyNetOutcome_c>> myNetStreamPut(MyNetRequest_c rq)
     job.device = rq.bodyDevice;
     job.start = rq.bodyDevice->pos();
     job.total = std::max<qint64>(0, rq.bodyDevice->size() - job.start);
-    job.trustedPem = rq.trustedCertPem.trimmed().toUtf8();
+    job.trustedPem = rq.trustedCertPem;
     job.options = rq.options;
 
     QString target = rq.url.path(QUrl::FullyEncoded);

@@ -301,17 +301,21 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
 
 } // namespace
 
+bool myNetIsTrustedCertificate(const QSslCertificate &presented, const QString &pem)
+{
+    const QByteArray trusted = pem.trimmed().toUtf8();
+    return !trusted.isEmpty() && !presented.isNull() && presented.toPem().trimmed() == trusted;
+}
+
 void myNetTrustCertificate(QNetworkReply *reply, const QString &pem)
 {
     if (!reply)
         return;
     // Without a trusted text every failing certificate is refused (Qt's default).
-    const QByteArray trusted = pem.trimmed().toUtf8();
-    if (trusted.isEmpty())
+    if (pem.trimmed().isEmpty())
         return;
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, trusted](const QList<QSslError> &) {
-        const QSslCertificate presented = reply->sslConfiguration().peerCertificate();
-        if (!presented.isNull() && presented.toPem().trimmed() == trusted)
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, pem](const QList<QSslError> &) {
+        if (myNetIsTrustedCertificate(reply->sslConfiguration().peerCertificate(), pem))
             reply->ignoreSslErrors();
     });
 }

@@ -8,6 +8,7 @@
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslCertificate;
 
 // One request as the client sends it, with the values its interceptors read ("the extra map").
 struct MyNetRequest_c {
@@ -56,3 +57,6 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
 // The certificate rule of trustedCertPem, for a reply of another transfer (the media relay's):
 // when the reply's certificate fails verification, it is accepted if its PEM equals `pem`.
 void myNetTrustCertificate(QNetworkReply *reply, const QString &pem);
+// Whether a certificate that failed verification is the trusted one: its PEM equals `pem` (both
+// without surrounding white space). Never with an empty `pem`.
+bool myNetIsTrustedCertificate(const QSslCertificate &presented, const QString &pem);

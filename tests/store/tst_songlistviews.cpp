@@ -24,6 +24,7 @@
 #include "PageTestSupport.h"
 #include "PlaylistSongs.h"
 #include "PluginsStore.h"
+#include "QuickTestSupport.h"
 #include "SongFormCtrl.h"
 #include "RouteTestUtil.h"
 #include "SongBottomSheet.h"
@@ -98,16 +99,7 @@ class TestSongListViews : public QObject {
 
     QQuickItem *root() { return m_view->findChild<QQuickItem *>(QStringLiteral("appFrame")); }
     QQuickItem *find(const QString &name, QQuickItem *in = nullptr) { return myview::findVisible(in ? in : root(), name); }
-    QQuickItem *findText(QQuickItem *from, const QString &text)
-    {
-        if (from->isVisible() && from->inherits("QQuickText") && from->property("text").toString() == text)
-            return from;
-        const QList<QQuickItem *> children = from->childItems();
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            if (QQuickItem *found = findText(*it, text))
-                return found;
-        return nullptr;
-    }
+    QQuickItem *findText(QQuickItem *from, const QString &text) { return quickTextItem(from, text); }
     void clickAt(QQuickItem *item, qreal fx = 0.5) { myview::tap(m_view, item, fx); }
     bool settled()
     {
