@@ -125,10 +125,20 @@ QCoro::Task<bool> WebdavListCtrl::addTask()
     co_return result.toBool();
 }
 
-QCoro::Task<bool> WebdavListCtrl::editTask(WebdavEntity_c w)
+QCoro::Task<bool> WebdavListCtrl::editTask(WebdavEntity_c listed)
 {
     QPointer<WebdavListCtrl> self(this);
-    const QVariant result = co_await MyRoute_c::toNamed(QStringLiteral("/webdav/editwebdav"), QVariant::fromValue(w));
+    // The list's record carries the link and the credentials as the service lists them,
+    // enciphered: the page is filled from the connection fetched by id, deciphered, or not opened.
+    WebdavStore *s = webdavStore();
+    if (!s)
+        co_return false;
+    const std::optional<WebdavEntity_c> w = co_await s->load_webdavItemToEdit(listed.id);
+    if (!w || !self)
+        co_return false;
+    // Made before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
+    const QVariant argument = QVariant::fromValue(*w);
+    const QVariant result = co_await MyRoute_c::toNamed(QStringLiteral("/webdav/editwebdav"), argument);
     if (!result.isValid() || result.isNull())
         co_return false;
     if (self)

@@ -4,6 +4,7 @@
 #include "GlobalStore.h"
 #include "MyEntityJson.h"
 #include "MyNet_c.h"
+#include "MyPopup.h"
 #include "MyRsaKey.h"
 #include "MySecretBox.h"
 #include "MyTask.h"
@@ -118,8 +119,10 @@ std::optional<QString> decipher(const QString &hex, const MyRsaKey_c *key, QStri
     return QString::fromUtf8(*plain);   // malformed sequences become U+FFFD
 }
 
-void decipherFields(WebdavEntity_c &w)
+// Deciphers link, user name and password in place; false when a field stayed as received.
+bool decipherFields(WebdavEntity_c &w)
 {
+    bool all = true;
     QString keyError;
     const QByteArray pem = WebdavStore::rsaKeyPem();
     const std::shared_ptr<MyRsaKey_c> key = pem.isEmpty() ? nullptr : MyRsaKey_c::fromPem(pem, &keyError);
@@ -133,12 +136,14 @@ void decipherFields(WebdavEntity_c &w)
         }
         // The field stays as received. Its text is the service's cipher of a credential: the
         // log names the field and its length only.
+        all = false;
         WebdavStore::mylog().severe(MyLogItem(QStringLiteral("RSA解密错误"),
                                               QStringList{QStringLiteral("%1 (%2 characters): %3")
                                                               .arg(QLatin1String(name))
                                                               .arg(field->size())
                                                               .arg(error)}));
     }
+    return all;
 }
 
 } // namespace
@@ -337,7 +342,18 @@ QCoro::Task<std::optional<WebdavEntity_c>> WebdavStore::load_webdavItem(qint64 i
     co_return co_await std::move(load);
 }
 
-QCoro::Task<std::optional<WebdavEntity_c>> WebdavStore::itemByNet(qint64 id, MyObj_c<bool> *unreachable)
+QCoro::Task<std::optional<WebdavEntity_c>> WebdavStore::load_webdavItemToEdit(qint64 id)
+{
+    bool deciphered = false;
+    std::optional<WebdavEntity_c> w = co_await itemByNet(id, nullptr, &deciphered);
+    if (w && !deciphered) {
+        MyPopup::showSWinToast(QStringLiteral("连接信息解密失败，无法修改"));
+        co_return std::nullopt;
+    }
+    co_return w;
+}
+
+QCoro::Task<std::optional<WebdavEntity_c>> WebdavStore::itemByNet(qint64 id, MyObj_c<bool> *unreachable, bool *deciphered)
 {
     MyNetGetOpt opt{.errTipObj = tipTable({{4010, QStringLiteral("缺少连接ID")},
                                            {4011, QStringLiteral("连接获取失败")},
@@ -360,7 +376,9 @@ QCoro::Task<std::optional<WebdavEntity_c>> WebdavStore::itemByNet(qint64 id, MyO
         mylog().severe(MyLogItem(QStringLiteral("json 解析错误"), QStringList{QString::fromUtf8(e.what()), env.toMaskedString()}));
         co_return std::nullopt;
     }
-    decipherFields(w);
+    const bool plain = decipherFields(w);
+    if (deciphered)
+        *deciphered = plain;
     detach(writeItemRow(w, id), QStringLiteral("cache WebDAV connection %1").arg(id));
     co_return w;
 }

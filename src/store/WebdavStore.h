@@ -87,6 +87,12 @@ public:
     // The service's record (deciphered, cached), or the cached row when the service cannot be
     // reached. A connection the service reports deleted or locked is not taken from the cache.
     QCoro::Task<std::optional<WebdavEntity_c>> load_webdavItem(qint64 id);
+    // The connection as its edit page needs it: the service's record with every credential
+    // deciphered, never the cache (a cached row may keep no credentials). Nothing when the
+    // service gives none (its toast) or a credential does not decipher ("连接信息解密失败，无法
+    // 修改"): a page filled with cipher text or empty credentials would post them over the real
+    // ones.
+    QCoro::Task<std::optional<WebdavEntity_c>> load_webdavItemToEdit(qint64 id);
 
     // The service calls of the pages; true exactly when the service answered with success.
     QCoro::Task<bool> post_addCreate(WebdavEntity_c w);
@@ -159,7 +165,8 @@ private:
     QCoro::Task<bool> listByNet(MyObj_c<bool> *unreachable, QList<WebdavEntity_c> *out);
     QCoro::Task<bool> listByCache(QList<WebdavEntity_c> *out);
     QCoro::Task<> writeListRow(QList<WebdavEntity_c> list);
-    QCoro::Task<std::optional<WebdavEntity_c>> itemByNet(qint64 id, MyObj_c<bool> *unreachable);
+    // deciphered: set to whether every credential deciphered.
+    QCoro::Task<std::optional<WebdavEntity_c>> itemByNet(qint64 id, MyObj_c<bool> *unreachable, bool *deciphered = nullptr);
     QCoro::Task<std::optional<WebdavEntity_c>> itemByCache(qint64 id);
 
     QList<WebdavEntity_c> m_listMy;

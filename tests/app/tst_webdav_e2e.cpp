@@ -1,7 +1,9 @@
 // WebDAV end to end: the program's start-up runs in this process, signed in against the fake
 // service (fake_playlist_runner, a process of its own), beside a real Apache share
 // (tests/support/with-webdav.sh) and a PulseAudio null sink. A user adds a connection on the add
-// page ("webdav服务器正常可用" after the status check), opens it, taps a song in "我的 音乐 100%"
+// page ("webdav服务器正常可用" after the status check), renames it on its edit page (the service
+// keeps its link and credentials; the edit page shows them plain, the password masked), opens it,
+// taps a song in "我的 音乐 100%"
 // (heard; its title on MPRIS; a seek after the Digest nonce went stale still sounds), uploads two
 // local songs (progress shown, then listed) and plays one of them from its local copy; the picker
 // ticks a song and lists it among the selected. With TESSELO_SHOT_DIR set it goes on to leave
@@ -44,6 +46,8 @@ QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
 QString share() { return qEnvironmentVariable("TESSELO_WEBDAV_ROOT") + u"/digest"_s; }
 QString shareFolder() { return share() + u"/我的 音乐 100%"_s; }
 QString localFolder() { return root() + u"/local"_s; }
+// The connection's name once renamed on its edit page.
+QString renamed() { return u"我的 WebDAV 改"_s; }
 
 bool makeSong(const QString &file, int hz, int seconds, const QString &title)
 {
@@ -151,7 +155,11 @@ class TestWebdavEndToEnd : public QObject {
     {
         clickItem(name);
         QTest::qWait(200);
-        // Key events that carry their text, as an input method gives Chinese text.
+        typeKeys(text);
+    }
+    // Key events that carry their text, as an input method gives Chinese text.
+    void typeKeys(const QString &text)
+    {
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(window(), &press);
@@ -160,6 +168,25 @@ class TestWebdavEndToEnd : public QObject {
         }
     }
     bool shows(const QString &text) { return textItem(window()->contentItem(), text) != nullptr; }
+    // The text field inside the input named `name`.
+    QQuickItem *fieldOf(const QString &name)
+    {
+        QQuickItem *input = item(name);
+        if (!input)
+            return nullptr;
+        QList<QQuickItem *> fields;
+        collect(input, u"inputField"_s, fields);
+        collect(input, u"inputArea"_s, fields);
+        for (QQuickItem *f : fields)
+            if (f->isVisible())
+                return f;
+        return nullptr;
+    }
+    QString fieldText(const QString &name)
+    {
+        QQuickItem *f = fieldOf(name);
+        return f ? f->property("text").toString() : u"<no field %1>"_s.arg(name);
+    }
     void shot(const QString &name)
     {
         const QString dir = qEnvironmentVariable("TESSELO_SHOT_DIR");
@@ -226,7 +253,7 @@ class TestWebdavEndToEnd : public QObject {
         }(&picked), u"picker"_s, WebdavStore::mylog());
         QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavSelectConnections"_s), 10000);
         shot(u"webdav-pick-connection-"_s + theme);
-        clickTextIn(u"webdavSelectConnections"_s, u"我的 WebDAV"_s);
+        clickTextIn(u"webdavSelectConnections"_s, renamed());
         QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavPickList"_s) && textItem(item(u"webdavPickList"_s), u"我的 音乐 100%"_s), 20000);
         clickTextIn(u"webdavPickList"_s, u"我的 音乐 100%"_s);
         QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"webdavPickList"_s), u"歌 曲.mp3"_s), 20000);
@@ -311,14 +338,42 @@ private slots:
         QCOMPARE(GlobalStore::webdav_s()->list_my().size(), 1);
         shot(u"webdav-list-light"_s);
 
-        // The edit page of it.
+        // Renamed on its edit page, nothing else touched: the service keeps the link and the
+        // credentials (read back from it, deciphered), and the connection still opens and plays.
+        const qint64 id = GlobalStore::webdav_s()->list_my().value(0).id;
         clickItem(u"webdavEdit"_s);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavNameInput"_s), 10000);
+        clickItem(u"webdavNameInput"_s);
+        QTest::qWait(200);
+        QTest::keyClick(window(), Qt::Key_End);
+        typeKeys(u" 改"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldText(u"webdavNameInput"_s), renamed(), 10000);
+        clickItem(u"webdavSubmit"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(renamed()) && !item(u"webdavNameInput"_s), 20000);
+        WebdavStore *webdav = GlobalStore::webdav_s();
+        webdav->clearCache();
+        const std::optional<WebdavEntity_c> kept = QCoro::waitFor(webdav->load_webdavItem(id));
+        QVERIFY(kept);
+        QCOMPARE(kept->name, renamed());
+        QCOMPARE(kept->depict, u"测试用的共享"_s);
+        QCOMPARE(kept->link, qEnvironmentVariable("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
+        QCOMPARE(kept->username, qEnvironmentVariable("TESSELO_WEBDAV_USER"));
+        QVERIFY2(kept->passwd == qEnvironmentVariable("TESSELO_WEBDAV_PASSWORD"), "the password on the service changed");
+        // Opened again: the plain link and user name, the password masked, the check passes.
+        clickItem(u"webdavEdit"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavNameInput"_s), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldText(u"webdavLinkInput"_s), kept->link, 10000);
+        QCOMPARE(fieldText(u"webdavUserInput"_s), kept->username);
+        QVERIFY(fieldText(u"webdavPasswdInput"_s) == kept->passwd);
+        QCOMPARE(fieldOf(u"webdavPasswdInput"_s)->property("echoMode").toInt(), 2);   // TextInput.Password
+        QVERIFY(!fieldOf(u"webdavPasswdInput"_s)->property("displayText").toString().contains(kept->passwd));
+        clickItem(u"webdavCheckStatus"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(item(u"webdavStatusLine"_s)->property("text").toString(), u"webdav服务器正常可用"_s, 20000);
         shot(u"webdav-edit-light"_s);
         back();
 
         // Its folders; a song of "我的 音乐 100%" heard, its title on MPRIS.
-        clickText(u"我的 WebDAV"_s);
+        clickText(renamed());
         QTRY_VERIFY_WITH_TIMEOUT(shows(u"我的 音乐 100%"_s), 30000);
         clickText(u"我的 音乐 100%"_s);
         QTRY_VERIFY_WITH_TIMEOUT(shows(u"歌 曲.mp3"_s), 30000);
@@ -379,7 +434,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavEdit"_s), 10000);
         shot(u"webdav-list-night"_s);
         clickItem(u"webdavEdit"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(item(u"webdavNameInput"_s), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldText(u"webdavLinkInput"_s), qEnvironmentVariable("TESSELO_WEBDAV_HTTP") + u"/digest"_s, 10000);
+        clickItem(u"webdavCheckStatus"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(item(u"webdavStatusLine"_s)->property("text").toString(), u"webdav服务器正常可用"_s, 20000);
         shot(u"webdav-edit-night"_s);
         back();
         myDetach(MyRoute_c::toNamed(u"/webdav/addwebdav"_s), u"/webdav/addwebdav"_s, WebdavStore::mylog());

@@ -9,6 +9,7 @@
 #include "LyricStore.h"
 #include "MyLogger.h"
 #include "MyNet_c.h"
+#include "MyPopup.h"
 #include "MySecretBox.h"
 #include "MyUrl_e.h"
 #include "SettingStore.h"
@@ -294,6 +295,46 @@ private slots:
         QCOMPARE(w->passwd, password);
         if (reply == u"2000"_s)
             QCOMPARE(w->username, u"me"_s);
+    }
+
+    // What the edit page is filled with: the service's record deciphered, or nothing at all,
+    // never cipher text or a cached row's credentials.
+    void recordToEdit_data()
+    {
+        QTest::addColumn<QString>("reply");   // "2000", "no key", "-1"
+        QTest::addColumn<QString>("popup");
+        QTest::addRow("deciphered") << "2000" << "";
+        QTest::addRow("no key: not edited") << "no key" << "连接信息解密失败，无法修改";
+        QTest::addRow("unreachable: not the cached row") << "-1" << "";
+    }
+    void recordToEdit()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, popup);
+        fake->connections.clear();
+        const qint64 id = fake->add({.uid = 7, .name = u"连接"_s, .link = u"http://127.0.0.1:1/dav/"_s, .username = u"me"_s,
+                                     .passwd = u"密 码:1"_s});
+        QVERIFY(QCoro::waitFor(store->load_webdavItem(id)).has_value());   // a cached row
+        QStringList popups;
+        QObject watching;
+        connect(MyPopup::instance(), &MyPopup::changed, &watching, [&popups] {
+            if (MyPopup::instance()->kind() == MyPopup::Kind::Toast)
+                popups << MyPopup::instance()->text();
+        });
+        if (reply == u"no key"_s)
+            qputenv("TESSELO_WEBDAV_KEY_FILE", "");
+        else if (reply == u"-1"_s)
+            svc.setReachable(false);
+        const std::optional<WebdavEntity_c> w = QCoro::waitFor(store->load_webdavItemToEdit(id));
+        qputenv("TESSELO_WEBDAV_KEY_FILE", fake->keyFile().toUtf8());
+        QCOMPARE(w.has_value(), reply == u"2000"_s);
+        if (w) {
+            QCOMPARE(w->link, u"http://127.0.0.1:1/dav/"_s);
+            QCOMPARE(w->username, u"me"_s);
+            QVERIFY(w->passwd == u"密 码:1"_s);
+        }
+        if (!popup.isEmpty())
+            QVERIFY2(popups.contains(popup), qPrintable(popups.join(u", "_s)));
     }
 
     // An empty password stays empty; a block whose plain bytes are not UTF-8 gives replacement
