@@ -127,9 +127,10 @@ public:
         State state = State::Missing;
         QList<SongEntity_c> songs;   // Read only
     };
-    // The songs of a folder's song-info file (Read); Missing when there is none (a 404) or no
-    // client; Unreadable when it exists but cannot be read or decoded ("读取webdav 歌曲信息失败"
-    // logged): an upload must then not write over it.
+    // The songs of a folder's song-info file (Read); Missing only when the server answers that
+    // there is none (a 404); Unreadable for every other failure ("读取webdav 歌曲信息失败"
+    // logged): a failed connection check (no client), another refusal, a file that cannot be
+    // decoded. An upload must then not write over it.
     QCoro::Task<SongsInfo> readSongsInfo(WebdavEntity_c w, QString folder);
     // The songs of the file, or nothing (Missing and Unreadable alike).
     QCoro::Task<std::optional<QList<SongEntity_c>>> tryReadSongsInfo(WebdavEntity_c w, QString folder);

@@ -107,8 +107,12 @@ QCoro::Task<WebdavStore::SongsInfo> WebdavStore::readSongsInfo(WebdavEntity_c w,
 {
     SongsInfo out;
     const MyWebdavClientPtr client = co_await getClientByInfo(w);
-    if (!client)
+    if (!client) {
+        // The connection check failed ("Ping Client 失败" logged): that says nothing of the file,
+        // which may well be there.
+        out.state = SongsInfo::State::Unreadable;
         co_return out;
+    }
     QByteArray bytes;
     std::exception_ptr failure;
     try {

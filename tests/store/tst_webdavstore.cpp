@@ -4,6 +4,7 @@
 #include "DataBaseStore.h"
 #include "FakeKeyStore.h"
 #include "FakeService.h"
+#include "FakeSockets.h"
 #include "FakeWebdavService.h"
 #include "GlobalStore.h"
 #include "LyricStore.h"
@@ -11,6 +12,7 @@
 #include "MyNet_c.h"
 #include "MyPopup.h"
 #include "MySecretBox.h"
+#include "MyTask.h"
 #include "MyUrl_e.h"
 #include "SettingStore.h"
 #include "UserStore.h"
@@ -748,6 +750,79 @@ private slots:
         for (const SongEntity_c &song : *info)
             names << song.name;
         QCOMPARE(names, (cancel ? QStringList{u"先前的"_s} : QStringList{u"先前的"_s, u"一.mp3"_s, u"二.mp3"_s}));
+    }
+
+    // The upload sheet reads the folder's song-info file first. When the server turns the
+    // connection check away once (a 503), the file is not known to be missing: nothing is
+    // uploaded or written and its songs stay. The next try, answered, keeps them and adds the
+    // new song.
+    void uploadAfterRefusedCheck()
+    {
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(u"新 歌.mp3"_s), QByteArray(4096, 'n'));
+        SongAudioSrcInfo_c local;
+        local.type = MySrcType_e::Local;
+        SongEntity_c picked{.sid = 3, .name = u"新 歌"_s};
+        picked.audio = {SongAudioSrc_c(tmp.filePath(u"新 歌.mp3"_s), local)};
+        WebdavBottomSheet::setSelectLocalSongs([picked]() -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
+            co_return QList<SongEntity_c>{picked};
+        });
+        const QString folder = u"/refused once/"_s;
+        QVERIFY(QCoro::waitFor(store->setWebdavSongsInfo(
+            share(u"/basic"_s), folder, {SongEntity_c{.sid = 1, .name = u"先前 一"_s}, SongEntity_c{.sid = 2, .name = u"先前 二"_s}})));
+        const auto infoNames = [&] {
+            QStringList out;
+            for (const SongEntity_c &song : QCoro::waitFor(store->tryReadSongsInfo(share(u"/basic"_s), folder)).value_or(QList<SongEntity_c>()))
+                out << song.name;
+            return out.join(u", "_s);
+        };
+        QCOMPARE(infoNames(), u"先前 一, 先前 二"_s);
+
+        // The connection reaches the share through a proxy that turns the next request away.
+        RefusingProxy proxy(quint16(QUrl(env("TESSELO_WEBDAV_HTTP")).port()));
+        WebdavEntity_c w = share(u"/basic"_s);
+        w.link = proxy.url(u"/basic"_s);
+        QObject watching;
+        auto popups = std::make_shared<QStringList>();
+        connect(MyPopup::instance(), &MyPopup::changed, &watching, [popups] {
+            if (MyPopup::instance()->kind() == MyPopup::Kind::Toast)
+                *popups << MyPopup::instance()->text();
+        });
+        // One upload into the folder: its answer, and the song-info writes that end its runs.
+        struct Attempt {
+            std::optional<bool> started;
+            int ends = 0;
+        };
+        const auto upload = [&] {
+            auto attempt = std::make_shared<Attempt>();
+            myDetach([](WebdavEntity_c c, QString dir, std::shared_ptr<Attempt> a) -> QCoro::Task<> {
+                // Made before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
+                std::function<void()> onEnd = [a] { ++a->ends; };
+                a->started = co_await WebdavBottomSheet::uploadWebdavSong(c, dir, std::move(onEnd));
+            }(w, folder, attempt),
+                     u"upload"_s, WebdavStore::mylog());
+            return attempt;
+        };
+        store->clearCache();
+        proxy.refuseNext(1);
+        const auto refused = upload();
+        // Refused: the answer is no at once. Started anyway, the run ends with the file written.
+        QTRY_VERIFY_WITH_TIMEOUT((refused->started && !*refused->started) || refused->ends > 0, 60000);
+        QCOMPARE(proxy.refused(), 1);
+        QCOMPARE(infoNames(), u"先前 一, 先前 二"_s);
+        QCOMPARE(refused->started, std::optional<bool>(false));
+        QVERIFY2(popups->contains(u"该文件夹的歌曲信息读取失败，未开始上传"_s), qPrintable(popups->join(u", "_s)));
+        QVERIFY(!QFileInfo::exists(env("TESSELO_WEBDAV_ROOT") + u"/basic"_s + folder + u"新 歌.mp3"_s));
+
+        // Answered this time: the earlier songs and the new one.
+        const auto answered = upload();
+        QTRY_VERIFY_WITH_TIMEOUT(answered->started && answered->ends == 1, 60000);
+        QVERIFY(*answered->started);
+        QCOMPARE(infoNames(), u"先前 一, 先前 二, 新 歌"_s);
+        QVERIFY(QFileInfo::exists(env("TESSELO_WEBDAV_ROOT") + u"/basic"_s + folder + u"新 歌.mp3"_s));
+        QCOMPARE(proxy.refused(), 1);
+        WebdavBottomSheet::setSelectLocalSongs({});
+        store->clearCache();
     }
 
     // --- the picker's file list (WebdavFolderListCtrl in Pick mode) ---

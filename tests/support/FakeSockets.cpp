@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <csignal>
+#include <memory>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -136,6 +137,83 @@ ThreadedBodyServer::~ThreadedBodyServer()
 QString ThreadedBodyServer::url(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+RefusingProxy::RefusingProxy(quint16 targetPort, QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_target(targetPort)
+{
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_server->nextPendingConnection()) {
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            if (m_toRefuse > 0) {
+                --m_toRefuse;
+                refuse(s);
+            } else {
+                forward(s);
+            }
+        }
+    });
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        qFatal("cannot listen on 127.0.0.1");
+}
+
+quint16 RefusingProxy::port() const { return m_server->serverPort(); }
+
+QString RefusingProxy::url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
+
+void RefusingProxy::refuseNext(int connections, int status)
+{
+    m_toRefuse = connections;
+    m_status = status;
+}
+
+void RefusingProxy::refuse(QTcpSocket *client)
+{
+    const int status = m_status;
+    auto head = std::make_shared<QByteArray>();
+    connect(client, &QTcpSocket::readyRead, client, [this, client, head, status] {
+        head->append(client->readAll());
+        if (!head->contains("\r\n\r\n") || client->property("answered").toBool())
+            return;
+        client->setProperty("answered", true);
+        ++m_refused;
+        client->write("HTTP/1.1 " + QByteArray::number(status)
+                      + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        client->disconnectFromHost();
+    });
+}
+
+void RefusingProxy::forward(QTcpSocket *client)
+{
+    ++m_forwarded;
+    auto *server = new QTcpSocket(client);
+    // What the client sends before the server's side is connected waits here.
+    auto pending = std::make_shared<QByteArray>();
+    connect(client, &QTcpSocket::readyRead, server, [client, server, pending] {
+        if (server->state() == QAbstractSocket::ConnectedState)
+            server->write(client->readAll());
+        else
+            pending->append(client->readAll());
+    });
+    connect(server, &QTcpSocket::connected, client, [server, pending] {
+        server->write(*pending);
+        pending->clear();
+    });
+    connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+    // The server's end (closed, refused, failed): what it sent is passed on, then the client's
+    // connection ends once that is written.
+    const auto ended = [client, server] {
+        if (!client->isOpen())
+            return;
+        client->write(server->readAll());
+        client->disconnectFromHost();
+    };
+    connect(server, &QTcpSocket::disconnected, client, ended);
+    connect(server, &QTcpSocket::errorOccurred, client, ended);
+    connect(client, &QTcpSocket::disconnected, server, [server] { server->disconnectFromHost(); });
+    server->connectToHost(QHostAddress::LocalHost, m_target);
 }
 
 FullDisk::FullDisk(rlim_t bytes)

@@ -73,6 +73,33 @@ private:
     std::thread m_thread;
 };
 
+// Forwards the connections it accepts on 127.0.0.1 to a server on 127.0.0.1, byte for byte in
+// both directions. While refusals are left, a new connection's first request is answered with a
+// status of the proxy's own (503 by default), with no body, and the connection closed: a server
+// that turns one request away.
+class RefusingProxy : public QObject {
+    Q_OBJECT
+public:
+    explicit RefusingProxy(quint16 targetPort, QObject *parent = nullptr);
+    quint16 port() const;
+    // http://127.0.0.1:<port> + path.
+    QString url(const QString &path) const;
+    void refuseNext(int connections, int status = 503);
+    int refused() const { return m_refused; }
+    int forwarded() const { return m_forwarded; }
+
+private:
+    void refuse(QTcpSocket *client);
+    void forward(QTcpSocket *client);
+
+    QTcpServer *m_server;
+    quint16 m_target;
+    int m_toRefuse = 0;
+    int m_status = 503;
+    int m_refused = 0;
+    int m_forwarded = 0;
+};
+
 // Files of this process may grow to `bytes` at most while it lives: a disk that is full.
 struct FullDisk {
     rlimit saved{};
