@@ -21,8 +21,12 @@ export PULSE_SERVER="unix:$dir/pulse/native"
 mkdir -p "$dir/pulse" "$dir/state"
 # Without a display and a session bus: under one xvfb-run, D-Bus autolaunch would put every
 # server on the display's one bus, where only the first may claim its name.
+# Run as root, PulseAudio gives its sink thread realtime scheduling with a CPU-time limit and
+# watches its own CPU load; on a loaded machine a late sink thread catching up can overrun
+# either and the server is killed halfway through a test. A test sink needs neither.
 env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --realtime=false --high-priority=false --no-cpu-limit=true \
   --load="module-null-sink sink_name=tesselo_null" \
   --load="module-native-protocol-unix socket=$dir/pulse/native auth-anonymous=1" \
   > "$dir/pulse.log" 2>&1 &
@@ -45,6 +49,11 @@ parec --latency-msec=10 -d tesselo_null.monitor > /dev/null 2>&1 &
 keepawake=$!
 "$@"
 rc=$?
+if [ $rc -ne 0 ] && [ $rc -ne 77 ]; then
+  # Tell whether the sound server was still there, and what it said.
+  kill -0 $pa 2>/dev/null || echo "with-pulse.sh: PulseAudio had ended before the test did" >&2
+  grep -v '^W: ' "$dir/pulse.log" >&2
+fi
 kill $keepawake 2>/dev/null
 kill $pa 2>/dev/null
 wait $pa 2>/dev/null
