@@ -44,9 +44,9 @@ ApplicationWindow {
         anchors.fill: parent
         z: 1000
         enabled: false
-        visible: PluginsStore.screenMaskEnable && PluginsStore.screenMaskOpacity > 0
+        visible: PluginsStore.screenMaskEnable && PluginsStore.screenMaskShownOpacity > 0
         color: PluginsStore.screenMaskColor
-        opacity: PluginsStore.screenMaskOpacity
+        opacity: PluginsStore.screenMaskShownOpacity
     }
 
     // The design units start at this window's size and the theme's scale before the application

@@ -46,6 +46,7 @@ class PluginsStore : public MyStore {
     Q_PROPERTY(bool screenMaskEnable READ screenMaskEnable NOTIFY pluginsChanged)
     Q_PROPERTY(QColor screenMaskColor READ screenMaskColor NOTIFY pluginsChanged)
     Q_PROPERTY(double screenMaskOpacity READ screenMaskOpacity NOTIFY pluginsChanged)
+    Q_PROPERTY(double screenMaskShownOpacity READ screenMaskShownOpacity NOTIFY pluginsChanged)
     // The music cloud: the root folder, the upload queue and the cloud's service calls.
     Q_PROPERTY(PluginsCloud *cloud READ cloud CONSTANT)
 
@@ -96,6 +97,9 @@ public:
     bool screenMaskEnable() const { return m_screenMask && m_screenMask->enable; }
     QColor screenMaskColor() const;
     double screenMaskOpacity() const { return m_screenMask ? m_screenMask->opacity : 0.0; }
+    // The opacity the mask and its slider are drawn at: the record's, kept in 0 … 0.7 as the
+    // slider keeps it, so a hand-edited row cannot black the window out.
+    double screenMaskShownOpacity() const { return std::clamp(screenMaskOpacity(), 0.0, ScreenMaskConfig_c::maxOpacity); }
     // Loads row 1230000 into the store (a missing row: the default record, nothing written).
     QCoro::Task<> initScreenMaskConfig();
     // Applies an edit to the record (loaded first when there is none), notifies and writes the row

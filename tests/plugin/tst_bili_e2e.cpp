@@ -390,6 +390,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::plugin_s()->screenMaskEnable(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"screenMask"_s), 10000);
         shot(u"mask-on"_s);
+        // A row written past the slider's end (0.9) is drawn as dark as the slider allows, no darker.
+        QCoro::waitFor(GlobalStore::plugin_s()->setScreenMaskConfig([](ScreenMaskConfig_c &c) { c.opacity = 0.9; }));
+        QCOMPARE(GlobalStore::plugin_s()->screenMaskOpacity(), 0.9);
+        QTRY_COMPARE_WITH_TIMEOUT(item(u"screenMask"_s)->property("opacity").toDouble(), ScreenMaskConfig_c::maxOpacity, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(item(u"maskOpacityBar"_s)->property("length").toDouble(), ScreenMaskConfig_c::maxOpacity, 10000);
         clickText(u"显示屏幕遮罩"_s);   // taps reach the page through the mask
         QTRY_VERIFY_WITH_TIMEOUT(!GlobalStore::plugin_s()->screenMaskEnable(), 10000);
         MyRoute_c::back();

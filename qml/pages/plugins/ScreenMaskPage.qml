@@ -99,7 +99,7 @@ MyPageBase {
                         tap: (fx) => PluginsStore.setScreenMaskOpacity(fx)
                         MyProgressBar {
                             objectName: "maskOpacityBar"
-                            length: page.hasConfig ? PluginsStore.screenMaskOpacity : 0
+                            length: page.hasConfig ? PluginsStore.screenMaskShownOpacity : 0
                         }
                     }
                 }
