@@ -50,6 +50,14 @@ MyListMenuRow_c menuRow(QString id, QString title, QString svgName, QString subt
     return row;
 }
 
+// A row whose icon is one of the pictures ("search", "share") rather than a tinted icon.
+MyListMenuRow_c pictureRow(QString id, QString title, QString svgImg, QString subtitle = {})
+{
+    MyListMenuRow_c row = menuRow(std::move(id), std::move(title), {}, std::move(subtitle));
+    row.svgImg = std::move(svgImg);
+    return row;
+}
+
 } // namespace
 
 // ---- the lyric binder ---------------------------------------------------------------------
@@ -309,7 +317,7 @@ PlaylistSongs::MenuRows PlaylistSongs::songMenuRows(int index)
     }
 
     if (m_songOptions.enable_addToOther) {
-        MyListMenuRow_c other = menuRow(QStringLiteral("addToOther"), QStringLiteral("添加到其他歌单"), QStringLiteral("share"));
+        MyListMenuRow_c other = pictureRow(QStringLiteral("addToOther"), QStringLiteral("添加到其他歌单"), QStringLiteral("share"));
         other.onTap = [song] {
             myDetach(SongBottomSheet::showAppendSongToList({song}), QStringLiteral("添加到其他歌单"), mylog());
         };
@@ -317,7 +325,7 @@ PlaylistSongs::MenuRows PlaylistSongs::songMenuRows(int index)
     }
 
     if (m_songOptions.enable_addToPlaylist) {
-        MyListMenuRow_c add = menuRow(QStringLiteral("addToPlaylist"), QStringLiteral("添加到播放列表"), QStringLiteral("share"));
+        MyListMenuRow_c add = pictureRow(QStringLiteral("addToPlaylist"), QStringLiteral("添加到播放列表"), QStringLiteral("share"));
         add.onTap = [song] {
             addToPlaylist({song});
             MyListUi::instance()->closeMenu();
@@ -539,7 +547,7 @@ PlaylistSongs::MenuRows PlaylistSongs::listMenuRows(MenuRows kitRows, bool editi
     QPointer<PlaylistSongs> self(this);
     MenuRows rows;
     if (!editing) {
-        MyListMenuRow_c search = menuRow(QStringLiteral("search"), QStringLiteral("搜索"), QStringLiteral("search"));
+        MyListMenuRow_c search = pictureRow(QStringLiteral("search"), QStringLiteral("搜索"), QStringLiteral("search"));
         search.onTap = [self] {
             if (self)
                 myDetach(self->searchSheet(), QStringLiteral("搜索"), mylog());
@@ -547,7 +555,7 @@ PlaylistSongs::MenuRows PlaylistSongs::listMenuRows(MenuRows kitRows, bool editi
         rows << search;
     }
     if (m_songOptions.enable_addToOther) {
-        MyListMenuRow_c other = menuRow(QStringLiteral("addToOther"), QStringLiteral("添加到其他歌单"), QStringLiteral("share"),
+        MyListMenuRow_c other = pictureRow(QStringLiteral("addToOther"), QStringLiteral("添加到其他歌单"), QStringLiteral("share"),
                                         QStringLiteral("将选择的歌曲批量添加到其他歌单"));
         other.onTap = [self] {
             if (self)
@@ -556,7 +564,7 @@ PlaylistSongs::MenuRows PlaylistSongs::listMenuRows(MenuRows kitRows, bool editi
         rows << other;
     }
     if (m_songOptions.enable_addToPlaylist) {
-        MyListMenuRow_c add = menuRow(QStringLiteral("addToPlaylist"), QStringLiteral("添加到播放列表"), QStringLiteral("share"));
+        MyListMenuRow_c add = pictureRow(QStringLiteral("addToPlaylist"), QStringLiteral("添加到播放列表"), QStringLiteral("share"));
         add.onTap = [self] {
             if (self)
                 self->addCheckedToPlaylist();

@@ -130,6 +130,25 @@ class TestSongListViews : public QObject {
         nav()->reset();
         QTRY_VERIFY(settled());
     }
+    // Every icon the open menu's rows ask for is drawn: a name missing from its set draws nothing.
+    void menuIconsDrawn(const QStringList &titles)
+    {
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        for (const QString &title : titles)
+            QTRY_VERIFY2(findText(root(), title), qPrintable(title));
+        QList<QQuickItem *> leads;
+        myview::collect(find(QStringLiteral("myListMenu")), QStringLiteral("leadSvg"), leads);
+        myview::collect(find(QStringLiteral("myListMenu")), QStringLiteral("leadImg"), leads);
+        int drawn = 0;
+        for (QQuickItem *lead : std::as_const(leads)) {
+            if (!lead->isVisible() || lead->property("source").toString().isEmpty())
+                continue;
+            QTRY_VERIFY2(lead->property("status").toInt() != 2, qPrintable(lead->property("source").toString()));   // loading
+            QVERIFY2(lead->property("status").toInt() == 1 && lead->implicitWidth() > 0, qPrintable(lead->property("source").toString()));
+            ++drawn;
+        }
+        QVERIFY(drawn >= titles.size());
+    }
 
 private slots:
     void initTestCase()
@@ -272,7 +291,19 @@ Window {
         QTRY_VERIFY(find(QStringLiteral("myListMenu")));
         QTRY_VERIFY(findText(root(), QStringLiteral("前往该B站视频")));
         QVERIFY(!findText(root(), QStringLiteral("下载")));
+        menuIconsDrawn({QStringLiteral("添加到其他歌单"), QStringLiteral("添加到播放列表")});
+        if (QTest::currentTestFailed())
+            return;
         shot(QStringLiteral("sheet-song-menu"));
+        closeTop();
+
+        // The list menu.
+        openSongs(m_local);
+        clickAt(myview::findVisible(root(), QStringLiteral("btnMenu")));
+        menuIconsDrawn({QStringLiteral("搜索"), QStringLiteral("添加到其他歌单"), QStringLiteral("添加到播放列表")});
+        if (QTest::currentTestFailed())
+            return;
+        shot(QStringLiteral("sheet-list-menu"));
         closeTop();
 
         // The list menu's search.
