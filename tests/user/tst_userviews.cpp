@@ -127,6 +127,32 @@ class TestUserViews : public QObject {
         m_theme->setUseModel(MyThemeUseModel_e::Light);
         settle();
     }
+    // At night the avatar's glow fades out past its box as around any round picture: the box does
+    // not show as a square (1 px in and 1 px out of each side, a quarter from its ends, alike).
+    void avatarHasNoBox(QQuickItem *icon)
+    {
+        m_theme->setUseModel(MyThemeUseModel_e::Night);
+        settle();
+        const QImage window = m_view->grabWindow();
+        const qreal k = window.width() / m_view->width();
+        const QRectF box = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()));
+        const auto step = [&](QPointF in, QPointF out) {
+            const QColor a = window.pixelColor((in * k).toPoint()), b = window.pixelColor((out * k).toPoint());
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        };
+        QList<int> steps;
+        for (const qreal f : {0.25, 0.75}) {
+            const qreal x = box.left() + f * box.width(), y = box.top() + f * box.height();
+            steps << step({box.left() + 1, y}, {box.left() - 1, y}) << step({x, box.top() + 1}, {x, box.top() - 1})
+                  << step({box.right() - 1.5, y}, {box.right() + 0.5, y}) << step({x, box.bottom() - 1.5}, {x, box.bottom() + 0.5});
+        }
+        m_theme->setUseModel(MyThemeUseModel_e::Light);
+        settle();
+        QString shown;
+        for (const int v : std::as_const(steps))
+            shown += u' ' + QString::number(v);
+        QVERIFY2(*std::max_element(steps.cbegin(), steps.cend()) <= 5, qPrintable(u"steps at the avatar's box:"_s + shown));
+    }
     void at(const QString &page)
     {
         QTRY_VERIFY2_WITH_TIMEOUT(settled() && find(page), qPrintable(page), 15000);
@@ -227,6 +253,10 @@ private slots:
         QTRY_COMPARE(textOf(u"userName"_s), u"other"_s);
         QCOMPARE(textOf(u"userId"_s), u"UID: 8"_s);
         shot(u"card-signedIn"_s);
+        QList<QQuickItem *> icons;
+        collect(card, u"userIcon"_s, icons);
+        QVERIFY(!icons.isEmpty());
+        avatarHasNoBox(icons.first());
         GlobalStore::global_s()->setDrawerOpen(false);
     }
 

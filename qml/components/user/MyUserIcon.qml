@@ -2,7 +2,8 @@ import QtQuick
 import Tesselo.View
 import Tesselo.Components
 
-// A user's avatar: a MyImage that covers its box and is clipped to it. An empty reference shows
+// A user's avatar: a MyImage that covers its box (the picture is cut to the box, round or not, as
+// it is made; the item itself does not clip, or it would cut its glow into a square). An empty reference shows
 // the default avatar "images/gravatar.png", and so does a picture that fails to load, at the same
 // size (no shadow, no border, no dimming). A reference without a kind loads as a plain link.
 // Its shared-element tag is "user_icon_" + tag + the reference's text form, so two views fly
@@ -16,7 +17,6 @@ MyImage {
     readonly property string givenSrc: src
     fit: Image.PreserveAspectCrop
     autoKind: MyImageKit.UrlLink
-    clip: true
 
     function buildAnimationTag(tag) { return tag === "" ? "" : "user_icon_" + tag + givenSrc }
 
