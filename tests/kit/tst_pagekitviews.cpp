@@ -335,9 +335,16 @@ Window {
         QFETCH(QSize, window);
         QFETCH(QString, leave);
         resize(window.width(), window.height());
-        TextInputPageArg_c arg({.title = QStringLiteral("新建文件夹"), .tip = QStringLiteral("请输入名称"), .text = QStringLiteral("音乐")});
+        TextInputPageArg_c arg({.title = QStringLiteral("新建文件夹"),
+                                .tip = QStringLiteral("每行输入一个bv号,或是包含一个bv号.\n一行中如果出现多个bv号将只提取第一个."),
+                                .text = QStringLiteral("音乐")});
         auto page = startRoute(TextInputPageArg_c::route(), QVariant::fromValue<QObject *>(&arg));
         QTRY_VERIFY(settled() && find("textInputConfirm"));
+        // A tip of two lines shows both.
+        QQuickItem *tip = find("textInputTip");
+        QVERIFY(tip);
+        QVERIFY(!tip->property("truncated").toBool());
+        QCOMPARE(tip->property("lineCount").toInt(), 2);
         shot(QStringLiteral("text-input-") + QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0));
         if (leave == "confirm") {
             // The input takes the focus 200 ms after the page is built.

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <QDateTime>
 #include <QDir>
+#include <QFont>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -265,6 +266,11 @@ private slots:
         QVERIFY(shows(u"Bilibili支持"_s) && shows(u"音乐云盘支持"_s) && shows(u"Webdav支持"_s));
         QCOMPARE(item(u"pluginAction0"_s)->property("text").toString(), u" 安装 "_s);
         shot(u"manager-offline"_s);
+        // A plugin's name reads larger than the description under it.
+        QQuickItem *name = item(u"pluginName"_s), *info = item(u"pluginInfo"_s);
+        QVERIFY(name && info);
+        const int namePx = name->property("font").value<QFont>().pixelSize(), infoPx = info->property("font").value<QFont>().pixelSize();
+        QVERIFY2(namePx > infoPx, qPrintable(u"name %1 px, description %2 px"_s.arg(namePx).arg(infoPx)));
         MyRoute_c::back();
         QTRY_VERIFY_WITH_TIMEOUT(!item(u"pluginList"_s), 10000);
 

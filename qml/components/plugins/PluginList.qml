@@ -60,7 +60,6 @@ MyListWidget {
                     objectName: "pluginName"
                     width: Math.min(implicitWidth, list.width * 0.4)
                     text: item ? item.name : ""
-                    fontSize: 30
                     maxLines: 1
                     elide: Text.ElideRight
                 }

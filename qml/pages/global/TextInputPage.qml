@@ -57,9 +57,11 @@ Item {
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
         }
         MyTextCross {
-            width: parent.width; height: MyScreen.u(80)
+            objectName: "textInputTip"
+            // A tip may take several lines ("\n" or wrapped); every line shows.
+            width: parent.width; height: Math.max(MyScreen.u(80), implicitHeight)
             text: page.pageArg ? page.pageArg.tip : ""
-            fontSize: 42; maxLines: 1; elide: Text.ElideRight
+            fontSize: 42; wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
         }
         MyTextCross {
