@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -65,25 +66,7 @@ std::optional<QString> normalisedId(const QString &text, const QRegularExpressio
     return QString(head) + m->mid(2);
 }
 
-// The digits of a run without leading zeros: equal values give equal views, and a longer view is
-// a larger value.
-QStringView significantDigits(QStringView run)
-{
-    qsizetype i = 0;
-    while (i < run.size() - 1 && run[i] == u'0')
-        ++i;
-    return run.mid(i);
-}
-
-int compareNumbers(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c) { return char16_t(c - u'0') <= 9; }
 
 // KEY=VALUE lines of os-release, quotes and backslash escapes removed.
 QHash<QString, QString> readOsRelease()
@@ -195,41 +178,51 @@ QCoro::Task<> MyGlobalUtil_c::initDeviceInfo()
 
 // ---- texts and paths
 
+// One pass over raw code units, no views made. The equal start is skipped first: nothing in it
+// decides, except a digit run that goes on past it, so the walk backs up to that run's first
+// digit. Two runs compare by value as soon as both end (what follows them only counts when they
+// are equal): leading zeros skipped, the longer rest is larger, else the first unequal digit.
 int MyGlobalUtil_c::stringCompareToWithNum(QStringView a, QStringView b)
 {
-    if (a.isEmpty() && b.isEmpty())
-        return 0;
-    if (a.isEmpty())
-        return -1;
-    if (b.isEmpty())
-        return 1;
-    qsizetype i = 0, j = 0;
-    QStringView na, nb;   // the pending numbers, as significant digits (empty: none)
-    while (i < a.size() && j < b.size()) {
-        const QChar ca = a[i], cb = b[j];
+    const char16_t *pa = a.utf16(), *pb = b.utf16();
+    const char16_t *const ea = pa + a.size(), *const eb = pb + b.size();
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype k = 0;
+    while (k < common && pa[k] == pb[k])
+        ++k;
+    if ((k < a.size() && isDigit(pa[k])) || (k < b.size() && isDigit(pb[k])))
+        while (k > 0 && isDigit(pa[k - 1]))
+            --k;
+    pa += k;
+    pb += k;
+    while (pa < ea && pb < eb) {
+        const char16_t ca = *pa, cb = *pb;
         const bool da = isDigit(ca), db = isDigit(cb);
         if (da != db)
             return da ? 1 : -1;
-        if (da) {
-            const qsizetype si = i, sj = j;
-            while (i < a.size() && isDigit(a[i]))
-                ++i;
-            while (j < b.size() && isDigit(b[j]))
-                ++j;
-            na = significantDigits(a.mid(si, i - si));
-            nb = significantDigits(b.mid(sj, j - sj));
+        if (!da) {
+            if (ca != cb)
+                return int(ca) - int(cb);
+            ++pa;
+            ++pb;
             continue;
         }
-        if (const int c = compareNumbers(na, nb))
-            return c;
-        if (ca != cb)
-            return int(ca.unicode()) - int(cb.unicode());
-        na = nb = QStringView();
-        ++i;
-        ++j;
+        while (pa < ea && *pa == u'0')
+            ++pa;
+        while (pb < eb && *pb == u'0')
+            ++pb;
+        const char16_t *ra = pa, *rb = pb;
+        while (ra < ea && isDigit(*ra))
+            ++ra;
+        while (rb < eb && isDigit(*rb))
+            ++rb;
+        if (ra - pa != rb - pb)
+            return ra - pa < rb - pb ? -1 : 1;
+        for (; pa < ra; ++pa, ++pb)
+            if (*pa != *pb)
+                return *pa < *pb ? -1 : 1;
+        pb = rb;
     }
-    if (const int c = compareNumbers(na, nb))
-        return c;
     const qsizetype d = a.size() - b.size();
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,10 +20,52 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// Natural order written plainly, to hold the quick comparison to: the texts cut into digit runs
+// and single code units, compared piece by piece; runs by value (leading zeros dropped, then by
+// length, then digit by digit), code units by their difference, a run above a code unit; when
+// one text runs out, the shorter text first.
+int naturalReference(const QString &a, const QString &b)
+{
+    const auto pieces = [](const QString &s) {
+        QStringList out;
+        for (qsizetype i = 0; i < s.size();) {
+            qsizetype j = i + 1;
+            if (s[i].unicode() >= u'0' && s[i].unicode() <= u'9')
+                while (j < s.size() && s[j].unicode() >= u'0' && s[j].unicode() <= u'9')
+                    ++j;
+            out << s.mid(i, j - i);
+            i = j;
+        }
+        return out;
+    };
+    const auto isRun = [](const QString &p) { return p[0].unicode() >= u'0' && p[0].unicode() <= u'9'; };
+    const auto value = [](QString run) {
+        while (run.startsWith(u'0'))
+            run.remove(0, 1);
+        return run;
+    };
+    const QStringList pa = pieces(a), pb = pieces(b);
+    for (qsizetype k = 0; k < pa.size() && k < pb.size(); ++k) {
+        if (isRun(pa[k]) != isRun(pb[k]))
+            return isRun(pa[k]) ? 1 : -1;
+        if (isRun(pa[k])) {
+            const QString va = value(pa[k]), vb = value(pb[k]);
+            if (va.size() != vb.size())
+                return va.size() < vb.size() ? -1 : 1;
+            if (va != vb)
+                return va < vb ? -1 : 1;
+        } else if (pa[k] != pb[k]) {
+            return int(pa[k][0].unicode()) - int(pb[k][0].unicode());
+        }
+    }
+    return sign(int(a.size() - b.size()));
+}
 
 bool writeFile(const QString &path, qint64 size)
 {
@@ -57,6 +100,20 @@ private slots:
         QTest::addRow("long runs, same length") << "12345678901234567890123" << "12345678901234567890124" << -1;
         QTest::addRow("leading zeros equal value, shorter first") << "01" << "001" << -1;
         QTest::addRow("number then text decides") << "v2.10" << "v2.9" << 1;
+        QTest::addRow("leading zeros drop: 007 < 10") << "a007" << "a10" << -1;
+        QTest::addRow("zero runs are equal, shorter first") << "x0" << "x000" << -1;
+        QTest::addRow("zeros below one") << "x000" << "x1" << -1;
+        QTest::addRow("equal numbers, the next letter decides") << "x01a" << "x1b" << -1;
+        QTest::addRow("equal numbers, then case by code unit") << "cd02 A" << "cd2 a" << -1;
+        QTest::addRow("past 64 bits with leading zeros") << "000018446744073709551616" << "18446744073709551615" << 1;
+        QTest::addRow("past 64 bits equal, longer text last") << "0018446744073709551616" << "18446744073709551616" << 1;
+        QTest::addRow("a run going on past the equal start") << "a12x" << "a123" << -1;
+        QTest::addRow("equal start ends inside a run") << "a129" << "a1300" << -1;
+        QTest::addRow("a number ends the shorter text") << "a1" << "a1b" << -1;
+        QTest::addRow("a digit after the equal start beats a letter") << "ab1" << "abc" << 1;
+        QTest::addRow("other scripts' digits are letters") << u"x\u0661"_s << "x2" << -1;
+        QTest::addRow("mixed case: upper first") << "Track 10" << "track 2" << -1;
+        QTest::addRow("surrogate pairs by code unit") << u"a\U0001F3B5"_s << u"a\uFFFD"_s << -1;
     }
     void naturalOrder()
     {
@@ -65,6 +122,27 @@ private slots:
         QFETCH(int, expected);
         QCOMPARE(sign(MyGlobalUtil_c::stringCompareToWithNum(a, b)), expected);
         QCOMPARE(sign(MyGlobalUtil_c::stringCompareToWithNum(b, a)), -expected);
+    }
+
+    // The same values, magnitudes included, as the plain form over many random pairs that share
+    // starts, digit runs with and without leading zeros, cases and other scripts.
+    void naturalOrderAgreesWithThePlainForm()
+    {
+        const char16_t alphabet[] = u"00019aAb. \u5468\u0661";
+        QRandomGenerator rng(20240601);
+        const auto text = [&](int most) {
+            QString s;
+            for (int n = int(rng.bounded(most + 1)); n > 0; --n)
+                s += QChar(alphabet[rng.bounded(int(std::size(alphabet)) - 1)]);
+            return s;
+        };
+        for (int round = 0; round < 50000; ++round) {
+            const QString a = text(10);
+            const QString b = rng.bounded(2) ? a.left(rng.bounded(int(a.size()) + 1)) + text(6) : text(10);
+            const int quick = MyGlobalUtil_c::stringCompareToWithNum(a, b);
+            if (quick != naturalReference(a, b))
+                QFAIL(qPrintable(QStringLiteral("\"%1\" vs \"%2\": %3, expected %4").arg(a, b).arg(quick).arg(naturalReference(a, b))));
+        }
     }
 
     void mergeSort()
