@@ -5,6 +5,7 @@
 // null audio output. Nothing when mpv printed no figure.
 #include <QCoroProcess>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdio>
@@ -37,5 +38,28 @@ inline QCoro::Task<std::optional<std::vector<double>>> mpvFirstAudioRuns(QString
         if (i > 0)
             figures.push_back(*ms);
     }
+    co_return figures;
+}
+
+// `runs` figures of one mpv process that opens the address runs + 1 times in a row, as a running
+// player opens its next song (the first load warms the process and is left out); nothing when
+// mpv printed fewer figures.
+inline QCoro::Task<std::optional<std::vector<double>>> mpvWarmFirstAudioRuns(QString script, QString address, int runs)
+{
+    QProcess mpv;
+    mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-config"), QStringLiteral("--ao=null"), QStringLiteral("--vid=no"),
+                                      QStringLiteral("--script=") + script,
+                                      QStringLiteral("--script-opts=first-audio-loads=") + QString::number(runs + 1), address});
+    co_await qCoro(mpv).waitForFinished(60000 * (runs + 1));
+    const QString out = QString::fromUtf8(mpv.readAllStandardOutput());
+    static const QRegularExpression figure(QStringLiteral("open-to-audio ([0-9.]+)"));
+    std::vector<double> figures;
+    for (QRegularExpressionMatchIterator it = figure.globalMatch(out); it.hasNext();)
+        figures.push_back(it.next().captured(1).toDouble());
+    if (figures.size() != size_t(runs + 1)) {
+        std::fprintf(stderr, "mpv printed %zu of %d figures: %s\n", figures.size(), runs + 1, qPrintable(out));
+        co_return std::nullopt;
+    }
+    figures.erase(figures.begin());
     co_return figures;
 }

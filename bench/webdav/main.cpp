@@ -10,7 +10,9 @@
 //                               `curl -T`; the growth of the resident memory while uploading.
 //   bench_webdav open-to-audio  the player opening a song of the share (its client, the Digest
 //                               answers through the media relay) to its first audio frame, against
-//                               mpv on the same Digest address; medians of 7.
+//                               mpv on the same Digest address; medians of 7. Both sides are warm:
+//                               one player and one mpv process each open the song 8 times in a
+//                               row, the first left out, as a running player opens its next song.
 #include "DataBaseStore.h"
 #include "../support/BenchHome.h"
 #include "../open-to-audio/MpvFirstAudio.h"
@@ -216,11 +218,12 @@ QCoro::Task<int> openToAudio()
     address.setUserName(user());
     address.setPassword(password());
     const QString script = QStringLiteral(TESSELO_BENCH_DIR "/../open-to-audio/first-audio.lua");
-    const std::optional<std::vector<double>> theirs = co_await mpvFirstAudioRuns(script, address.toString(QUrl::FullyEncoded), 7);
+    const std::optional<std::vector<double>> theirs = co_await mpvWarmFirstAudioRuns(script, address.toString(QUrl::FullyEncoded), 7);
     if (!theirs)
         co_return 1;
     const double a = median(ours), b = median(*theirs);
-    std::printf("bench webdav-open-to-audio: %.1f ms; baseline mpv on the Digest address: %.1f ms; ratio %.2f\n", a, b, a / b);
+    std::printf("bench webdav-open-to-audio: %.1f ms; baseline one mpv process opening the Digest address again: %.1f ms; ratio %.2f\n",
+                a, b, a / b);
     co_return 0;
 }
 
