@@ -3,6 +3,7 @@
 //
 //   fake_playlist_runner [port] [--cloud-throttle=<bytes per second>] [--cloud-seed=<file>]...
 //                        [--version=CODE[:important|:necessary]] [--notice=ID:TITLE]
+//   fake_playlist_runner --help          (prints the usage and stops)
 //   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ TESSELO_WEBDAV_KEY_FILE=<key> build/bin/tesselo
 //
 // It prints "webdav key <path>" (the RSA key that deciphers the connections' credentials, for
@@ -49,6 +50,24 @@
 #include <cstdio>
 
 namespace {
+
+constexpr char usage[] =
+    "usage: fake_playlist_runner [port] [--cloud-throttle=<bytes per second>] [--cloud-seed=<file>]...\n"
+    "                            [--version=CODE[:important|:necessary]] [--notice=ID:TITLE]\n"
+    "Serves the seeded playlist, lyric, account, WebDAV-connection and music-cloud services on\n"
+    "127.0.0.1 (port 0 or none: the system picks one) until it is stopped.\n"
+    "  port                     the port to listen on\n"
+    "  --cloud-throttle=N       the cloud storage sends and takes at most N bytes a second\n"
+    "  --cloud-seed=FILE        puts FILE into user 7's cloud (repeatable)\n"
+    "  --version=CODE[:important|:necessary]\n"
+    "                           CODE is the latest version (the running one is 800)\n"
+    "  --notice=ID:TITLE        the maker's latest notice\n"
+    "  --help                   prints this and stops\n"
+    "Users: 7 \"tester\" (token runner-token, password tester.pass1, tester@example.com),\n"
+    "8 \"other\" (token other-token, password other.pass1, no e-mail). E-mail codes are printed as\n"
+    "\"code for <address>: <code>\".\n"
+    "Run the program against it with\n"
+    "  TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ TESSELO_WEBDAV_KEY_FILE=<key> build/bin/tesselo\n";
 
 nlohmann::ordered_json songs(const QString &prefix, int n, quint16 port)
 {
@@ -103,6 +122,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     const QString portArg = args.isEmpty() || args.constFirst().startsWith(QLatin1String("--")) ? QString() : args.takeFirst();
     const quint16 port = portArg.toUShort();
     qint64 throttle = 0;
@@ -194,7 +217,8 @@ int main(int argc, char **argv)
     lyrics.onRequest = print;
     accounts.onRequest = [&accounts, print](const FakeRequest &r) {
         print(r);
-        const QString email = r.query.queryItemValue(QStringLiteral("email"));
+        // Decoded as the service reads it ("other%40example.com" is other@example.com).
+        const QString email = r.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
         if (r.route.endsWith(QStringLiteral("_emailcode")) && !email.isEmpty())
             QMetaObject::invokeMethod(&accounts, [&accounts, email] {
                 std::printf("code for %s: %s\n", qPrintable(email), qPrintable(accounts.emailCodes.value(email)));
