@@ -1,9 +1,17 @@
 #include "MyResponse_c.h"
 
+#include "MyLogger.h"
 #include "MyNetLogMask.h"
-#include "MyNet_c.h"
+#include "MyNetTypes.h"
 
 namespace {
+
+// The network client's logger (MyNet_c's), named here so that the envelope reads without the client.
+const MyLogger &netLog()
+{
+    static const MyLogger instance(QStringLiteral("MyNet_c"));
+    return instance;
+}
 
 QString payloadText(const ordered_json &data)
 {
@@ -23,7 +31,7 @@ MyResponse_c MyResponse_c::fromResp(const std::shared_ptr<MyNetResponse_c> &resp
         env = resp->responseType == MyRespType_e::Bytes ? MyResponse_c(2000, "", QString())
                                                         : fromJsonStr(resp->text());
     } catch (const std::exception &e) {
-        MyNet_c::mylog().severe(MyLogItem(QStringLiteral("resp 解析错误"), QStringList{QString::fromUtf8(e.what())}));
+        netLog().severe(MyLogItem(QStringLiteral("resp 解析错误"), QStringList{QString::fromUtf8(e.what())}));
         env = MyResponse_c(-1, "", QString());
     }
     resp->respCache = env;
@@ -66,7 +74,7 @@ MyResponse_c MyResponse_c::fromJsonStr(const QString &text)
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    MyNet_c::mylog().severe(MyLogItem(QStringLiteral("Json解析错误"), QStringList{error, MyNetLogMask::text(text)}));
+    netLog().severe(MyLogItem(QStringLiteral("Json解析错误"), QStringList{error, MyNetLogMask::text(text)}));
     return MyResponse_c(-1, "", QString());
 }
 

@@ -181,10 +181,9 @@ bool readResponses(QXmlStreamReader &xml, QList<Response> &responses, QString &e
 // a tag cannot stand inside text or an attribute ("<" is escaped there), so only a document
 // with comments, CDATA sections or processing instructions after its prolog, or whose pieces
 // do not all read, is read in one go instead. False when the document was not read here.
-bool readInPieces(const QByteArray &body, QList<Response> &responses)
+bool readInPieces(const QByteArray &body, QList<Response> &responses, qsizetype pieceBytes)
 {
-    constexpr qsizetype pieceBytes = 256 * 1024;
-    if (body.size() < 2 * pieceBytes)
+    if (pieceBytes < 1 || body.size() / 2 < pieceBytes)
         return false;
     // The root start tag: the first "<" that begins an element.
     qsizetype open = -1;
@@ -294,10 +293,10 @@ QString MyWebdavPath::folderOf(const QString &path)
 QString MyWebdavPath::asFolder(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
 QList<MyWebdavEntry_c> myWebdavParseMultistatus(const QByteArray &body, const QString &folderPath, const QUrl &folderUrl,
-                                                bool members)
+                                                bool members, qsizetype pieceBytes)
 {
     QList<Response> responses;
-    if (!readInPieces(body, responses)) {
+    if (!readInPieces(body, responses, pieceBytes)) {
         responses.clear();
         QXmlStreamReader xml(body);
         QString error;

@@ -43,5 +43,9 @@ QString asFolder(const QString &path);
 // and names that cannot be a file name ("", ".", "..", or holding "/"). Without `members`, the
 // first resource only (the properties of one entry). Throws MyException when the body is not a
 // multistatus document. Safe to call on any thread.
+// A body of two pieces or more is read in pieces of about pieceBytes side by side (see the .cpp),
+// with the same result as in one go; tests and the fuzzer choose small pieces to hold it to that.
+inline constexpr qsizetype myWebdavPieceBytes = 256 * 1024;
 QList<MyWebdavEntry_c> myWebdavParseMultistatus(const QByteArray &body, const QString &folderPath,
-                                                const QUrl &folderUrl, bool members);
+                                                const QUrl &folderUrl, bool members,
+                                                qsizetype pieceBytes = myWebdavPieceBytes);

@@ -7,28 +7,16 @@
 // - what the writer makes of a read text reads back, after one round that settles spacing and
 //   times to hundredths, to a text the writer writes again byte for byte;
 // - a record read from JSON writes a text that reads back to the same record and the same text.
+#include "FuzzCheck.h"
 #include "LyricEntity.h"
 #include "MyGlobalUtil_c.h"
 #include "MyLyric.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr char kinds[] = "rte";
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::printf("property failed: %s\n", what);   // stderr is closed while fuzzing
-        std::fflush(stdout);
-        std::abort();
-    }
-}
 
 // The lyric lines of `text` read line by line, in the order of the stable millisecond merge.
 QList<LyricSrcItemEntity_c> mergedLines(const QString &text)
@@ -111,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const char *hit = data[0] != 0 ? std::strchr(kinds, data[0]) : nullptr;
-    const size_t kind = hit ? size_t(hit - kinds) : data[0] % (sizeof(kinds) - 1);
+    const size_t kind = fuzzKind(data[0], kinds);
     // Callers hand the readers QStrings (files and answers are decoded first).
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     switch (kinds[kind]) {

@@ -2,6 +2,7 @@
 // of `kinds`, any other byte by its value), the rest is the text it reads. Besides not crashing,
 // every reader must be stable: what it wrote reads back to the same record, and writing that
 // again gives the same text. A picture of a cache id never resolves outside its folder.
+#include "FuzzCheck.h"
 #include "MyEntityJson.h"
 #include "MyLocalFileConfig.h"
 #include "MySrcImage.h"
@@ -9,25 +10,12 @@
 
 #include <QSet>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 namespace {
 
 constexpr char kinds[] = "avwlopisLPcn";
 const QString cacheFolder = QStringLiteral("/tmp/tesselo-fuzz/image");
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::printf("property failed: %s\n", what);   // stderr is closed while fuzzing
-        std::fflush(stdout);
-        std::abort();
-    }
-}
 
 template <class Info>
 void checkSrc(std::string_view text)
@@ -156,8 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const char *hit = data[0] != 0 ? std::strchr(kinds, data[0]) : nullptr;
-    const size_t kind = hit ? size_t(hit - kinds) : data[0] % (sizeof(kinds) - 1);
+    const size_t kind = fuzzKind(data[0], kinds);
     // Callers hand the readers QStrings, so the bytes reach them as valid UTF-8.
     const QByteArray utf8 = QString::fromUtf8(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1)).toUtf8();
     const std::string_view text(utf8.constData(), size_t(utf8.size()));

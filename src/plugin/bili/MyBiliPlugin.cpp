@@ -2,6 +2,7 @@
 // MyBiliReaders.cpp.
 #include "MyBiliPlugin.h"
 
+#include "MyBiliAnswers.h"
 #include "MyBiliUrl_e.h"
 #include "MyNet_c.h"
 
@@ -57,10 +58,7 @@ std::optional<ordered_json> MyBiliPlugin_c::goodBody(const MyNetResp &resp, cons
     return body;
 }
 
-void MyBiliPlugin_c::logBadAnswer(const QString &what, const QString &error)
-{
-    mylog().warning(MyLogItem(QStringLiteral("Bilibili answer not read"), QStringList{what, error}));
-}
+void MyBiliPlugin_c::logBadAnswer(const QString &what, const QString &error) { biliAnswer::logBad(what, error); }
 
 // ---- WBI keys and signing
 

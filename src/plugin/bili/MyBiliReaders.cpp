@@ -1,5 +1,5 @@
-// The readers of the Bilibili client. Each asks one endpoint (some page by page) and turns the
-// answer into the records of BiliEntity.h.
+// The readers of the Bilibili client. Each asks one endpoint (some page by page) and hands the
+// answer to its reader in MyBiliAnswers.h, which turns it into the records of BiliEntity.h.
 //
 // A good answer has status 200 and a JSON body whose "data" is not null. A single record whose
 // members have the wrong JSON types gives nothing; an item of a list with such a member is left
@@ -12,58 +12,16 @@
 // stop after 10 pages of 30.
 #include "MyBiliPlugin.h"
 
+#include "MyBiliAnswers.h"
 #include "MyBiliUrl_e.h"
 #include "MyNet_c.h"
 #include "MyPopup.h"
 
 #include <QCoroTimer>
-#include <QRegularExpression>
-
-using namespace bilijson;
 
 namespace {
 
-qint64 pagesFor(qint64 total, qint64 pageSize) { return total <= 0 ? 0 : (total + pageSize - 1) / pageSize; }
-
-// Runs `read` over each item of a list, leaving out (and logging) an item it cannot read.
-template <typename T, typename F>
-void readItems(const ordered_json *items, QList<T> &out, const QString &what, F read)
-{
-    if (!items || !items->is_array())
-        return;
-    for (const ordered_json &item : *items) {
-        try {
-            if (std::optional<T> v = read(item))
-                out << std::move(*v);
-        } catch (const std::exception &e) {
-            MyBiliPlugin_c::mylog().warning(MyLogItem(QStringLiteral("Bilibili item skipped"),
-                                                      QStringList{what, QString::fromUtf8(e.what())}));
-        }
-    }
-}
-
-// A video of the season, series and uploads readers, with its one part.
-BiliVideoInfoEntity_c listedVideo(qint64 attr, qint64 avid, QString bvid, QString title, QString own, MySrcImage_c cover,
-                                  qint64 duration, qint64 createdTime, qint64 partPage)
-{
-    BiliVideoInfoEntity_c v;
-    v.attr = attr;
-    v.avid = avid;
-    v.bvid = std::move(bvid);
-    v.title = std::move(title);
-    v.own = std::move(own);
-    v.cover = std::move(cover);
-    v.duration = duration;
-    v.created_time = createdTime;
-    v.playNum = 0;
-    BiliVideoInfoPagesItem_c part;
-    part.duration = 0;
-    part.cover = v.cover;
-    part.part = v.title;
-    part.page = partPage;
-    v.pages = {part};
-    return v;
-}
+qint64 pagesFor(qint64 total, qint64 pageSize) { return total <= 0 ? 0 : (total - 1) / pageSize + 1; }
 
 } // namespace
 
@@ -75,12 +33,7 @@ QCoro::Task<std::optional<BiliVideoInfoEntity_c>> MyBiliPlugin_c::getBiliVideoIn
     const std::optional<ordered_json> body = goodBody(resp, QStringLiteral("getBiliVideoInfo"));
     if (!body)
         co_return std::nullopt;
-    try {
-        co_return BiliVideoInfoEntity_c::fromJson(*member(*body, "data"));
-    } catch (const std::exception &e) {
-        logBadAnswer(QStringLiteral("getBiliVideoInfo ") + bvid, QString::fromUtf8(e.what()));
-    }
-    co_return std::nullopt;
+    co_return biliAnswer::videoInfo(*body, QStringLiteral("getBiliVideoInfo ") + bvid);
 }
 
 QCoro::Task<std::optional<BiliAudioInfoEntity_c>> MyBiliPlugin_c::getBiliAudioInfo(QString auid)
@@ -94,50 +47,14 @@ QCoro::Task<std::optional<BiliAudioInfoEntity_c>> MyBiliPlugin_c::getBiliAudioIn
     const std::optional<ordered_json> body = goodBody(resp, QStringLiteral("getBiliAudioInfo"));
     if (!body)
         co_return std::nullopt;
-    try {
-        co_return BiliAudioInfoEntity_c::fromJson(*member(*body, "data"));
-    } catch (const std::exception &e) {
-        logBadAnswer(QStringLiteral("getBiliAudioInfo ") + auid, QString::fromUtf8(e.what()));
-    }
-    co_return std::nullopt;
+    co_return biliAnswer::audioInfo(*body, QStringLiteral("getBiliAudioInfo ") + auid);
 }
 
-qint64 MyBiliPlugin_c::parseSearchDuration(const QString &text)
-{
-    if (text.isEmpty())
-        return 0;
-    const QStringList parts = text.split(u':');
-    qint64 seconds = 0, factor = 1;
-    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
-        bool ok = false;
-        const qint64 n = parts[i].toLongLong(&ok);
-        if (ok)
-            seconds += n * factor;
-        factor *= 60;
-    }
-    return seconds * 1000;
-}
+qint64 MyBiliPlugin_c::parseSearchDuration(const QString &text) { return biliAnswer::searchDuration(text); }
 
 BiliVideoInfoEntity_c MyBiliPlugin_c::searchItemFromJson(const ordered_json &item)
 {
-    if (!item.is_object())
-        throw BiliJsonError(QStringLiteral("a search result is not an object"));
-    static const QRegularExpression highlight(QStringLiteral("<em class=\"keyword\">|</em>"));
-    BiliVideoInfoEntity_c v;
-    QString pic = text(item, "pic");
-    if (pic.startsWith(QLatin1String("//")))   // scheme-relative: the scheme of the host that answered
-        pic = QUrl(MyBiliUrl_e::api()).scheme() + u':' + pic;
-    v.cover = biliCover(pic);
-    v.title = text(item, "title").remove(highlight);
-    v.avid = integer(item, "aid", -1);
-    v.bvid = text(item, "bvid");
-    v.own = text(item, "author");
-    v.playNum = integer(item, "play", 0);
-    v.duration = parseSearchDuration(text(item, "duration"));
-    const qint64 pubdate = integer(item, "pubdate", 0);
-    v.created_time = (member(item, "pubdate") ? pubdate : integer(item, "senddate", 0)) * 1000;
-    v.attr = 0;
-    return v;
+    return biliAnswer::searchItem(item, QUrl(MyBiliUrl_e::api()).scheme());
 }
 
 QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::searchType(QString keyword)
@@ -156,23 +73,9 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::searchT
     const MyNetResp resp = co_await get(MyBiliUrl_e::apiUrl(QStringLiteral("/x/web-interface/search/type?")) + *query,
                                         MyBiliHeaders_e::WWW, MyQuery(), std::move(header));
     const std::optional<ordered_json> body = jsonBody(resp);
-    if (!body || !body->is_object())
+    if (!body)
         co_return std::nullopt;
-    try {
-        if (integer(*body, "code", -1) != 0)
-            co_return std::nullopt;
-        const ordered_json *data = object(*body, "data");
-        const ordered_json *result = data ? list(*data, "result") : nullptr;
-        if (!result)
-            co_return std::nullopt;
-        QList<BiliVideoInfoEntity_c> found;
-        readItems<BiliVideoInfoEntity_c>(result, found, QStringLiteral("searchType"),
-                                         [](const ordered_json &item) { return std::optional(searchItemFromJson(item)); });
-        co_return found;
-    } catch (const std::exception &e) {
-        logBadAnswer(QStringLiteral("searchType"), QString::fromUtf8(e.what()));
-    }
-    co_return std::nullopt;
+    co_return biliAnswer::searchResults(*body, QUrl(MyBiliUrl_e::api()).scheme());
 }
 
 QCoro::Task<std::optional<MyNetResp>> MyBiliPlugin_c::signedGet(QString url, WbiParams params, MyBiliHeaders_e headers)
@@ -196,13 +99,7 @@ QCoro::Task<std::optional<BiliUpInfoEntity_c>> MyBiliPlugin_c::getBiliUpInfo(qin
     const std::optional<ordered_json> body = goodBody(*resp, QStringLiteral("getBiliUpInfo"));
     if (!body)
         co_return std::nullopt;
-    try {
-        const ordered_json &data = *member(*body, "data");
-        co_return BiliUpInfoEntity_c{integer(data, "mid", mid), text(data, "name")};
-    } catch (const std::exception &e) {
-        logBadAnswer(QStringLiteral("getBiliUpInfo"), QString::fromUtf8(e.what()));
-    }
-    co_return std::nullopt;
+    co_return biliAnswer::upInfo(*body, mid);
 }
 
 QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> MyBiliPlugin_c::getBiliUpFolderlist(qint64 mid)
@@ -226,48 +123,10 @@ QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> MyBiliPlugin_c::getBiliU
                 co_return std::nullopt;   // nothing read: a failure, not an uploader without folders
             break;
         }
-        const ordered_json &data = *member(*body, "data");
-        const qsizetype before = folders.size();
-        bool unreadable = false;
-        try {
-            const ordered_json *lists = object(data, "items_lists");
-            if (!total) {
-                const ordered_json *pageInfo = lists ? object(*lists, "page") : nullptr;
-                total = pageInfo ? integer(*pageInfo, "total", 0) : 0;
-                if (*total < 1)
-                    break;
-            }
-            if (!lists)
-                break;
-            // A folder listed already (a page repeating an earlier one) adds nothing.
-            const auto folderOf = [&folders](BiliUpFolderType_e type, const char *idKey) {
-                return [type, idKey, &folders](const ordered_json &item) -> std::optional<BiliUpFolderEntity_c> {
-                    const ordered_json *meta = member(item, "meta");
-                    if (!meta || !meta->is_object())
-                        return std::nullopt;
-                    BiliUpFolderEntity_c f;
-                    f.type = type;
-                    f.id = integer(*meta, idKey, -1);
-                    for (const BiliUpFolderEntity_c &known : std::as_const(folders))
-                        if (known.type == f.type && known.id == f.id)
-                            return std::nullopt;
-                    f.mid = integer(*meta, "mid", -1);
-                    f.total = integer(*meta, "total", 0);
-                    f.name = text(*meta, "name");
-                    return f;
-                };
-            };
-            readItems<BiliUpFolderEntity_c>(list(*lists, "series_list"), folders, QStringLiteral("series_list"),
-                                            folderOf(BiliUpFolderType_e::Series, "series_id"));
-            readItems<BiliUpFolderEntity_c>(list(*lists, "seasons_list"), folders, QStringLiteral("seasons_list"),
-                                            folderOf(BiliUpFolderType_e::Season, "season_id"));
-        } catch (const std::exception &e) {
-            logBadAnswer(QStringLiteral("getBiliUpFolderlist"), QString::fromUtf8(e.what()));
-            unreadable = true;
-        }
-        if (unreadable && page == 1)
+        const biliAnswer::PageEnd end = biliAnswer::upFolderPage(*body, folders, total);
+        if (end == biliAnswer::PageEnd::Unreadable && page == 1)
             co_return std::nullopt;
-        if (unreadable || folders.size() >= *total || folders.size() == before)
+        if (end != biliAnswer::PageEnd::More)
             break;
     }
     co_return folders;
@@ -312,32 +171,7 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::folderV
         const std::optional<ordered_json> body = jsonBody(*resp);
         if (!body)
             break;
-        const ordered_json *data = member(*body, "data");
-        const qsizetype before = videos.size();
-        try {
-            if (!total) {
-                const ordered_json *pageInfo = data ? object(*data, "page") : nullptr;
-                if (!pageInfo || !member(*pageInfo, "total"))
-                    break;
-                total = integer(*pageInfo, "total", 0);
-            }
-            readItems<BiliVideoInfoEntity_c>(data ? list(*data, "archives") : nullptr, videos, what,
-                                             [&up](const ordered_json &item) -> std::optional<BiliVideoInfoEntity_c> {
-                                                 if (!item.is_object())
-                                                     throw BiliJsonError(QStringLiteral("an archive is not an object"));
-                                                 return listedVideo(integer(item, "state", 0), integer(item, "aid", -1),
-                                                                    text(item, "bvid"), text(item, "title"), up.name,
-                                                                    biliCover(text(item, "pic")),
-                                                                    integer(item, "duration", 0) * 1000,
-                                                                    integer(item, "ctime", 0) * 1000, 1);
-                                             });
-        } catch (const std::exception &e) {
-            logBadAnswer(what, QString::fromUtf8(e.what()));
-            break;
-        }
-        if (videos.size() >= *total)
-            co_return videos;
-        if (videos.size() == before)
+        if (biliAnswer::folderVideosPage(*body, up.name, what, videos, total) != biliAnswer::PageEnd::More)
             break;
     }
     if (!total)
@@ -377,31 +211,8 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBili
         const std::optional<ordered_json> body = jsonBody(*resp);
         if (!body)
             break;
-        const ordered_json *data = member(*body, "data");
-        try {
-            if (!count) {
-                const ordered_json *pageInfo = data ? object(*data, "page") : nullptr;
-                if (!pageInfo || !member(*pageInfo, "count"))
-                    break;
-                count = integer(*pageInfo, "count", 0);
-            }
-            const ordered_json *listObj = data ? object(*data, "list") : nullptr;
-            readItems<BiliVideoInfoEntity_c>(listObj ? list(*listObj, "vlist") : nullptr, videos,
-                                             QStringLiteral("getBiliUpCreatedVideos"),
-                                             [](const ordered_json &item) -> std::optional<BiliVideoInfoEntity_c> {
-                                                 if (!item.is_object())
-                                                     throw BiliJsonError(QStringLiteral("an upload is not an object"));
-                                                 return listedVideo(integer(item, "attribute", 0), integer(item, "aid", -1),
-                                                                    text(item, "bvid"), text(item, "title"),
-                                                                    text(item, "author"), biliCover(text(item, "pic")), 0,
-                                                                    integer(item, "created", 0) * 1000, 1);
-                                             });
-        } catch (const std::exception &e) {
-            logBadAnswer(QStringLiteral("getBiliUpCreatedVideos"), QString::fromUtf8(e.what()));
+        if (biliAnswer::createdVideosPage(*body, videos, count) != biliAnswer::PageEnd::More)
             break;
-        }
-        if (videos.size() >= *count)
-            co_return videos;
     }
     if (!count)
         co_return std::nullopt;
@@ -416,29 +227,7 @@ QCoro::Task<std::optional<QList<BiliStarFolderEntity_c>>> MyBiliPlugin_c::getBil
     const std::optional<ordered_json> body = goodBody(resp, QStringLiteral("getBiliUserStarListInfo"));
     if (!body)
         co_return std::nullopt;
-    try {
-        const ordered_json &data = *member(*body, "data");
-        const qint64 count = integer(data, "count", 0);
-        const ordered_json *items = list(data, "list");
-        QList<BiliStarFolderEntity_c> folders;
-        if (items) {
-            ordered_json first = ordered_json::array();
-            for (qint64 i = 0; i < count && i < qint64(items->size()); ++i)
-                first.push_back((*items)[size_t(i)]);
-            readItems<BiliStarFolderEntity_c>(&first, folders, QStringLiteral("getBiliUserStarListInfo"),
-                                              [](const ordered_json &item) -> std::optional<BiliStarFolderEntity_c> {
-                                                  if (!item.is_object())
-                                                      throw BiliJsonError(QStringLiteral("a folder is not an object"));
-                                                  return BiliStarFolderEntity_c{integer(item, "id", -1),
-                                                                                integer(item, "media_count", 0),
-                                                                                text(item, "title"), QString()};
-                                              });
-        }
-        co_return folders;
-    } catch (const std::exception &e) {
-        logBadAnswer(QStringLiteral("getBiliUserStarListInfo"), QString::fromUtf8(e.what()));
-    }
-    co_return std::nullopt;
+    co_return biliAnswer::starFolders(*body);
 }
 
 QCoro::Task<std::optional<BiliStarFolderEntity_c>> MyBiliPlugin_c::getBiliStarListInfo(QString mediaId)
@@ -449,14 +238,7 @@ QCoro::Task<std::optional<BiliStarFolderEntity_c>> MyBiliPlugin_c::getBiliStarLi
     const std::optional<ordered_json> body = goodBody(resp, QStringLiteral("getBiliStarListInfo"));
     if (!body)
         co_return std::nullopt;
-    try {
-        const ordered_json &data = *member(*body, "data");
-        co_return BiliStarFolderEntity_c{integer(data, "id", -1), integer(data, "media_count", 0), text(data, "title"),
-                                         text(data, "intro")};
-    } catch (const std::exception &e) {
-        logBadAnswer(QStringLiteral("getBiliStarListInfo"), QString::fromUtf8(e.what()));
-    }
-    co_return std::nullopt;
+    co_return biliAnswer::starFolderInfo(*body);
 }
 
 QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBiliStarlistVideo(BiliStarFolderEntity_c folder)
@@ -482,31 +264,7 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBili
             MyPopup::showSWinToast(QStringLiteral("拉取失败"));
             continue;
         }
-        const ordered_json &data = *member(*body, "data");
-        const ordered_json *medias = nullptr;
-        try {
-            medias = list(data, "medias");
-        } catch (const std::exception &e) {
-            logBadAnswer(QStringLiteral("getBiliStarlistVideo"), QString::fromUtf8(e.what()));
-            continue;
-        }
-        readItems<BiliVideoInfoEntity_c>(medias, videos, QStringLiteral("getBiliStarlistVideo"),
-                                         [](const ordered_json &item) -> std::optional<BiliVideoInfoEntity_c> {
-                                             if (!item.is_object())
-                                                 throw BiliJsonError(QStringLiteral("a media is not an object"));
-                                             const ordered_json *pageNo = member(item, "page");
-                                             if (!pageNo || !pageNo->is_number())
-                                                 throw BiliJsonError(QStringLiteral("a media without a page number"));
-                                             QString own;
-                                             if (const ordered_json *upper = object(item, "upper"))
-                                                 own = text(*upper, "name");
-                                             BiliVideoInfoEntity_c v = listedVideo(
-                                                 integer(item, "attr", 0), -1, text(item, "bvid"), text(item, "title"), own,
-                                                 biliCover(text(item, "cover")), integer(item, "duration", 0) * 1000, 0,
-                                                 integer(item, "page", 1));
-                                             v.pages.first().duration = v.duration;
-                                             return v;
-                                         });
+        biliAnswer::starFolderPage(*body, videos);
     }
     co_return videos;
 }
