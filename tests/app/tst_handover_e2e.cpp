@@ -70,6 +70,12 @@ QByteArray status()
     return runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"status"_s}).out.trimmed();
 }
 
+// The volume the program shows over MPRIS (its Volume property).
+double shownVolume()
+{
+    return runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"volume"_s}).out.trimmed().toDouble();
+}
+
 } // namespace
 
 class TestHandOverEndToEnd : public QObject {
@@ -325,6 +331,9 @@ private slots:
         QVERIFY(first->waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
         QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"volume"_s, volume}).code, 0);
+        // The program takes the volume in steps of its own (the bus, the player): the quit comes
+        // once it shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(shownVolume(), volume.toDouble(), 10000);
         QVERIFY(QFile::exists(programDatabaseFile() + u"-wal"_s));   // open, in use
         if (bySignal) {
             first->terminate();
