@@ -211,8 +211,10 @@ private slots:
         given.artist = QStringLiteral("原艺术家");
         given.info.created_time = 1000;
         given.audio = {source(MySrcType_e::Webdav, QStringLiteral("dav")), source(MySrcType_e::Bili, QStringLiteral("BV1tH4y1a7Q3"), {"2"})};
+        // The route argument the caller keeps: the form edits a copy of the song in it.
+        QVariant argument = QVariant::fromValue(given);
         SongFormCtrl form;
-        form.startEdit(QVariant::fromValue(given));
+        form.startEdit(argument);
         QCOMPARE(form.srcKind(), int(MySrcType_e::Webdav));
         QCOMPARE(markedLabels(form), QStringList());   // its label is not offered
         QCOMPARE(labels(form), (QStringList{"本地文件", "音乐链接", "自定义"}));
@@ -226,8 +228,7 @@ private slots:
         QCOMPARE(saved->audio.at(1), given.audio.at(1));
         QCOMPARE(saved->info.created_time, 1000);
         QVERIFY(saved->info.lasted_time.has_value());
-        QCOMPARE(given.name, QStringLiteral("原名"));   // the caller's song untouched
-        QVERIFY(given.icon.src.isEmpty());
+        QCOMPARE(argument.value<SongEntity_c>(), given);   // the caller's song untouched
 
         // Picking a kind changes the kind only.
         form.setSrcKind(int(MySrcType_e::UrlLink));
@@ -1137,20 +1138,37 @@ private slots:
         QCOMPARE(target.saves, 0);
     }
 
+    // An answer that comes after the one-video sheet closed fills nothing the closed sheet could
+    // still show, and a lookup still running when the sheet is let go ends without touching it.
+    void closedSheetTouchesNothing_data()
+    {
+        QTest::addColumn<int>("closing");   // 0 stays open, 1 closed, 2 closed and let go
+        QTest::addColumn<int>("rows");
+        QTest::addRow("open") << 0 << 3;
+        QTest::addRow("closed") << 1 << 0;
+        QTest::addRow("closed and let go") << 2 << 0;
+    }
     void closedSheetTouchesNothing()
     {
-        m_bili->delayOf = [](const FakeRequest &) { return 300ms; };
-        FakeImportUi ui;
-        QCoro::Task<> late;
-        ui.onVideos = [&](BiliVideosImportCtrl *s) -> QCoro::Task<> {
-            s->input()->setText(QStringLiteral("BV1tH4y1a7Q3"));
-            late = s->lookupTask();   // answered after the sheet closed
-            co_return;
-        };
+        QFETCH(int, closing);
+        QFETCH(int, rows);
         Target target;
-        QVERIFY(!waitOrThrow(BiliImportRows_c::menuEvent_leadBiliVideos(&target.store)));
-        QTest::qWait(600);
-        QCOMPARE(target.store.count(), 0);
+        auto sheet = std::make_unique<BiliVideosImportCtrl>(&target.store);
+        QSignalSpy changes(sheet.get(), &BiliVideosImportCtrl::changed);
+        sheet->input()->setText(QStringLiteral("BV1tH4y1a7Q3"));
+        QCoro::Task<> lookup = sheet->lookupTask();
+        QVERIFY(!lookup.isReady());   // the answer is still on its way
+        if (closing >= 1)
+            sheet->closed();
+        if (closing == 2)
+            sheet.reset();
+        waitOrThrow(std::move(lookup));
+        const auto asked = [](const FakeBili::Seen &seen) { return seen.request.route == QLatin1String("/x/web-interface/view"); };
+        QCOMPARE(std::count_if(m_bili->seen.cbegin(), m_bili->seen.cend(), asked), 1);   // and answered
+        if (sheet) {
+            QCOMPARE(sheet->entries()->count(), rows);
+            QCOMPARE(changes.count(), rows > 0 ? 1 : 0);
+        }
     }
 };
 
