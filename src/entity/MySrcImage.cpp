@@ -48,7 +48,7 @@ QString MySrcImage_c::replacePath(MySrcType_e kind) const
 {
     if ((kind == MySrcType_e::UrlLink && src.startsWith(QLatin1String("/api/src/")))
         || src.startsWith(QLatin1String("/src/image")) || src.startsWith(QLatin1String("./src/image")))
-        return servicePrefix() + src;
+        return urlJoinPath(servicePrefix(), src);
     return src;
 }
 

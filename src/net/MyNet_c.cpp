@@ -92,9 +92,9 @@ MyNetRequest_c MyNet_c::serviceRequest(QByteArray method, const QString &path, c
 {
     QString address;
     if (prefix)
-        address = *prefix + path;
+        address = urlJoinPath(*prefix, path);
     else if (path.startsWith(u'/') || path.startsWith(u'.'))
-        address = MyUrl_e::myUrl_prefix + path;   // the prefix ends with "/": the path goes out as "//api/…"
+        address = urlJoinPath(MyUrl_e::myUrl_prefix, path);
     else
         address = path;
     MyNetRequest_c rq;

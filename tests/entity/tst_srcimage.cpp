@@ -44,9 +44,9 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::addRow("bili keeps /api/src/") << int(MySrcType_e::Bili) << u"/api/src/a.png"_s << u"/api/src/a.png"_s;
-        QTest::addRow("link gets prefix") << int(MySrcType_e::UrlLink) << u"/api/src/a.png"_s << u"https://svc.example//api/src/a.png"_s;
+        QTest::addRow("link gets prefix") << int(MySrcType_e::UrlLink) << u"/api/src/a.png"_s << u"https://svc.example/api/src/a.png"_s;
         QTest::addRow("./src/image any kind") << int(MySrcType_e::Local) << u"./src/image/a.png"_s << u"https://svc.example/./src/image/a.png"_s;
-        QTest::addRow("/src/image any kind") << int(MySrcType_e::MyId) << u"/src/image/a.png"_s << u"https://svc.example//src/image/a.png"_s;
+        QTest::addRow("/src/image any kind") << int(MySrcType_e::MyId) << u"/src/image/a.png"_s << u"https://svc.example/src/image/a.png"_s;
         QTest::addRow("other unchanged") << int(MySrcType_e::UrlLink) << u"https://x/y.png"_s << u"https://x/y.png"_s;
     }
     void replacePath()
@@ -67,7 +67,7 @@ private slots:
         QTest::addRow("undefined empty") << int(MySrcType_e::Undefined) << QString() << true << QString() << 0;
         QTest::addRow("link") << int(MySrcType_e::UrlLink) << u"https://a.example/b.png"_s << true << u"https://a.example/b.png"_s << 0;
         QTest::addRow("service relative") << int(MySrcType_e::UrlLink) << u"/api/src/1.png"_s << true
-                                          << u"https://svc.example//api/src/1.png"_s << 0;
+                                          << u"https://svc.example/api/src/1.png"_s << 0;
         QTest::addRow("local") << int(MySrcType_e::Local) << u"/x/a b.png"_s << true << u"file:///x/a b.png"_s << 0;
         QTest::addRow("cache id, missing file") << int(MySrcType_e::LocalCacheId) << u"0cc175b9"_s << true << u"%C/0cc175b9"_s << 0;
         QTest::addRow("cache id absolute") << int(MySrcType_e::LocalCacheId) << u"/etc/passwd"_s << true << u"%C/etc/passwd"_s << 0;

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -121,8 +122,7 @@ private slots:
         net()->setJwtUser(QStringLiteral("tok-123"));
         const MyNetResp resp = myGet(QStringLiteral("/api/echo"));
         QVERIFY(resp);
-        // The prefix and the path are joined as they are: the prefix ends with "/", the path starts with one.
-        QCOMPARE(resp->uri.toString(), svc.base() + QStringLiteral("//api/echo"));
+        QCOMPARE(resp->uri.toString(), svc.base() + QStringLiteral("/api/echo"));
         QCOMPARE(svc.requests().size(), 1);
         const FakeRequest &r = svc.requests()[0];
         QCOMPARE(r.route, QStringLiteral("/api/echo"));
@@ -153,6 +153,37 @@ private slots:
         QVERIFY(svc.requests()[1].hasHeader("JwtUser"));
         QCOMPARE(svc.requests()[1].header("JwtUser"), QByteArray());
         QCOMPARE(svc.requests()[1].header("Host"), QByteArray("mine.example"));
+    }
+
+    // The service's address and the route are joined with one "/", however many either brings.
+    void addressJoinsWithOneSlash_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("asOption");
+        QTest::addColumn<QString>("path");
+        const QString base = svc.base();
+        QTest::addRow("saved address ends with /") << base + u'/' << false << "/api/echo";
+        QTest::addRow("saved address ends with //") << base + QStringLiteral("//") << false << "/api/echo";
+        QTest::addRow("saved address without /") << base << false << "/api/echo";
+        QTest::addRow("tested address ends with /") << base + u'/' << true << "/api/echo";
+        QTest::addRow("tested address without /") << base << true << "/api/echo";
+    }
+    void addressJoinsWithOneSlash()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(bool, asOption);
+        QFETCH(QString, path);
+        const QString saved = MyUrl_e::myUrl_prefix;
+        const auto restore = qScopeGuard([&] { MyUrl_e::myUrl_prefix = saved; });
+        MyNetGetOpt opt;
+        if (asOption)
+            opt.prefix = prefix;
+        else
+            MyUrl_e::myUrl_prefix = prefix;
+        const MyNetResp resp = myGet(path, true, std::move(opt));
+        QVERIFY(resp);
+        QCOMPARE(resp->uri.toString(), svc.base() + QStringLiteral("/api/echo"));
+        QCOMPARE(svc.requests().size(), 1);
     }
 
     void addresses()

@@ -7,7 +7,7 @@
 //   svc.on("GET", "/api/global/available", FakeReply::envelope(2000, 200));
 //   svc.on("POST", "/api/user/login/auto_signin", [](const FakeRequest &r) { ... return FakeReply::envelope(...); });
 //
-// Routes match the path with runs of "/" collapsed (the client sends "//api/…"). A request
+// Routes match the path with runs of "/" collapsed (an address may bring its own). A request
 // without a route gets 404.
 
 #include <QByteArray>
@@ -27,7 +27,7 @@ class QHttpServerResponder;
 
 struct FakeRequest {
     QByteArray method;    // "GET", "POST" …
-    QString path;         // as sent, e.g. "//api/x"
+    QString path;         // as sent, e.g. "/api/x"
     QString route;        // runs of "/" collapsed: "/api/x"
     QUrlQuery query;
     QString rawQuery;     // the query as sent (percent-encoded), without "?"
