@@ -202,6 +202,7 @@ void MyMpvEngine_c::adoptEarly(const MyMpvEarlyLoad &early)
     m_completedSent = false;
     m_errorSent = false;
     m_heardPos = -1;
+    m_pausedSeekSec = -1;
     m_retried = false;
     m_heldFilters.clear();
     m_loadUserFilters = m_userFilters;
@@ -409,7 +410,14 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
                 m_heardPos = number();
                 m_heardAtMs = QDateTime::currentMSecsSinceEpoch();
             }
-            emit positionChanged(qRound64(number() * 1000));
+            // Still paused, the song stands where it was sought; playing again, it stands there
+            // until the sound queued from there is heard.
+            double seconds = number();
+            if (m_pausedSeekSec >= 0 && (!m_playing || seconds < m_pausedSeekSec))
+                seconds = m_pausedSeekSec;
+            else
+                m_pausedSeekSec = -1;
+            emit positionChanged(qRound64(seconds * 1000));
         }
         break;
     case P_Duration:
@@ -686,6 +694,7 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, boo
     m_completedSent = false;
     m_errorSent = false;
     m_heardPos = -1;
+    m_pausedSeekSec = -1;
     // A pause held back for a load: this one ends the current media itself.
     if (std::exchange(m_pauseHeld, false))
         m_pauseAsked = false;
@@ -788,6 +797,7 @@ QCoro::Task<> MyMpvEngine_c::stopBeforeOpen()
 
 QCoro::Task<> MyMpvEngine_c::seek(qint64 positionMs)
 {
+    m_pausedSeekSec = m_playing ? -1 : positionMs / 1000.0;
     const QStringList cmd{QStringLiteral("seek"), QString::number(positionMs / 1000.0, 'f', 4), QStringLiteral("absolute")};
     co_await commandAsync(cmd);
 }

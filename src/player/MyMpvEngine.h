@@ -189,6 +189,10 @@ private:
     // file while the sound server still holds its last fraction of a second.
     double m_heardPos = -1;
     qint64 m_heardAtMs = 0;
+    // Where a seek made while paused went (-1: none). Paused after a seek, libmpv counts the
+    // sound it has queued as if it were heard and reports the position about one output
+    // latency before it; while paused, and until a report reaches it, it is the position.
+    double m_pausedSeekSec = -1;
     double m_durationSec = 0;
     void sendCompletedAfterDrain();
 

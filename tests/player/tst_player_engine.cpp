@@ -202,6 +202,43 @@ private slots:
         QVERIFY(positions.constLast() >= 3000);
     }
 
+    // A seek while paused: the position reported is the one sought (a lyric line tapped while
+    // paused lights itself, not the line before), and it stays there while paused.
+    void pausedSeekReportsItsTarget_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("targetMs");
+        QTest::addRow("wav forwards") << "tone1k.wav" << qint64(3000);
+        QTest::addRow("wav backwards") << "tone1k.wav" << qint64(250);
+        QTest::addRow("mp3") << "song.mp3" << qint64(2050);
+        QTest::addRow("flac") << "song.flac" << qint64(1500);
+    }
+    void pausedSeekReportsItsTarget()
+    {
+        QFETCH(QString, file);
+        QFETCH(qint64, targetMs);
+        makePlayer();
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(file)))));
+        player->doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 500, 10000);
+        QCoro::waitFor(player->pause(false));
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Pause, 10000);
+        QList<qint64> positions;
+        connect(player.get(), &MyAudioPlayer_c::currentChanged, this, [&] { positions << player->currentMs(); });
+        QCoro::waitFor(player->setCurrent(targetMs));
+        // The reports after the seek settle within a second; the last is where the song stands.
+        QTest::qWait(1500);
+        QCOMPARE(player->state(), MyAudioState_e::Pause);
+        QVERIFY(!positions.isEmpty());
+        const QString seen = [&] {
+            QStringList out;
+            for (const qint64 ms : std::as_const(positions))
+                out << QString::number(ms);
+            return out.join(u' ');
+        }();
+        QVERIFY2(qAbs(player->currentMs() - targetMs) <= 10, qPrintable(seen));
+    }
+
     // Speed, pitch and pitch correction on a 4 s 1 kHz tone, as heard on the sink.
     void speedAndPitchAreHeard_data()
     {
