@@ -34,6 +34,9 @@ struct MyNetRequest_c {
     QString trustedCertPem;
     // the extra map
     bool istip = true;                        // "istip": toast on failure
+    // A cancel through cancelToken counts as a failure (toast, SEVERE entry); false where the
+    // caller's cancel is a pause or a stop of its own, logged as such and shown nowhere.
+    bool cancelIsFailure = true;
     bool flushJwt = false;                    // "flushJwt": refresh the sign-in on 4000, repeat once
     std::optional<MyErrTipStr_c> errTipObj;   // "myErrTipObj": this request's messages
 };

@@ -129,6 +129,7 @@ QCoro::Task<MyNetResp> MyNet_c::myPost(QString path, MyNetPostOpt opt)
     rq.contentType = opt.contentType;
     rq.body = encodeBody(opt.data, opt.contentType);
     rq.cancelToken = std::move(opt.cancelToken);
+    rq.cancelIsFailure = opt.cancelIsFailure;
     rq.istip = opt.doErrTip;
     rq.flushJwt = opt.doFlushJwt;
     rq.errTipObj = std::move(opt.errTipObj);
@@ -153,6 +154,7 @@ QCoro::Task<MyNetResp> MyNet_c::myPost_json(QString path, MyNetPostJsonOpt opt)
     // Built as a named value: GCC 12 destroys an aggregate temporary inside co_await twice.
     MyNetPostOpt post{
         .cancelToken = std::move(opt.cancelToken),
+        .cancelIsFailure = opt.cancelIsFailure,
         .contentType = QStringLiteral("application/json"),
         .data = std::move(opt.data),
         .doErrTip = opt.doErrTip,
@@ -335,6 +337,7 @@ QCoro::Task<MyNetResp> MyNet_c::put(QString url, QString contentType, MyNetPutDa
     if (sendTimeout)
         rq.options.sendTimeout = *sendTimeout;
     rq.cancelToken = std::move(opt.cancelToken);
+    rq.cancelIsFailure = opt.cancelIsFailure;
     const MyNetOutcome_c out = co_await plainFetch(std::move(rq));
     co_return out.resp;
 }
@@ -346,6 +349,10 @@ void MyNet_c::onErrorDo(const MyNetRequest_c &rq, const MyNetError_c &error)
     ordered_json where;
     where["headers"] = toStd(MyNetLogMask::headers(rq.headers));
     where["uri"] = toStd(MyNetLogMask::url(rq.url));
+    if (error.kind() == MyNetErrorKind_e::Cancelled && !rq.cancelIsFailure) {
+        mylog().info(MyLogItem(QStringLiteral("网络请求取消"), QStringList{error.message(), dumpJson(where)}));
+        return;
+    }
     mylog().severe(MyLogItem(QStringLiteral("网络请求错误"), QStringList{error.message(), dumpJson(where)}));
     if (rq.istip)
         toast(getErrTip(error.tipCode(), QString(), rq.errTipObj));

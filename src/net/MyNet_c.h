@@ -24,6 +24,7 @@ struct MyNetGetOpt {
 };
 struct MyNetPostOpt {
     std::shared_ptr<MyCancelToken_c> cancelToken;
+    bool cancelIsFailure = true;   // MyNetRequest_c::cancelIsFailure
     QString contentType = QStringLiteral("application/x-www-form-urlencoded");
     MyNetBody data;
     bool doErrTip = true;
@@ -34,6 +35,7 @@ struct MyNetPostOpt {
 };
 struct MyNetPostJsonOpt {
     std::shared_ptr<MyCancelToken_c> cancelToken;
+    bool cancelIsFailure = true;   // MyNetRequest_c::cancelIsFailure
     MyNetBody data;
     bool doErrTip = true;
     std::optional<MyErrTipStr_c> errTipObj;
@@ -53,6 +55,7 @@ struct MyNetBiliGetOpt {
 };
 struct MyNetPutOpt {
     std::shared_ptr<MyCancelToken_c> cancelToken;
+    bool cancelIsFailure = true;   // MyNetRequest_c::cancelIsFailure
 };
 using MyNetPutData = std::variant<QByteArray, std::shared_ptr<QIODevice>>;
 

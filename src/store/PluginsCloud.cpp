@@ -216,7 +216,9 @@ QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> PluginsCloud::cloud_netUpload(s
                   {QStringLiteral("icon"), icon}};
     if (lrcid > 0)
         query.append({QStringLiteral("lrcid"), QString::number(lrcid)});
+    // A cancel is the queue's pause or stop, not a failure to show.
     MyNetPostJsonOpt opt{.cancelToken = cancelToken,
+                         .cancelIsFailure = false,
                          .data = info.toJson(),
                          .errTipObj = tips({{4013, QString()},
                                             {4010, QStringLiteral("缺少文件信息")},
@@ -243,7 +245,7 @@ QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> PluginsCloud::cloud_netUpload(s
         MyHeaderMap header;
         header.insert(QStringLiteral("content-length"), QString::number(length));
         header.insert(QStringLiteral("x-cos-meta-md5"), md5);
-        MyNetPutOpt putOpt{.cancelToken = cancelToken};
+        MyNetPutOpt putOpt{.cancelToken = cancelToken, .cancelIsFailure = false};
         const MyNetResp put = co_await MyNet_c::to()->put(url, mime.value_or(QString()), std::shared_ptr<QIODevice>(file), true,
                                                           header, std::move(onSendProgress), uploadSendTimeout(length),
                                                           std::move(putOpt));

@@ -89,7 +89,8 @@ public:
     // is sent: content type by the file's name and first bytes, "content-length", "x-cos-meta-md5",
     // send time-out 20 s per MiB and at least 20 s; only status 200 counts. On 4013 the service
     // holds the bytes already: its stored name, no PUT. The stored name as a MyId source, or none
-    // (an empty or unreadable file is refused before any request; a cancel aborts either request).
+    // (an empty or unreadable file is refused before any request; a cancel aborts either request and,
+    // being the queue's pause or stop, is shown nowhere).
     QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> cloud_netUpload(std::shared_ptr<MyCancelToken_c> cancelToken,
                                                                     QString filePath, QString md5, QString sha1,
                                                                     QString icon, SongInfoEntity_c info, qint64 lrcid,

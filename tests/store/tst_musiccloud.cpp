@@ -582,8 +582,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(cloud->folderNames(7), (QStringList{nameOf(c), nameOf(a)}), 10000);
     }
 
-    // A pause in the PUT cancels it: the item waits again (not failed) and a start uploads it
-    // from its beginning. A stop ends the queue as cancelled.
+    // A pause in the PUT cancels it: the item waits again (not failed, no failure shown) and a
+    // start uploads it from its beginning. A stop ends the queue as cancelled.
     void pauseInThePut()
     {
         const QString a = writeSong(u"big.mp3"_s, 4 * 1024 * 1024, 'p');
@@ -599,6 +599,7 @@ private slots:
         QVERIFY(ended(*q));
         QCOMPARE(q->uploadState(), State::Pause);
         QCOMPARE(states(*q), QList<Item>{Item::Wait});
+        QCOMPARE(toasts, QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(loopEnds, 1, 10000);
         QVERIFY(!cloud->storage().has(nameOf(a)));
         QCOMPARE(msgs->count(), 1);   // still queued
@@ -627,6 +628,7 @@ private slots:
         QCOMPARE(q->uploadState(), State::Stop);
         QCOMPARE(states(*q), (QList<Item>{Item::Success, Item::Wait, Item::Wait}));
         QVERIFY(q->isCancelled());
+        QCOMPARE(toasts, QStringList());
         QCOMPARE(msgs->count(), 0);
         QVERIFY(!pc()->uploadController());
         // The sheet tells a cancel from an end.
