@@ -11,6 +11,8 @@
 #include <QJSEngine>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const MyLogger &mylog() { return WebdavStore::mylog(); }
@@ -157,9 +159,17 @@ QString WebdavUploadSheetCtrl::statusText() const
     case WebdavUploadState_e::Pause:
         status = QStringLiteral("已暂停");
         break;
-    case WebdavUploadState_e::Stop:
-        status = m_cancelled ? QStringLiteral("已取消上传") : QStringLiteral("已全部完成上传");
+    case WebdavUploadState_e::Stop: {
+        const auto failed = std::count_if(m_queue->uploadList().cbegin(), m_queue->uploadList().cend(),
+                                          [](const WebdavUploadEntity_c &item) { return item.itemState == WebdavUploadItemState_e::Faild; });
+        if (m_cancelled)
+            status = QStringLiteral("已取消上传");
+        else if (failed > 0)
+            status = QStringLiteral("上传结束（%1首上传失败）").arg(failed);
+        else
+            status = QStringLiteral("已全部完成上传");
         break;
+    }
     case WebdavUploadState_e::Uploading:
         // Past the last item (the run is ending) there is nothing to say.
         if (m_queue->currentIndex() < m_queue->count())

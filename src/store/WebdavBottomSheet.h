@@ -58,7 +58,8 @@ public:
     int itemState() const { return int(m_itemState); }
     int uploadState() const { return m_queue->uploadStateCode(); }
     int currentIndex() const { return m_queue->currentIndex(); }
-    // "请保持应用前台运行上传，等待上传完成\n" + the status + "\n".
+    // "请保持应用前台运行上传，等待上传完成\n" + the status + "\n". Stopped, the status is
+    // "已取消上传" after "全部取消", "上传结束（n首上传失败）" when n songs failed, else "已全部完成上传".
     QString statusText() const;
     const QList<SongEntity_c> &infoSongs() const { return m_infoSongs; }
 

@@ -122,27 +122,40 @@ private slots:
     }
 
     // The upload sheet's state: each end of a run rewrites the folder's song-info file and tells
-    // the browser; "全部取消" ends on "已取消上传".
+    // the browser; "全部取消" ends on "已取消上传"; a run in which songs failed (their files are
+    // gone) says how many.
     void uploadSheet_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::addRow("finished") << false;
-        QTest::addRow("cancelled") << true;
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("infoNames");
+        QTest::addRow("finished") << false << QStringList() << u"已全部完成上传"_s
+                                  << QStringList{u"先前的"_s, u"一.mp3"_s, u"二.mp3"_s};
+        QTest::addRow("cancelled") << true << QStringList() << u"已取消上传"_s << QStringList{u"先前的"_s};
+        QTest::addRow("every song failed") << false << QStringList{u"一.mp3"_s, u"二.mp3"_s} << u"上传结束（2首上传失败）"_s
+                                           << QStringList{u"先前的"_s};
+        QTest::addRow("one song failed") << false << QStringList{u"一.mp3"_s} << u"上传结束（1首上传失败）"_s
+                                         << QStringList{u"先前的"_s, u"二.mp3"_s};
     }
     void uploadSheet()
     {
         QFETCH(bool, cancel);
+        QFETCH(QStringList, missing);
+        QFETCH(QString, status);
+        QFETCH(QStringList, infoNames);
         QTemporaryDir tmp;
         QList<SongEntity_c> songs;
         for (const QString &name : {u"一.mp3"_s, u"二.mp3"_s}) {
-            writeFile(tmp.filePath(name), QByteArray(cancel ? 16 * 1024 * 1024 : 4096, 's'));
+            if (!missing.contains(name))
+                writeFile(tmp.filePath(name), QByteArray(cancel ? 16 * 1024 * 1024 : 4096, 's'));
             SongAudioSrcInfo_c info;
             info.type = MySrcType_e::Local;
             SongEntity_c song{.sid = 1, .name = name};
             song.audio = {SongAudioSrc_c(tmp.filePath(name), info)};
             songs << song;
         }
-        const QString folder = cancel ? u"/sheet-cancel/"_s : u"/sheet/"_s;
+        const QString folder = u"/sheet-%1/"_s.arg(QTest::currentDataTag()).replace(u' ', u'-');
         SongEntity_c before{.sid = 2, .name = u"先前的"_s};
         int ends = 0;
         WebdavUploadSheetCtrl sheet(share(u"/basic"_s), folder, {before}, [&] { ++ends; });
@@ -154,13 +167,13 @@ private slots:
         sheet.start();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.queue()->uploadState(), WebdavUploadState_e::Stop, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 20000);
-        QVERIFY(sheet.statusText().contains(cancel ? u"已取消上传"_s : u"已全部完成上传"_s));
+        QCOMPARE(sheet.statusText(), u"请保持应用前台运行上传，等待上传完成\n"_s + status + u'\n');
         const std::optional<QList<SongEntity_c>> info = QCoro::waitFor(store->tryReadSongsInfo(share(u"/basic"_s), folder));
         QVERIFY(info);
         QStringList names;
         for (const SongEntity_c &song : *info)
             names << song.name;
-        QCOMPARE(names, (cancel ? QStringList{u"先前的"_s} : QStringList{u"先前的"_s, u"一.mp3"_s, u"二.mp3"_s}));
+        QCOMPARE(names, infoNames);
     }
 
     // The upload sheet reads the folder's song-info file first. When the server turns the
