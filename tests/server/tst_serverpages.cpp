@@ -390,17 +390,19 @@ private slots:
     }
 
     // Saving: the values become the client's and row 1200007. Another origin signs out first, so
-    // neither the token nor the auto-sign-in cookie reaches the new server; the same origin keeps
-    // the sign-in.
+    // neither the token nor the auto-sign-in cookie reaches the new server, and says so as a
+    // sign-out does; the same origin keeps the sign-in.
     void save_data()
     {
         QTest::addColumn<bool>("otherOrigin");
-        QTest::addRow("another origin") << true;
-        QTest::addRow("the same origin") << false;
+        QTest::addColumn<QStringList>("shown");
+        QTest::addRow("another origin") << true << QStringList{QStringLiteral("已退出登录")};
+        QTest::addRow("the same origin") << false << QStringList();
     }
     void save()
     {
         QFETCH(bool, otherOrigin);
+        QFETCH(QStringList, shown);
         FakeService &target = otherOrigin ? other : svc;
         // The target refuses the sign-in as expired: a client with a cookie would try to renew
         // the sign-in with it there.
@@ -415,7 +417,9 @@ private slots:
         ServerNetWorkSettingCtrl page;
         page.prefix.setText(otherOrigin ? other.base() + u'/' : sameOriginPrefix(svc));
         QVERIFY(page.derive());
+        popups.clear();
         QCOMPARE(page.save(), otherOrigin);
+        QCOMPARE(popups, shown);
         QCOMPARE(MyUrl_e::myUrl_prefix, page.prefix.text());
         QCOMPARE(MyUrl_e::myUrl_host, QStringLiteral("127.0.0.1:%1").arg(target.port()));
         QTRY_VERIFY(SettingTestStores::row(MyUrl_e::settingId).has_value());

@@ -104,7 +104,11 @@ bool ServerNetWorkSettingCtrl::save()
     const bool otherOrigin = !MyUrl_e::isServiceOrigin(QUrl(prefix.text()));
     if (otherOrigin) {
         mylog().info(MyLogItem(QStringLiteral("service address"), QStringList{QStringLiteral("another origin: signed out")}));
-        GlobalStore::user_s()->signOut_todo();
+        // Signed in, the user hears of it as of any sign-out; otherwise what is left is cleared quietly.
+        if (GlobalStore::user_s()->isLogin())
+            GlobalStore::user_s()->signOut();
+        else
+            GlobalStore::user_s()->signOut_todo();
     }
     MyUrl_e::myUrl_prefix = prefix.text();
     MyUrl_e::myUrl_referer = referer.text();

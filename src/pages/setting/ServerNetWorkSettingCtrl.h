@@ -23,8 +23,9 @@
 //     longer the latest asked is dropped. No token goes to a server of another origin (the
 //     service client sends "JwtUser" to the service's own origin alone).
 //   save: the four values become the client's (row 1200007, written without waiting). An address
-//     of another origin (scheme, host or port) signs the user out first, so that the old server's
-//     token and auto-sign-in cookie never reach the new one; the same origin keeps the sign-in.
+//     of another origin (scheme, host or port) signs the user out first (with the sign-out's toast
+//     "已退出登录" when signed in), so that the old server's token and auto-sign-in cookie never
+//     reach the new one; the same origin keeps the sign-in.
 class ServerNetWorkSettingCtrl : public QObject {
     Q_OBJECT
     QML_ELEMENT
