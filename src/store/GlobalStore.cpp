@@ -380,16 +380,23 @@ void GlobalStore::desktopHideWindow() { MyDesktop::hideWindow(); }
 
 QCoro::Task<std::optional<QString>> GlobalStore::pickDirectory()
 {
+    // The dialog lives until its answer is read. QCoro hands the finished signal to the waiting
+    // coroutine as an event posted to the dialog itself; with WA_DeleteOnClose the dialog's
+    // deferred deletion (posted as it closes, before finished) would drop that event, and the
+    // wait would never end.
     auto *dialog = new QFileDialog();
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QFileDialog::finished);
-    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
+    if (!guard)
         co_return std::nullopt;
-    co_return guard->selectedFiles().constFirst();
+    const QStringList chosen = guard->selectedFiles();
+    guard->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.constFirst();
 }
 
 QCoro::Task<> GlobalStore::openDirectory(QString path)

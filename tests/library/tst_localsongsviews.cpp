@@ -1,7 +1,8 @@
 // The local songs views in a window, as a user meets them: deleting song files from the list
 // menu and from a row's menu, the loading overlay, the stored view of the local songs page,
-// ignoring a folder, searching a folder, and going back up a folder. Over the play queue with a
-// scripted engine, a real database and a generated folder.
+// ignoring a folder, searching a folder, going back up a folder, and a scan folder chosen in the
+// desktop's folder dialog. Over the play queue with a scripted engine, a real database and a
+// generated folder.
 #include "LocalViewsTestSupport.h"
 #include "MyAudioViews.h"
 
@@ -11,6 +12,15 @@
 #include "MyAudioViews.h"
 #include "MyListEnv.h"
 
+#include "GlobalStore.h"
+#include "LocalScanOptionsCtrl.h"
+#include "MyLocalFileConfig.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
@@ -95,6 +105,8 @@ class TestLocalSongsViews : public QObject {
 
     QueueRun run;
     ListSceneEnv m_env;
+    // The folder dialog is the global store's (GlobalStore::pickDirectory).
+    GlobalStore m_global;
 
     PlaylistLocalLibrary &lib() { return *run.queue->localLibrary(); }
     QStringList libraryPaths() { return pathsOf(lib().localSongs().song); }
@@ -149,6 +161,7 @@ private slots:
         myInstallAudioViews(run.audio.get());
         myInstallLocalLibraryViews();
         myInstallAudioViews(run.audio.get());   // the page frame's mini player
+        MyStoreRegistry::put<GlobalStore>(&m_global);
     }
     void init()
     {
@@ -406,7 +419,77 @@ private slots:
         QTRY_COMPARE(namesIn(view, u"page.storeOf(1)"_s).size(), before.size());
         QTRY_VERIFY(qAbs(evalIn(view, u"page.storeOf(1).scrollController.offset"_s).toDouble() - offset) < 1);
     }
+
+    // --- the scan folders -------------------------------------------------------------------
+
+    // "扫描本地歌曲" on an empty library, then "添加目录" or the list's add control: the desktop's
+    // folder dialog (Qt's own) opens; a folder typed into it and chosen joins the scan folders,
+    // and closing the sheet stores it in the configuration (row 1100005).
+    void folderFromTheDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addRow("添加目录") << u"scanAddFolder"_s;
+        QTest::addRow("the add control") << u"btnAdd"_s;
+    }
+    void folderFromTheDialog()
+    {
+        QFETCH(QString, button);
+        QVERIFY(makeLibrary(lib(), 0));
+        lib().setScanPaths({});
+        lib().saveLocalSongsConfig();
+        const QString folder = QDir::homePath() + u"/picked music"_s;
+        QVERIFY(QDir().mkpath(folder));
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"PlaylistLocalSongs { id: local; anchors.fill: parent }"_s, QSize(1200, 800)));
+        QTRY_VERIFY(findItem(view, u"localScanButton"_s) && findItem(view, u"localScanButton"_s)->isVisible());
+        QTRY_VERIFY(!evalIn(view, u"local.viewCtrl.isLoading"_s).toBool());
+        click(view, findItem(view, u"localScanButton"_s));
+        QTRY_VERIFY(findItem(view, u"localScanOptions"_s));
+        QQuickItem *add = nullptr;
+        QTRY_VERIFY((add = [&]() -> QQuickItem * {
+            QList<QQuickItem *> found;
+            collectItems(findItem(view, u"scanFolderList"_s), button, found);
+            for (QQuickItem *item : std::as_const(found))
+                if (item->isVisible() && item->width() > 0)
+                    return item;
+            return nullptr;
+        }()));
+        QTest::qWait(400);   // the sheet slides in
+        click(view, add);
+
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    return d;
+            return static_cast<QFileDialog *>(nullptr);
+        }()), 10000);
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
+        QVERIFY(name && buttons);
+        name->clear();
+        QTest::keyClicks(name, folder);
+        QPushButton *choose = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(choose);
+        QTRY_VERIFY(choose->isEnabled());
+        QTest::mouseClick(choose, Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(lib().scanPaths(), QStringList{folder}, 10000);
+        click(view, findItem(view, u"scanCancel"_s));
+        QTRY_VERIFY(!findItem(view, u"localScanOptions"_s));
+        QTRY_COMPARE(MyLocalFileConfig_c::fromJsonStr(run.stored(PlaylistStore::kIdLocalSongsConfig).value_or(QString())).paths,
+                     QStringList{folder});
+    }
 };
 
-QTEST_MAIN(TestLocalSongsViews)
+int main(int argc, char *argv[])
+{
+    // Qt's own dialogs, whatever the desktop offers: the test drives their widgets.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication app(argc, argv);
+    TestLocalSongsViews test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_localsongsviews.moc"
