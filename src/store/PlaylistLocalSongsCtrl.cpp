@@ -158,11 +158,26 @@ QCoro::Task<bool> PlaylistLocalSongsCtrl::ignoreRows(QList<int> rows)
     co_return false;
 }
 
+bool PlaylistLocalSongsCtrl::openPickerMenu(int row)
+{
+    SongPickHooks_i *pick = pickHooks();
+    PlaylistLocalSongsStore *s = songsStore();
+    if (!pick || !s || row < 0 || row >= s->count())
+        return false;
+    const SongEntity_c song = s->at(row);
+    MenuRows rows = pick->pickItemMenu(song);
+    if (rows.isEmpty())
+        return false;
+    s->menuController()->setRows(std::move(rows));
+    MyListUi::instance()->showMenu(song.name, this);
+    return true;
+}
+
 QCoro::Task<> PlaylistLocalSongsCtrl::deleteCheckedFiles()
 {
     QPointer<PlaylistLocalSongsCtrl> self(this);
     QPointer<PlaylistLocalSongsStore> s = songsStore();
-    if (!s || !m_view)
+    if (!s || !m_view || pickHooks())
         co_return;
     if (!s->isEditing())
         s->editOpen();
@@ -189,7 +204,7 @@ QCoro::Task<> PlaylistLocalSongsCtrl::deleteCheckedFiles()
 QCoro::Task<int> PlaylistLocalSongsCtrl::deleteFileOf(qint64 sid)
 {
     PlaylistLocalSongsStore *s = songsStore();
-    if (!s || !m_view)
+    if (!s || !m_view || pickHooks())
         co_return -1;
     for (int i = 0; i < s->count(); ++i) {
         if (s->at(i).sid != sid)
@@ -247,6 +262,8 @@ MyListCtrlBase::MenuRows PlaylistLocalSongsCtrl::menuRows(MenuRows kitRows, bool
         rows << rescan << sort;
     }
     rows << kitRows;
+    if (pickHooks())
+        return rows;
     MyListMenuRow_c deleting{.id = QStringLiteral("deleteFiles"),
                              .title = QStringLiteral("删除歌曲文件"),
                              .subtitle = QStringLiteral("删除选中的本地歌曲文件"),

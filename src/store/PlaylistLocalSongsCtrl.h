@@ -23,7 +23,9 @@ class PlaylistStore;
 //                     view loads), then the kit's rows, last "删除歌曲文件"
 //
 // With a picker (`picker`, a SongPickHooks_i such as the local-song picker's SongSelectCtrl) the
-// tap, the selected mark and the focus control are the picker's, and the edit button is hidden.
+// tap, the selected mark, the focus control and a row's menu are the picker's, and the edit
+// button is hidden. A picker's list never deletes files: its list menu has no "删除歌曲文件" and
+// both deletions refuse.
 //
 // Positions the kit hands over are rows of the store's list (its working copy in edit mode); they
 // are turned into songs before the library is changed.
@@ -51,6 +53,10 @@ public:
     // -1 when the song is no longer listed.
     QCoro::Task<int> deleteFileOf(qint64 sid);
     Q_INVOKABLE QCoro::QmlTask deleteFile(qint64 sid) { return deleteFileOf(sid); }
+    // A row's "≡" in a picker: the picker's row menu (SongPickHooks_i::pickItemMenu) in the list's
+    // menu sheet, titled with the song's name. False without a picker (the view opens its own
+    // menu of the file) or for a row outside the list.
+    Q_INVOKABLE bool openPickerMenu(int row);
     // The removal confirmed under "忽略歌曲", with the rows in ascending order.
     QCoro::Task<bool> ignoreRows(QList<int> rows);
 

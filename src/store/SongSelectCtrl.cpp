@@ -136,6 +136,22 @@ bool SongSelection::confirm()
     return true;
 }
 
+MyListCtrlBase::MenuRows SongSelection::itemMenuRows(const SongEntity_c &song)
+{
+    const bool chosen = isSelected(song);
+    MyListMenuRow_c choose{.id = chosen ? QStringLiteral("unselect") : QStringLiteral("select"),
+                           .title = chosen ? QStringLiteral("取消选择") : QStringLiteral("选择"),
+                           .svgName = chosen ? QStringLiteral("subtract") : QStringLiteral("addition"),
+                           .emphasis = true};
+    QPointer<SongSelection> self(this);
+    choose.onTap = [self, song] {
+        MyListUi::instance()->closeMenu();
+        if (self)
+            self->tap(song);
+    };
+    return {choose};
+}
+
 QObject *SongSelection::makeSelectedList()
 {
     if (m_selectedList)

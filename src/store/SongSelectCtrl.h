@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MyListCtrlBase.h"
 #include "PlaylistLocalLibrary.h"
 #include "PlaylistLocalSongsStore.h"
 #include "SongBottomSheet.h"
@@ -11,13 +12,16 @@
 class PlaylistSongs;
 
 // What a picker gives the local songs list it shows (PlaylistLocalSongsCtrl's `picker`): the tap,
-// the selected mark and the position control of the picker replace the list's own.
+// the selected mark, the position control and a row's menu of the picker replace the list's own.
+// A row's menu holds the picker's entries alone: the library's file actions ("删除文件") never
+// reach a picker's rows.
 class SongPickHooks_i {
 public:
     virtual ~SongPickHooks_i() = default;
     virtual void pickTap(const SongEntity_c &song) = 0;
     virtual bool pickSelected(const SongEntity_c &song) const = 0;
     virtual void pickPosition() = 0;
+    virtual MyListCtrlBase::MenuRows pickItemMenu(const SongEntity_c &song) = 0;
 };
 
 // The selection core of the song pickers (the local-song picker here, the music cloud's
@@ -34,6 +38,8 @@ public:
 //   confirm         nothing chosen: "请选择歌曲"; else the result, the switches written to their
 //                   holders (only those given)
 //   cancel          no result, the holders untouched
+//   row menu        one entry: "选择" (icon "addition") for a song not chosen, "取消选择" (icon
+//                   "subtract") for a chosen one; its tap closes the menu and taps the song
 //
 // The selected-songs sheet ("已选择的歌曲") is a song list over a copy of the selection in edit
 // mode (makeSelectedList). A picker says what its list shows and how it redraws.
@@ -77,6 +83,8 @@ public:
     // " 确定 ": false (and the toast) when nothing is chosen.
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel() { m_result.reset(); }
+    // The row menu of a song of the list (see above).
+    MyListCtrlBase::MenuRows itemMenuRows(const SongEntity_c &song);
 
     // The selected-songs sheet's list (made anew on each call; the previous one is released).
     Q_INVOKABLE QObject *makeSelectedList();
@@ -89,6 +97,7 @@ public:
     void pickTap(const SongEntity_c &song) override { tap(song); }
     bool pickSelected(const SongEntity_c &song) const override { return isSelected(song); }
     void pickPosition() override { position(); }
+    MyListCtrlBase::MenuRows pickItemMenu(const SongEntity_c &song) override { return itemMenuRows(song); }
 
 signals:
     void switchesChanged();

@@ -1,8 +1,8 @@
 // The song and playlist views in the application frame, in a real window over the real stores, a
 // real database and the fake playlist service: the songs page narrow and wide (side panel on and
 // off, the choice stored), the history page, the music tab's favourites row and manager, each
-// sheet (sort, search, copy, add music, the local-song picker and its chosen songs, the song menu,
-// the password page), and a lost cover coming back in a song row. With TESSELO_SHOTS set to a
+// sheet (sort, search, copy, add music, the local-song picker with its row menu and its chosen
+// songs, the song menu, the password page), and a lost cover coming back in a song row. With TESSELO_SHOTS set to a
 // folder, the views leave screenshots there in a light and a night theme.
 #include "BiliFolderImport.h"
 #include "BiliPartPickCtrl.h"
@@ -124,6 +124,21 @@ class TestSongListViews : public QObject {
         startRoute(QStringLiteral("/songs"), QVariant::fromValue(std::make_shared<PlaylistEntity_c>(playlist)));
         QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("songsPage")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songName")), 10000);
+    }
+    // Waits until the item named `name` (a sheet coming in) stands still inside the window.
+    void waitStill(const QString &name)
+    {
+        QQuickItem *sheet = find(name);
+        QVERIFY(sheet);
+        qreal last = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QTest::qWait(150);
+                                     const qreal y = sheet->mapToScene(QPointF()).y();
+                                     const bool still = y == last && y < m_view->height();
+                                     last = y;
+                                     return still;
+                                 }()),
+                                 15000);
     }
     void closeTop()
     {
@@ -357,19 +372,7 @@ Window {
         clickAt(findText(root(), QStringLiteral("批量导入本地歌曲")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongName"), find(QStringLiteral("localSongSelectSheet"))), 10000);
-        // The sheet comes in: wait until it stands still inside the window.
-        {
-            QQuickItem *sheet = find(QStringLiteral("localSongSelectSheet"));
-            qreal last = -1;
-            QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                         QTest::qWait(150);
-                                         const qreal y = sheet->mapToScene(QPointF()).y();
-                                         const bool still = y == last && y < m_view->height();
-                                         last = y;
-                                         return still;
-                                     }()),
-                                     15000);
-        }
+        waitStill(QStringLiteral("localSongSelectSheet"));
         // The first two songs the picker shows, each found again before its tap (a tap may move rows).
         const auto shownNames = [this] {
             QList<QQuickItem *> names;
@@ -408,6 +411,72 @@ Window {
         shot(QStringLiteral("sheet-local-picker-chosen"));
         clickAt(find(QStringLiteral("selectedSubtract")));
         QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（1）"));
+    }
+
+    // A row's "≡" in the local-song picker opens the picker's own menu: "选择" chooses the song and
+    // "取消选择" lets it go. The library's file actions are not offered (neither "删除文件" in the
+    // row menu nor "删除歌曲文件" in the list's "更多"), and the files stay.
+    void pickerRowMenu()
+    {
+        const QString folder = QDir::homePath() + QStringLiteral("/picker files");
+        QVERIFY(QDir().mkpath(folder));
+        QList<LocalSongEntityDB> rows;
+        QStringList files;
+        for (const SongEntity_c &listed : someSongs().mid(0, 3)) {
+            SongEntity_c s = listed;
+            s.audio.first().src = folder + QStringLiteral("/%1.flac").arg(s.sid);
+            s.audio.first().info.type = MySrcType_e::Local;
+            QFile f(s.audio.first().src);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("fLaC") == 4);
+            files << s.audio.first().src;
+            LocalSongEntityDB row;
+            row.id = s.sid;
+            row.updateData(s);
+            rows << row;
+        }
+        dbWait(run.db->localSong->clearAndSets(rows));
+        dbWait(run.playlist->localLibrary()->load_localSongs(SongHashCalcType_e::None, true, true, false));
+
+        SongSelectOptions_c options;
+        options.multiple = true;
+        myDetach(SongBottomSheet::showSelectLocalSong(options), QStringLiteral("picker"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
+        waitStill(QStringLiteral("localSongSelectSheet"));
+        const auto rowMenu = [this]() -> QQuickItem * {
+            QList<QQuickItem *> menus;
+            myview::collect(find(QStringLiteral("localSongSelectSheet")), QStringLiteral("localRowMenu"), menus);
+            for (QQuickItem *m : std::as_const(menus))
+                if (m->isVisible() && m->parentItem() && m->parentItem()->property("index").toInt() == 0)
+                    return m;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rowMenu(), 10000);
+
+        clickAt(rowMenu());
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        QTRY_VERIFY(findText(root(), QStringLiteral("选择")));
+        QVERIFY(!findText(root(), QStringLiteral("删除文件")));
+        QVERIFY(!findText(root(), QStringLiteral("歌曲文件所在位置")));
+        shot(QStringLiteral("sheet-local-picker-row-menu"));
+        clickAt(findText(root(), QStringLiteral("选择")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（1）"));
+        QTRY_VERIFY(!find(QStringLiteral("myListMenu")));
+
+        clickAt(rowMenu());
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        QTRY_VERIFY(findText(root(), QStringLiteral("取消选择")));
+        clickAt(findText(root(), QStringLiteral("取消选择")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（0）"));
+        QTRY_VERIFY(!find(QStringLiteral("myListMenu")));
+
+        // The list's "更多": no deletion of files.
+        clickAt(find(QStringLiteral("btnMenu"), find(QStringLiteral("localSongSelectSheet"))));
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        QTRY_VERIFY(findText(root(), QStringLiteral("重新扫描")));
+        QVERIFY(!findText(root(), QStringLiteral("删除歌曲文件")));
+        for (const QString &file : std::as_const(files))
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(run.playlist->localLibrary()->songCount(), 3);
     }
 
     void historyAndPassword()

@@ -16,8 +16,9 @@ import Tesselo.Components
 // Properties: enableCheck (default true), header and empty (Components that replace the tip line
 // and the empty view), songs (a PlaylistLocalSongsStore of the caller's, such as the search
 // page's filtered one, shown in place of the view's own; set when the view is made), picker (a
-// picker's hooks, such as the local-song picker's SongSelectCtrl: its tap, selected mark and
-// focus control replace the list's own and the edit button is hidden; set when the view is made).
+// picker's hooks, such as the local-song picker's SongSelectCtrl: its tap, selected mark, focus
+// control and row menu replace the list's own and the edit button is hidden; set when the view is
+// made). A picker's rows never offer the file's deletion.
 Item {
     id: local
     objectName: "playlistLocalSongs"
@@ -87,7 +88,13 @@ Item {
         }
     }
 
-    // The row's menu: the file's deletion and its place.
+    // The row's menu: in a picker the picker's own; otherwise the file's deletion and its place.
+    function openRowMenu(item, index) {
+        if (local.picker)
+            listCtrl.openPickerMenu(index)
+        else
+            local.openItemMenu(item)
+    }
     function openItemMenu(item) {
         const sid = item.sid
         const path = item.path
@@ -314,7 +321,7 @@ Item {
                 shadow: false
                 size: 100
                 svgName: "menu"
-                tap: () => local.openItemMenu(parent.item)
+                tap: () => local.openRowMenu(parent.item, parent.index)
             }
         }
     }
