@@ -110,6 +110,23 @@ public:
         shiftChecksForInsert(at, int(items.size()));
     }
     void appendItems(const QList<T> &items) { insertItems(count(), items); }
+    // Items the owner's list took from elsewhere while this store shows it (songs stored into
+    // the same playlist by another view): inserted at `at` into the shown list and, in edit mode,
+    // into the backup and into what edit mode started from as well. A save or a cancel keeps
+    // them, and the owner's list, which holds them now, is still the one edit mode started from.
+    void insertFromOwner(int at, const QList<T> &items)
+    {
+        if (isEditing()) {
+            const auto inserted = [&items](const QList<T> &into, int pos) {
+                pos = std::clamp(pos, 0, int(into.size()));
+                return into.mid(0, pos) + items + into.mid(pos);
+            };
+            if (m_backup)
+                m_backup = inserted(*m_backup, at);
+            m_origin = inserted(m_origin, at);
+        }
+        insertItems(at, items);
+    }
     // Removes the rows at `indexes` (any order, duplicates ignored); checks follow their items.
     void removeAt(QList<int> indexes)
     {

@@ -355,6 +355,10 @@ signals:
     void shareTurnPassed();
     // Every hand-over under way has put its files in the queue (or found none to play).
     void sharesTaken();
+    // Songs were copied to the front of a playlist from outside its songs page and stored
+    // (SongBottomSheet::appendSongsTo): `playlist` as written, `added` the songs put in front. An
+    // open songs page of that playlist takes them, so that its next save keeps them.
+    void songsPrepended(const PlaylistEntity_c &playlist, const QList<SongEntity_c> &added);
 
 protected:
     PlaylistEntity_c m_slist;

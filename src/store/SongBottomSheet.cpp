@@ -194,6 +194,10 @@ QCoro::Task<bool> SongBottomSheet::appendSongsTo(QList<SongEntity_c> songs, Play
     } else {
         ui->error(QStringLiteral("不可以选择这个歌单"));
     }
+    // A songs page of the playlist may be open (also under other pages): it takes the songs too,
+    // or its next save would write its older list over them.
+    if (ok && added > 0)
+        emit q->songsPrepended(work, work.song.mid(0, added));
     if (ok)
         ui->success((dedup ? QStringLiteral("[去重]") : QString()) + QStringLiteral("成功添加") + QString::number(added)
                     + QStringLiteral("首"));

@@ -145,6 +145,24 @@ void SongsPage::build()
     });
     m_list = new PlaylistSongs(m_controller, m_playlist, std::move(o), this);
     m_list->init();
+    if (PlaylistStore *queueStore = queue())
+        connect(queueStore, &PlaylistStore::songsPrepended, this, &SongsPage::takePrepended);
+}
+
+void SongsPage::takePrepended(const PlaylistEntity_c &written, const QList<SongEntity_c> &added)
+{
+    if (!m_playlist || !m_controller || added.isEmpty() || written.pid != m_playlist->pid
+        || (written.type == 101) != (m_playlist->type == 101) || !m_playlist->songAvailable)
+        return;
+    m_playlist->song = added + m_playlist->song;
+    m_playlist->song_num = m_playlist->song.size();
+    if (m_controller->isEditing())
+        m_controller->insertFromOwner(0, added);
+    else
+        m_controller->update_list(m_playlist->song);
+    if (m_list)
+        m_list->notifyPlaylistChanged();
+    emit playlistChanged();
 }
 
 // ---- start and load --------------------------------------------------------------------------

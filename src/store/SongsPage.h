@@ -35,6 +35,11 @@
 // marked not loaded, another failure leaves the list. A load ending after the page closed touches
 // only the playlist record (and the list store, if alive).
 //
+// Songs copied into the same playlist from elsewhere (PlaylistStore::songsPrepended, also while
+// the page lies under other pages): once the page holds the playlist's songs, they go in front of
+// its songs and of its list (in edit mode of the working copy, its backup and what edit mode
+// started from), so a later save or removal keeps them. Before that the load reads them.
+//
 // Scroll memory (PlaylistStore's map pid → number, row 1100014): a reported first row above 6 is
 // remembered, 6 or less forgets the playlist; the remembered row is gone to when above 7, 700 ms
 // after the songs show (Postion: the number itself; Songsid: the last row of that sid).
@@ -124,6 +129,7 @@ signals:
 
 private:
     void build();
+    void takePrepended(const PlaylistEntity_c &written, const QList<SongEntity_c> &added);
 
     QVariant m_arguments;
     PlaylistRef m_playlist;

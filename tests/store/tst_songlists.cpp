@@ -944,6 +944,67 @@ private slots:
         QVERIFY(sheets.toasts.isEmpty());
     }
 
+    // A copy into a playlist whose songs page is open: the page copying its own checked song to
+    // itself (in edit mode), or another playlist's page above it, while it is in edit mode or not.
+    // The page shows the copy at once, and removing another song there (saved at once) keeps the
+    // copy stored.
+    void copyIntoOpenPage_data()
+    {
+        QTest::addColumn<bool>("fromAbove");   // copied from another playlist's page over this one
+        QTest::addColumn<bool>("editing");     // this page in edit mode meanwhile
+        QTest::addRow("from the page itself") << false << true;
+        QTest::addRow("from a page above, this one editing") << true << true;
+        QTest::addRow("from a page above") << true << false;
+    }
+    void copyIntoOpenPage()
+    {
+        QFETCH(bool, fromAbove);
+        QFETCH(bool, editing);
+        FakeSongSheets sheets;
+        FakeListUi ui;
+        const PlaylistEntity_c local = run.makeLocal(QStringLiteral("L"), localList(5).song);
+        const auto open = [](SongsPage &page, const PlaylistEntity_c &playlist, int songs) {
+            page.setArguments(QVariant::fromValue(std::make_shared<PlaylistEntity_c>(playlist)));
+            page.controller()->onInit();
+            return until([&] { return page.controller()->count() == songs; });
+        };
+        SongsPage page;
+        QVERIFY(open(page, local, 5));
+        if (editing)
+            page.controller()->editOpen();
+        SongsPage above;
+        SongsPage *from = &page;
+        QString copied = QStringLiteral("s1");
+        if (fromAbove) {
+            QVERIFY(open(above, run.makeLocal(QStringLiteral("O"), QList<SongEntity_c>{testSong(7)}), 1));
+            from = &above;
+            copied = QStringLiteral("s7");
+        }
+        from->controller()->editOpen();
+        from->controller()->setCheckIndexList({fromAbove ? 0 : 1});
+        PlaylistEntity_c picked = local;   // the pick sheet's copy
+        picked.songAvailable = false;
+        picked.song.clear();
+        sheets.pick = picked;
+        sheets.onPick = [](MyObj_c<bool> &d) { d.value = false; };
+        dbWait(from->songList()->addCheckedToOther());
+        QCOMPARE(sheets.toasts.value(sheets.toasts.size() - 1), QStringLiteral("success: 成功添加1首"));
+        const QStringList withCopy{copied, "s0", "s1", "s2", "s3", "s4"};
+        QCOMPARE(pl::names(run.storedSongs(local.pid).value()), withCopy);
+        QCOMPARE(pl::names(page.controller()->list()), withCopy);
+        QCOMPARE(page.songNum(), 6);
+
+        // Another song removed there: saved at once, with the copy.
+        if (!page.controller()->isEditing())
+            page.controller()->editOpen();
+        page.controller()->setCheckIndexList({4});   // s3
+        QVERIFY(!dbWait(page.songList()->onRemoveTapDo()));
+        QVERIFY(until([&] { return !page.controller()->isEditing(); }));
+        const QStringList removed{copied, "s0", "s1", "s2", "s4"};
+        QCOMPARE(pl::names(run.storedSongs(local.pid).value()), removed);
+        QCOMPARE(pl::names(page.controller()->list()), removed);
+    }
+
     void autoSave_data()
     {
         QTest::addColumn<bool>("editing");
