@@ -125,6 +125,19 @@ class TestSongListViews : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("songsPage")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songName")), 10000);
     }
+    // The local library holds exactly these songs (its rows written, then loaded).
+    void setLibrary(const QList<SongEntity_c> &songs)
+    {
+        QList<LocalSongEntityDB> rows;
+        for (const SongEntity_c &s : songs) {
+            LocalSongEntityDB row;
+            row.id = s.sid;
+            row.updateData(s);
+            rows << row;
+        }
+        dbWait(run.db->localSong->clearAndSets(rows));
+        dbWait(run.playlist->localLibrary()->load_localSongs(SongHashCalcType_e::None, true, true, false));
+    }
     // Waits until the item named `name` (a sheet coming in) stands still inside the window.
     void waitStill(const QString &name)
     {
@@ -354,15 +367,7 @@ Window {
     void addMusicAndPicker()
     {
         // The library the picker shows.
-        QList<LocalSongEntityDB> rows;
-        for (const SongEntity_c &s : someSongs()) {
-            LocalSongEntityDB row;
-            row.id = s.sid;
-            row.updateData(s);
-            rows << row;
-        }
-        dbWait(run.db->localSong->clearAndSets(rows));
-        dbWait(run.playlist->localLibrary()->load_localSongs(SongHashCalcType_e::None, true, true, false));
+        setLibrary(someSongs());
 
         openSongs(m_local);
         clickAt(find(QStringLiteral("songsAddMusic")));
@@ -420,7 +425,7 @@ Window {
     {
         const QString folder = QDir::homePath() + QStringLiteral("/picker files");
         QVERIFY(QDir().mkpath(folder));
-        QList<LocalSongEntityDB> rows;
+        QList<SongEntity_c> songs;
         QStringList files;
         for (const SongEntity_c &listed : someSongs().mid(0, 3)) {
             SongEntity_c s = listed;
@@ -429,13 +434,9 @@ Window {
             QFile f(s.audio.first().src);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("fLaC") == 4);
             files << s.audio.first().src;
-            LocalSongEntityDB row;
-            row.id = s.sid;
-            row.updateData(s);
-            rows << row;
+            songs << s;
         }
-        dbWait(run.db->localSong->clearAndSets(rows));
-        dbWait(run.playlist->localLibrary()->load_localSongs(SongHashCalcType_e::None, true, true, false));
+        setLibrary(songs);
 
         SongSelectOptions_c options;
         options.multiple = true;
