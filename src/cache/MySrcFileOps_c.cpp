@@ -13,10 +13,14 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -218,20 +222,51 @@ std::optional<QString> MySrcFileOps_c::toUtf8String(const QByteArray &bytes)
     return decodeText(bytes, {});
 }
 
-std::optional<QString> MySrcFileOps_c::readFileToString(const QString &path)
+std::optional<QString> MySrcFileOps_c::readFileToString(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.exists())
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (path.isEmpty() || ::stat(native.constData(), &status) != 0)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        mylog().severe(MyLogItem(QStringLiteral("文件读取失败"), QStringList{file.errorString(), path}));
+    const auto refuse = [&](const QString &what, const QString &why) {
+        mylog().warning(MyLogItem(what, QStringList{why, path}));
         return std::nullopt;
+    };
+    if (!S_ISREG(status.st_mode))
+        return refuse(QStringLiteral("文件读取失败"), QStringLiteral("not a regular file"));
+    if (status.st_size > maxBytes)
+        return refuse(QStringLiteral("文件过大"), QString::number(qint64(status.st_size)));
+    // Not blocking, and checked again on the open file: a pipe put in the file's place since
+    // must not hold this reader.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(QStringLiteral("文件读取失败"), QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return refuse(QStringLiteral("文件读取失败"), QStringLiteral("not a regular file"));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        mylog().severe(MyLogItem(QStringLiteral("文件读取失败"), QStringList{file.errorString(), path}));
-        return std::nullopt;
+    // One byte past the limit tells a file that grew since.
+    QByteArray bytes(qsizetype(std::min<qint64>(status.st_size, maxBytes) + 1), Qt::Uninitialized);
+    qsizetype done = 0;
+    int failure = 0;
+    while (done < bytes.size() && done <= maxBytes) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failure = errno;
+        if (n <= 0)
+            break;
+        done += n;
+        if (done == bytes.size() && done <= maxBytes)
+            bytes.resize(std::min<qint64>(2 * bytes.size(), maxBytes + 1));
     }
+    ::close(fd);
+    if (failure != 0)
+        return refuse(QStringLiteral("文件读取失败"), QString::fromLocal8Bit(std::strerror(failure)));
+    if (done > maxBytes)
+        return refuse(QStringLiteral("文件过大"), QString::number(done) + QStringLiteral("+"));
+    bytes.truncate(done);
     return decodeText(bytes, {path});
 }
 

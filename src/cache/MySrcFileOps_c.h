@@ -57,9 +57,11 @@ public:
     // decode faild" …); nothing when no step succeeds. Empty bytes give the empty text. A UTF-8
     // byte-order mark is dropped.
     static std::optional<QString> toUtf8String(const QByteArray &bytes);
-    // Reads a file and decodes it as toUtf8String; the log entries carry the path. Nothing when
-    // the file does not exist or cannot be read ("文件读取失败").
-    static std::optional<QString> readFileToString(const QString &path);
+    // Reads a regular file of at most maxBytes and decodes it as toUtf8String; the log entries
+    // carry the path. Nothing when the file does not exist; when the path names anything but a
+    // regular file (a pipe, a device, a folder: never opened, so no reader waits for a writer);
+    // when the file is larger ("文件过大", one entry); or when it cannot be read ("文件读取失败").
+    static std::optional<QString> readFileToString(const QString &path, qint64 maxBytes);
 
     // base + "/" + "/lorimel//image/" + "/" + name.
     static QString cGetTempFilePath(const QString &name, const QString &base);

@@ -216,7 +216,7 @@ void LyricStore::makeCurrent(std::optional<LyricEntity_c> record, std::optional<
 QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::readLrcFile(QString path)
 {
     QFuture<std::optional<LyricSrcEntity_c>> reading = QtConcurrent::run([path]() -> std::optional<LyricSrcEntity_c> {
-        const std::optional<QString> text = MySrcFileOps_c::readFileToString(path);
+        const std::optional<QString> text = MySrcFileOps_c::readFileToString(path, lrcFileLimit);
         if (!text)
             return std::nullopt;
         return text->isEmpty() ? LyricSrcEntity_c() : MyLyric_c::parseLrcStr(*text);

@@ -112,6 +112,8 @@ public:
     static constexpr qint64 kIdMyLyricsOwner = 1110006;
     static constexpr qint64 kIdEnableAutoGetLyric = 1110010;
     static constexpr double offSetTimeLimit = 700;
+    // The largest lyric file read, on this machine or on a WebDAV share.
+    static constexpr qint64 lrcFileLimit = 1 << 20;
     // The height of one line of the scrolling view, in design units.
     static constexpr double lrcListItemHeight = 150;
 
@@ -261,7 +263,8 @@ private:
     // The line of the walk from the first line, for a position + offsets (see findItemByTime).
     int lineAt(double position) const;
     // Reads and decodes a file on a worker, then reads it as LRC: an empty file gives an empty
-    // text; a missing, unreadable or undecodable one none.
+    // text; a missing, unreadable or undecodable one none, and so does anything but a regular
+    // file (never opened) and a file over lrcFileLimit.
     static QCoro::Task<std::optional<LyricSrcEntity_c>> readLrcFile(QString path);
     double overlayOffset() const;
     void writeSetting(qint64 id, QString value);

@@ -2,6 +2,7 @@
 
 #include "MyInputPattern_c.h"
 #include "MyLoadPlain_c.h"
+#include "LyricStore.h"
 #include "MyLogger.h"
 #include "MyStore.h"
 #include "MyWebdavClient_c.h"
@@ -119,7 +120,7 @@ public:
     // client: nothing when the file is missing (not logged), larger than sideCarLimit, or the
     // read fails (logged).
     static QCoro::Task<std::optional<QByteArray>> readSideCar(WebdavSrc_c inner);
-    static constexpr qint64 sideCarLimit = 1 << 20;
+    static constexpr qint64 sideCarLimit = LyricStore::lrcFileLimit;
 
     // What reading a folder's song-info file found.
     struct SongsInfo {

@@ -9,11 +9,14 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -242,6 +245,61 @@ private slots:
         if (slrc)
             QCOMPARE(slrc->type, type);
         QCOMPARE(run.store->lyricSrc() ? run.store->lyricSrc()->toString() : u"none"_s, expand(bound));
+    }
+
+    // A side-car is read only when it is a regular file of at most 1 MiB, as on a share: a pipe of
+    // that name is never opened (its reader would wait for a writer, and the quit for the reader),
+    // a larger file is not read; either gives no lyric and one log entry naming it.
+    void sideCarsBeyondReading_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("lines");   // the first line of the lyric, "none"
+        QTest::addColumn<int>("logged");      // entries naming the side-car
+        QTest::addRow("pipe") << u"pipe"_s << u"none"_s << 1;
+        QTest::addRow("1 MiB + 1 byte") << u"over"_s << u"none"_s << 1;
+        QTest::addRow("1 MiB") << u"at"_s << u"1:within"_s << 0;
+    }
+    void sideCarsBeyondReading()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, lines);
+        QFETCH(int, logged);
+        const QString audio = fx() + u"/beyond-"_s + kind + u".mp3"_s;
+        const QString lrc = fx() + u"/beyond-"_s + kind + u".lrc"_s;
+        QVERIFY(QFile::exists(audio) || makeAudio(audio, u"libmp3lame"_s));
+        QFile::remove(lrc);
+        if (kind == u"pipe"_s) {
+            QCOMPARE(::mkfifo(QFile::encodeName(lrc).constData(), 0600), 0);
+        } else {
+            const QByteArray head = "[00:01.00]within\n[00:02.00]";
+            const qsizetype size = (1 << 20) + (kind == u"over"_s ? 1 : 0);
+            QVERIFY(ly::writeFile(lrc, head + QByteArray(size - head.size(), 'z')));
+            QCOMPARE(QFileInfo(lrc).size(), size);
+        }
+        LogCapture log;
+        const SongEntity_c s = song(u"无名"_s, ly::source(audio, MySrcType_e::Local));
+        bool done = false;
+        auto lookup = [&]() -> QCoro::Task<> {
+            co_await run.store->lookupSongLyric(s, s.audio.first(), s.audio.first(), [] { return true; });
+            done = true;
+        };
+        myDetach(lookup(), u"lookup"_s);
+        if (!QTest::qWaitFor([&] { return done; }, 20000)) {
+            // Let the reader waiting in the pipe's open go, so that the test can end.
+            const int writer = ::open(QFile::encodeName(lrc).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+            QFAIL("the lookup did not end: the side-car's reading waits");
+        }
+        // Nothing left on the workers for the quit to wait for.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        const auto &slrc = run.store->slrc();
+        QCOMPARE(slrc && !slrc->src.lrc.isEmpty() ? ly::dump(slrc->src).section(u'|', 0, 0) : u"none"_s, lines);
+        int naming = 0;
+        for (const QString &line : log.lines())
+            naming += line.contains(lrc) ? 1 : 0;
+        QCOMPARE(naming, logged);
     }
 
     // A binding made current: a Local one shows its file (and keeps itself), an id its service
