@@ -16,6 +16,16 @@ bool LyricLinesModel::isTranslate(const QList<LyricSrcItemEntity_c> &lines, qsiz
     return lines[i].time == -1 || lines[i].time == lines[i - 1].time;
 }
 
+QString LyricLinesModel::shownText(const QString &line)
+{
+    if (line.size() <= maxShownChars)
+        return line;
+    qsizetype cut = maxShownChars;
+    if (line.at(cut - 1).isHighSurrogate())
+        --cut;
+    return line.first(cut) + u'…';
+}
+
 QVariant LyricLinesModel::data(const QModelIndex &index, int role) const
 {
     const int i = index.row();
@@ -27,13 +37,15 @@ QVariant LyricLinesModel::data(const QModelIndex &index, int role) const
     case TimeRole: return m_lines[i].time;
     case IsTranslateRole: return isTranslate(m_lines, i);
     case HasTranslateRole: return hasTranslate(m_lines, i);
+    case ShownRole: return shownText(m_lines[i].content);
     default: return {};
     }
 }
 
 QHash<int, QByteArray> LyricLinesModel::roleNames() const
 {
-    return {{ContentRole, "content"}, {TimeRole, "time"}, {IsTranslateRole, "isTranslate"}, {HasTranslateRole, "hasTranslate"}};
+    return {{ContentRole, "content"}, {TimeRole, "time"}, {IsTranslateRole, "isTranslate"}, {HasTranslateRole, "hasTranslate"},
+            {ShownRole, "shown"}};
 }
 
 void LyricLinesModel::setLines(const QList<LyricSrcItemEntity_c> &lines)

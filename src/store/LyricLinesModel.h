@@ -5,7 +5,8 @@
 #include <QAbstractListModel>
 
 // The lines of one lyric text as the scrolling lyric view shows them. Roles:
-//   content       the line's text
+//   content       the line's text, as stored
+//   shown         the text a row lays out: shownText of the line
 //   time          seconds; -1 for a line without a time of its own
 //   isTranslate   the line is the translation of the line before it: it has no translation
 //                 itself, it is not the first, and its time is -1 or the line before's
@@ -16,7 +17,15 @@ class LyricLinesModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { ContentRole = Qt::UserRole + 1, TimeRole, IsTranslateRole, HasTranslateRole };
+    enum Role { ContentRole = Qt::UserRole + 1, TimeRole, IsTranslateRole, HasTranslateRole, ShownRole };
+
+    // The most characters of one line that a view lays out. Laying out a wrapped text costs
+    // about its length squared where it has no place to break (a line of one repeated letter):
+    // a line of megabytes, as a stranger's lyric may hold, would hold the event loop for minutes.
+    static constexpr qsizetype maxShownChars = 500;
+    // The line itself, or the first maxShownChars characters of a longer one (never half of a
+    // surrogate pair) and "…".
+    static QString shownText(const QString &line);
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -178,7 +178,7 @@ QString LyricStore::currentLine() const
 {
     if (!m_slrc || m_slrcIndex < 0 || m_slrcIndex >= m_slrc->src.lrc.size())
         return QString();
-    return m_slrc->src.lrc[m_slrcIndex].content;
+    return LyricLinesModel::shownText(m_slrc->src.lrc[m_slrcIndex].content);
 }
 
 double LyricStore::songOffset() const

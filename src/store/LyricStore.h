@@ -144,7 +144,8 @@ public:
     int slrcIndex() const { return m_slrcIndex; }
     int slrcShowIndex() const { return m_slrcShowIndex; }
     int slrcShowBarrageIndex() const { return m_slrcShowBarrageIndex; }
-    // The text of slrcIndex's line; "" before the first line or without a lyric.
+    // The text of slrcIndex's line as a view lays it out (LyricLinesModel::shownText); "" before
+    // the first line or without a lyric.
     QString currentLine() const;
     bool slrcHasTranslate() const { return m_slrcHasTranslate; }
     double offSetTime() const { return m_offSetTime; }

@@ -455,6 +455,35 @@ private slots:
         }
     }
 
+    // A line as the views lay it out: itself up to maxShownChars characters, else its first
+    // maxShownChars (never half a surrogate pair) and "…"; the lyric and the model's content keep
+    // the line whole.
+    void shownLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shown");
+        const qsizetype most = LyricLinesModel::maxShownChars;
+        QTest::addRow("short") << u"故事的小黄花"_s << u"故事的小黄花"_s;
+        QTest::addRow("at the bound") << QString(most, u'z') << QString(most, u'z');
+        QTest::addRow("one past") << QString(most, u'z') + u'y' << QString(most, u'z') + u'…';
+        QTest::addRow("2,000,000") << QString(2'000'000, u'z') << QString(most, u'z') + u'…';
+        QTest::addRow("a pair across the cut") << QString(most - 1, u'z') + u"😀"_s << QString(most - 1, u'z') + u'…';
+    }
+    void shownLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, shown);
+        LyricSrcEntity_c text;
+        text.lrc << LyricSrcItemEntity_c{1.0, line} << LyricSrcItemEntity_c{5.0, u"next"_s};
+        run.store->set_slrc_bySrc(text);
+        run.store->set_slrcIndex_byTime(2);
+        QCOMPARE(run.store->currentLine(), shown);
+        const LyricLinesModel *model = run.store->linesModel();
+        QCOMPARE(model->data(model->index(0), LyricLinesModel::ShownRole).toString(), shown);
+        QCOMPARE(model->data(model->index(0), LyricLinesModel::ContentRole).toString(), line);
+        QCOMPARE(run.store->slrc()->src.lrc[0].content, line);
+    }
+
     void translations_data()
     {
         QTest::addColumn<QString>("text");

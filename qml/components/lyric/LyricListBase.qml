@@ -13,6 +13,9 @@ import Tesselo.Components
 // pauses the controller's auto-scroll; a tap on a line resumes it and seeks the player to the
 // line (LyricLinesModel.seekMsOf, less the offset, plus 50 ms).
 //
+// A row lays out its line's `shown` text (LyricLinesModel::shownText: a line of thousands of
+// characters is cut there), so that no line, however long, holds the event loop.
+//
 // Sizes: text units and design units of MyScreen; the rows are built ahead for 5 × 150 units
 // beyond the view so that stepped scrolls find them ready. With `animated`, a line's change of
 // look eases out over 150 ms by a scale of its text (the new size is laid out once) and a fade
@@ -134,7 +137,7 @@ Item {
         delegate: Item {
             id: row
             required property int index
-            required property string content
+            required property string shown
             required property bool isTranslate
             required property bool hasTranslate
             readonly property bool lit: index === base.highlightIndex || (hasTranslate && base.highlightIndex === index + 1)
@@ -160,7 +163,7 @@ Item {
                 x: base.side
                 y: row.topPad
                 width: Math.max(0, row.width - 2 * base.side)
-                text: row.content
+                text: row.shown
                 wrapMode: Text.Wrap
                 horizontalAlignment: base.textAlign
                 font.pixelSize: row.lit ? base.currentSize : base.otherSize
