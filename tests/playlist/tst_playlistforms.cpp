@@ -14,6 +14,8 @@
 #include "SongFormCtrl.h"
 #include "TestWait.h"
 
+#include <QCoroTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
@@ -1052,6 +1054,34 @@ private slots:
         QCOMPARE(target.store.count(), added);
         QCOMPARE(toasts().last(), toast);
         QCOMPARE(target.saves, 1);
+    }
+
+    void starSheetClosedStopsReading()
+    {
+        // A folder that claims 100 million videos and has them: only closing the sheet ends it.
+        MyBiliPlugin_c::pageWaitShort = 20ms;
+        const auto restore = qScopeGuard([] { MyBiliPlugin_c::pageWaitShort = 0ms; });
+        m_bili->favMediaCount = 100'000'000;
+        const auto pagesAsked = [this] { return m_bili->api().requestsTo(QStringLiteral("/x/v3/fav/resource/list")).size(); };
+        FakeImportUi ui;
+        bool sawPages = false;
+        ui.onVideoSheet = [&](BiliVideoSheetCtrl *) -> QCoro::Task<> {
+            // Open while a few pages arrive, then closed.
+            for (int i = 0; i < 500 && pagesAsked() < 3; ++i)
+                co_await QCoro::sleepFor(20ms);
+            sawPages = pagesAsked() >= 3;
+        };
+        Target target;
+        BiliStarImportCtrl star(&target.store);
+        star.setUserMode(false);
+        star.input()->setText(QStringLiteral("ml900"));
+        waitOrThrow(star.lookupTask());
+        QVERIFY(sawPages);
+        const qsizetype atClose = pagesAsked();
+        QTest::qWait(1000);   // fifty page waits
+        QVERIFY2(pagesAsked() <= atClose + 1, qPrintable(QStringLiteral("%1 pages asked after the sheet closed").arg(pagesAsked() - atClose)));
+        QVERIFY(!toasts().contains(QStringLiteral("拉取失败")));
+        QCOMPARE(target.store.count(), 0);
     }
 
     void upCollections_data()

@@ -28,6 +28,21 @@ QString md5(const QString &text)
 
 int countTo(const FakeService &host, const QString &route) { return int(host.requestsTo(route).size()); }
 
+// The result of a task that ends within `limit`; nothing when it is still running then (a reader
+// that does not stop).
+template <typename T>
+std::optional<T> waitUpTo(QCoro::Task<T> task, std::chrono::milliseconds limit)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    auto body = [](QCoro::Task<T> running, std::shared_ptr<std::optional<T>> out) -> QCoro::Task<> {
+        out->emplace(co_await std::move(running));
+    };
+    QCoro::Task<> runner = body(std::move(task), result);
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, int(limit.count())))
+        return std::nullopt;
+    return *result;
+}
+
 } // namespace
 
 class TestBiliPlugin : public QObject {
@@ -522,6 +537,44 @@ private slots:
         const auto few = dbWait(bili().getBiliUserStarListInfo(u"42"_s));
         QVERIFY(few);
         QCOMPARE(few->size(), 1);
+    }
+
+    // A folder whose media_count is not what its pages hold: the reading ends at a page that adds
+    // nothing, after a second failed page in a row, or at the page limit.
+    void favouritesEnd_data()
+    {
+        QTest::addColumn<int>("claimed");
+        QTest::addColumn<int>("served");
+        QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("videos");
+        QTest::addColumn<int>("failedToasts");
+        constexpr int huge = 100'000'000;
+        const int limit = int(MyBiliPlugin_c::starPageLimit);
+        QTest::addRow("claims 100 million, holds 41") << huge << 41 << QList<int>() << 4 << 41 << 0;
+        QTest::addRow("claims 45, holds 40") << 45 << 40 << QList<int>() << 3 << 40 << 0;
+        QTest::addRow("claims and holds 100 million") << huge << -1 << QList<int>() << limit << limit * 20 << 0;
+        QTest::addRow("every page failing") << huge << -1 << QList<int>{1, 2, 3, 4} << 2 << 0 << 2;
+        QTest::addRow("failing from page 3") << huge << -1 << QList<int>{3, 4, 5} << 4 << 40 << 2;
+        QTest::addRow("one failed page between good ones") << 100 << -1 << QList<int>{2, 4} << 5 << 60 << 2;
+    }
+    void favouritesEnd()
+    {
+        QFETCH(int, claimed);
+        QFETCH(int, served);
+        QFETCH(QList<int>, failing);
+        QFETCH(int, requests);
+        QFETCH(int, videos);
+        QFETCH(int, failedToasts);
+        m_fake->favMediaCount = claimed;
+        m_fake->favServed = served;
+        m_fake->favFailingPages = QSet<int>(failing.cbegin(), failing.cend());
+        const auto read = waitUpTo(bili().getBiliStarlistVideo(BiliStarFolderEntity_c{900, claimed, u"big"_s, {}}), 120s);
+        QVERIFY2(read, "the reading did not end");
+        QVERIFY(*read);
+        QCOMPARE((*read)->size(), videos);
+        QCOMPARE(countTo(m_fake->api(), u"/x/v3/fav/resource/list"_s), requests);
+        QCOMPARE(m_toasts.count(u"拉取失败"_s), failedToasts);
     }
 
     void negativeIdsSendNothing()

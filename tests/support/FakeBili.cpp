@@ -326,7 +326,8 @@ FakeBili::FakeBili(QObject *parent)
         if (favFailingPages.contains(page))
             return FakeReply::text("busy", "text/plain", 500);
         json medias = json::array();
-        for (int i = (page - 1) * 20; i < std::min(favMediaCount, page * 20); ++i) {
+        const int served = favServed < 0 ? favMediaCount : std::min(favServed, favMediaCount);
+        for (int i = (page - 1) * 20; i < std::min(served, page * 20); ++i) {
             json m;
             m["bvid"] = s(QStringLiteral("BV1favo%1").arg(i, 5, 10, QLatin1Char('0')));
             m["title"] = s(QStringLiteral("收藏 %1").arg(i + 1));

@@ -99,6 +99,7 @@ public:
     int seasonServed = 5;             // the videos its pages really hold (fewer: an endless total)
     int uploads = 45;
     int favMediaCount = 41;
+    int favServed = -1;               // the entries its pages really hold (fewer: a count never met); -1: all
     QSet<int> favFailingPages;        // pages of the favourite folder that answer 500
     QSet<int> favInvalid;             // entries of the favourite folder (from 0) in state 9 (gone)
 

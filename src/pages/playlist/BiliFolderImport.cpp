@@ -113,6 +113,14 @@ BiliVideoSheetCtrl::BiliVideoSheetCtrl(MySongListStore *target, bool isStar, Loa
     m_list = new BiliImportListCtrl(m_entries.get(), true, this);
 }
 
+BiliVideoSheetCtrl::~BiliVideoSheetCtrl() { m_cancel->cancel(); }
+
+void BiliVideoSheetCtrl::closed()
+{
+    m_closed = true;
+    m_cancel->cancel();
+}
+
 QCoro::Task<> BiliVideoSheetCtrl::load()
 {
     QPointer<BiliVideoSheetCtrl> self(this);
@@ -167,22 +175,24 @@ BiliVideoSheetCtrl::Loader BiliVideoSheetCtrl::starLoader(BiliStarFolderEntity_c
 {
     return [folder](BiliVideoSheetCtrl *sheet) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
         QPointer<BiliVideoSheetCtrl> self(sheet);
+        const std::shared_ptr<MyCancelToken_c> cancel = sheet->cancelToken();
         auto reading = MyBiliPlugin_c::_instance().getBiliStarListInfo(QString::number(folder.id));
         const std::optional<BiliStarFolderEntity_c> info = co_await std::move(reading);
-        if (!info || !self)
+        if (!info || !self || cancel->isCancelled())
             co_return std::nullopt;
         self->setFolder(*info);
-        auto getBiliStarlistVideoTask = MyBiliPlugin_c::_instance().getBiliStarlistVideo(*info);
+        auto getBiliStarlistVideoTask = MyBiliPlugin_c::_instance().getBiliStarlistVideo(*info, cancel);
         co_return co_await std::move(getBiliStarlistVideoTask);
     };
 }
 
 BiliVideoSheetCtrl::Loader BiliVideoSheetCtrl::uploadsLoader(qint64 mid)
 {
-    return [mid](BiliVideoSheetCtrl *) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
-        auto getBiliUpCreatedVideosTask = MyBiliPlugin_c::_instance().getBiliUpCreatedVideos(mid);
+    return [mid](BiliVideoSheetCtrl *sheet) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+        const std::shared_ptr<MyCancelToken_c> cancel = sheet->cancelToken();
+        auto getBiliUpCreatedVideosTask = MyBiliPlugin_c::_instance().getBiliUpCreatedVideos(mid, cancel);
         std::optional<QList<BiliVideoInfoEntity_c>> videos = co_await std::move(getBiliUpCreatedVideosTask);
-        if (!videos)
+        if (!videos && !cancel->isCancelled())
             MyPopup::showSWinToast(QStringLiteral("加载失败"));
         co_return videos;
     };
@@ -190,8 +200,9 @@ BiliVideoSheetCtrl::Loader BiliVideoSheetCtrl::uploadsLoader(qint64 mid)
 
 BiliVideoSheetCtrl::Loader BiliVideoSheetCtrl::collectionLoader(BiliUpFolderEntity_c folder)
 {
-    return [folder](BiliVideoSheetCtrl *) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+    return [folder](BiliVideoSheetCtrl *sheet) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
         const BiliUpFolderEntity_c f = folder;   // the frame's own copy: the loader may go first
+        const std::shared_ptr<MyCancelToken_c> cancel = sheet->cancelToken();
         MyBiliPlugin_c &bili = MyBiliPlugin_c::_instance();
         auto getBiliUpInfoTask = bili.getBiliUpInfo(f.mid);
         const std::optional<BiliUpInfoEntity_c> up = co_await std::move(getBiliUpInfoTask);
@@ -200,10 +211,10 @@ BiliVideoSheetCtrl::Loader BiliVideoSheetCtrl::collectionLoader(BiliUpFolderEnti
             co_return std::nullopt;
         }
         QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> reading = f.type == BiliUpFolderType_e::Series
-                                                                                ? bili.getBiliUpFolderSeriesVodeoContent(*up, f.id)
-                                                                                : bili.getBiliUpFolderSeasonVideoContent(*up, f.id);
+                                                                                ? bili.getBiliUpFolderSeriesVodeoContent(*up, f.id, cancel)
+                                                                                : bili.getBiliUpFolderSeasonVideoContent(*up, f.id, cancel);
         std::optional<QList<BiliVideoInfoEntity_c>> videos = co_await std::move(reading);
-        if (!videos)
+        if (!videos && !cancel->isCancelled())
             MyPopup::showSWinToast(QStringLiteral("加载失败"));
         co_return videos;
     };

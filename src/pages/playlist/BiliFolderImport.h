@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiliImport.h"
+#include "MyNetTypes.h"
 
 #include <QMetaType>
 
@@ -63,6 +64,7 @@ public:
     using Loader = std::function<QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>>(BiliVideoSheetCtrl *sheet)>;
 
     BiliVideoSheetCtrl(MySongListStore *target, bool isStar, Loader loader, QObject *parent = nullptr);
+    ~BiliVideoSheetCtrl() override;
 
     QString title() const { return m_isStar ? QStringLiteral("导入Bili收藏夹") : QStringLiteral("导入B站UP的视频"); }
     QObject *listObject() const { return m_list; }
@@ -82,7 +84,10 @@ public:
     Q_INVOKABLE QCoro::QmlTask start() { return load(); }
     QCoro::Task<> load();
     Q_INVOKABLE bool importTicked();
-    Q_INVOKABLE void closed() { m_closed = true; }
+    // The sheet has closed: its loader sends no further request (so does deleting the sheet).
+    Q_INVOKABLE void closed();
+    // Cancelled once the sheet closes; the loaders hand it to their readers.
+    std::shared_ptr<MyCancelToken_c> cancelToken() const { return m_cancel; }
 
     // The loaders of the flows.
     static Loader starLoader(BiliStarFolderEntity_c folder);
@@ -106,6 +111,7 @@ private:
     bool m_closed = false;
     bool m_started = false;
     bool m_loaded = false;
+    std::shared_ptr<MyCancelToken_c> m_cancel = std::make_shared<MyCancelToken_c>();
 };
 
 // Where the import sheets show: the program's opens the QML sheets; tests script them. Each call

@@ -86,6 +86,9 @@ public:
     // The pauses before each page of the paged readers (tests shorten them).
     static inline std::chrono::milliseconds pageWaitShort{300};
     static inline std::chrono::milliseconds pageWaitLong{500};
+    // The most pages of a favourite folder read (20 videos each): more than a folder of the site
+    // holds, few enough that a folder claiming millions ends in minutes.
+    static constexpr qint64 starPageLimit = 500;
 
     // The positions of the mixin key: the published WBI table, a permutation of 0…63.
     static const int wbiMixinOrder[64];
@@ -119,14 +122,19 @@ public:
     // The seasons and series; nothing when the first page cannot be read (an uploader without any
     // gives an empty list).
     QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> getBiliUpFolderlist(qint64 mid);
-    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliUpFolderSeasonVideoContent(BiliUpInfoEntity_c up,
-                                                                                                qint64 seasonId);
-    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliUpFolderSeriesVodeoContent(BiliUpInfoEntity_c up,
-                                                                                                qint64 seriesId);
-    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliUpCreatedVideos(qint64 mid);
+    // The paged readers take an optional cancel token: once it is cancelled they send no further
+    // page and give what they read (a page already asked for still arrives, without a message).
+    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliUpFolderSeasonVideoContent(
+        BiliUpInfoEntity_c up, qint64 seasonId, std::shared_ptr<MyCancelToken_c> cancel = {});
+    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliUpFolderSeriesVodeoContent(
+        BiliUpInfoEntity_c up, qint64 seriesId, std::shared_ptr<MyCancelToken_c> cancel = {});
+    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliUpCreatedVideos(qint64 mid,
+                                                                                    std::shared_ptr<MyCancelToken_c> cancel = {});
     QCoro::Task<std::optional<QList<BiliStarFolderEntity_c>>> getBiliUserStarListInfo(QString mid);
     QCoro::Task<std::optional<BiliStarFolderEntity_c>> getBiliStarListInfo(QString mediaId);
-    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliStarlistVideo(BiliStarFolderEntity_c folder);
+    // At most starPageLimit pages of 20, whatever media_count the folder claims.
+    QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliStarlistVideo(BiliStarFolderEntity_c folder,
+                                                                                   std::shared_ptr<MyCancelToken_c> cancel = {});
 
     // The search's parsing of one result item (exposed for tests): a scheme-relative cover
     // ("//host/…") takes the API host's scheme ("https:" built in), highlight tags removed from
@@ -149,7 +157,7 @@ private:
     QCoro::Task<std::optional<MyNetResp>> signedGet(QString url, WbiParams params, MyBiliHeaders_e headers);
     // The videos of a season or series: the shared loop (see the readers' file).
     QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> folderVideos(BiliUpInfoEntity_c up, qint64 folderId,
-                                                                           bool season);
+                                                                           bool season, std::shared_ptr<MyCancelToken_c> cancel);
     // Logs an answer (or one of its items) that could not be read.
     static void logBadAnswer(const QString &what, const QString &error);
 };

@@ -9,7 +9,10 @@
 // uploads and the favourite folders, pageWaitLong for a season's or a series' videos. The
 // collection, season and series loops stop at a page that adds nothing and after ⌈total ÷ page
 // size⌉ pages, so an answer whose total never comes true cannot keep them asking; the uploads
-// stop after 10 pages of 30.
+// stop after 10 pages of 30. A favourite folder is read in ⌈media_count ÷ 20⌉ pages, at most
+// starPageLimit, up to a page that adds nothing; a failed page is passed over with "拉取失败", a
+// second one in a row (failed or unreadable) ends the reading. A reader given a cancel token
+// sends no page once it is cancelled (the sheet that asked has closed).
 #include "MyBiliPlugin.h"
 
 #include "MyBiliAnswers.h"
@@ -133,7 +136,8 @@ QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> MyBiliPlugin_c::getBiliU
 }
 
 QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::folderVideos(BiliUpInfoEntity_c up,
-                                                                                       qint64 folderId, bool season)
+                                                                                       qint64 folderId, bool season,
+                                                                                       std::shared_ptr<MyCancelToken_c> cancel)
 {
     if (folderId < 0 || up.mid < 0)
         co_return std::nullopt;
@@ -144,6 +148,8 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::folderV
                                 : QStringLiteral("getBiliUpFolderSeriesVodeoContent");
     for (qint64 page = 1; !total || page <= pagesFor(*total, pageSize); ++page) {
         co_await QCoro::sleepFor(pageWaitLong);
+        if (cancel && cancel->isCancelled())
+            break;
         WbiParams params;
         QString url;
         if (season) {
@@ -180,18 +186,19 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::folderV
 }
 
 QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBiliUpFolderSeasonVideoContent(
-    BiliUpInfoEntity_c up, qint64 seasonId)
+    BiliUpInfoEntity_c up, qint64 seasonId, std::shared_ptr<MyCancelToken_c> cancel)
 {
-    co_return co_await folderVideos(std::move(up), seasonId, true);
+    co_return co_await folderVideos(std::move(up), seasonId, true, std::move(cancel));
 }
 
 QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBiliUpFolderSeriesVodeoContent(
-    BiliUpInfoEntity_c up, qint64 seriesId)
+    BiliUpInfoEntity_c up, qint64 seriesId, std::shared_ptr<MyCancelToken_c> cancel)
 {
-    co_return co_await folderVideos(std::move(up), seriesId, false);
+    co_return co_await folderVideos(std::move(up), seriesId, false, std::move(cancel));
 }
 
-QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBiliUpCreatedVideos(qint64 mid)
+QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBiliUpCreatedVideos(qint64 mid,
+                                                                                                 std::shared_ptr<MyCancelToken_c> cancel)
 {
     if (mid < 0)
         co_return std::nullopt;
@@ -199,6 +206,8 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBili
     std::optional<qint64> count;
     for (qint64 page = 1; page <= 10; ++page) {
         co_await QCoro::sleepFor(pageWaitShort);
+        if (cancel && cancel->isCancelled())
+            break;
         WbiParams params{{QStringLiteral("mid"), WbiValue(mid)},
                          {QStringLiteral("ps"), WbiValue(qint64(30))},
                          {QStringLiteral("pn"), WbiValue(page)},
@@ -241,14 +250,18 @@ QCoro::Task<std::optional<BiliStarFolderEntity_c>> MyBiliPlugin_c::getBiliStarLi
     co_return biliAnswer::starFolderInfo(*body);
 }
 
-QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBiliStarlistVideo(BiliStarFolderEntity_c folder)
+QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBiliStarlistVideo(BiliStarFolderEntity_c folder,
+                                                                                               std::shared_ptr<MyCancelToken_c> cancel)
 {
     if (folder.id < 0)
         co_return std::nullopt;
     QList<BiliVideoInfoEntity_c> videos;
-    const qint64 pages = folder.mediaCount > 0 ? (folder.mediaCount + 19) / 20 : 0;
+    const qint64 pages = std::min(pagesFor(folder.mediaCount, 20), starPageLimit);
+    bool lastFailed = false;
     for (qint64 page = 1; page <= pages; ++page) {
         co_await QCoro::sleepFor(pageWaitShort);
+        if (cancel && cancel->isCancelled())
+            break;
         MyQuery query{{QStringLiteral("media_id"), QString::number(folder.id)},
                       {QStringLiteral("pn"), QString::number(page)},
                       {QStringLiteral("ps"), QStringLiteral("20")},
@@ -259,12 +272,24 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBili
                       {QStringLiteral("jsonp"), QStringLiteral("jsonp")}};
         const MyNetResp resp = co_await get(MyBiliUrl_e::apiUrl(QStringLiteral("/x/v3/fav/resource/list")), MyBiliHeaders_e::WWW,
                                             std::move(query));
+        if (cancel && cancel->isCancelled())
+            break;   // whoever asked has gone: no message about this page
         const std::optional<ordered_json> body = goodBody(resp, QStringLiteral("getBiliStarlistVideo"));
         if (!body) {
             MyPopup::showSWinToast(QStringLiteral("拉取失败"));
+            if (std::exchange(lastFailed, true))
+                break;   // a second failure in a row: the folder is out of reach
             continue;
         }
-        biliAnswer::starFolderPage(*body, videos);
+        const qsizetype before = videos.size();
+        if (biliAnswer::starFolderPage(*body, videos) == biliAnswer::PageEnd::Unreadable) {
+            if (std::exchange(lastFailed, true))
+                break;
+            continue;
+        }
+        lastFailed = false;
+        if (videos.size() == before)
+            break;   // the folder holds fewer than it claims
     }
     co_return videos;
 }
