@@ -194,7 +194,7 @@ QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
         m_refreshesInARow = 0;
     if (env.code == 2000)
         co_return out;
-    bool expired = false;
+    bool quiet = false;   // the sign-in ended otherwise, and the user was told so (or acted)
     if (env.code == 4000 && rq.flushJwt && own) {
         const Refresh refresh = co_await refreshSignIn(sentToken);
         if (refresh == Refresh::Renewed) {
@@ -202,9 +202,9 @@ QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
             again.flushJwt = false;   // a 4000 answer to the repeat is final
             co_return co_await serviceFetch(std::move(again));
         }
-        expired = refresh == Refresh::Expired;
+        quiet = refresh == Refresh::Expired || refresh == Refresh::Overtaken;
     }
-    if (rq.istip && !expired)
+    if (rq.istip && !quiet)
         toast(getErrTip(env.code, env.tip, rq.errTipObj));
     if (env.code != 2777) {
         ordered_json where;
@@ -217,18 +217,22 @@ QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
 
 QCoro::Task<MyNet_c::Refresh> MyNet_c::refreshSignIn(QString sentToken)
 {
+    // The requests that share a refresh end alike; the toast of "expired" is shown once.
+    const auto shared = [this] { return m_refreshOutcome == Refresh::Expired ? Refresh::Failed : m_refreshOutcome; };
     if (sentToken.isEmpty())
         co_return Refresh::Failed;   // sent signed out: there is no sign-in to refresh
-    if (m_refreshing)
-        co_return co_await qCoro(this, &MyNet_c::signInRefreshed) ? Refresh::Renewed : Refresh::Failed;
+    if (m_refreshing) {
+        co_await qCoro(this, &MyNet_c::signInRefreshed);
+        co_return shared();
+    }
     if (m_refreshedFrom == sentToken)   // this token was refreshed already; its requests repeat or fail alike
-        co_return m_refreshOk ? Refresh::Renewed : Refresh::Failed;
+        co_return shared();
     if (m_refreshesInARow >= m_maxRefreshes) {
         // Every new token was refused at once: refreshing again would go on without end.
         mylog().info(MyLogItem(QStringLiteral("刷新登录失败"),
                                QStringList{QStringLiteral("%1 refreshes in a row: signed out").arg(m_refreshesInARow)}));
         m_refreshedFrom = sentToken;
-        m_refreshOk = false;
+        m_refreshOutcome = Refresh::Expired;
         signOut_todo();
         if (m_expired)
             m_expired();
@@ -240,6 +244,7 @@ QCoro::Task<MyNet_c::Refresh> MyNet_c::refreshSignIn(QString sentToken)
     ++m_refreshesInARow;
     m_refreshing = true;
     m_refreshedFrom = sentToken;
+    const quint64 signOuts = m_signOuts;
     bool ok = false;
     if (m_flushSignIn) {
         const FlushSignIn refresh = m_flushSignIn;   // kept in this frame while it runs
@@ -250,15 +255,19 @@ QCoro::Task<MyNet_c::Refresh> MyNet_c::refreshSignIn(QString sentToken)
         }
     }
     m_refreshing = false;
-    m_refreshOk = ok;
-    if (!ok) {
+    // Signed out meanwhile, or (the refresh having set no token) signed in with another one.
+    const bool overtaken = signOuts != m_signOuts || (!ok && m_jwtUser != sentToken);
+    m_refreshOutcome = overtaken ? Refresh::Overtaken : ok ? Refresh::Renewed : Refresh::Failed;
+    if (overtaken) {
+        mylog().info(MyLogItem(QStringLiteral("刷新登录"), QStringList{QStringLiteral("overtaken by a sign-out or sign-in")}));
+    } else if (!ok) {
         mylog().info(MyLogItem(QStringLiteral("刷新登录失败"), QStringList{QStringLiteral("signed out")}));
         signOut_todo();
         if (m_signedOut)
             m_signedOut();
     }
-    emit signInRefreshed(ok);
-    co_return ok ? Refresh::Renewed : Refresh::Failed;
+    emit signInRefreshed(m_refreshOutcome == Refresh::Renewed);
+    co_return m_refreshOutcome;
 }
 
 // ---- plain client

@@ -98,6 +98,7 @@ public:
     {
         m_jwtUser.clear();
         m_refreshesInARow = 0;
+        ++m_signOuts;
     }
 
     // Service requests; nullptr when the request failed.
@@ -143,6 +144,9 @@ public:
     // After `maxRefreshes` refreshes in a row without a request of their tokens answered other
     // than 4000, the next 4000 refreshes nothing: `expired` runs instead (the user store signs out
     // and says so), and the request shows no toast of its own.
+    // A sign-out (signOut_todo) or a sign-in of another token while a refresh waits takes over:
+    // the requests that waited for it end with their 4000 answer, without a repeat (the refresh's
+    // token would go with it, maybe to the service of a new address), a toast or a sign-out.
     using FlushSignIn = std::function<QCoro::Task<bool>()>;
     void setSignInHooks(FlushSignIn refresh, std::function<void()> signedOut, std::function<void()> expired = {},
                         int maxRefreshes = 3);
@@ -157,7 +161,8 @@ private:
     QCoro::Task<MyNetResp> serviceCall(MyNetRequest_c rq);
     QCoro::Task<MyNetOutcome_c> serviceFetch(MyNetRequest_c rq);
     QCoro::Task<MyNetOutcome_c> plainFetch(MyNetRequest_c rq);
-    enum class Refresh { Renewed, Failed, Expired };
+    // Overtaken: the sign-in changed hands while the refresh waited (see setSignInHooks).
+    enum class Refresh { Renewed, Failed, Expired, Overtaken };
     QCoro::Task<Refresh> refreshSignIn(QString sentToken);
     MyNetRequest_c serviceRequest(QByteArray method, const QString &path, const std::optional<QString> &prefix,
                                   const MyHeaderMap &header, const MyQuery &query) const;
@@ -175,5 +180,6 @@ private:
     int m_refreshesInARow = 0;
     bool m_refreshing = false;
     std::optional<QString> m_refreshedFrom;   // the token the last refresh replaced (or tried to)
-    bool m_refreshOk = false;
+    Refresh m_refreshOutcome = Refresh::Failed;   // … and how that ended
+    quint64 m_signOuts = 0;
 };

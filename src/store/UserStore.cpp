@@ -611,8 +611,19 @@ QCoro::Task<bool> UserStore::getUserInfo(MyLoadPlain_e loadPlain, bool showSnake
 QCoro::Task<bool> UserStore::flushSignIn()
 {
     QPointer<UserStore> self(this);
+    // A sign-out or a sign-in of the user while the refresh waits wins: the refresh gives up,
+    // and a token the service gives it meanwhile is neither used nor kept.
+    const quint64 generation = m_signInGeneration;
+    const auto overtaken = [&self, generation] {
+        if (!self)
+            return true;
+        if (generation == self->m_signInGeneration)
+            return false;
+        mylog().info(MyLogItem(QStringLiteral("自动登录 flushSignIn"), QStringList{QStringLiteral("overtaken by a sign-out or sign-in")}));
+        return true;
+    };
     const std::optional<QString> cookie = co_await readSecretRow(autoSignInCookieId);
-    if (!self)
+    if (overtaken())
         co_return false;
     const int lastVersion = MyStoreRegistry::has<SettingStore>() ? GlobalStore::setting_s()->lastStartAppVersion() : 800;
     mylog().info(MyLogItem(QStringLiteral("自动登录 flushSignIn - 1"),
@@ -628,7 +639,7 @@ QCoro::Task<bool> UserStore::flushSignIn()
                                             {4014, QStringLiteral("该账号状态异常")}}),
                          .header = {{QStringLiteral("Cookie"), *cookie}}};
         const MyNetResp resp = co_await MyNet_c::to()->myPost(path, std::move(opt));
-        if (!self)
+        if (overtaken())
             co_return false;
         const MyResponse_c env = MyResponse_c::fromResp(resp);
         if (env.isSuccess({.checkDataNotEmpty = true})) {

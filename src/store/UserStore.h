@@ -33,6 +33,9 @@
 //
 // Refresh: the service client calls flushSignIn once per expired token ("JwtUser" answered 4000)
 // and repeats the request once; a refresh that fails signs the user out for the run (rows kept).
+// A sign-out or sign-in while the refresh waits for the service wins (the refresh gives up and
+// its token is never used or kept): a sign-out stays, and a service address of another origin,
+// which signs out, never receives the old server's new token.
 // After 3 refreshes without any request of the new tokens accepted in between, the user is
 // signed out for good (rows removed as by signOut) with the toast "登录已失效，请重新登录".
 //

@@ -83,6 +83,21 @@ class TestNet : public QObject {
         return QCoro::waitFor(net()->myGet(path, istip, std::move(opt)));
     }
 
+    // The codes of `n` GETs of the path sent together, in the order they were sent.
+    static QList<qint64> codesOfTogether(int n, const QString &path, bool istip)
+    {
+        QList<qint64> codes;
+        auto all = [&]() -> QCoro::Task<> {
+            std::vector<QCoro::Task<MyNetResp>> tasks;
+            for (int i = 0; i < n; ++i)
+                tasks.push_back(net()->myGet(path, istip));
+            for (auto &task : tasks)
+                codes << envelopeOf(co_await std::move(task)).code;
+        };
+        QCoro::waitFor(all());
+        return codes;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -460,15 +475,7 @@ private slots:
             return r.header("JwtUser") == "fresh" ? FakeReply::envelope(2000, "ok") : FakeReply::envelope(4000).after(30ms);
         });
         net()->setJwtUser(QStringLiteral("stale"));
-        QList<qint64> codes;
-        auto all = [&]() -> QCoro::Task<> {
-            std::vector<QCoro::Task<MyNetResp>> tasks;
-            for (int i = 0; i < 5; ++i)
-                tasks.push_back(net()->myGet(QStringLiteral("/api/secure"), true));
-            for (auto &task : tasks)
-                codes << envelopeOf(co_await std::move(task)).code;
-        };
-        QCoro::waitFor(all());
+        const QList<qint64> codes = codesOfTogether(5, QStringLiteral("/api/secure"), true);
         QCOMPARE(refreshes, 1);
         QCOMPARE(codes, (QList<qint64>{2000, 2000, 2000, 2000, 2000}));
         QCOMPARE(svc.requests().size(), 10);
@@ -484,15 +491,7 @@ private slots:
         }, [&] { ++signOuts; });
         svc.on("GET", "/api/secure", FakeReply::envelope(4000));
         net()->setJwtUser(QStringLiteral("expired"));
-        QList<qint64> codes;
-        auto all = [&]() -> QCoro::Task<> {
-            std::vector<QCoro::Task<MyNetResp>> tasks;
-            for (int i = 0; i < 3; ++i)
-                tasks.push_back(net()->myGet(QStringLiteral("/api/secure"), false));
-            for (auto &task : tasks)
-                codes << envelopeOf(co_await std::move(task)).code;
-        };
-        QCoro::waitFor(all());
+        const QList<qint64> codes = codesOfTogether(3, QStringLiteral("/api/secure"), false);
         QCOMPARE(codes, (QList<qint64>{4000, 4000, 4000}));
         QCOMPARE(refreshes, 1);
         QCOMPARE(signOuts, 1);
@@ -503,6 +502,52 @@ private slots:
         myGet(QStringLiteral("/api/secure"), false);
         QCOMPARE(refreshes, 1);
         QCOMPARE(signOuts, 1);
+    }
+
+    // The sign-in changed hands while a refresh waited (the user signed out, or signed in anew):
+    // that change stands. The requests of the old sign-in end with their 4000 answer, neither
+    // repeated (the refresh's token would go out with them) nor followed by a sign-out or a
+    // toast, whatever the refresh ends with.
+    void refreshOvertakenBySignInChange_data()
+    {
+        QTest::addColumn<bool>("signIn");   // else a sign-out
+        QTest::addColumn<bool>("renews");   // the refresh gives a token all the same
+        QTest::addRow("signed out, the refresh fails") << false << false;
+        QTest::addRow("signed out, the refresh renews") << false << true;
+        QTest::addRow("signed in anew, the refresh fails") << true << false;
+    }
+    void refreshOvertakenBySignInChange()
+    {
+        QFETCH(bool, signIn);
+        QFETCH(bool, renews);
+        int refreshes = 0, signOuts = 0;
+        net()->setSignInHooks([&]() -> QCoro::Task<bool> {
+            ++refreshes;
+            co_await QCoro::sleepFor(100ms);
+            // The user, while the service is slow to answer.
+            if (signIn)
+                net()->setJwtUser(QStringLiteral("typed"));
+            else
+                net()->signOut_todo();
+            co_await QCoro::sleepFor(100ms);
+            if (renews)
+                net()->setJwtUser(QStringLiteral("renewed"));
+            co_return renews;
+        }, [&] { ++signOuts; });
+        svc.on("GET", "/api/secure", FakeReply::envelope(4000));
+        net()->signOut_todo();   // no refreshes in a row left from before
+        const QString expired = QStringLiteral("expired-") + QString::fromLatin1(QTest::currentDataTag());
+        net()->setJwtUser(expired);
+        const QList<qint64> codes = codesOfTogether(2, QStringLiteral("/api/secure"), true);
+        QCOMPARE(codes, (QList<qint64>{4000, 4000}));
+        QCOMPARE(refreshes, 1);
+        QCOMPARE(signOuts, 0);
+        QCOMPARE(svc.requests().size(), 2);   // nothing repeated
+        for (const FakeRequest &r : svc.requests())
+            QCOMPARE(QString::fromUtf8(r.header("JwtUser")), expired);
+        QVERIFY2(toasts.isEmpty(), qPrintable(toasts.join(u'|')));
+        if (!renews)
+            QCOMPARE(net()->jwtUser(), signIn ? QStringLiteral("typed") : QString());
     }
 
     void cancel()

@@ -42,10 +42,7 @@ struct UserTestRun {
         MyViewStr_c::instance()->setLocale(MyViewLocale_c::fromName(QStringLiteral("zh_CN")));
         auto *database = MyStoreRegistry::put(new DataBaseStore());
         waitOrThrow(database->initDataBase());
-        MyUrl_e::myUrl_prefix = svc.base() + u'/';
-        MyUrl_e::myUrl_referer = svc.base() + u'/';
-        MyUrl_e::myUrl_origin = svc.base();
-        MyUrl_e::myUrl_host = QStringLiteral("127.0.0.1:%1").arg(svc.port());
+        pointAtService();
         MyNet_c::serviceOptions = {3000ms, 3000ms, 3000ms, 3};
         MyNet_c::to()->setToastHook([](const QString &text) { MyPopup::showSWinToast(text); });
         QObject::connect(MyPopup::instance(), &MyPopup::changed, MyPopup::instance(), [this] {
@@ -67,6 +64,15 @@ struct UserTestRun {
         waitOrThrow(user->initDo());
     }
 
+    // The service client's address: this run's fake service.
+    void pointAtService()
+    {
+        MyUrl_e::myUrl_prefix = svc.base() + u'/';
+        MyUrl_e::myUrl_referer = svc.base() + u'/';
+        MyUrl_e::myUrl_origin = svc.base();
+        MyUrl_e::myUrl_host = QStringLiteral("127.0.0.1:%1").arg(svc.port());
+    }
+
     void close()
     {
         MyLogger::removeListener(logListener);
@@ -76,6 +82,7 @@ struct UserTestRun {
     // Back to a signed-out store with no rows, a fresh key store and an empty record of events.
     void reset()
     {
+        users.onToken = {};
         if (user->isLogin())
             user->signOut_todo();
         QTest::qWait(50);   // the sign-out's row writes
@@ -89,6 +96,8 @@ struct UserTestRun {
         MySecretBox::to()->setKeyStore(keys);
         users.setMode(FakeUserService::Mode::Normal);
         users.refuseRenewedTokens = false;
+        svc.release();
+        pointAtService();
         svc.clearRequests();
         toasts.clear();
         snackBars.clear();

@@ -149,7 +149,8 @@ FakeService::FakeService(QObject *parent, quint16 port)
 
 FakeService::~FakeService()
 {
-    m_held.clear();   // before the server and its sockets go
+    m_waiting.clear();   // before the server and its sockets go
+    m_held.clear();
 }
 
 void FakeService::setReachable(bool reachable)
@@ -188,6 +189,36 @@ void FakeService::on(const QByteArray &method, const QString &route, const FakeR
     on(method, route, [reply](const FakeRequest &) { return reply; });
 }
 
+void FakeService::hold(const QString &route)
+{
+    if (!m_heldRoutes.contains(route))
+        m_heldRoutes << route;
+}
+
+void FakeService::release(const QString &route)
+{
+    if (route.isEmpty())
+        m_heldRoutes.clear();
+    else
+        m_heldRoutes.removeAll(route);
+    QList<Waiting> due;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (route.isEmpty() || it->route == route) {
+            due << *it;
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Waiting &w : std::as_const(due))
+        w.answer();
+}
+
+int FakeService::heldCount(const QString &route) const
+{
+    return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(), [&](const Waiting &w) { return w.route == route; }));
+}
+
 QList<FakeRequest> FakeService::requestsTo(const QString &route) const
 {
     QList<FakeRequest> out;
@@ -216,7 +247,9 @@ void FakeService::handle(const FakeRequest &request, QHttpServerResponder &&resp
         writeReply(*held, reply);
         writeFragmentsFrom(this, held, reply, 1);
     };
-    if (reply.delay.count() == 0)
+    if (m_heldRoutes.contains(request.route))
+        m_waiting << Waiting{request.route, answer};
+    else if (reply.delay.count() == 0)
         answer();
     else
         QTimer::singleShot(reply.delay, this, answer);

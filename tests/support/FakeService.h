@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
@@ -83,6 +84,13 @@ public:
     void setReachable(bool reachable);
     bool reachable() const { return m_reachable; }
 
+    // Answers to the route are held (made when the request comes, sent later) until release:
+    // a service slow to answer exactly while a test acts.
+    void hold(const QString &route);
+    // Sends the held answers of the route (of every route when empty) and holds no more.
+    void release(const QString &route = QString());
+    int heldCount(const QString &route) const;
+
     const QList<FakeRequest> &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString &route) const;
     void clearRequests() { m_requests.clear(); }
@@ -96,4 +104,10 @@ private:
     QList<std::pair<QString, Handler>> m_routes;   // "METHOD /route"
     QList<FakeRequest> m_requests;
     QList<std::shared_ptr<QHttpServerResponder>> m_held;   // delayed and hanging answers
+    QStringList m_heldRoutes;
+    struct Waiting {
+        QString route;
+        std::function<void()> answer;
+    };
+    QList<Waiting> m_waiting;   // answers held until release
 };

@@ -4,6 +4,7 @@
 // e-mail code countdown on a hand-driven clock (and a page closed mid-count), the QQ page's
 // route argument, the edit pages' outcomes and the avatar change that the service refuses.
 #include "LoginPageCtrl.h"
+#include "ServerNetWorkSettingCtrl.h"
 #include "SignUpByQQPageCtrl.h"
 #include "UserEditPagesCtrl.h"
 #include "UserInfoPageCtrl.h"
@@ -412,6 +413,73 @@ private slots:
         QCOMPARE(UserInfoPageCtrl::sexText(2), u"女"_s);
         QCOMPARE(UserInfoPageCtrl::sexText(0), QString());
         QCOMPARE(UserInfoPageCtrl::sexText(-1), QString());
+    }
+
+    // ---- what the user does while the sign-in is being renewed ------------------------------
+
+    // The service has forgotten the token and is slow to renew the sign-in with the stored
+    // cookie. Meanwhile the user signs out (the profile's dialog), or saves a service address of
+    // another origin. That stays: when the old server's new token comes at last, nobody is
+    // signed in with it, no request carries it (to either server), row 1000000 does not keep it,
+    // and the request that found the token expired ends without a repeat or a toast.
+    void userActsWhileARefreshWaits_data()
+    {
+        QTest::addColumn<bool>("newAddress");
+        QTest::addRow("sign-out") << false;
+        QTest::addRow("service address of another origin") << true;
+    }
+    void userActsWhileARefreshWaits()
+    {
+        QFETCH(bool, newAddress);
+        const QString renewal = u"/api/user/login/auto_signin"_s;
+        FakeService other;   // the new server, on another port
+        signInTester();
+        QTRY_VERIFY_WITH_TIMEOUT(run.row(UserStore::autoSignInCookieId).has_value(), 10000);
+        QStringList issued;
+        run.users.onToken = [&](const QString &token, qint64) { issued << token; };
+        run.users.tokens.remove(MyNet_c::to()->jwtUser());   // every request of the user answers 4000
+        run.svc.hold(renewal);
+        run.svc.clearRequests();
+        run.toasts.clear();
+
+        // The code the request ends with (shared: a failed check leaves the request running).
+        auto answered = std::make_shared<std::optional<qint64>>();
+        [](std::shared_ptr<std::optional<qint64>> code) -> QCoro::Task<> {
+            const MyNetResp resp = co_await MyNet_c::to()->myGet(u"/api/user/get/info"_s, true);
+            *code = MyResponse_c::fromResp(resp).code;
+        }(answered);
+        QTRY_COMPARE_WITH_TIMEOUT(run.svc.heldCount(renewal), 1, 10000);
+
+        if (newAddress) {
+            ServerNetWorkSettingCtrl page;
+            page.prefix.setText(other.base() + u'/');
+            QVERIFY(page.derive());
+            QVERIFY(page.save());
+            QVERIFY(run.toasts.isEmpty());
+        } else {
+            user->signOut();
+            QCOMPARE(run.toasts, QStringList{u"已退出登录"_s});
+        }
+        QVERIFY(!user->isLogin());
+
+        run.svc.release(renewal);
+        QTRY_VERIFY_WITH_TIMEOUT(answered->has_value(), 15000);
+        QCOMPARE(**answered, qint64(4000));
+        QCOMPARE(issued.size(), 1);   // the old server did renew the sign-in
+        QTest::qWait(300);            // what the renewal's answer would set off
+        QVERIFY(!user->isLogin());
+        QVERIFY(MyNet_c::to()->jwtUser().isEmpty());
+        QCOMPARE(run.users.count(u"/api/user/get/info"_s), 1);   // not repeated
+        for (const FakeRequest &r : run.svc.requests())
+            QVERIFY2(r.header("JwtUser") != issued.constFirst().toUtf8(), qPrintable(r.route));
+        for (const FakeRequest &r : other.requests())
+            QVERIFY2(r.header("JwtUser").isEmpty(), qPrintable(r.route));
+        // The sign-out's record: who signed in last, without a token.
+        const auto kept = [] { return UserTestRun::openedRow(UserStore::userPrivateId).value_or(QString()); };
+        QTRY_VERIFY_WITH_TIMEOUT(!kept().isEmpty() && !UserPrivateEntity_c::fromJsonStr(kept()).jwt, 10000);
+        QVERIFY(!kept().contains(issued.constFirst()));
+        QCOMPARE(UserPrivateEntity_c::fromJsonStr(kept()).uid, qint64(7));
+        QCOMPARE(run.toasts, newAddress ? QStringList() : QStringList{u"已退出登录"_s});
     }
 
     void refreshSignedOut()
