@@ -3,6 +3,7 @@
 #include "MyLogger.h"
 #include "MyStackTrace.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -37,6 +38,13 @@ MyDBConnection::MyDBConnection(QString filePath)
     try {
         if (!m_db.isValid())
             throw MyException(QStringLiteral("Qt's SQLite driver is missing"));
+        // SQLite would create the file readable by everyone (0644 under the usual mask); an
+        // empty file is a new database to it.
+        QFile created(m_filePath);
+        if (!created.exists() && !created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+            && !created.exists())
+            throw MyException(QStringLiteral("cannot create the file: %1").arg(created.errorString()));
+        created.close();
         m_db.setDatabaseName(m_filePath);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!m_db.open())

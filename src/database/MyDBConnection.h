@@ -22,7 +22,9 @@ class QThread;
 // Failures throw MyException with SQLite's message and the file's path.
 class MyDBConnection {
 public:
-    // Opens the file, creating it when missing. The schema is the caller's business.
+    // Opens the file, creating it when missing, readable and writable by the user alone (0600;
+    // SQLite gives the write-ahead log and the shared-memory index the file's mode). The schema
+    // is the caller's business.
     explicit MyDBConnection(QString filePath);
     ~MyDBConnection();
     MyDBConnection(const MyDBConnection &) = delete;

@@ -3,6 +3,7 @@
 #include "MyDBTable.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -119,6 +120,20 @@ std::unique_ptr<MyDataBase_c> MyDataBase_c::openHere(const QString &filePath)
     std::unique_ptr<MyDataBase_c> db(new MyDataBase_c(filePath));
     db->openConnection();
     return db;
+}
+
+void MyDataBase_c::makePrivateFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw MyException(QStringLiteral("cannot create the database folder %1").arg(folder));
+    const auto restrict = [](const QString &path, QFile::Permissions mode) {
+        if (!QFile::setPermissions(path, mode))
+            mylog().warning(MyLogItem(QStringLiteral("permissions not set"), QStringList{path}));
+    };
+    restrict(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        restrict(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void MyDataBase_c::close()

@@ -38,6 +38,11 @@ public:
     static QCoro::Task<std::unique_ptr<MyDataBase_c>> open(QString folder);
     // Opens the file with its connection on the calling thread.
     static std::unique_ptr<MyDataBase_c> openHere(const QString &filePath);
+    // The database folder holds the user's record and playlists: creates it (with its parents)
+    // when missing, and makes it the user's alone (0700) and every file in it too (0600), as
+    // older versions left them readable by every local user. Throws MyException when the folder
+    // cannot be created; a mode that cannot be set (a file system without modes) is logged.
+    static void makePrivateFolder(const QString &folder);
 
     ~MyDataBase_c();
     MyDataBase_c(const MyDataBase_c &) = delete;

@@ -5,7 +5,6 @@
 #include "MyStackTrace.h"
 
 #include <QCoroFuture>
-#include <QDir>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -36,8 +35,7 @@ QCoro::Task<> DataBaseStore::initDataBase()
     if (docs.isEmpty())
         throw MyException(QStringLiteral("no documents folder for the database"));
     const QString dir = docs + QStringLiteral("/database/sqlite/");
-    if (!QDir().mkpath(dir))
-        throw MyException(QStringLiteral("cannot create the database folder %1").arg(dir));
+    MyDataBase_c::makePrivateFolder(dir);
     const QString file = dir + QLatin1String(MyDataBase_c::fileName);
     // A named future: GCC 12 destroys a temporary inside co_await twice.
     QFuture<MyDataBaseCheck_c> checking = QtConcurrent::run([file] { return MyDataBaseCheck_c::check(file); });

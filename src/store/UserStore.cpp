@@ -282,6 +282,7 @@ QCoro::Task<> UserStore::initDo()
         myDetach(resealPlainRow(autoSignInCookieId, *cookie), QStringLiteral("protect a stored row"), mylog());
 
     std::optional<UserPrivateEntity_c> record;
+    bool restoring = false;   // the sign-in follows when the keyring answers
     if (stored && !stored->isEmpty()) {
         MySecretBox *box = MySecretBox::to();
         if (!MySecretBox::isSealed(*stored)) {
@@ -299,7 +300,13 @@ QCoro::Task<> UserStore::initDo()
             // The keyring answers later: the sign-in follows then, the start goes on now.
             box->prepare();
             myDetach(restoreSignIn(*stored, m_signInGeneration), QStringLiteral("restoreSignIn"), mylog());
+            restoring = true;
         }
+    }
+    if (!restoring && !(record && record->jwt)) {
+        co_await forgetUserRecord();
+        if (!self)
+            co_return;
     }
     if (record && record->jwt) {
         m_userInfo.uid = record->uid;
@@ -324,16 +331,25 @@ QCoro::Task<> UserStore::restoreSignIn(QString stored, quint64 generation)
     if (!opened.readable()) {
         mylog().warning(MyLogItem(QStringLiteral("initDo"),
                                   QStringList{QStringLiteral("the stored sign-in cannot be opened: signed out, row kept")}));
+        co_await forgetUserRecord();
         co_return;
     }
     const UserPrivateEntity_c record = UserPrivateEntity_c::fromJsonStr(opened.text);
-    if (!record.jwt)
+    if (!record.jwt) {
+        co_await forgetUserRecord();
         co_return;
+    }
     m_userInfo.uid = record.uid;
     m_userInfo.name = record.name;
     mylog().info(MyLogItem(QStringLiteral("initDo"), QStringList{QStringLiteral("signed in from the stored record"),
                                                                  QString::number(record.uid)}));
     co_await signIn_todo(*record.jwt, false, false, true);
+}
+
+QCoro::Task<> UserStore::forgetUserRecord()
+{
+    QList<qint64> ids{userInfoId};
+    co_await removeRows(std::move(ids));
 }
 
 void UserStore::onInit()

@@ -18,7 +18,9 @@
 // Settings rows (values as text):
 //   1000000 the private sign-in record (UserPrivateEntity_c as JSON): uid, name and the token of
 //           the last sign-in; after a sign-out the same record without a token. Never removed.
-//   1000001 the user record as the service last gave it (passwd always empty); removed at sign-out.
+//   1000001 the user record as the service last gave it (passwd always empty); removed at sign-out,
+//           and at a start that finds no sign-in it can use (none with a token, or one that
+//           cannot be opened), so that the e-mail and phone of a user no longer signed in never stay.
 //   1000002 the auto-sign-in cookie "name=value"; removed at sign-out.
 // Rows 1000000 (while it holds a token) and 1000002 are written protected (MySecretBox, under
 // the purpose "SingletionEntityDB/<id>"); a plain row, as older versions wrote it, is read and
@@ -166,6 +168,8 @@ private:
     // Refreshes in a row came to nothing: signed out for good, with the toast.
     void signedOutExpired();
     QCoro::Task<> restoreSignIn(QString stored, quint64 generation);
+    // A start without a sign-in it can use drops row 1000001, as a sign-out does.
+    QCoro::Task<> forgetUserRecord();
     // Row 1000000 holds the record; true when it was written (protected, or plain without a token).
     QCoro::Task<bool> writePrivateRecord(UserPrivateEntity_c record);
     // A secret row's value opened: plain rows are rewritten protected (not waited for). None

@@ -6,6 +6,35 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file or folder; -1 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The files of the folder, each with its permission bits in octal ("tesselo.db 600").
+QStringList fileModes(const QString &folder)
+{
+    QStringList out;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        out << name + QStringLiteral(" %1").arg(modeOf(folder + name), 0, 8);
+    return out;
+}
+
+// Sets the process's mask of new files' permissions for the scope.
+struct UmaskScope {
+    mode_t before;
+    explicit UmaskScope(mode_t mask) : before(::umask(mask)) {}
+    ~UmaskScope() { ::umask(before); }
+};
+
+} // namespace
+
 class TestDataBaseStore : public QObject {
     Q_OBJECT
 
@@ -124,6 +153,58 @@ private slots:
             QVERIFY2(log.contains(aside + QStringLiteral(" database kept aside")), qPrintable(log.lines().join('\n')));
             QVERIFY2(store.setAsideToast().contains(store.setAsideFile()), qPrintable(store.setAsideToast()));
         }
+    }
+
+    // The files hold the user's record (e-mail, phone) and every playlist: the folder is the
+    // user's alone (0700), and so is every file in it (0600), the write-ahead log and the shared
+    // memory index included. A first start creates them so; a folder and files an older version
+    // left readable by every local user are brought to it at the start.
+    void filesAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("olderFiles");
+        QTest::addRow("first start") << false;
+        QTest::addRow("an older version's folder and files") << true;
+    }
+    void filesAreTheUsersAlone()
+    {
+        QFETCH(bool, olderFiles);
+        const UmaskScope mask(022);   // as most desktops start programs
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = docs + QStringLiteral("/database/sqlite/");
+        const QString file = folder + QLatin1String(MyDataBase_c::fileName);
+        const QString aside = file + QStringLiteral(".damaged-20240101-000000");
+        QDir(docs).removeRecursively();
+        std::unique_ptr<MyDataBase_c> older;   // still open, so that its log and index stay
+        if (olderFiles) {
+            QVERIFY(QDir().mkpath(folder));
+            older = MyDataBase_c::openHere(file);
+            QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(QStringLiteral("{\"email\":\"a@b.c\"}"), 1000001)};
+            older->singletion.setsSync(rows);
+            QFile kept(aside);
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write("kept aside");
+            kept.close();
+            const QStringList left{QStringLiteral("tesselo.db 644"), QStringLiteral("tesselo.db-shm 644"),
+                                   QStringLiteral("tesselo.db-wal 644"), QStringLiteral("tesselo.db.damaged-20240101-000000 644")};
+            for (const QString &entry : left)
+                QVERIFY(QFile::setPermissions(folder + entry.section(u' ', 0, 0),
+                                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+            QCOMPARE(fileModes(folder), left);
+            QCOMPARE(modeOf(folder), 0755);
+        }
+
+        DataBaseStore store;
+        dbWait(store.initDataBase());
+        dbWait(store.singletion->setValue(1000001, QStringLiteral("{\"phone\":\"13800000000\"}")));
+        QCOMPARE(modeOf(folder), 0700);
+        QStringList expected{QStringLiteral("tesselo.db 600"), QStringLiteral("tesselo.db-shm 600"), QStringLiteral("tesselo.db-wal 600")};
+        if (olderFiles)
+            expected << QStringLiteral("tesselo.db.damaged-20240101-000000 600");
+        QCOMPARE(fileModes(folder), expected);
+        store.onClose();
+        older.reset();
     }
 
     void unusableFolderFails()

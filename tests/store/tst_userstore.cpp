@@ -296,6 +296,53 @@ private slots:
         QCOMPARE(run.users.count(u"/api/user/login/auto_signin"_s), 0);
     }
 
+    // A start without a sign-in it can use drops the last user's record (row 1000001: e-mail,
+    // phone) as a sign-out does: the stored sign-in cannot be opened (the keyring lost the key,
+    // answering at once or late), or there is none (the last run had no keyring). The stored
+    // sign-in and cookie stay as they were.
+    void startWithoutSignInDropsTheRecord_data()
+    {
+        QTest::addColumn<QString>("keyring");
+        QTest::addRow("key lost") << u"lost"_s;
+        QTest::addRow("key lost, the keyring answers late") << u"lost late"_s;
+        QTest::addRow("no keyring") << u"none"_s;
+    }
+    void startWithoutSignInDropsTheRecord()
+    {
+        QFETCH(QString, keyring);
+        const bool none = keyring == u"none"_s;
+        if (none)
+            run.keys->readFailure = Status::Unavailable;
+        signInTester();
+        QTRY_VERIFY_WITH_TIMEOUT(run.row(UserStore::userInfoId).value_or(QString()).contains(u"tester@example.com"_s), 10000);
+        QVERIFY(run.row(UserStore::userInfoId)->contains(u"13800000000"_s));
+        if (!none) {
+            QTRY_VERIFY_WITH_TIMEOUT(sealedRow(UserStore::userPrivateId) && sealedRow(UserStore::autoSignInCookieId), 10000);
+            run.keys->stored.reset();
+        }
+        const std::optional<QString> record = run.row(UserStore::userPrivateId);
+        const std::optional<QString> cookie = run.row(UserStore::autoSignInCookieId);
+        QCOMPARE(record.has_value(), !none);
+        MySecretBox::to()->reset();
+        MyNet_c::to()->signOut_todo();
+        if (keyring == u"lost"_s) {
+            // The keyring has answered (with a new key) before the store starts.
+            MySecretBox::to()->prepare();
+            QTRY_COMPARE_WITH_TIMEOUT(MySecretBox::to()->keyState(), MySecretBox::KeyState::Ready, 10000);
+        } else if (keyring == u"lost late"_s) {
+            run.keys->delay = 500ms;
+        }
+
+        UserStore restarted;
+        waitOrThrow(restarted.initDo());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.row(UserStore::userInfoId), 10000);
+        QVERIFY(!restarted.isLogin());
+        QVERIFY(MyNet_c::to()->jwtUser().isEmpty());
+        QCOMPARE(restarted.userInfo().email, QString());
+        QCOMPARE(run.row(UserStore::userPrivateId), record);
+        QCOMPARE(run.row(UserStore::autoSignInCookieId), cookie);
+    }
+
     // A keyring that answers late: the start goes on signed out, and the sign-in follows.
     void slowKeyringDoesNotHoldTheStart()
     {
