@@ -2,17 +2,20 @@
 // real database and the fake playlist service: the songs page narrow and wide (side panel on and
 // off, the choice stored), the history page, the music tab's favourites row and manager, each
 // sheet (sort, search, copy, add music, the local-song picker with its row menu and its chosen
-// songs, the song menu, the password page), and a lost cover coming back in a song row. With TESSELO_SHOTS set to a
+// songs, the song menu, the password page), a lost cover coming back in a song row, and the
+// several-videos import's parts opened by a tap on an entry's row (over the fake Bilibili). With TESSELO_SHOTS set to a
 // folder, the views leave screenshots there in a light and a night theme.
 #include "BiliFolderImport.h"
 #include "BiliPartPickCtrl.h"
 #include "DataBaseStore.h"
+#include "FakeBili.h"
 #include "FakePlaylistService.h"
 #include "GlobalStore.h"
 #include "HistorySongsPage.h"
 #include "LocalLibraryViews.h"
 #include "MsgStore.h"
 #include "MyAudioViews.h"
+#include "MyBiliUrl_e.h"
 #include "MyFrameViewTest.h"
 #include "MyNet_c.h"
 #include "MyRouteQml.h"
@@ -654,6 +657,36 @@ Window {
         closeTop();
         QTest::qWait(200);
         SongFormSwitches_c::source() = switches;
+    }
+
+    // The several-videos import over the fake Bilibili: a tap anywhere on a read entry's row (its
+    // title here, not the arrow) opens the entry's parts, the chosen one ticked.
+    void multiImportRowOpensParts()
+    {
+        FakeBili bili;
+        bili.exportEnvironment();
+        MyBiliUrl_e::resetDefaults();
+        const auto delay = std::exchange(BiliMultiImportCtrl::parseDelay, 0ms);
+        MySongListStore target;
+        auto multi = std::make_unique<BiliMultiImportCtrl>(&target, QStringLiteral("BV1tH4y1a7Q3\nBV1sJ411a7Xy"));
+        myDetach(BiliImportUi_i::instance()->multi(multi.get()), QStringLiteral("multi sheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliMultiImportSheet")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(multi->state() == BiliMultiImportCtrl::State_e::Stop && !multi->loading(), 20000);
+        QCOMPARE(multi->chosen(), (QList<QList<qint64>>{{1}, {1}}));
+        const QString title = QStringLiteral("三段的歌曲合集 - 测试UP主");
+        QTRY_VERIFY_WITH_TIMEOUT(findText(find(QStringLiteral("biliMultiImportSheet")), title), 10000);
+        QTRY_VERIFY(settled());
+        shot(QStringLiteral("sheet-import-multi-read"));
+        clickAt(findText(find(QStringLiteral("biliMultiImportSheet")), title), 0.3);
+        QTRY_VERIFY_WITH_TIMEOUT(multi->openedParts(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findText(root(), QStringLiteral("第三段 高音")), 10000);
+        auto *parts = qobject_cast<MyListCtrlBase *>(multi->openedParts());
+        QVERIFY(parts && parts->store());
+        QCOMPARE(parts->store()->checkIndexList(), QList<int>{0});
+        shot(QStringLiteral("sheet-import-multi-parts"));
+        multi->closed();
+        closeTop();
+        BiliMultiImportCtrl::parseDelay = delay;
     }
 };
 

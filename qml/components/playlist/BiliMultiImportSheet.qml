@@ -7,8 +7,8 @@ import Tesselo.Components
 // The content of the sheet "导入多个Bili歌曲": the row "按音源去重", one row per line's id (its title
 // and author once read, else the id; the chosen parts as "[1, 3]"; "n/m" parts; "pointRight" when
 // read, "refresh" otherwise; the row being read marked), and " 返回 ", " 暂停 "/" 继续 " and
-// " 导入 " (返回 and 导入 wait while a pass runs). A tap on a read row opens its parts, the chosen
-// ones ticked. The rules are BiliMultiImportCtrl's.
+// " 导入 " (返回 and 导入 wait while a pass runs). A tap on a read row or on its arrow opens its
+// parts, the chosen ones ticked. The rules are BiliMultiImportCtrl's.
 //
 // Properties: importer (the BiliMultiImportCtrl), sheet (set by the sheet frame).
 Item {
@@ -18,6 +18,11 @@ Item {
     property var importer: null
 
     Component.onCompleted: importer.start()
+    // A tap on a row, as on its arrow.
+    Connections {
+        target: root.importer
+        function onPartsAsked(index) { root.openParts(index) }
+    }
 
     function openParts(index) {
         const parts = importer.openParts(index)

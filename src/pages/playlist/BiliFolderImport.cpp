@@ -110,7 +110,7 @@ BiliVideoSheetCtrl::BiliVideoSheetCtrl(MySongListStore *target, bool isStar, Loa
     MyListStoreOptions_c options;
     options.isAllShimmer = true;
     m_entries = std::make_unique<BiliVideoListStore>(QList<BiliVideoInfoEntity_c>(), std::move(options));
-    m_list = new BiliImportListCtrl(m_entries.get(), true, this);
+    m_list = new BiliImportListCtrl(m_entries.get(), true, {}, this);
 }
 
 BiliVideoSheetCtrl::~BiliVideoSheetCtrl() { m_cancel->cancel(); }

@@ -54,9 +54,11 @@ QString BiliImport_c::toastText(qsizetype added, bool ignoreInvalid, bool dedup,
 
 namespace {
 
-MyListWidgetOptions_c<BiliVideoInfoEntity_c> entryListOptions(bool check)
+MyListWidgetOptions_c<BiliVideoInfoEntity_c> entryListOptions(bool check, std::function<void(int)> onTap)
 {
     MyListWidgetOptions_c<BiliVideoInfoEntity_c> o;
+    if (onTap)
+        o.onItemTap = [onTap = std::move(onTap)](const BiliVideoInfoEntity_c &, int index) { onTap(index); };
     o.enableCheck = check;
     o.enableDrop = false;
     if (!check)
@@ -66,8 +68,8 @@ MyListWidgetOptions_c<BiliVideoInfoEntity_c> entryListOptions(bool check)
 
 } // namespace
 
-BiliImportListCtrl::BiliImportListCtrl(BiliVideoListStore *store, bool check, QObject *parent)
-    : MyListWidgetCtrl<BiliVideoInfoEntity_c>(store, entryListOptions(check), parent)
+BiliImportListCtrl::BiliImportListCtrl(BiliVideoListStore *store, bool check, std::function<void(int)> onTap, QObject *parent)
+    : MyListWidgetCtrl<BiliVideoInfoEntity_c>(store, entryListOptions(check, std::move(onTap)), parent)
 {
     init();
 }
@@ -76,7 +78,7 @@ BiliImportListCtrl::BiliImportListCtrl(BiliVideoListStore *store, bool check, QO
 
 BiliVideosImportCtrl::BiliVideosImportCtrl(MySongListStore *target, QObject *parent)
     : QObject(parent), m_target(target), m_input(new MyTextHolder(this)), m_entries(std::make_unique<BiliVideoListStore>()),
-      m_list(new BiliImportListCtrl(m_entries.get(), true, this))
+      m_list(new BiliImportListCtrl(m_entries.get(), true, {}, this))
 {
 }
 
@@ -139,7 +141,11 @@ BiliMultiImportCtrl::BiliMultiImportCtrl(MySongListStore *target, QString text, 
     MyListStoreOptions_c options;
     options.isAllShimmer = true;
     m_entries = std::make_unique<BiliVideoListStore>(QList<BiliVideoInfoEntity_c>(), std::move(options));
-    m_list = new BiliImportListCtrl(m_entries.get(), false, this);
+    QPointer<BiliMultiImportCtrl> self(this);
+    m_list = new BiliImportListCtrl(m_entries.get(), false, [self](int index) {
+        if (self)
+            emit self->partsAsked(index);
+    }, this);
 }
 
 QStringList BiliMultiImportCtrl::idsOf(const QString &text)

@@ -26,13 +26,15 @@ struct BiliImport_c {
 };
 
 // A kit list of video entries with check boxes (BiliImportVideoList.qml draws it) over its own
-// store; a row tap in edit mode ticks it (the kit's), rows are not dragged.
+// store; a row tap in edit mode ticks it (the kit's), otherwise goes to `onTap` with the row's
+// index; rows are not dragged.
 class BiliImportListCtrl : public MyListWidgetCtrl<BiliVideoInfoEntity_c> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by an import sheet")
 public:
-    explicit BiliImportListCtrl(BiliVideoListStore *store, bool check = true, QObject *parent = nullptr);
+    explicit BiliImportListCtrl(BiliVideoListStore *store, bool check = true, std::function<void(int)> onTap = {},
+                                QObject *parent = nullptr);
 };
 
 // The sheet "导入bili视频合集": an AV or BV id looked up, the video's parts and season listed and
@@ -138,7 +140,8 @@ public:
     Q_INVOKABLE void setChosen(int index, QList<qint64> pages);
     // The part sheet of an entry with parts (titled with the video's title): its parts, the chosen
     // ones ticked; confirmParts() takes the ticks (in tick order) as the entry's choice. Owned by
-    // this ctrl until the next call; nullptr for an entry without parts.
+    // this ctrl until the next call; nullptr for an entry without parts. A tap on an entry's row
+    // asks for it (partsAsked), as its arrow does.
     Q_INVOKABLE QObject *openParts(int index);
     Q_INVOKABLE void confirmParts();
     // The row texts: "title - author" or the id; "[1, 3]"; "n/m".
@@ -153,6 +156,7 @@ public:
 
 signals:
     void changed();
+    void partsAsked(int index);
 
 private:
     QPointer<MySongListStore> m_target;
