@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const MyLogger &mylog() { return PlaylistStore::mylog(); }
@@ -115,7 +117,7 @@ QCoro::Task<bool> PlaylistLocalLists::localDB_createList(PlaylistEntity_c &playl
     co_return true;
 }
 
-QCoro::Task<bool> PlaylistLocalLists::localDB_setList(PlaylistEntity_c playlist)
+QCoro::Task<bool> PlaylistLocalLists::writeRecord(PlaylistEntity_c playlist)
 {
     try {
         PlaylistEntityDB row = co_await db()->playlist->loadOrNew(playlist.pid);
@@ -128,10 +130,33 @@ QCoro::Task<bool> PlaylistLocalLists::localDB_setList(PlaylistEntity_c playlist)
     co_return true;
 }
 
+void PlaylistLocalLists::holdWritten(const PlaylistEntity_c &playlist)
+{
+    QList<PlaylistEntity_c> lists = m_lists->lists();
+    const auto held = std::find_if(lists.begin(), lists.end(), [&playlist](const PlaylistEntity_c &p) { return p.pid == playlist.pid; });
+    if (held == lists.end())
+        return;
+    // As the record row now reads: the header with its song count, without the songs.
+    *held = playlist.copyWith(QList<SongEntity_c>(), false, playlist.song_num);
+    m_lists->setLists(std::move(lists));
+    m_store->update();
+}
+
+QCoro::Task<bool> PlaylistLocalLists::localDB_setList(PlaylistEntity_c playlist)
+{
+    QPointer<PlaylistLocalLists> self(this);
+    if (!co_await writeRecord(playlist))
+        co_return false;
+    if (self)
+        self->holdWritten(playlist);
+    co_return true;
+}
+
 QCoro::Task<bool> PlaylistLocalLists::localDB_setSongs(PlaylistEntity_c &playlist)
 {
+    QPointer<PlaylistLocalLists> self(this);
     playlist.song_num = playlist.song.size();
-    if (!co_await localDB_setList(playlist))
+    if (!co_await writeRecord(playlist))
         co_return false;
     try {
         SongEntityDB row = co_await db()->song->loadOrNew(playlist.pid);
@@ -141,6 +166,8 @@ QCoro::Task<bool> PlaylistLocalLists::localDB_setSongs(PlaylistEntity_c &playlis
         writeFailed(QStringLiteral("localDB_setSongs"), QStringLiteral("保存本地歌单失败"));
         co_return false;
     }
+    if (self)
+        self->holdWritten(playlist);
     co_return true;
 }
 

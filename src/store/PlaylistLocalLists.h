@@ -14,6 +14,8 @@ class PlaylistStore;
 // its pid. A local playlist has uid 0, type 101, access 200 and state 200. Part of PlaylistStore,
 // which owns one.
 //
+// lists_local holds the records as their rows read: a record written here (localDB_setList,
+// localDB_setSongs) replaces the held one of its pid at once, its song count included.
 // A write that fails gives false with a toast; the lists held here then stay as they were.
 class PlaylistLocalLists : public QObject {
     Q_OBJECT
@@ -41,16 +43,21 @@ public:
     // list, and appends it to lists_local. False with a toast when 50 exist or a write fails.
     // `playlist` must outlive the call.
     QCoro::Task<bool> localDB_createList(PlaylistEntity_c &playlist);
-    // Writes the record row.
+    // Writes the record row; the held record of its pid follows.
     QCoro::Task<bool> localDB_setList(PlaylistEntity_c playlist);
-    // song_num from the songs, the record row, then the song row with its change time now.
-    // `playlist` must outlive the call.
+    // song_num from the songs, the record row, then the song row with its change time now; the
+    // held record follows once both are written. `playlist` must outlive the call.
     QCoro::Task<bool> localDB_setSongs(PlaylistEntity_c &playlist);
     // Removes the pid from the id list and deletes its song and record rows. False for a pid
     // outside 200 to 298. The caller reloads lists_local (localDB_getList).
     QCoro::Task<bool> localDB_removeList(qint64 pid);
 
 private:
+    // Writes the record row alone.
+    static QCoro::Task<bool> writeRecord(PlaylistEntity_c playlist);
+    // The held record of the playlist's pid becomes the one just written (none held: nothing).
+    void holdWritten(const PlaylistEntity_c &playlist);
+
     PlaylistStore *m_store;
     MyPlaylistListModel *m_lists;
 };

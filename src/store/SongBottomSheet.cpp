@@ -168,11 +168,7 @@ QCoro::Task<bool> SongBottomSheet::appendSongsTo(QList<SongEntity_c> songs, Play
         if (work.songAvailable) {
             added = work.prevSongs(songs, dedup);
             QCoro::Task<bool> writing = q->localLists()->localDB_setSongs(work);
-            ok = co_await std::move(writing);
-            if (ok) {
-                QCoro::Task<QList<PlaylistEntity_c>> reloading = q->localDB_getList();
-                co_await std::move(reloading);
-            }
+            ok = co_await std::move(writing);   // the held record follows
         }
     } else if (PlaylistUserLists::isSignedIn() && work.uid == PlaylistUserLists::signedInUid()) {
         if (!work.songAvailable) {

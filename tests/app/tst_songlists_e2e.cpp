@@ -2,7 +2,7 @@
 // a PulseAudio null sink and against the playlist runner (tests/support/fake_playlist_runner). A
 // generated folder is scanned; a local playlist (made by localDB_createList) is opened from the
 // music tab and filled through "批量导入本地歌曲" → " 全选 " → " 确定 " (its song row read back with
-// sqlite3); a tapped song is heard. Then the search finds another user's protected playlist,
+// sqlite3), and its row in the music tab then counts them; a tapped song is heard. Then the search finds another user's protected playlist,
 // which opens after its password, and a private one, which is refused ("拒绝访问").
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
@@ -200,6 +200,8 @@ private slots:
         QVERIFY2(qAbs(heard.frequency - 880) < 80, qPrintable(QString::number(heard.frequency)));
         MyRoute_c::back();
         QTRY_VERIFY_WITH_TIMEOUT(!item(u"songsPage"_s), 10000);
+        // The music tab's row of the playlist counts the songs its page saved.
+        QTRY_COMPARE_WITH_TIMEOUT(quickPlaylistSongNum(item(u"playlistManager"_s), u"我的本地歌单"_s), u"2"_s, 10000);
 
         // An upload to a WebDAV folder picks its songs in this picker, several at once, without
         // the info switch; leaving it uploads nothing.

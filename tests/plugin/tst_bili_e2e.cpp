@@ -552,6 +552,8 @@ private slots:
         clickWhenSettled([this] { return rowButton(item(u"biliVideoList"_s), u"一段的歌曲"_s, u"biliAddToList"_s); }, u"the row's add button"_s);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"selectPlaylistSheet"_s) && shows(u"(1)添加到..."_s), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s), 10000);
+        // Filled by the song form's save and the import, the playlist counts their three songs.
+        QTRY_COMPARE_WITH_TIMEOUT(quickPlaylistSongNum(item(u"selectPlaylistSheet"_s), u"离线时新建"_s), u"3"_s, 10000);
         shot(u"pick-video"_s);
         clickWhenSettled([this] { return textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s); }, u"the local playlist"_s);
         QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"[去重]成功添加1首"_s, 20000);
@@ -574,6 +576,7 @@ private slots:
         clickText(u"添加到歌单"_s);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"selectPlaylistSheet"_s) && shows(u"(2)添加到..."_s), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(quickPlaylistSongNum(item(u"selectPlaylistSheet"_s), u"离线时新建"_s), u"4"_s, 10000);
         shot(u"pick-parts"_s);
         clickWhenSettled([this] { return textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s); }, u"the local playlist"_s);
         QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"[去重]成功添加2首"_s, 20000);

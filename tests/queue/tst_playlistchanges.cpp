@@ -466,6 +466,46 @@ private slots:
         QCOMPARE(run.toasts, QStringList{u"创建本地歌单失败"_s});
     }
 
+    // The held records follow a write of a local playlist's songs at once, as their rows then read
+    // (the count the views show included); a write that fails leaves them as they were.
+    void setSongsHeldRecordFollows_data()
+    {
+        QTest::addColumn<QByteArray>("refused");   // the table refusing writes; empty: none
+        QTest::addRow("written") << QByteArray();
+        QTest::addRow("song row refused") << QByteArray("SongEntityDB");
+    }
+    void setSongsHeldRecordFollows()
+    {
+        QFETCH(QByteArray, refused);
+        PlaylistEntity_c other;
+        other.name = u"other"_s;
+        QVERIFY(dbWait(run.local().localDB_createList(other)));
+        PlaylistEntity_c filled;
+        filled.name = u"filled"_s;
+        QVERIFY(dbWait(run.local().localDB_createList(filled)));
+        MyPlaylistListModel *model = run.local().lists_localModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<PlaylistEntity_c> before = run.local().lists_local();
+        QSignalSpy rowsChanged(model, &QAbstractItemModel::dataChanged);
+        if (!refused.isEmpty())
+            refuseWrites(refused.constData());
+
+        filled.setSongs(QList<SongEntity_c>{pl::song(u"a"_s), pl::song(u"b"_s)});
+        QCOMPARE(dbWait(run.local().localDB_setSongs(filled)), refused.isEmpty());
+        const int row = model->indexOfPid(filled.pid);
+        QVERIFY(row >= 0);
+        if (!refused.isEmpty()) {
+            QCOMPARE(run.local().lists_local(), before);
+            return;
+        }
+        QCOMPARE(rowsChanged.size(), 1);
+        QCOMPARE(model->data(model->index(row), MyPlaylistListModel::SongNumRole).toLongLong(), qint64(2));
+        QCOMPARE(model->data(model->index(model->indexOfPid(other.pid)), MyPlaylistListModel::SongNumRole).toLongLong(), qint64(0));
+        const QList<PlaylistEntity_c> held = run.local().lists_local();
+        QVERIFY(held.at(row).song.isEmpty() && !held.at(row).songAvailable);
+        QCOMPARE(dbWait(run.local().localDB_getList()), held);
+    }
+
     void removeLocal()
     {
         PlaylistEntity_c fresh;

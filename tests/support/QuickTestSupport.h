@@ -110,6 +110,15 @@ inline QQuickItem *quickShownItem(QQuickItem *from, const QString &name)
     return nullptr;
 }
 
+// The count the song-number tag ("listSongNum") shows in the playlist row named `name` under
+// `from` (PlayListsDetail.qml: the name and the tags share one column); empty without that row.
+inline QString quickPlaylistSongNum(QQuickItem *from, const QString &name)
+{
+    QQuickItem *title = from ? quickTextItem(from, name) : nullptr;
+    QQuickItem *tag = title && title->parentItem() ? quickShownItem(title->parentItem(), QStringLiteral("listSongNum")) : nullptr;
+    return tag ? tag->property("text").toString() : QString();
+}
+
 // Taps the centre of what `find` gives once it has kept its place for two looks in a row, inside
 // the window, with no page transition running (a loaded machine can stall an animation for longer
 // than one look). False when that never happens within `attempts` looks 50 ms apart.
