@@ -5,9 +5,9 @@
 #include "MyListUi.h"
 #include "MyParse_c.h"
 #include "MyPopup.h"
+#include "MyServicePending.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
-#include "SongBottomSheet.h"
 
 #include <QDateTime>
 
@@ -80,19 +80,13 @@ QString BiliVideoListItem_c::listenNumText() const
     return video.playNum < 0 ? QString() : MyParse_c::formatNumStr(video.playNum);
 }
 
-QCoro::Task<bool> BiliVideoListCtrl::appendSongs(QList<SongEntity_c> songs)
+std::function<QCoro::Task<bool>(QList<SongEntity_c>)> &BiliVideoListCtrl::appendSongs()
 {
-    return SongBottomSheet::showAppendSongToList(std::move(songs));
-}
-
-SongEntity_c BiliVideoListCtrl::songOf(const BiliVideoInfoEntity_c &video)
-{
-    return BiliImportSong_c::songOf(BiliImportFlow_e::Uploader, video);
-}
-
-SongEntity_c BiliPartChooser::songOf(const BiliVideoInfoPagesItem_c &part) const
-{
-    return BiliImportSong_c::songOf(BiliImportFlow_e::SeveralVideos, m_video, nullptr, &part);
+    static std::function<QCoro::Task<bool>(QList<SongEntity_c>)> append = [](QList<SongEntity_c>) -> QCoro::Task<bool> {
+        myServicePending(QStringLiteral("BiliVideoListWidget"), QStringLiteral("showAppendSongToList"));
+        co_return false;
+    };
+    return append;
 }
 
 // ---- BiliVideoListCtrl
@@ -169,7 +163,7 @@ QCoro::QmlTask BiliVideoListCtrl::addRowToList(int index)
     BiliVideoListStore *list = videos();
     if (!list || index < 0 || index >= list->count())
         return [] () -> QCoro::Task<bool> { co_return false; }();
-    return appendSongs(QList<SongEntity_c>{songOf(list->at(index))});
+    return appendSongs()(QList<SongEntity_c>{list->at(index).toSong(true)});
 }
 
 QCoro::Task<bool> BiliVideoListCtrl::addCheckedToList()
@@ -181,8 +175,8 @@ QCoro::Task<bool> BiliVideoListCtrl::addCheckedToList()
     QList<SongEntity_c> songs;
     for (int index : list->checkIndexList())
         if (index >= 0 && index < list->count())
-            songs << songOf(list->at(index));
-    const bool added = co_await appendSongs(songs);
+            songs << list->at(index).toSong(true);
+    const bool added = co_await appendSongs()(songs);
     if (added && self && self->videos()) {
         self->videos()->clearChecks(false);
         self->videos()->update();
@@ -297,7 +291,7 @@ QCoro::QmlTask BiliPartChooser::addPartToList(int index)
 {
     if (index < 0 || index >= m_store->count())
         return []() -> QCoro::Task<bool> { co_return false; }();
-    return BiliVideoListCtrl::appendSongs(QList<SongEntity_c>{songOf(m_store->at(index))});
+    return BiliVideoListCtrl::appendSongs()(QList<SongEntity_c>{m_video.partToSong(m_store->at(index), true)});
 }
 
 QCoro::Task<bool> BiliPartChooser::addCheckedToList()
@@ -306,8 +300,8 @@ QCoro::Task<bool> BiliPartChooser::addCheckedToList()
     QList<SongEntity_c> songs;
     for (int index : m_store->checkIndexList())
         if (index >= 0 && index < m_store->count())
-            songs << songOf(m_store->at(index));
-    const bool added = co_await BiliVideoListCtrl::appendSongs(songs);
+            songs << m_video.partToSong(m_store->at(index), true);
+    const bool added = co_await BiliVideoListCtrl::appendSongs()(songs);
     if (added && self) {
         self->m_store->clearChecks(false);
         self->m_store->update();

@@ -28,8 +28,7 @@
 //               "请选择要添加的歌曲" and closes the menu; otherwise the checked videos' songs go to
 //               a playlist, and on success the checks are cleared (edit mode stays)
 //
-// Songs go to a playlist through appendSongs() (SongBottomSheet::showAppendSongToList), made as the
-// Bilibili imports make them (songOf).
+// Songs go to a playlist through appendSongs() (SongBottomSheet::showAppendSongToList).
 class BiliVideoListCtrl : public MyListWidgetCtrl<BiliVideoInfoEntity_c> {
     Q_OBJECT
     QML_ELEMENT
@@ -50,10 +49,8 @@ public:
 
     // The part chooser of a video (the sheet "选择分P" by default; tests put theirs in place).
     std::function<QCoro::Task<>(BiliVideoInfoEntity_c video)> openChooser;
-    // Songs copied into a playlist the user picks ("(n)添加到..."); true when they were added.
-    static QCoro::Task<bool> appendSongs(QList<SongEntity_c> songs);
-    // The song a video of the list becomes in a playlist, as an uploader's upload is imported.
-    static SongEntity_c songOf(const BiliVideoInfoEntity_c &video);
+    // Songs appended to a playlist the user picks; true when they were added.
+    static std::function<QCoro::Task<bool>(QList<SongEntity_c>)> &appendSongs();
 
 protected:
     TestFn selectedFun() override;
@@ -91,8 +88,6 @@ public:
 
     QCoro::Task<> tapPart(int index);
     Q_INVOKABLE QCoro::QmlTask addPartToList(int index);
-    // The song a part becomes in a playlist, as a part chosen in the several-videos import.
-    SongEntity_c songOf(const BiliVideoInfoPagesItem_c &part) const;
     QCoro::Task<bool> addCheckedToList();
 
 private:
