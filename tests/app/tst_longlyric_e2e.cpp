@@ -38,7 +38,8 @@ namespace {
 
 QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
 
-constexpr qsizetype longChars = 2'000'000;
+// A line of a million characters: the side-car stays under the 1 MiB a local lyric file is read up to.
+constexpr qsizetype longChars = 1'000'000;
 
 // A 60 s tone at `name`.wav and its side-car `name`.lrc holding these lines ([mm:ss.00] each).
 bool songWithLyric(const QString &name, const QList<std::pair<int, QString>> &lines)

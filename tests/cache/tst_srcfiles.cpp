@@ -54,7 +54,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, loggedFailures);
         SevereLog log;
-        const std::optional<QString> text = MySrcFileOps_c::readFileToString(fixture(file));
+        const std::optional<QString> text = MySrcFileOps_c::readFileToString(fixture(file), 1 << 20);
         QCOMPARE(text, QStringLiteral("[00:01.00]你好，世界\n[00:02.50]测试歌词 ABC\n"));
         QCOMPARE(log.entries.size(), loggedFailures);
         for (const QString &entry : std::as_const(log.entries))
@@ -93,7 +93,7 @@ private slots:
     void readMissingFile()
     {
         SevereLog log;
-        QCOMPARE(MySrcFileOps_c::readFileToString(QDir::homePath() + QStringLiteral("/none.lrc")), std::nullopt);
+        QCOMPARE(MySrcFileOps_c::readFileToString(QDir::homePath() + QStringLiteral("/none.lrc"), 1 << 20), std::nullopt);
         QVERIFY(log.entries.isEmpty());
     }
 

@@ -201,12 +201,13 @@ private slots:
         QFETCH(int, kind);
         start();
         const MySrcImage_c picture(value, MySrcInfo_c{MySrcType_e(kind)});
-        QCOMPARE(picture.toUri(), QUrl(MyUrl_e::myUrl_prefix + value));
+        // The address ends with "/": joined with one slash.
+        QCOMPARE(picture.toUri(), QUrl(MyUrl_e::myUrl_prefix + (value.startsWith(u'/') ? value.mid(1) : value)));
         QCOMPARE(picture.toUri()->host(), QUrl(MyUrl_e::myUrl_prefix).host());
 
         const QString before = MyUrl_e::myUrl_prefix;
         MyUrl_e::myUrl_prefix = QStringLiteral("http://127.0.0.1:8123/");
-        QCOMPARE(picture.toUri(), QUrl(QStringLiteral("http://127.0.0.1:8123/") + value));
+        QCOMPARE(picture.toUri(), QUrl(QStringLiteral("http://127.0.0.1:8123/") + (value.startsWith(u'/') ? value.mid(1) : value)));
         MyUrl_e::myUrl_prefix = before;
     }
 };

@@ -257,7 +257,7 @@ private slots:
                 "3\n00:01:01,500 --> 00:01:03,000\nthird\n\n4\n00:10:05,100 --> 00:10:06,000\nfourth\n\n");
         f.close();
         QVERIFY(ffmpeg({u"-i"_s, srt, dir.filePath(u"a.lrc"_s)}));
-        const std::optional<QString> lrc = MySrcFileOps_c::readFileToString(dir.filePath(u"a.lrc"_s));
+        const std::optional<QString> lrc = MySrcFileOps_c::readFileToString(dir.filePath(u"a.lrc"_s), 1 << 20);
         QVERIFY(lrc);
         QCOMPARE(parsed(*lrc), u"0.07:first line|1.36:第二行|61.5:third|605.1:fourth"_s);
     }

@@ -455,7 +455,7 @@ private slots:
             page.prefix.setText(other.base() + u'/');
             QVERIFY(page.derive());
             QVERIFY(page.save());
-            QVERIFY(run.toasts.isEmpty());
+            QCOMPARE(run.toasts, QStringList{u"已退出登录"_s});   // the user is told of the sign-out
         } else {
             user->signOut();
             QCOMPARE(run.toasts, QStringList{u"已退出登录"_s});
@@ -479,7 +479,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!kept().isEmpty() && !UserPrivateEntity_c::fromJsonStr(kept()).jwt, 10000);
         QVERIFY(!kept().contains(issued.constFirst()));
         QCOMPARE(UserPrivateEntity_c::fromJsonStr(kept()).uid, qint64(7));
-        QCOMPARE(run.toasts, newAddress ? QStringList() : QStringList{u"已退出登录"_s});
+        QCOMPARE(run.toasts, QStringList{u"已退出登录"_s});   // one sign-out, told once
     }
 
     void refreshSignedOut()
