@@ -1,5 +1,6 @@
 #include "MyWebdavClient_c.h"
 
+#include "MyGlobalUtil_c.h"
 #include "MyNetLogMask.h"
 #include "MyNetStreamPut.h"
 #include "MyNetTransfer.h"
@@ -41,6 +42,7 @@ QNetworkAccessManager *MyWebdavClient_c::networkManager(const QString &trustedCe
     QPointer<QNetworkAccessManager> &nam = managers[trustedCertPem.trimmed()];
     if (!nam) {
         nam = new QNetworkAccessManager(QCoreApplication::instance());
+        myDeleteBeforeAppEnds(nam);
         // A 401 is answered by the clients (MyWebdavAuth_c), for their own origin only; Qt's
         // own answer (and its cache of credentials by host) stays unused: nothing is given here.
         QObject::connect(nam, &QNetworkAccessManager::authenticationRequired, nam, [](QNetworkReply *, QAuthenticator *) {});

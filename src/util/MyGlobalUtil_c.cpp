@@ -4,10 +4,12 @@
 #include "MyParse_c.h"
 #include "MyStackTrace.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
+#include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -460,4 +462,26 @@ QCoro::Task<qint64> getDirSize(QString folder)
         return sum;
     });
     co_return co_await counting;
+}
+
+namespace {
+
+QList<QPointer<QObject>> &deletedBeforeAppEnds()
+{
+    static QList<QPointer<QObject>> objects;
+    return objects;
+}
+
+} // namespace
+
+void myDeleteBeforeAppEnds(QObject *object)
+{
+    QList<QPointer<QObject>> &objects = deletedBeforeAppEnds();
+    if (objects.isEmpty())
+        qAddPostRoutine([] {
+            QList<QPointer<QObject>> &all = deletedBeforeAppEnds();
+            while (!all.isEmpty())
+                delete all.takeLast().data();
+        });
+    objects.append(object);
 }

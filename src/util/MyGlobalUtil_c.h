@@ -102,6 +102,13 @@ private:
     }
 };
 
+class QObject;
+// Deletes the object while the application still stands, at the start of its destructor (last
+// made, first deleted). For objects parented to the application that own worker threads, such
+// as a network manager's: deleted among the application's children they could still deliver an
+// event to an application already gone.
+void myDeleteBeforeAppEnds(QObject *object);
+
 // URL and path helpers. Separators of paths are "/" and "\".
 QString urlLtrim(const QString &url);   // removes every "/" at the start
 QString urlRtrim(const QString &url);   // removes every "/" at the end

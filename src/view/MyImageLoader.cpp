@@ -3,6 +3,7 @@
 #include "MyWebdavClient_c.h"
 
 #include "MyFileSafety.h"
+#include "MyGlobalUtil_c.h"
 #include "MyLogger.h"
 #include "MyNetHeaders_c.h"
 #include "MyNetLogMask.h"
@@ -145,8 +146,10 @@ MyImageLoader::~MyImageLoader()
 
 MyImageLoader *MyImageLoader::instance()
 {
-    if (!g_instance)
+    if (!g_instance) {
         g_instance = new MyImageLoader(QCoreApplication::instance());
+        myDeleteBeforeAppEnds(g_instance);
+    }
     return g_instance;
 }
 

@@ -297,10 +297,8 @@ private slots:
         }
         const QImage quiet = shot();
         const int failures = countEntries(u"error"_s, u"网络请求错误"_s, u"/api/playlist/set/list/songs"_s);
-        clickStar();
-        QTRY_VERIFY_WITH_TIMEOUT(countEntries(u"error"_s, u"网络请求错误"_s, u"/api/playlist/set/list/songs"_s) > failures, 30000);
-        // The toast: a box centred below the top, 150 units down, over the title and artist. Its
-        // pixels are awaited as it slides in.
+        // The toast: a box centred below the top, 150 units down, over the title and artist. It
+        // shows for three seconds, so its pixels are looked for from the click on.
         const auto toastPixels = [&](const QImage &told) {
             if (told.size() != quiet.size())
                 return -1;
@@ -312,9 +310,11 @@ private slots:
                 }
             return changed;
         };
+        clickStar();
         int changed = -1;
         QTRY_VERIFY2_WITH_TIMEOUT((changed = toastPixels(shot())) > 200,
-                                  qPrintable(u"%1 pixels changed where the toast shows"_s.arg(changed)), 10000);
+                                  qPrintable(u"%1 pixels changed where the toast shows"_s.arg(changed)), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(countEntries(u"error"_s, u"网络请求错误"_s, u"/api/playlist/set/list/songs"_s) > failures, 30000);
         shot(u"star-night-failed"_s);
         QTest::qWait(1500);
         QCOMPARE(starFilled(), std::optional<bool>(true));

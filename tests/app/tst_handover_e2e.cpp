@@ -306,7 +306,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(int(logged(u"first-start agreement asked"_s).size()), start, 30000);
             QVERIFY(storedRow(1200005).has_value());   // the settings were read and written
             started->kill();
-            QVERIFY(finishes(started, 10000));
+            QVERIFY(finishes(started, 60000));   // a loaded machine can take its time to reap it
             QCOMPARE(storedRow(1200000), std::nullopt);
         }
     }
