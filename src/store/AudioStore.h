@@ -1,5 +1,9 @@
 #pragma once
 
+// The audio area: this store; the queue's early start, the sleep timer, the cover colours and the
+// libmpv console in src/store/audio/; the play bar's controllers in src/pages/audio/ and the
+// now-playing pages in src/pages/musicWarp/; the views in qml/components/audio/.
+
 #include "MyAudioPlayer.h"
 #include "MyEQConfig.h"
 #include "MyPlayerTypes.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Shared by every area: the one database and its managers, with the start-up check of its file
+// (MyDataBaseCheck, beside it).
+
 #include "MyDataBaseCheck.h"
 #include "MyDataBase_c.h"
 #include "MyStore.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Shared by every area: the store registry, the window's life and the folder picker. Its views are
+// the kit's (qml/components/global, qml/pages/global).
+
 #include "MyNetTypes.h"
 #include "MyStore.h"
 

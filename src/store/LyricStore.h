@@ -1,5 +1,9 @@
 #pragma once
 
+// The lyric area: this store; the lyric service, the local lyric library, the lyric lines with
+// their scrolling and the floating lyric in src/store/lyric/; the lyric pages, sheets and forms in
+// src/pages/lyric/; the views in qml/components/lyric/ and qml/pages/lyric/.
+
 #include "LyricEntity.h"
 #include "LyricLinesModel.h"
 #include "LyricScrollController.h"

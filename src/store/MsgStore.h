@@ -1,5 +1,8 @@
 #pragma once
 
+// Shared by every area: the in-window message list, with its items and rows (MsgItem,
+// MsgListModel, beside it).
+
 #include "MsgItem.h"
 #include "MsgListModel.h"
 #include "MyStore.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Shared by every area: the frame's overlay (the floating lyric is in src/store/lyric/).
+
 #include "MyStore.h"
 
 #include <QUrl>

@@ -1,5 +1,10 @@
 #pragma once
 
+// The playlist area: this store; the playlists, the queue's lists, the local library, song sorting
+// and the song sheets in src/store/playlist/; the songs page, the local library's pages and the
+// song and playlist forms in src/pages/playlist/; the views in qml/components/playlist/ and
+// qml/pages/playlist/.
+
 #include "MyAudioQuality.h"
 #include "MyInputPattern_c.h"
 #include "MyLoadPlain_c.h"

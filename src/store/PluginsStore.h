@@ -1,5 +1,9 @@
 #pragma once
 
+// The plugins area: this store; the music cloud and its uploads in src/store/plugins/; the plugin
+// manager, the Bilibili lists and the music cloud's pages in src/pages/plugins/ (the Bilibili
+// client in src/plugin/bili/); the views in qml/components/plugins/ and qml/pages/plugins/.
+
 #include "MyLogger.h"
 #include "MyPluginsEntity.h"
 #include "MyStore.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The setting area's themes: this store and its base (src/store/setting/ThemeStoreBase); the theme
+// pages are among the settings pages (src/pages/setting/, qml/pages/setting/).
+
 #include "MyCoverPalette.h"
 #include "MyLyricStyle.h"
 #include "MySettingTypes.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The user area: this store; the account's requests and rules in src/store/user/; the account
+// pages in src/pages/user/; the views in qml/components/user/ and qml/pages/user/.
+
 #include "MyErrTipStr_c.h"
 #include "MyLoadPlain_c.h"
 #include "MyLogger.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The webdav area: this store; the clients and the uploads in src/store/webdav/; the connection
+// list, form, folder browser and sheet in src/pages/webdav/; the views in qml/components/webdav/
+// and qml/pages/webdav/.
+
 #include "MyInputPattern_c.h"
 #include "MyLoadPlain_c.h"
 #include "LyricStore.h"

@@ -198,6 +198,29 @@ private slots:
             app->closeStores();
     }
 
+    // The lyric tab first shown while the song is past the long line stands at the playing line,
+    // not at the first.
+    void firstShownPastTheLongLine()
+    {
+        play(u"long"_s, 4);
+        openTab(0);
+        seek(7000, 2);
+        openTab(1);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), 2, 20000);
+        // The playing row's top stands where the scroll puts a line: 0.45 or, in a small view,
+        // 0.6 of the height down.
+        qreal top = -1;
+        const auto playingRowPlaced = [&] {
+            QQuickItem *r = row(list, 2);
+            top = r && r->isVisible() ? r->mapToItem(list, QPointF(0, 0)).y() / list->height() : -1;
+            return top > 0.3 && top < 0.75;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(playingRowPlaced(), qPrintable(u"the playing row's top at %1 of the height"_s.arg(top)), 10000);
+    }
+
     // The line of 2,000,000 characters on the lyric tab before, while and after it is the
     // playing line, and in the one-line lyric of another tab: the program answers MPRIS all
     // along; a row and the one-line lyric lay out a bounded text, the lyric keeps the line.

@@ -476,6 +476,9 @@ private slots:
         QTest::mouseClick(choose, Qt::LeftButton);
 
         QTRY_COMPARE_WITH_TIMEOUT(lib().scanPaths(), QStringList{folder}, 10000);
+        // The sheet's close stores the folder in the local-file filter's row.
+        evalIn(view, u"local.scanOptions.close()"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(run.stored(1100005).value_or(QString()).contains(folder), 10000);
     }
 };
 

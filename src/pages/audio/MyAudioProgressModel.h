@@ -1,11 +1,10 @@
 #pragma once
 
+#include "MyAudioPlayer.h"
 #include "MyAudioProgress.h"
 
 #include <QObject>
 #include <QPointer>
-
-class MyAudioPlayer_c;
 
 // The player as the progress and song-info views read it: whole seconds and the fractions of
 // MyAudioProgress_c. It notifies only when a shown value changes, so the views redraw about once
