@@ -202,6 +202,7 @@ Item {
     }
 
     MySnackBarLayer {
+        id: snackBarLayer
         objectName: "snackBarLayer"
         anchors.fill: parent
     }
@@ -209,6 +210,7 @@ Item {
     MyToastLayer {
         objectName: "toastLayer"
         anchors.fill: parent
+        topClear: snackBarLayer.occupiedBottom
     }
 
     Component.onCompleted: {

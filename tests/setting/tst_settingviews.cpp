@@ -385,6 +385,53 @@ private slots:
         QTRY_COMPARE(m_theme->windowScan(), 1.0);
     }
 
+    // The hidden settings' list scrolls below its note, never over it: the note's strip looks the
+    // same with the list scrolled to its end (at night, where the rows' text is light).
+    void hiddenSettingListStaysBelowItsNote()
+    {
+        resize(1280, 440);
+        m_theme->setUseModel(MyThemeUseModel_e::Night);
+        startRoute(QStringLiteral("/setting/hideSetting"));
+        QTRY_VERIFY(settled() && find(QStringLiteral("hideSettingList")));
+        QQuickItem *list = find(QStringLiteral("hideSettingList"))->property("list").value<QQuickItem *>();
+        QVERIFY(list);
+        settle();
+        const qreal overflow = list->property("contentHeight").toReal() - list->height();
+        QVERIFY2(overflow > 50, qPrintable(QString::number(overflow)));
+        // The note: the strip of the page above the list.
+        QQuickItem *holder = find(QStringLiteral("hideSettingList"));
+        const QPointF top = holder->mapToScene(QPointF(0, 0));
+        const QRect note = QRectF(top.x(), top.y() - holder->y(), holder->width(), holder->y()).toRect();
+        QVERIFY(note.height() > 10);
+        const qreal k = m_view->devicePixelRatio();
+        const auto strip = [&] {
+            return m_view->grabWindow().copy(QRectF(note.topLeft() * k, note.size() * k).toRect());
+        };
+        const QImage before = strip();
+        // Scrolled by a drag of the mouse, as far as it goes and a little past (the edge bounces).
+        const QPoint from = holder->mapToScene(QPointF(holder->width() / 2, holder->height() * 0.8)).toPoint();
+        QTest::mousePress(m_view, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 20; ++i) {
+            QTest::qWait(16);
+            QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(0, i * int(holder->height() * 0.04))),
+                             m_view->mapToGlobal(QPointF(from - QPoint(0, i * int(holder->height() * 0.04)))), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QCoreApplication::sendEvent(m_view, &move);
+        }
+        const QImage during = strip();
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, from - QPoint(0, 20 * int(holder->height() * 0.04)));
+        QTRY_VERIFY(list->property("contentY").toReal() > 20);
+        settle();
+        const QImage after = strip();
+        keep(before, QStringLiteral("hidden-note-before"));
+        keep(during, QStringLiteral("hidden-note-dragged"));
+        keep(after, QStringLiteral("hidden-note-scrolled"));
+        QCOMPARE(changedShare(before, during), 0.0);
+        QCOMPARE(changedShare(before, after), 0.0);
+        shot(QStringLiteral("hidden-setting-scrolled"));
+        m_theme->setUseModel(MyThemeUseModel_e::Light);
+    }
+
     void pagesComeToRest_data()
     {
         QTest::addColumn<QString>("route");

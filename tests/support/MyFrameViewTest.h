@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 namespace myview {
 
 // Every item of that name below `item` in the scene (views made by a Loader have no QObject parent).
@@ -74,6 +76,35 @@ inline void settle(QQuickWindow *window)
         if (frames.isEmpty())
             return;
     }
+}
+
+// How many pixels an image view's "更换" bar paints outside the view's shape (its rounded
+// corners, or its circle): the window taken with the bar and without it, compared outside the
+// shape, 1.5 px of smoothing along the edge spared.
+inline int barPaintsOutside(QQuickWindow *window, QQuickItem *image)
+{
+    const QImage with = window->grabWindow();
+    image->setProperty("enableImagePicker", false);
+    QTest::qWait(300);
+    const QImage without = window->grabWindow();
+    image->setProperty("enableImagePicker", true);
+    QTest::qWait(300);
+    const QRectF box = image->mapRectToScene(QRectF(0, 0, image->width(), image->height()));
+    const qreal r = image->property("circle").toBool()
+                        ? qMin(box.width(), box.height()) / 2
+                        : image->property("_innerRadius").toReal()
+                              + (box.width() - image->property("_innerW").toReal()) / 2;
+    const qreal k = with.width() / qreal(window->width());
+    int painted = 0;
+    for (int y = int(box.top() * k); y < int(box.bottom() * k); ++y)
+        for (int x = int(box.left() * k); x < int(box.right() * k); ++x) {
+            const QPointF p((x + 0.5) / k, (y + 0.5) / k);
+            // The nearest point of the shape's inner rectangle (the corners' centres span it).
+            const QPointF c(qBound(box.left() + r, p.x(), box.right() - r), qBound(box.top() + r, p.y(), box.bottom() - r));
+            if (std::hypot(p.x() - c.x(), p.y() - c.y()) > r + 1.5 && with.pixel(x, y) != without.pixel(x, y))
+                ++painted;
+        }
+    return painted;
 }
 
 // With TESSELO_SHOTS set to a folder: the window as "<name>-light.png" and "<name>-night.png".

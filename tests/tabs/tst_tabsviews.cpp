@@ -2,6 +2,8 @@
 // frame's tabs, bodies, keys and drawer, the search page, the welcome page and the full-screen
 // video's overlay. One start for the whole run (the stores are process-wide).
 #include "AudioStore.h"
+#include "MyFrameViewTest.h"
+#include "MyViewStr.h"
 #include "GlobalStore.h"
 #include "MyApp.h"
 #include "MyGraphicsApi.h"
@@ -228,6 +230,115 @@ private slots:
         QVERIFY(!shown("quitCleanRow") && !shown("quitAutoText"));   // both cache options off
         MyRoute_c::back();
         GlobalStore::global_s()->setDrawerOpen(false);
+    }
+
+    // In the music tab's grid (the window is wider than high), the playlist that becomes the
+    // current one while the grid shows it: its cell is marked and its cover shrinks with the
+    // cell's square, staying above its name.
+    void musicGridMarksTheCurrentList()
+    {
+        PlaylistEntity_c list;
+        list.name = QStringLiteral("网格里的歌单");
+        QVERIFY(QCoro::waitFor(GlobalStore::playlist_s()->localLists()->localDB_createList(list)));
+        SongEntity_c song{.sid = 1, .name = QStringLiteral("歌"), .type = 101, .audio = {SongAudioSrc_c(QStringLiteral("/music/1.flac"))}};
+        list.setSongs(QList<SongEntity_c>{song});
+        QVERIFY(QCoro::waitFor(GlobalStore::playlist_s()->localLists()->localDB_setSongs(list)));
+        QCoro::waitFor(GlobalStore::playlist_s()->localDB_getList());
+        window()->resize(1000, 700);
+        QTRY_VERIFY(shown("musicPage"));
+        click(shown("contentType2"));
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((grid = shown("mylist-grid")) != nullptr, 10000);
+        const auto cellOf = [this, grid](const QString &name) -> QQuickItem * {
+            for (QQuickItem *cell : all("myGridCell", grid))
+                for (QQuickItem *text : all("listName", cell))
+                    if (cell->isVisible() && text->property("text").toString() == name)
+                        return cell;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cellOf(list.name), 10000);
+        QVERIFY(!cellOf(list.name)->property("selected").toBool());
+        GlobalStore::playlist_s()->set_slist(list, false);
+        QTRY_VERIFY(cellOf(list.name)->property("selected").toBool());
+        const auto fitted = [&] {
+            QQuickItem *cell = cellOf(list.name);
+            QQuickItem *cover = cell ? find("myListIcon", cell) : nullptr;
+            QQuickItem *name = cell ? find("listName", cell) : nullptr;
+            if (!cover || !name)
+                return QStringLiteral("no cover or name");
+            const QRectF c = cover->mapRectToScene(QRectF(0, 0, cover->width(), cover->height()));
+            const QRectF n = name->mapRectToScene(QRectF(0, 0, name->width(), name->height()));
+            const QRectF box = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+            if (c.bottom() > n.top() + 0.5 || c.left() < box.left() - 0.5 || c.right() > box.right() + 0.5)
+                return QStringLiteral("cover %1,%2 %3x%4, name's top %5, cell %6..%7")
+                    .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height()).arg(n.top()).arg(box.left()).arg(box.right());
+            return QString();
+        };
+        QTest::qWait(600);   // the mark's padding comes to rest
+        QTRY_VERIFY2(fitted().isEmpty(), qPrintable(fitted()));
+        myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("music-grid-current"));
+    }
+
+    // The sign-in's snack bar (with its avatar) and a toast shown with it stand apart: the toast
+    // comes below the bar, and back at its place once the bar is gone.
+    void snackBarAndToastApart()
+    {
+        window()->resize(540, 960);
+        QTRY_VERIFY(settled());
+        MyPopup::showSnackBar(MyViewStr_e::tip_signIn_succ(), QStringLiteral("tester"),
+                              MySnackBarOpt{.durationMs = 8000, .image = QString()});
+        MyPopup::showSWinToast(QStringLiteral("无法安全保存登录状态，本次登录只在本次运行中有效"));
+        QTRY_VERIFY(shown("snackBar") && shown("toast"));
+        QTest::qWait(600);   // both slid in
+        const auto rect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const QRectF bar = rect(shown("snackBar")), toast = rect(shown("toast"));
+        QVERIFY2(!bar.intersects(toast), qPrintable(QStringLiteral("snack bar %1..%2, toast %3..%4")
+                                                        .arg(bar.top()).arg(bar.bottom()).arg(toast.top()).arg(toast.bottom())));
+        myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("snackbar-and-toast"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("snackBar"), 15000);
+    }
+
+    // The WebDAV form keeps its inputs in place while the user types into them (the first letter
+    // of an empty field, a Chinese text), narrow and wide.
+    void webdavFormKeepsItsPlace_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("narrow") << QSize(540, 960);
+        QTest::addRow("wide") << QSize(1280, 720);
+    }
+    void webdavFormKeepsItsPlace()
+    {
+        QFETCH(QSize, size);
+        window()->resize(size);
+        QTRY_COMPARE(window()->contentItem()->size().toSize(), size);
+        MyNavigator_c::instance()->open(QStringLiteral("/webdav/addwebdav"), {});
+        QTRY_VERIFY(settled() && shown("addWebdavPage"));
+        const QList<const char *> names{"webdavNameInput", "webdavDepictInput", "webdavLinkInput",
+                                        "webdavUserInput", "webdavPasswdInput", "webdavPemInput"};
+        const auto tops = [&] {
+            QList<qreal> out;
+            for (const char *name : names)
+                out << (shown(name) ? shown(name)->mapToScene(QPointF()).y() : -1.0);
+            return out;
+        };
+        QTest::qWait(500);
+        const QList<qreal> before = tops();
+        QVERIFY(!before.contains(-1.0));
+        for (const char *name : names) {
+            QQuickItem *input = shown(name);
+            if (input->mapToScene(QPointF(0, input->height())).y() > window()->height())
+                continue;   // below the window in the narrow column
+            click(input);
+            for (const QChar c : QStringLiteral("h连接"))
+                QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::qWait(300);
+            const QList<qreal> after = tops();
+            for (int i = 0; i < names.size(); ++i)
+                QVERIFY2(qAbs(after.at(i) - before.at(i)) < 0.5,
+                         qPrintable(QStringLiteral("typing into %1 moved %2 from %3 to %4")
+                                        .arg(QLatin1String(name), QLatin1String(names.at(i))).arg(before.at(i)).arg(after.at(i))));
+        }
+        myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("webdav-add-typed-") + QLatin1String(QTest::currentDataTag()));
     }
 
     void fullScreenVideoOverlay()

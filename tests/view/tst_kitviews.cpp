@@ -148,8 +148,11 @@ private slots:
         QCOMPARE(eval(u"scene.changes"_s).toInt(), 1);   // once, with the initial text
         QCOMPARE(eval(u"scene.lastText"_s).toString(), u"abc"_s);
         QCOMPARE(field->property("selectedText").toString(), u"abc"_s);
+        // The error line shows while the format is wrong, and keeps its room while it is right.
         QVERIFY(item(u"inputError"_s, num)->isVisible());
+        QCOMPARE(item(u"inputError"_s, num)->opacity(), 1.0);
         QCOMPARE(field->property("color").value<QColor>(), m_stores.theme->mytheme().errorColor());
+        const qreal numHeight = num->height();
 
         // A tap anywhere in the field, its error line too, puts the cursor in it.
         QVERIFY(!field->hasActiveFocus());
@@ -162,7 +165,8 @@ private slots:
             QTest::keyClick(m_view.get(), c);
         QCOMPARE(eval(u"scene.holderText()"_s).toString(), u"a1b2c3d4e5f6"_s);
         QCOMPARE(item(u"inputCounter"_s, num)->property("text").toString(), u"12/10"_s);
-        QVERIFY(!item(u"inputError"_s, num)->isVisible());
+        QCOMPARE(item(u"inputError"_s, num)->opacity(), 0.0);
+        QCOMPARE(num->height(), numHeight);
         QCOMPARE(field->property("color").value<QColor>(), m_stores.theme->mytheme().textMainColor());
         QCOMPARE(eval(u"scene.changes"_s).toInt(), 13);
 

@@ -157,27 +157,52 @@ Item {
         antialiasing: true
     }
 
+    Canvas {
+        // The change-picture bar's ground: 60 units over the bottom edge, 20 in from the sides,
+        // its top corners curved by 30 units, cut to the view's shape (its rounded corners or its
+        // circle) as the picture is, so that nothing of it shows past the view's edge.
+        id: changeGround
+        anchors.fill: parent
+        visible: root.enableImagePicker
+        readonly property var shape: [width, height, root.circle, root._frame.radius, MyScreen.u(20), MyScreen.u(30), MyScreen.u(60)]
+        onShapeChanged: requestPaint()
+        onVisibleChanged: if (visible) requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const [w, h, circle, frameRadius, side, top, barH] = shape
+            if (!visible || w <= 0 || h <= 0)
+                return
+            ctx.beginPath()
+            if (circle) {
+                ctx.ellipse(0, 0, w, h)
+            } else {
+                const r = Math.max(0, Math.min(frameRadius, w / 2, h / 2))
+                ctx.roundedRect(0, 0, w, h, r, r)
+            }
+            ctx.clip()
+            const x0 = side, x1 = w - side, y0 = Math.max(0, h - barH)
+            const r = Math.max(0, Math.min(top, (x1 - x0) / 2, h - y0))
+            ctx.beginPath()
+            ctx.moveTo(x0, h)
+            ctx.lineTo(x0, y0 + r)
+            ctx.arcTo(x0, y0, x0 + r, y0, r)
+            ctx.lineTo(x1 - r, y0)
+            ctx.arcTo(x1, y0, x1, y0 + r, r)
+            ctx.lineTo(x1, h)
+            ctx.closePath()
+            ctx.fillStyle = Qt.rgba(0x65 / 255, 0x6d / 255, 0x78 / 255, 0.7)
+            ctx.fill()
+        }
+    }
     Item {
-        // The change-picture bar: 60 units over the bottom edge, 20 in from the sides.
+        // The change-picture bar's text, over its ground.
         objectName: "changeBar"
         visible: root.enableImagePicker
         x: MyScreen.u(20)
         width: parent.width - MyScreen.u(40)
         height: MyScreen.u(60)
         y: parent.height - height
-        Rectangle {
-            anchors.fill: parent
-            radius: MyScreen.u(30)
-            color: "#ff656d78"
-            opacity: 0.7
-        }
-        Rectangle {
-            width: parent.width
-            height: parent.height / 2
-            y: parent.height / 2
-            color: "#ff656d78"
-            opacity: 0.7
-        }
         MyTextMain {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width)

@@ -9,8 +9,8 @@ import Tesselo.View
 // shown, never enforced); then `changed(text)` fires.
 //
 // Properties: holder (MyTextHolder, required), labelText (shown in the field while it is empty
-// and above it otherwise), hintText, errText (shown under the field while the format is
-// wrong), regex (a RegExp; none: always right), countMaxLimit (-1: no counter), lines (1: one
+// and above it otherwise; its line above is kept either way), hintText, errText (shown under the
+// field while the format is wrong; its line is kept either way), regex (a RegExp; none: always right), countMaxLimit (-1: no counter), lines (1: one
 // line; more: a multi-line field), hideText (draws "•"), autofillHints (kept for callers; the
 // desktop has no autofill). Read-only: formatOk, field (the text item).
 // Signals: changed(text), tappedField(), editingComplete(), submitted(text).
@@ -56,9 +56,12 @@ Item {
         width: parent.width
         spacing: MyScreen.u(6)
 
+        // The label's line and the error's line keep their room while hidden, so that the field
+        // and what follows it stay in place as the text comes and goes.
         Text {
             id: label
-            visible: root.labelText !== "" && root.field.text !== ""
+            visible: root.labelText !== ""
+            opacity: root.field.text !== "" ? 1 : 0
             text: root.labelText
             color: root._crossColor
             font.pixelSize: MyScreen.u(30)
@@ -136,7 +139,8 @@ Item {
         }
         Text {
             objectName: "inputError"
-            visible: !root.formatOk && root.errText !== ""
+            visible: root.errText !== ""
+            opacity: root.formatOk ? 0 : 1
             text: root.errText
             color: MyKitTheme.theme.errorColor
             font.pixelSize: MyScreen.u(36)

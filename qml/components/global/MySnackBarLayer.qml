@@ -11,6 +11,9 @@ Item {
     readonly property var bar: MyPopup.snackBars.current
     readonly property var theme: ThemeStore.mytheme
 
+    // How far down the bar reaches while it shows (0 when gone): the toast stays below it.
+    readonly property real occupiedBottom: box.visible ? Math.max(0, box.y + box.height) : 0
+
     // The bar keeps its last texts while it slides out.
     property var shown: null
     onBarChanged: if (bar) shown = bar

@@ -5,9 +5,11 @@ import Tesselo.Components
 
 // The toast and loading overlay of MyPopup: a toast at the top of the window, a success toast or a
 // loading indicator in the centre; one at a time, no mask over the page. A tap anywhere closes a
-// loading indicator shown with dismissOnTap.
+// loading indicator shown with dismissOnTap. The toast keeps 150 units from the top, and stays
+// 30 units below what the window shows above it (`topClear`: the snack bar's bottom edge).
 Item {
     id: layer
+    property real topClear: 0
 
     readonly property bool dark: MyPopup.style !== MyPopup.Light
     // The boxes stand out from every theme's page: the light style is near white on a white page
@@ -69,7 +71,7 @@ Item {
         color: layer.boxColor
         border.color: layer.edgeColor
         anchors.horizontalCenter: parent.horizontalCenter
-        y: MyScreen.u(150)
+        y: Math.max(MyScreen.u(150), layer.topClear > 0 ? layer.topClear + MyScreen.u(30) : 0)
         kind: MyPopup.Toast
         Label {
             objectName: "toastText"

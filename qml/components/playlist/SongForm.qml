@@ -125,9 +125,12 @@ MyPageBaseVH {
                 }
             }
         }
+        // A content button in line with the blocks above it (their 50-unit side margins), with
+        // the arrow of a row that leads further.
         MyGestureDetector {
           objectName: "songSrcManage"
-          width: parent.width
+          x: MyScreen.u(50)
+          width: parent.width - 2 * MyScreen.u(50)
           onTapped: page.openSources()
           MyContentButton {
             width: parent.width
@@ -135,7 +138,7 @@ MyPageBaseVH {
             Row {
                 spacing: MyScreen.u(20)
                 MyTextMain { text: "音源管理"; maxLines: 1; anchors.verticalCenter: parent.verticalCenter }
-                MySvg { name: "right"; size: 50; anchors.verticalCenter: parent.verticalCenter }
+                MySvg { objectName: "songSrcArrow"; name: "pointRight"; size: 50; anchors.verticalCenter: parent.verticalCenter }
                 MyTextCross {
                     objectName: "songSrcCount"
                     text: (form.srcIndex + 1) + " / " + form.srcCount

@@ -469,6 +469,7 @@ Window {
         clickAt(rowMenu());
         QTRY_VERIFY(find(QStringLiteral("myListMenu")));
         QTRY_VERIFY(findText(root(), QStringLiteral("取消选择")));
+        waitStill(QStringLiteral("myListMenu"));
         clickAt(findText(root(), QStringLiteral("取消选择")));
         QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（0）"));
         QTRY_VERIFY(!find(QStringLiteral("myListMenu")));
@@ -481,6 +482,47 @@ Window {
         for (const QString &file : std::as_const(files))
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QCOMPARE(run.playlist->localLibrary()->songCount(), 3);
+    }
+
+    // One tap outside the row menu, on the picker under it (its title), closes the menu only; the
+    // picker goes at a second tap outside it.
+    void tapOutsideClosesTheTopSheetOnly()
+    {
+        setLibrary(someSongs().mid(0, 3));
+        SongSelectOptions_c options;
+        options.multiple = true;
+        myDetach(SongBottomSheet::showSelectLocalSong(options), QStringLiteral("picker"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
+        waitStill(QStringLiteral("localSongSelectSheet"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localRowMenu"), find(QStringLiteral("localSongSelectSheet"))), 10000);
+        const int base = nav()->depth();
+        clickAt(find(QStringLiteral("localRowMenu"), find(QStringLiteral("localSongSelectSheet"))));
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        QTRY_COMPARE(nav()->depth(), base + 1);
+        waitStill(QStringLiteral("myListMenu"));
+        QList<QQuickItem *> frames;
+        myview::collect(root(), QStringLiteral("bottomSheet"), frames);
+        QCOMPARE(frames.size(), 2);
+        QQuickItem *pickerTitle = find(QStringLiteral("sheetTitle"), frames.constFirst());
+        QVERIFY(pickerTitle);
+        const QPointF at = pickerTitle->mapToScene(QPointF(pickerTitle->width() / 2, pickerTitle->height() / 2));
+        QVERIFY2(!find(QStringLiteral("sheetBox"), frames.constLast())->contains(find(QStringLiteral("sheetBox"), frames.constLast())->mapFromScene(at)),
+                 "the picker's title lies under the menu");
+        clickAt(pickerTitle);
+        QTRY_VERIFY(!find(QStringLiteral("myListMenu")));
+        QTest::qWait(500);
+        QCOMPARE(nav()->depth(), base);
+        QVERIFY(find(QStringLiteral("localSongSelectSheet")));
+        // A tap on the picker's own title is inside it: it stays.
+        clickAt(find(QStringLiteral("sheetTitle"), find(QStringLiteral("bottomSheet"))));
+        QTest::qWait(500);
+        QCOMPARE(nav()->depth(), base);
+        // Above it, on the barrier: it goes.
+        QQuickItem *box = find(QStringLiteral("sheetBox"), find(QStringLiteral("bottomSheet")));
+        const QPoint above = box->mapToScene(QPointF(box->width() / 2, 0)).toPoint() - QPoint(0, 20);
+        QVERIFY(above.y() > 0);
+        QTest::mouseClick(m_view, Qt::LeftButton, {}, above);
+        QTRY_COMPARE(nav()->depth(), base - 1);
     }
 
     void historyAndPassword()
@@ -657,6 +699,59 @@ Window {
         closeTop();
         QTest::qWait(200);
         SongFormSwitches_c::source() = switches;
+    }
+
+    // At night (and by day) the "更换" bar over a form's cover stays on the cover: nothing of it
+    // shows past the cover's rounded corners.
+    void changeBarStaysOnTheCover_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("song form narrow") << QStringLiteral("/playlist/addsong") << QStringLiteral("songFormCover") << QSize(540, 960);
+        QTest::addRow("song form wide") << QStringLiteral("/playlist/addsong") << QStringLiteral("songFormCover") << QSize(1280, 720);
+        QTest::addRow("playlist form") << QStringLiteral("/playlist/addlist") << QStringLiteral("playlistFormCover") << QSize(540, 960);
+    }
+    void changeBarStaysOnTheCover()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, cover);
+        QFETCH(QSize, size);
+        resize(size.width(), size.height());
+        m_theme->setIndex(MyThemeIndex_e::tesseloNight);
+        if (route == u"/playlist/addlist")
+            startRoute(route, 1);
+        else
+            startRoute(route);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(cover), 10000);
+        QTest::qWait(700);
+        QCOMPARE(myview::barPaintsOutside(m_view, find(cover)), 0);
+        m_theme->setIndex(MyThemeIndex_e::tesseloLight);
+        QTest::qWait(700);
+        QCOMPARE(myview::barPaintsOutside(m_view, find(cover)), 0);
+    }
+
+    // The song form's "音源管理" row is a button in line with the "音源" block above it (not a bar
+    // from edge to edge of its pane), with the arrow of a row that leads further; narrow and wide.
+    void sourcesRowInLineWithItsBlock()
+    {
+        for (const QSize size : {QSize(540, 960), QSize(1280, 720)}) {
+            resize(size.width(), size.height());
+            startRoute(QStringLiteral("/playlist/addsong"));
+            QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("songSrcManage")), 10000);
+            QQuickItem *block = find(QStringLiteral("songSrcBlock"));
+            QQuickItem *row = find(QStringLiteral("songSrcManage"));
+            const QRectF b = block->mapRectToScene(QRectF(0, 0, block->width(), block->height()));
+            const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            const qreal side = nav()->unit(50);   // the block's side margin
+            QVERIFY2(qAbs(r.left() - (b.left() + side)) < 1 && qAbs(r.right() - (b.right() - side)) < 1,
+                     qPrintable(QStringLiteral("row %1..%2, block's box %3..%4").arg(r.left()).arg(r.right()).arg(b.left() + side).arg(b.right() - side)));
+            QCOMPARE(find(QStringLiteral("songSrcArrow"), row) ? find(QStringLiteral("songSrcArrow"), row)->property("name").toString() : QString(),
+                     QStringLiteral("pointRight"));
+            if (size.width() > size.height())
+                shot(QStringLiteral("song-add-sources-row-wide"));
+            closeTop();
+        }
     }
 
     // The several-videos import over the fake Bilibili: a tap anywhere on a read entry's row (its

@@ -16,6 +16,7 @@
 #include "MusicCloudUploadController.h"
 #include "MusicCloudUploadFlow.h"
 #include "MyApp.h"
+#include "MyFrameViewTest.h"
 #include "MyAudioPlayer.h"
 #include "MyNet_c.h"
 #include "MyPopup.h"
@@ -296,6 +297,12 @@ private slots:
         QQuickItem *cover = find(QStringLiteral("editCloudCover"));
         QVERIFY(cover && cover->width() > 100);
         QCOMPARE(cover->height(), cover->width());
+        // Its "更换" bar stays on it, by night and by day.
+        for (const MyThemeUseModel_e model : {MyThemeUseModel_e::Night, MyThemeUseModel_e::Light}) {
+            GlobalStore::theme_s()->setUseModel(model);
+            QTest::qWait(700);
+            QCOMPARE(myview::barPaintsOutside(m_view, cover), 0);
+        }
         shot(u"editor"_s);
         MyRoute_c::back();
         QTRY_VERIFY(settled());

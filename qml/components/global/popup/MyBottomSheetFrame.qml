@@ -35,7 +35,12 @@ Item {
         anchors.fill: parent
         color: frame.theme.dialogBarrierColor
         opacity: sheet.shownFraction
-        TapHandler { onTapped: frame.call.dismiss() }
+        // The tap is this frame's alone (an exclusive grab): a sheet opened under this one, whose
+        // barrier and box lie under this barrier too, never sees it.
+        TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: frame.call.dismiss()
+        }
     }
 
     Rectangle {
@@ -65,7 +70,9 @@ Item {
             height: sheet.radius70
             color: sheet.color
         }
-        TapHandler {}
+        // A tap on the sheet stays in it (never reaching the barrier under it); a drag still
+        // takes over for the pull below.
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
         DragHandler {
             id: drag
             target: null
