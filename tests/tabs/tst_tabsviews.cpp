@@ -279,6 +279,23 @@ private slots:
         myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("music-grid-current"));
     }
 
+    // The plugin manager, and the screen mask's page over a stored opacity of 0.9: drawn at the
+    // slider's most, 0.7.
+    void pluginPages()
+    {
+        window()->resize(540, 960);
+        MyNavigator_c::instance()->open(QStringLiteral("/plugins/manager"), {});
+        QTRY_VERIFY(settled() && shown("pluginsManagerPage"));
+        myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("plugins-manager"));
+        backToTabs();
+        QCoro::waitFor(PluginsStore::to()->setScreenMaskConfig([](ScreenMaskConfig_c &c) { c.opacity = 0.9; }));
+        QCOMPARE(PluginsStore::to()->screenMaskOpacity(), 0.9);
+        QCOMPARE(PluginsStore::to()->screenMaskShownOpacity(), 0.7);
+        MyNavigator_c::instance()->open(QStringLiteral("/plugins/screenMask"), {});
+        QTRY_VERIFY(settled() && shown("screenMaskPage"));
+        myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("screen-mask-stored-0.9"));
+    }
+
     // The sign-in's snack bar (with its avatar) and a toast shown with it stand apart: the toast
     // comes below the bar, and back at its place once the bar is gone.
     void snackBarAndToastApart()

@@ -364,6 +364,7 @@ Window {
         shot(QStringLiteral("sheet-copy"));
         clickAt(find(QStringLiteral("pickTab2")));
         QTRY_VERIFY(findText(root(), QStringLiteral("空歌单")));
+        shot(QStringLiteral("sheet-copy-local"));
         closeTop();
     }
 
@@ -680,6 +681,12 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("biliMultiToggle")), 10000);
         shot(QStringLiteral("sheet-import-multi"));
         multi->closed();
+        closeTop();
+        // The text page the several-songs import starts from.
+        myDetach(BiliImportUi_i::instance()->multiText(), QStringLiteral("multi text"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && find(QStringLiteral("textInputPage")), 10000);
+        QTRY_VERIFY(findText(root(), QStringLiteral("导入多首Bili歌曲")));
+        shot(QStringLiteral("text-page-multi-bili"));
         closeTop();
         auto star = std::make_unique<BiliStarImportCtrl>(&target);
         myDetach(BiliImportUi_i::instance()->star(star.get()), QStringLiteral("star sheet"));
