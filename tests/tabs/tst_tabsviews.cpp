@@ -247,9 +247,12 @@ private slots:
         window()->resize(1000, 700);
         QTRY_VERIFY(shown("musicPage"));
         click(shown("contentType2"));
-        QQuickItem *grid = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((grid = shown("mylist-grid")) != nullptr, 10000);
-        const auto cellOf = [this, grid](const QString &name) -> QQuickItem * {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mylist-grid"), 10000);
+        // Looked up at each call: the page may build its grid again (a resize).
+        const auto cellOf = [this](const QString &name) -> QQuickItem * {
+            QQuickItem *grid = shown("mylist-grid");
+            if (!grid)
+                return nullptr;
             for (QQuickItem *cell : all("myGridCell", grid))
                 for (QQuickItem *text : all("listName", cell))
                     if (cell->isVisible() && text->property("text").toString() == name)
@@ -259,7 +262,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(cellOf(list.name), 10000);
         QVERIFY(!cellOf(list.name)->property("selected").toBool());
         GlobalStore::playlist_s()->set_slist(list, false);
-        QTRY_VERIFY(cellOf(list.name)->property("selected").toBool());
+        QTRY_VERIFY(cellOf(list.name) && cellOf(list.name)->property("selected").toBool());
         const auto fitted = [&] {
             QQuickItem *cell = cellOf(list.name);
             QQuickItem *cover = cell ? find("myListIcon", cell) : nullptr;
@@ -277,6 +280,12 @@ private slots:
         QTest::qWait(600);   // the mark's padding comes to rest
         QTRY_VERIFY2(fitted().isEmpty(), qPrintable(fitted()));
         myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("music-grid-current"));
+        // Narrower cells (a narrow window keeps the grid it has): the cover follows its square.
+        window()->resize(540, 960);
+        QTRY_COMPARE(window()->contentItem()->width(), 540.0);
+        QTest::qWait(600);
+        QTRY_VERIFY2(fitted().isEmpty(), qPrintable(fitted()));
+        myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("music-grid-current-narrow"));
     }
 
     // The plugin manager, and the screen mask's page over a stored opacity of 0.9: drawn at the

@@ -33,9 +33,23 @@ Loader {
         bind("checked", () => slot.rowChecked)
         bind("editing", () => slot.rowEditing)
         bind("grid", () => slot.rowGrid)
-        if (slot.fitWidth >= 0)
-            built.width = Qt.binding(() => slot.fitWidth)
-        if (slot.fitHeight >= 0)
-            built.height = Qt.binding(() => slot.fitHeight)
+    }
+
+    // The fitted size holds over the built view's own size for as long as it is given, whenever
+    // it comes (a cell's square may be sized after its views are built) and however the view's
+    // own bindings change afterwards.
+    Binding {
+        target: slot.item
+        property: "width"
+        value: slot.fitWidth
+        when: slot.item !== null && slot.fitWidth >= 0
+        restoreMode: Binding.RestoreNone
+    }
+    Binding {
+        target: slot.item
+        property: "height"
+        value: slot.fitHeight
+        when: slot.item !== null && slot.fitHeight >= 0
+        restoreMode: Binding.RestoreNone
     }
 }
