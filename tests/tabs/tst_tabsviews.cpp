@@ -295,6 +295,21 @@ private slots:
         window()->resize(540, 960);
         MyNavigator_c::instance()->open(QStringLiteral("/plugins/manager"), {});
         QTRY_VERIFY(settled() && shown("pluginsManagerPage"));
+        // Each row is as high as its wrapped info: no row's text runs into the next row.
+        QTRY_VERIFY_WITH_TIMEOUT(all("pluginInfo", shown("pluginsManagerPage")).size() >= 3, 10000);
+        QTest::qWait(500);
+        const auto bottomOf = [](QQuickItem *i) { return i->mapToScene(QPointF(0, i->height())).y(); };
+        const auto topOf = [](QQuickItem *i) { return i->mapToScene(QPointF(0, 0)).y(); };
+        QList<QQuickItem *> infos = all("pluginInfo", shown("pluginsManagerPage"));
+        QList<QQuickItem *> names = all("pluginName", shown("pluginsManagerPage"));
+        const auto byTop = [&](QQuickItem *a, QQuickItem *b) { return topOf(a) < topOf(b); };
+        std::sort(infos.begin(), infos.end(), byTop);
+        std::sort(names.begin(), names.end(), byTop);
+        QCOMPARE(infos.size(), names.size());
+        for (int i = 0; i + 1 < names.size(); ++i)
+            QVERIFY2(bottomOf(infos.at(i)) <= topOf(names.at(i + 1)),
+                     qPrintable(QStringLiteral("row %1's info ends at %2, row %3's name starts at %4")
+                                    .arg(i).arg(bottomOf(infos.at(i))).arg(i + 1).arg(topOf(names.at(i + 1)))));
         myview::shot(window(), GlobalStore::theme_s(), QStringLiteral("plugins-manager"));
         backToTabs();
         QCoro::waitFor(PluginsStore::to()->setScreenMaskConfig([](ScreenMaskConfig_c &c) { c.opacity = 0.9; }));

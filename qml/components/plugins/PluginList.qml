@@ -19,6 +19,8 @@ MyListWidget {
     store: ctrl ? ctrl.store : null
     enableCheck: false
     enableDrop: false
+    // A plugin's info wraps over several lines: each row takes its own height.
+    isFixedSize: false
     onEditOpen: ({ state: MyListCtrlBtnState.Hide })
 
     itemLeading: Component {

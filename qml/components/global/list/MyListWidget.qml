@@ -28,7 +28,8 @@ import Tesselo.Components
 //   onEditOpen → bool                        onEditSave(list, backup, changed) → bool
 //   onEditCancel(list, backup, changed) → bool
 // Options: removeTipTitle, enableCheck (true), enableDrop (true), showBtnTipCount (true),
-// shrinkWrap (false). Rows always have the fixed height.
+// shrinkWrap (false), isFixedSize (true: rows have the fixed height; false: each row takes its
+// content's height).
 MyList {
     id: widget
     objectName: "myListWidget"
@@ -52,6 +53,7 @@ MyList {
     property bool enableDrop: true
     property bool showBtnTipCount: true
     property bool shrinkWrap: false
+    property bool isFixedSize: true
 
     ctrl: controller ? controller : ownCtrl
 
@@ -63,6 +65,7 @@ MyList {
         enableDrop: widget.enableDrop
         showBtnTipCount: widget.showBtnTipCount
         shrinkWrap: widget.shrinkWrap
+        isFixedSize: widget.isFixedSize
         removeTipTitle: widget.removeTipTitle
         selectedHook: widget.selected
         itemTapHook: widget.onItemTap
