@@ -206,6 +206,45 @@ private slots:
         QTRY_VERIFY(shown("searchInput")->property("input").value<QQuickItem *>()->property("field").value<QQuickItem *>()->hasActiveFocus());
     }
 
+    // A search the service does not answer (a closed port here) says it failed, under the typed
+    // keyword, instead of asking for one.
+    void failedSearchSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("typeButton");
+        QTest::addRow("playlists") << QByteArray("searchType0");
+        QTest::addRow("lyrics") << QByteArray("searchType2");
+        QTest::addRow("users") << QByteArray("searchType3");
+    }
+    void failedSearchSaysSo()
+    {
+        QFETCH(QByteArray, typeButton);
+        SearchPage::instance()->enableBili = [] { return false; };
+        MyNavigator_c::instance()->open(QStringLiteral("/search"), {});
+        QTRY_VERIFY(settled() && shown("searchPage"));
+        click(shown(typeButton.constData()));
+        QTRY_VERIFY(shown("searchPlaceholder"));
+        QCOMPARE(shown("searchPlaceholder")->property("text").toString(), QStringLiteral("请输入搜索内容"));
+        QQuickItem *field = shown("searchInput")->property("input").value<QQuickItem *>()->property("field").value<QQuickItem *>();
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : QStringLiteral("tesselo"))
+            QTest::keyClick(window(), c.toLatin1());
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("tesselo"));
+        click(shown("searchButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("searchPlaceholder")
+                                     && shown("searchPlaceholder")->property("text").toString() == QStringLiteral("搜索失败"),
+                                 20000);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("tesselo"));
+        // In the light and in the night theme (a theme switch rebuilds the views).
+        const QString shots = qEnvironmentVariable("TESSELO_SHOTS_DIR");
+        for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY(shown("searchPlaceholder") && shown("searchPlaceholder")->property("text").toString() == QStringLiteral("搜索失败"));
+            if (!shots.isEmpty())
+                window()->grabWindow().save(shots + QStringLiteral("/%1_failed_search_%2.png").arg(GlobalStore::theme_s()->isNight() ? "night" : "light", QString::fromLatin1(QTest::currentDataTag())));
+            GlobalStore::theme_s()->toggleNight();
+        }
+    }
+
     void welcomePage()
     {
         MyNavigator_c::instance()->open(QStringLiteral("/hello"), {});

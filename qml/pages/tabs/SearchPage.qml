@@ -185,7 +185,7 @@ MyPageBaseVH {
             anchors.centerIn: parent
             width: parent.width
             visible: area.type !== page.localType && !area.shows
-            text: "请输入搜索内容"
+            text: ctrl.resultsRevision >= 0 ? ctrl.placeholderOf(area.type) : ""
             maxLines: 1
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter

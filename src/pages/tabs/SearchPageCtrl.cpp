@@ -159,8 +159,15 @@ bool SearchPageCtrl::hasResult(int type) const
     return type >= 0 && type < int(m_results.size()) && m_results[size_t(type)].has_value();
 }
 
+QString SearchPageCtrl::placeholderOf(int type) const
+{
+    const bool failed = type >= 0 && type < int(m_failed.size()) && m_failed[size_t(type)];
+    return failed ? QStringLiteral("搜索失败") : QStringLiteral("请输入搜索内容");
+}
+
 void SearchPageCtrl::setResult(SearchType_e type, Rows rows)
 {
+    m_failed[size_t(type)] = !rows.has_value();
     m_results[size_t(type)] = std::move(rows);
     ++m_revision;
     emit resultsChanged();

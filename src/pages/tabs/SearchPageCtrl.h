@@ -41,8 +41,9 @@
 // search result can never be sent as the user's own order) over a store of LyricEntity_c
 // (`lyricList`).
 //
-// Result of a type: none until its first search (the page shows its placeholder), then a list,
-// also an empty one; a failed search makes it none again. While a search of a type runs its list
+// Result of a type: none until its first search (the page shows its placeholder "请输入搜索内容"),
+// then a list, also an empty one; a failed search makes it none again and the placeholder reads
+// "搜索失败" until the next search of that type. While a search of a type runs its list
 // shows shimmering rows. Only the latest search of each type is shown: a search that ends after a
 // newer one of its type has started is dropped, whichever ends first. Results of one type stay
 // while another is searched or shown.
@@ -89,6 +90,8 @@ public:
     Q_INVOKABLE QObject *lyricList();
     // Whether the type's holder holds a list (an empty one too).
     Q_INVOKABLE bool hasResult(int type) const;
+    // What the type's area shows while it holds no list.
+    Q_INVOKABLE QString placeholderOf(int type) const;
     const Rows &result(SearchType_e type) const { return m_results[size_t(type)]; }
     int resultsRevision() const { return m_revision; }
 
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<LyricListStore> m_lyricStore;
     std::unique_ptr<LyricCtrlList> m_lyricList;
     std::array<Rows, 5> m_results;
+    std::array<bool, 5> m_failed{};
     std::array<quint64, 5> m_generation{};
     std::array<SearchFn, 5> m_searches;
     std::unique_ptr<BiliVideoListStore> m_biliStore;
