@@ -1,10 +1,52 @@
 #include "MyPopup.h"
 
+#include "MyLastingToast.h"
+#include "MyLogger.h"
+
+namespace {
+
+const MyLogger &mylog()
+{
+    static const MyLogger logger(QStringLiteral("MyPopup"));
+    return logger;
+}
+
+// The lasting toast (MyLastingToast.h): whether the toast shown is one, and the last toast that
+// came while it shows. MyPopup is one for the process, and so is this.
+struct LastingToast {
+    bool shown = false;
+    QString waiting;
+};
+
+LastingToast &lasting()
+{
+    static LastingToast state;
+    return state;
+}
+
+} // namespace
+
+void myShowLastingToast(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    MyPopup::showSWinToast(text);
+    MyPopup *popup = MyPopup::instance();
+    // Shown, unless a lasting toast shows already: this one then waits as any toast does.
+    if (popup->kind() == MyPopup::Kind::Toast && popup->text() == text && lasting().waiting != text)
+        lasting().shown = true;
+}
+
 MyPopup::MyPopup(QObject *parent)
     : QObject(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        lasting().shown = false;
+        if (const QString next = std::exchange(lasting().waiting, QString()); !next.isEmpty()) {
+            show(Kind::Toast, next, false, toastMs);
+            return;
+        }
         m_kind = Kind::None;
         m_dismissOnTap = false;
         emit changed();
@@ -20,6 +62,16 @@ MyPopup *MyPopup::instance()
 
 void MyPopup::show(Kind kind, const QString &text, bool dismissOnTap, int durationMs)
 {
+    if (kind == Kind::Toast && lasting().shown && m_kind == Kind::Toast) {
+        if (text != m_text)
+            lasting().waiting = text;
+        return;
+    }
+    if (m_kind == Kind::Toast && m_timer.isActive() && (kind != Kind::Toast || text != m_text))
+        mylog().info(MyLogItem(QStringLiteral("toast cut short"), QStringList{m_text, text}));
+    if (kind == Kind::Toast)
+        mylog().info(MyLogItem(QStringLiteral("toast"), QStringList{text}));
+    lasting() = {};
     m_kind = kind;
     m_text = text;
     m_dismissOnTap = dismissOnTap;
@@ -52,6 +104,7 @@ void MyPopup::closeEasy()
 {
     MyPopup *self = instance();
     self->m_timer.stop();
+    lasting() = {};
     if (self->m_kind == Kind::None)
         return;
     self->m_kind = Kind::None;

@@ -29,6 +29,8 @@ namespace {
 QString program() { return qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/bin/tesselo"_s; }
 QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
 QString docs() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+// How long the program shows a toast (MyPopup::toastMs).
+constexpr int MyPopupToastMs = 3000;
 
 bool ffmpeg(const QStringList &args)
 {
@@ -41,10 +43,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// The entries of the program's info log with this prefix: their message parts, in order.
-QList<QStringList> logged(const QString &prefix)
+// The entries of the program's info log (or its error log) with this prefix: their message
+// parts, in order.
+QList<QStringList> logged(const QString &prefix, const QString &log = u"info"_s)
 {
-    QFile file(docs() + u"//lorimel//log/info.log"_s);
+    QFile file(docs() + u"//lorimel//log/"_s + log + u".log"_s);
     QList<QStringList> found;
     if (!file.open(QIODevice::ReadOnly))
         return found;
@@ -131,6 +134,8 @@ private slots:
         while (text.size() < 600000)
             text += "这不是音乐。 No music here.\n";
         QVERIFY(writeFile(root() + u"/notes.flac"_s, text));
+        // An MP3 under the local-file filter's 500 KB.
+        QVERIFY(writeFile(root() + u"/small.mp3"_s, QByteArray(300000, 's')));
     }
 
     void cleanup()
@@ -202,6 +207,44 @@ private slots:
         QCOMPARE(opened(), QStringList{u"low"_s});
         QCOMPARE(status(), QByteArray("Playing"));
         QVERIFY(qAbs(heardFrequency() - 440) < 40);
+    }
+
+    // A file skipped for its size is told of in one toast that says how many and why, whether
+    // it comes with the first start or is handed to the running program by a later one; the song
+    // plays on.
+    void skippedFileIsToldOf_data()
+    {
+        QTest::addColumn<bool>("handedOver");
+        QTest::addRow("first start") << false;
+        QTest::addRow("later start") << true;
+    }
+    void skippedFileIsToldOf()
+    {
+        QFETCH(bool, handedOver);
+        agreedBefore();
+        // The rows share the log: each looks at its own entries.
+        const qsizetype toastsBefore = logged(u"toast"_s).size(), cutBefore = logged(u"toast cut short"_s).size();
+        const qsizetype openedBefore = opened().size();
+        const QString small = root() + u"/small.mp3"_s;
+        QProcess *first = startProgram(handedOver ? QStringList{root() + u"/low.wav"_s} : QStringList{small, root() + u"/low.wav"_s});
+        QVERIFY(first->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(opened().mid(openedBefore), QStringList{u"low"_s}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 10000);
+        if (handedOver) {
+            QProcess *second = startProgram({small});
+            QVERIFY(finishes(second, 20000));
+            QCOMPARE(second->exitCode(), 0);
+        }
+        // The program writes each toast it shows to its log, and each one cut short by another
+        // before its time.
+        const QString told = u"已跳过 1 个文件：1 个不符合本地文件规则（需是音频文件且不小于 500 KB）"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(logged(u"toast"_s).mid(toastsBefore).contains(QStringList{told}), 20000);
+        // Its time is over.
+        QTest::qWait(MyPopupToastMs + 1000);
+        for (const QStringList &cut : logged(u"toast cut short"_s).mid(cutBefore))
+            QVERIFY2(cut.value(0) != told, qPrintable(u"replaced by "_s + cut.value(1)));
+        QCOMPARE(opened().mid(openedBefore), QStringList{u"low"_s});
+        QCOMPARE(status(), QByteArray("Playing"));
     }
 
     // A start that hands its file over plays none of it, although libmpv and the settings are

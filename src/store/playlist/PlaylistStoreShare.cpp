@@ -4,7 +4,7 @@
 #include "GlobalStore.h"
 #include "MyAudioPlayer.h"
 #include "MyHandedFiles.h"
-#include "MyPopup.h"
+#include "MyLastingToast.h"
 #include "MyShareIntake.h"
 #include "MyStackTrace.h"
 #include "SrcStore.h"
@@ -26,9 +26,8 @@ void reportSkipped(const QList<MyHandedFile_c> &skipped, const MyLocalFileConfig
 {
     for (const MyHandedFile_c &file : skipped)
         PlaylistStore::mylog().info(MyLogItem(QStringLiteral("skipped a handed file"), QStringList{file.arg, file.why}));
-    const QString toast = MyHandedFiles_c::skippedToast(skipped, config);
-    if (!toast.isEmpty())
-        MyPopup::showSWinToast(toast);
+    // Read whole: the failures of the start's own requests come in the same seconds.
+    myShowLastingToast(MyHandedFiles_c::skippedToast(skipped, config));
 }
 
 } // namespace
