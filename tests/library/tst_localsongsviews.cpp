@@ -472,6 +472,8 @@ private slots:
         QTest::keyClicks(name, folder);
         QPushButton *choose = buttons->button(QDialogButtonBox::Open);
         QVERIFY(choose);
+        // The dialog has taken the whole typed folder (its completer works as one types).
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->selectedFiles().value(0), folder, 10000);
         QTRY_VERIFY(choose->isEnabled());
         QTest::mouseClick(choose, Qt::LeftButton);
 

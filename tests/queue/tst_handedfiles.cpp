@@ -113,6 +113,8 @@ private slots:
         GlobalStore::appArg.clear();
         dbWait(queue().initDo());
         queue().disableResetSongMs = 0;
+        // Each case starts with no toast showing: a toast of skipped files lets none replace it.
+        MyPopup::closeEasy();
     }
     void cleanup() { run.close(); }
 
