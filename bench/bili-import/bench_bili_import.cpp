@@ -74,7 +74,7 @@ int prepare()
             rc = 1;
         QList<SongEntity_c> songs;
         for (int n = 0; n < listSize; ++n)
-            songs << BiliImport_c::songOf(BiliImportFlow_e::StarFolder, entry(n));
+            songs << BiliImportSong_c::songOf(BiliImportFlow_e::StarFolder, entry(n));
         QList<SongEntity_c> list;
         PlaylistEntity_c::cAddSongs(list, songs, true);
         playlist.setSongs(list);
@@ -139,7 +139,7 @@ int run(Program &program)
     // then shows the folder's second entry (its first is in the list).
     QList<SongEntity_c> songs;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-        songs << BiliImport_c::songOf(BiliImportFlow_e::StarFolder, *it);
+        songs << BiliImportSong_c::songOf(BiliImportFlow_e::StarFolder, *it);
 
     std::vector<double> ours, floor;
     for (int r = 0; r < rounds; ++r) {

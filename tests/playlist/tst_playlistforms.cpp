@@ -814,14 +814,14 @@ private slots:
             QCOMPARE(s.audio.first().info.addInfos.value(0), part);
             QVERIFY(s.video.isEmpty());
         };
-        check(BiliImport_c::songOf(BiliImportFlow_e::OneVideo, v.getList().at(1), &looked), "二", "查到的作者", "http://127.0.0.1/p2.jpg",
+        check(BiliImportSong_c::songOf(BiliImportFlow_e::OneVideo, v.getList().at(1), &looked), "二", "查到的作者", "http://127.0.0.1/p2.jpg",
               40000, "2", 1600000000000);
-        check(BiliImport_c::songOf(BiliImportFlow_e::SeveralVideos, v, nullptr, &p2), "二", "作者", "http://127.0.0.1/p2.jpg", 40000,
+        check(BiliImportSong_c::songOf(BiliImportFlow_e::SeveralVideos, v, nullptr, &p2), "二", "作者", "http://127.0.0.1/p2.jpg", 40000,
               "2", 1700000000000);
-        check(BiliImport_c::songOf(BiliImportFlow_e::SeveralVideos, v, nullptr, &p1), "一", "作者", "http://127.0.0.1/v.jpg", 30000,
+        check(BiliImportSong_c::songOf(BiliImportFlow_e::SeveralVideos, v, nullptr, &p1), "一", "作者", "http://127.0.0.1/v.jpg", 30000,
               "1", 1700000000000);
-        check(BiliImport_c::songOf(BiliImportFlow_e::StarFolder, v), "一", "作者", "", 30000, "1", 1700000000000);
-        check(BiliImport_c::songOf(BiliImportFlow_e::Uploader, v), "视频", "作者", "http://127.0.0.1/v.jpg", 90000, "1",
+        check(BiliImportSong_c::songOf(BiliImportFlow_e::StarFolder, v), "一", "作者", "", 30000, "1", 1700000000000);
+        check(BiliImportSong_c::songOf(BiliImportFlow_e::Uploader, v), "视频", "作者", "http://127.0.0.1/v.jpg", 90000, "1",
               1700000000000);
     }
 
@@ -842,7 +842,7 @@ private slots:
             BiliVideoInfoEntity_c e;
             e.bvid = bvid;
             e.pages = {BiliVideoInfoPagesItem_c{.part = bvid, .page = page}};
-            return BiliImport_c::songOf(BiliImportFlow_e::StarFolder, e);
+            return BiliImportSong_c::songOf(BiliImportFlow_e::StarFolder, e);
         };
         QList<SongEntity_c> held{song(QStringLiteral("BVa"), 1), song(QStringLiteral("BVb"), 1)};
         held[0].sid = 1;

@@ -14,7 +14,9 @@
 // "替换创建本地歌单？" is confirmed, a local one (its id in row 1100016, its record); into it go a
 // custom Bili song found by its BV and part 2 and a video's parts imported by its id, which the
 // database file holds as sqlite3 reads it (values, part numbers, created times in ms); the custom
-// song, tapped, is heard. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
+// song, tapped, is heard. Then a search result's "addSix" and two parts checked in "选择分P" (the
+// menu's "添加到歌单") go through the pick sheet "(n)添加到..." into that playlist, whose song row
+// holds them as the imports make them. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
 #include "GlobalStore.h"
 #include "QuickTestSupport.h"
 #include "MyApp.h"
@@ -149,6 +151,14 @@ class TestBiliEndToEnd : public QObject {
     void clickItem(const QString &name) { clickWhenSettled([this, name] { return item(name); }, name); }
     void clickText(const QString &text) { clickWhenSettled([this, text] { return textItem(window()->contentItem(), text); }, text); }
     bool shows(const QString &text) { return textItem(window()->contentItem(), text) != nullptr; }
+    // The button `name` in the row of `list` that shows `text`: the first one an ancestor of the text holds.
+    QQuickItem *rowButton(QQuickItem *list, const QString &text, const QString &name)
+    {
+        for (QQuickItem *at = list ? textItem(list, text) : nullptr; at && at != list; at = at->parentItem())
+            if (QQuickItem *button = quickShownItem(at, name))
+                return button;
+        return nullptr;
+    }
     void settle(int ms = 800) { QTest::qWait(ms); }
 
     void shot(const QString &name)
@@ -518,6 +528,85 @@ private slots:
             return;
         shot(u"local-playlist-playing"_s);
         MyRoute_c::back();
+        settle();
+    }
+
+    void addVideoAndPartsToLocalPlaylist()
+    {
+        if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
+            QSKIP("needs sqlite3");
+        const QList<PlaylistEntity_c> lists = GlobalStore::playlist_s()->lists_local();
+        const auto made = std::find_if(lists.cbegin(), lists.cend(), [](const PlaylistEntity_c &l) { return l.name == u"离线时新建"_s; });
+        QVERIFY2(made != lists.cend(), "the local playlist of the step before");
+        const qint64 pid = made->pid;
+
+        myDetach(MyRoute_c::toNamed(u"/search"_s), u"open the search"_s);
+        clickItem(u"searchType4"_s);   // "Bili歌曲"
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"searchInput"_s), 10000);
+        item(u"searchInput"_s)->property("holder").value<QObject *>()->setProperty("text", u"Bili"_s);
+        clickItem(u"searchButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(u"一段的歌曲"_s) && shows(u"三段的歌曲合集"_s), 20000);
+        settle();
+
+        // The row's "addSix": the pick sheet "(1)添加到...", the local playlist chosen.
+        clickWhenSettled([this] { return rowButton(item(u"biliVideoList"_s), u"一段的歌曲"_s, u"biliAddToList"_s); }, u"the row's add button"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"selectPlaylistSheet"_s) && shows(u"(1)添加到..."_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s), 10000);
+        shot(u"pick-video"_s);
+        clickWhenSettled([this] { return textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s); }, u"the local playlist"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"[去重]成功添加1首"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"selectPlaylistSheet"_s), 10000);
+
+        // "选择分P": P1 and P3 checked, the menu's "添加到歌单", the same playlist.
+        clickText(u"三段的歌曲合集"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"biliPartChooser"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"biliPartChooser"_s), u"第三段 高音"_s), 10000);
+        settle();
+        clickWhenSettled([this] { return quickShownItem(item(u"biliPartChooser"_s), u"btnMenu"_s); }, u"the chooser's menu"_s);
+        clickText(u"添加到歌单"_s);   // nothing checked: edit mode on
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"请选择要添加的歌曲"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"更多"_s), 10000);
+        for (const QString &part : {u"第一段 低音"_s, u"第三段 高音"_s})
+            clickWhenSettled([this, part] { return textItem(item(u"biliPartChooser"_s), part); }, part);
+        QObject *parts = item(u"biliPartChooser"_s)->property("controller").value<QObject *>()->property("store").value<QObject *>();
+        QTRY_COMPARE_WITH_TIMEOUT(parts->property("checkedCount").toInt(), 2, 10000);
+        clickWhenSettled([this] { return quickShownItem(item(u"biliPartChooser"_s), u"btnMenu"_s); }, u"the chooser's menu"_s);
+        clickText(u"添加到歌单"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"selectPlaylistSheet"_s) && shows(u"(2)添加到..."_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s), 10000);
+        shot(u"pick-parts"_s);
+        clickWhenSettled([this] { return textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s); }, u"the local playlist"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"[去重]成功添加2首"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(parts->property("checkedCount").toInt(), 0, 10000);
+
+        // The song row holds them as the imports make them, before the three songs of the step
+        // before.
+        std::optional<QList<SongEntity_c>> songs;
+        QTRY_VERIFY_WITH_TIMEOUT((songs = SongEntity_c::listFromJsonStr(sqliteData(u"SongEntityDB"_s, pid))) && songs->size() == 6, 20000);
+        std::fprintf(stderr, "SongEntityDB %lld: %s\n", pid, qPrintable(sqliteData(u"SongEntityDB"_s, pid)));
+        const struct {
+            QString name, artist, bvid, part, cover;
+            qint64 duration, created;
+        } expected[] = {{u"一段的歌曲"_s, u"另一位UP主"_s, u"BV1sJ411a7Xy"_s, u"1"_s, u"/media/cover.png"_s, 30000, 1690000000000},
+                        {u"第一段 低音"_s, u"测试UP主"_s, u"BV1tH4y1a7Q3"_s, u"1"_s, u"/media/first-frame.png"_s, 30000, 1700000000000},
+                        {u"第三段 高音"_s, u"测试UP主"_s, u"BV1tH4y1a7Q3"_s, u"3"_s, u"/media/cover.png"_s, 30000, 1700000000000}};
+        for (const auto &e : expected) {
+            const auto it = std::find_if(songs->cbegin(), songs->cend(), [&](const SongEntity_c &song) {
+                return song.audio.value(0).src == e.bvid && song.audio.value(0).info.addInfos.value(0) == e.part;
+            });
+            QVERIFY2(it != songs->cend(), qPrintable(e.bvid + u'#' + e.part));
+            QVERIFY2(it - songs->cbegin() < 3, qPrintable(e.name));   // new songs come first
+            QCOMPARE(it->name, e.name);
+            QCOMPARE(it->artist, e.artist);
+            QCOMPARE(it->audio.value(0).info.type, MySrcType_e::Bili);
+            QCOMPARE(it->audio.value(0).info.duration, e.duration);
+            QVERIFY2(it->icon.src.endsWith(e.cover), qPrintable(it->icon.src));
+            QCOMPARE(it->info.created_time.value_or(0), e.created);
+            QVERIFY(it->info.append_time.value_or(0) > 1000000000000);
+        }
+        MyRoute_c::back();   // the chooser
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliPartChooser"_s), 10000);
+        MyRoute_c::back();   // the search page
         settle();
     }
 

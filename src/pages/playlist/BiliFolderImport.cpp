@@ -163,7 +163,7 @@ bool BiliVideoSheetCtrl::importTicked()
         const BiliVideoInfoEntity_c &e = m_entries->list().at(*it);
         if (skipInvalid && e.attr == 9)
             continue;
-        songs << BiliImport_c::songOf(m_isStar ? BiliImportFlow_e::StarFolder : BiliImportFlow_e::Uploader, e);
+        songs << BiliImportSong_c::songOf(m_isStar ? BiliImportFlow_e::StarFolder : BiliImportFlow_e::Uploader, e);
     }
     const qsizetype added = BiliImport_c::insertEach(m_target, songs, m_dedup);
     MyListUi::instance()->toast(BiliImport_c::toastText(added, skipInvalid, m_dedup));

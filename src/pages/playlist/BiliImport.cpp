@@ -18,58 +18,6 @@ const MyLogger &BiliImport_c::mylog()
     return logger;
 }
 
-namespace {
-
-SongEntity_c biliSong(const QString &bvid, qint64 page, const QString &name, const QString &artist, const MySrcImage_c &cover,
-                      qint64 duration, qint64 createdTime)
-{
-    SongAudioSrc_c source(bvid);
-    source.info.type = MySrcType_e::Bili;
-    source.info.size = -1;
-    source.info.duration = duration;
-    source.info.quality = MyAudioQuality_e::Undefined;
-    source.info.setAddInfoItem(QString::number(page));
-    SongEntity_c song;
-    song.type = 200;
-    song.name = name;
-    song.artist = artist;
-    song.icon = cover.toMySrc();
-    song.audio = {source};
-    song.info.name = name;
-    song.info.artist = artist;
-    song.info.album = QString();
-    song.info.listen_num = 0;
-    song.info.duration = duration;
-    song.info.created_time = createdTime;
-    return song;
-}
-
-} // namespace
-
-SongEntity_c BiliImport_c::songOf(BiliImportFlow_e flow, const BiliVideoInfoEntity_c &e, const BiliVideoInfoEntity_c *video,
-                                  const BiliVideoInfoPagesItem_c *part)
-{
-    const BiliVideoInfoPagesItem_c *first = e.pages.isEmpty() ? nullptr : &e.pages.first();
-    const qint64 firstPage = first ? first->page : 1;
-    switch (flow) {
-    case BiliImportFlow_e::OneVideo:
-        return biliSong(e.bvid, firstPage, e.title, video ? video->own : e.own, e.cover, e.duration,
-                        video ? video->created_time : e.created_time);
-    case BiliImportFlow_e::SeveralVideos: {
-        if (!part)
-            return biliSong(e.bvid, firstPage, e.title, e.own, e.cover, e.duration, e.created_time);
-        const bool ownCover = e.pages.size() > 1 && !part->cover.src.isEmpty();
-        return biliSong(e.bvid, part->page, part->part, e.own, ownCover ? part->cover : e.cover, part->duration, e.created_time);
-    }
-    case BiliImportFlow_e::StarFolder:
-        return biliSong(e.bvid, firstPage, first ? first->part : e.title, e.own, first ? first->cover : e.cover,
-                        first ? first->duration : e.duration, e.created_time);
-    case BiliImportFlow_e::Uploader:
-        return biliSong(e.bvid, firstPage, e.title, e.own, e.cover, e.duration, e.created_time);
-    }
-    return {};
-}
-
 qsizetype BiliImport_c::insertEach(MySongListStore *target, const QList<SongEntity_c> &songs, bool dedup)
 {
     if (!target)
@@ -178,7 +126,7 @@ bool BiliVideosImportCtrl::importTicked()
     }
     QList<SongEntity_c> songs;
     for (auto it = ticked.crbegin(); it != ticked.crend(); ++it)
-        songs << BiliImport_c::songOf(BiliImportFlow_e::OneVideo, m_entries->list().at(*it), m_video ? &*m_video : nullptr);
+        songs << BiliImportSong_c::songOf(BiliImportFlow_e::OneVideo, m_entries->list().at(*it), m_video ? &*m_video : nullptr);
     const qsizetype added = BiliImport_c::insertEach(m_target, songs, m_dedup);
     MyListUi::instance()->toast(BiliImport_c::toastText(added, false, m_dedup, QStringLiteral("首")));
     m_result = true;
@@ -381,7 +329,7 @@ bool BiliMultiImportCtrl::importChosen()
         for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
             for (const BiliVideoInfoPagesItem_c &p : e.pages) {
                 if (p.page == *it) {
-                    songs << BiliImport_c::songOf(BiliImportFlow_e::SeveralVideos, e, nullptr, &p);
+                    songs << BiliImportSong_c::songOf(BiliImportFlow_e::SeveralVideos, e, nullptr, &p);
                     break;
                 }
             }

@@ -14,25 +14,9 @@
 #include <memory>
 #include <optional>
 
-// How a Bilibili entry becomes a song in each import flow (every field; times and durations in
-// ms as the client's records hold them; the part number as the source's first addInfos item):
-//
-//   field      OneVideo               SeveralVideos                 StarFolder          Uploader
-//   name       entry title            the chosen part's title       first part's title  entry title
-//   artist     looked-up video's      the video's author            entry author        entry author
-//   cover      entry cover            part's (several parts and     first part's        entry cover
-//                                     its own), else the video's
-//   duration   entry                  the part's                    first part's        entry
-//   part       entry's first part (1) the chosen part              first part's (1)     first part's (1)
-//   created    looked-up video's      the video's                   entry's             entry's
-enum class BiliImportFlow_e { OneVideo, SeveralVideos, StarFolder, Uploader };
-
+// What the import flows share; the songs they make are BiliImportSong_c's (BiliEntity.h).
 struct BiliImport_c {
     static const MyLogger &mylog();
-    // The song of `entry`. OneVideo: `video` is the looked-up video. SeveralVideos: `entry` is the
-    // video and `part` the chosen part.
-    static SongEntity_c songOf(BiliImportFlow_e flow, const BiliVideoInfoEntity_c &entry,
-                               const BiliVideoInfoEntity_c *video = nullptr, const BiliVideoInfoPagesItem_c *part = nullptr);
     // Puts the target into edit mode when it is not, inserts the songs one by one at its front in
     // the order given (with dedup a song whose sources the list, earlier inserts included, already
     // holds is skipped), marks it changed and jumps to its first row. The growth.

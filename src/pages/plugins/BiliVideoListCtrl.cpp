@@ -5,9 +5,9 @@
 #include "MyListUi.h"
 #include "MyParse_c.h"
 #include "MyPopup.h"
-#include "MyServicePending.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
+#include "SongBottomSheet.h"
 
 #include <QDateTime>
 
@@ -80,13 +80,19 @@ QString BiliVideoListItem_c::listenNumText() const
     return video.playNum < 0 ? QString() : MyParse_c::formatNumStr(video.playNum);
 }
 
-std::function<QCoro::Task<bool>(QList<SongEntity_c>)> &BiliVideoListCtrl::appendSongs()
+QCoro::Task<bool> BiliVideoListCtrl::appendSongs(QList<SongEntity_c> songs)
 {
-    static std::function<QCoro::Task<bool>(QList<SongEntity_c>)> append = [](QList<SongEntity_c>) -> QCoro::Task<bool> {
-        myServicePending(QStringLiteral("BiliVideoListWidget"), QStringLiteral("showAppendSongToList"));
-        co_return false;
-    };
-    return append;
+    return SongBottomSheet::showAppendSongToList(std::move(songs));
+}
+
+SongEntity_c BiliVideoListCtrl::songOf(const BiliVideoInfoEntity_c &video)
+{
+    return BiliImportSong_c::songOf(BiliImportFlow_e::Uploader, video);
+}
+
+SongEntity_c BiliPartChooser::songOf(const BiliVideoInfoPagesItem_c &part) const
+{
+    return BiliImportSong_c::songOf(BiliImportFlow_e::SeveralVideos, m_video, nullptr, &part);
 }
 
 // ---- BiliVideoListCtrl
@@ -163,7 +169,7 @@ QCoro::QmlTask BiliVideoListCtrl::addRowToList(int index)
     BiliVideoListStore *list = videos();
     if (!list || index < 0 || index >= list->count())
         return [] () -> QCoro::Task<bool> { co_return false; }();
-    return appendSongs()(QList<SongEntity_c>{list->at(index).toSong(true)});
+    return appendSongs(QList<SongEntity_c>{songOf(list->at(index))});
 }
 
 QCoro::Task<bool> BiliVideoListCtrl::addCheckedToList()
@@ -175,8 +181,8 @@ QCoro::Task<bool> BiliVideoListCtrl::addCheckedToList()
     QList<SongEntity_c> songs;
     for (int index : list->checkIndexList())
         if (index >= 0 && index < list->count())
-            songs << list->at(index).toSong(true);
-    const bool added = co_await appendSongs()(songs);
+            songs << songOf(list->at(index));
+    const bool added = co_await appendSongs(songs);
     if (added && self && self->videos()) {
         self->videos()->clearChecks(false);
         self->videos()->update();
@@ -291,7 +297,7 @@ QCoro::QmlTask BiliPartChooser::addPartToList(int index)
 {
     if (index < 0 || index >= m_store->count())
         return []() -> QCoro::Task<bool> { co_return false; }();
-    return BiliVideoListCtrl::appendSongs()(QList<SongEntity_c>{m_video.partToSong(m_store->at(index), true)});
+    return BiliVideoListCtrl::appendSongs(QList<SongEntity_c>{songOf(m_store->at(index))});
 }
 
 QCoro::Task<bool> BiliPartChooser::addCheckedToList()
@@ -300,8 +306,8 @@ QCoro::Task<bool> BiliPartChooser::addCheckedToList()
     QList<SongEntity_c> songs;
     for (int index : m_store->checkIndexList())
         if (index >= 0 && index < m_store->count())
-            songs << m_video.partToSong(m_store->at(index), true);
-    const bool added = co_await BiliVideoListCtrl::appendSongs()(songs);
+            songs << songOf(m_store->at(index));
+    const bool added = co_await BiliVideoListCtrl::appendSongs(songs);
     if (added && self) {
         self->m_store->clearChecks(false);
         self->m_store->update();

@@ -28,7 +28,8 @@
 //               "请选择要添加的歌曲" and closes the menu; otherwise the checked videos' songs go to
 //               a playlist, and on success the checks are cleared (edit mode stays)
 //
-// Songs go to a playlist through appendSongs() (SongBottomSheet::showAppendSongToList).
+// Songs go to a playlist through appendSongs() (SongBottomSheet::showAppendSongToList), made as the
+// Bilibili imports make them (songOf).
 class BiliVideoListCtrl : public MyListWidgetCtrl<BiliVideoInfoEntity_c> {
     Q_OBJECT
     QML_ELEMENT
@@ -49,8 +50,10 @@ public:
 
     // The part chooser of a video (the sheet "选择分P" by default; tests put theirs in place).
     std::function<QCoro::Task<>(BiliVideoInfoEntity_c video)> openChooser;
-    // Songs appended to a playlist the user picks; true when they were added.
-    static std::function<QCoro::Task<bool>(QList<SongEntity_c>)> &appendSongs();
+    // Songs copied into a playlist the user picks ("(n)添加到..."); true when they were added.
+    static QCoro::Task<bool> appendSongs(QList<SongEntity_c> songs);
+    // The song a video of the list becomes in a playlist, as an uploader's upload is imported.
+    static SongEntity_c songOf(const BiliVideoInfoEntity_c &video);
 
 protected:
     TestFn selectedFun() override;
@@ -88,6 +91,8 @@ public:
 
     QCoro::Task<> tapPart(int index);
     Q_INVOKABLE QCoro::QmlTask addPartToList(int index);
+    // The song a part becomes in a playlist, as a part chosen in the several-videos import.
+    SongEntity_c songOf(const BiliVideoInfoPagesItem_c &part) const;
     QCoro::Task<bool> addCheckedToList();
 
 private:

@@ -223,6 +223,31 @@ SongEntity_c BiliVideoInfoEntity_c::partToSong(const BiliVideoInfoPagesItem_c &p
                     created_time, forList);
 }
 
+SongEntity_c BiliImportSong_c::songOf(BiliImportFlow_e flow, const BiliVideoInfoEntity_c &e, const BiliVideoInfoEntity_c *video,
+                                      const BiliVideoInfoPagesItem_c *part)
+{
+    const BiliVideoInfoPagesItem_c *first = e.pages.isEmpty() ? nullptr : &e.pages.first();
+    const qint64 firstPage = first ? first->page : 1;
+    switch (flow) {
+    case BiliImportFlow_e::OneVideo:
+        return biliSong(e.bvid, firstPage, e.title, video ? video->own : e.own, e.cover, e.duration,
+                        video ? video->created_time : e.created_time, false);
+    case BiliImportFlow_e::SeveralVideos: {
+        if (!part)
+            return biliSong(e.bvid, firstPage, e.title, e.own, e.cover, e.duration, e.created_time, false);
+        const bool ownCover = e.pages.size() > 1 && !part->cover.src.isEmpty();
+        return biliSong(e.bvid, part->page, part->part, e.own, ownCover ? part->cover : e.cover, part->duration, e.created_time,
+                        false);
+    }
+    case BiliImportFlow_e::StarFolder:
+        return biliSong(e.bvid, firstPage, first ? first->part : e.title, e.own, first ? first->cover : e.cover,
+                        first ? first->duration : e.duration, e.created_time, false);
+    case BiliImportFlow_e::Uploader:
+        return biliSong(e.bvid, firstPage, e.title, e.own, e.cover, e.duration, e.created_time, false);
+    }
+    return {};
+}
+
 BiliAudioInfoEntity_c BiliAudioInfoEntity_c::fromJson(const ordered_json &data)
 {
     if (!data.is_object())

@@ -2,7 +2,7 @@
 
 // The Bilibili records: what the readers of MyBiliPlugin_c make of the site's answers and what the
 // search list, the import sheets and the song forms show. They live in memory only; what the user
-// keeps are the songs made from them (toSong).
+// keeps are the songs made from them (BiliImportSong_c; toSong and partToSong for playing).
 //
 // Units, the same for every record whatever the answer gave:
 //   duration       milliseconds (the site's seconds × 1000; the search's "h:m:s" text parsed)
@@ -106,6 +106,30 @@ struct BiliUpFolderEntity_c {
     QList<BiliVideoInfoEntity_c> videos;
 
     bool operator==(const BiliUpFolderEntity_c &) const = default;
+};
+
+// How a Bilibili entry becomes a song wherever the user keeps one (the imports into a playlist, the
+// search list's "添加到歌单"); every field; times and durations in ms as the records hold them; the
+// part number as the source's first addInfos item:
+//
+//   field      OneVideo               SeveralVideos                 StarFolder          Uploader
+//   name       entry title            the chosen part's title       first part's title  entry title
+//   artist     looked-up video's      the video's author            entry author        entry author
+//   cover      entry cover            part's (several parts and     first part's        entry cover
+//                                     its own), else the video's
+//   duration   entry                  the part's                    first part's        entry
+//   part       entry's first part (1) the chosen part              first part's (1)     first part's (1)
+//   created    looked-up video's      the video's                   entry's             entry's
+//
+// A video of the search list is kept as an uploader's upload, one of its parts as a part chosen in
+// the several-videos import.
+enum class BiliImportFlow_e { OneVideo, SeveralVideos, StarFolder, Uploader };
+
+struct BiliImportSong_c {
+    // The song of `entry`. OneVideo: `video` is the looked-up video. SeveralVideos: `entry` is the
+    // video and `part` the chosen part.
+    static SongEntity_c songOf(BiliImportFlow_e flow, const BiliVideoInfoEntity_c &entry,
+                               const BiliVideoInfoEntity_c *video = nullptr, const BiliVideoInfoPagesItem_c *part = nullptr);
 };
 
 // One audio song of the site; "duration" and "passtime" stay in the site's seconds.
