@@ -16,7 +16,8 @@
 // database file holds as sqlite3 reads it (values, part numbers, created times in ms); the custom
 // song, tapped, is heard. Then a search result's "addSix" and two parts checked in "选择分P" (the
 // menu's "添加到歌单") go through the pick sheet "(n)添加到..." into that playlist, whose song row
-// holds them as the imports make them. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
+// holds them as the imports make them; two videos checked in the list (its menu's "添加到歌单"),
+// both held already, are skipped. With TESSELO_SHOTS set, screenshots of each step are left there, light and night.
 #include "GlobalStore.h"
 #include "QuickTestSupport.h"
 #include "MyApp.h"
@@ -578,6 +579,33 @@ private slots:
         clickWhenSettled([this] { return textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s); }, u"the local playlist"_s);
         QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"[去重]成功添加2首"_s, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(parts->property("checkedCount").toInt(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"selectPlaylistSheet"_s), 10000);
+        QVERIFY(shows(u"更多"_s));   // the menu stays under the pick sheet, as the songs pages' menus do
+        MyRoute_c::back();
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"更多"_s), 10000);
+        MyRoute_c::back();   // the chooser
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliPartChooser"_s), 10000);
+
+        // The video list's menu: two videos checked, both already held (the one just added, and
+        // the first part of the other imported before), so the copy skips both.
+        clickItem(u"btnMenu"_s);
+        clickText(u"添加到歌单"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"请选择要添加的歌曲"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"更多"_s), 10000);
+        for (const QString &video : {u"一段的歌曲"_s, u"两段的歌曲"_s})
+            clickWhenSettled([this, video] { return textItem(item(u"biliVideoList"_s), video); }, video);
+        QObject *videos = item(u"biliVideoList"_s)->property("store").value<QObject *>();
+        QTRY_COMPARE_WITH_TIMEOUT(videos->property("checkedCount").toInt(), 2, 10000);
+        clickItem(u"btnMenu"_s);
+        clickText(u"添加到歌单"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"selectPlaylistSheet"_s) && shows(u"(2)添加到..."_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s), 10000);
+        clickWhenSettled([this] { return textItem(item(u"selectPlaylistSheet"_s), u"离线时新建"_s); }, u"the local playlist"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), u"[去重]成功添加0首"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(videos->property("checkedCount").toInt(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"selectPlaylistSheet"_s), 10000);
+        MyRoute_c::back();   // the menu
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"更多"_s), 10000);
 
         // The song row holds them as the imports make them, before the three songs of the step
         // before.
@@ -604,8 +632,6 @@ private slots:
             QCOMPARE(it->info.created_time.value_or(0), e.created);
             QVERIFY(it->info.append_time.value_or(0) > 1000000000000);
         }
-        MyRoute_c::back();   // the chooser
-        QTRY_VERIFY_WITH_TIMEOUT(!item(u"biliPartChooser"_s), 10000);
         MyRoute_c::back();   // the search page
         settle();
     }

@@ -37,7 +37,8 @@ QCoro::Task<bool> playSong(SongEntity_c song)
 }
 
 // "添加到歌单" in front of a list's menu rows: edit mode on; with nothing checked the toast and
-// the menu closed; otherwise `add` with the checked rows.
+// the menu closed; otherwise `add` with the checked rows, started and left to run: the menu, this
+// row and `add` itself may be gone before it ends.
 MyListMenuRow_c addToListRow(MyListBaseStore *store, bool tintedIcon, std::function<QCoro::Task<bool>()> add)
 {
     MyListMenuRow_c row{.id = QStringLiteral("addToList"), .title = QStringLiteral("添加到歌单"), .emphasis = true};
@@ -61,6 +62,16 @@ MyListMenuRow_c addToListRow(MyListBaseStore *store, bool tintedIcon, std::funct
         myDetach(add(), QStringLiteral("添加到歌单"), mylog());
     };
     return row;
+}
+
+// The checked rows of `owner` to a playlist. A coroutine of its own, its guard a parameter: the
+// menu row whose tap starts it is gone when the menu closes, and with it any capture of a lambda.
+template <typename Owner>
+QCoro::Task<bool> addCheckedOf(QPointer<Owner> owner)
+{
+    if (!owner)
+        co_return false;
+    co_return co_await owner->addCheckedToList();
 }
 
 } // namespace
@@ -196,9 +207,7 @@ BiliVideoListCtrl::MenuFn BiliVideoListCtrl::onMenuTapFun()
     return [self](MenuRows rows, bool) -> QCoro::Task<std::optional<MenuRows>> {
         if (!self)
             co_return rows;
-        rows.prepend(addToListRow(self->store(), false, [self]() -> QCoro::Task<bool> {
-            co_return self ? co_await self->addCheckedToList() : false;
-        }));
+        rows.prepend(addToListRow(self->store(), false, [self] { return addCheckedOf(self); }));
         co_return rows;
     };
 }
@@ -256,9 +265,7 @@ BiliPartChooser::BiliPartChooser(BiliVideoInfoEntity_c video, QObject *parent)
     o.onMenuTap = [self](MyListCtrlBase::MenuRows rows, bool) -> QCoro::Task<std::optional<MyListCtrlBase::MenuRows>> {
         if (!self)
             co_return rows;
-        rows.prepend(addToListRow(self->m_store.get(), true, [self]() -> QCoro::Task<bool> {
-            co_return self ? co_await self->addCheckedToList() : false;
-        }));
+        rows.prepend(addToListRow(self->m_store.get(), true, [self] { return addCheckedOf(self); }));
         co_return rows;
     };
     o.enableCheck = true;
