@@ -518,6 +518,7 @@ private slots:
         settle();
         clickAt(find(QStringLiteral("stepMinusOne"), editor));
         QTRY_COMPARE(lyric->offSetTime(), -1.0);
+        settle();   // the caption that comes with a value lays the row out anew
         clickAt(find(QStringLiteral("stepPlusTenth"), editor));
         QTRY_COMPARE(lyric->offSetTime(), -0.9);
         QTRY_COMPARE(find(QStringLiteral("offsetCaption"), editor)->property("text").toString(), QStringLiteral("延后"));
