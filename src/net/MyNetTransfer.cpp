@@ -40,6 +40,8 @@ struct HopPlan {
     std::shared_ptr<MyNetFileSink> sink;   // bodies of 2xx answers go here instead of into memory
     std::function<QString(const QByteArray &, const QUrl &)> authorize;
     QString trustedCertPem;
+    qint64 bodyLimit = 0;                  // the most bytes of an answer kept in memory
+    MyRespType_e responseType = MyRespType_e::Json;
 };
 
 // What of a download may wait for the disk at most; the reply stops reading meanwhile.
@@ -54,7 +56,24 @@ struct HopState {
     std::optional<MyNetErrorKind_e> timedOut;
     QString sinkError;
     qint64 written = 0;   // body bytes in the sink
+    qint64 tooLarge = -1;   // >= 0: the answer is past the memory limit (its announced or read size)
 };
+
+QString typeName(MyRespType_e type)
+{
+    switch (type) {
+    case MyRespType_e::Json: return QStringLiteral("JSON");
+    case MyRespType_e::Plain: return QStringLiteral("text");
+    case MyRespType_e::Bytes: return QStringLiteral("bytes");
+    }
+    return QString();
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
+                                                               : QStringLiteral("%1 bytes").arg(bytes);
+}
 
 // Hands what the reply holds to the sink, unless the disk is behind (it asks again when it has
 // caught up); false when the sink has failed.
@@ -206,17 +225,40 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         else if (sent > 0)
             enter(Phase::Send);   // each fragment sent restarts the send limit
     });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, sink = plan.sink] {
+    // What is not streamed to a file stays in the reply's buffer until the end: past the limit
+    // the answer is dropped. The buffer holds at most one byte more than the limit (the reply
+    // stops reading the connection when it is full), so an endless answer never fills memory.
+    const bool inMemory = !plan.sink;
+    const bool hasAnswerBody = plan.method != "HEAD";   // a HEAD's length is that of the resource
+    const qint64 limit = plan.bodyLimit;
+    const auto overLimit = [st, raw, inMemory, hasAnswerBody, limit] {
+        if (!inMemory || st->tooLarge >= 0)
+            return st->tooLarge >= 0;
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (hasAnswerBody && length.isValid() && length.toLongLong() > limit)
+            st->tooLarge = length.toLongLong();
+        else if (raw->bytesAvailable() > limit)
+            st->tooLarge = raw->bytesAvailable();
+        if (st->tooLarge < 0)
+            return false;
+        raw->abort();
+        return true;
+    };
+    if (inMemory)
+        raw->setReadBufferSize(limit + 1);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, overLimit, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        if (overLimit())
+            return;
         if (sink && st->status2xx)
             sink->open();
     });
     // The sink lives in the plan until this exchange ends; the handlers hold no share of it (the
     // sink holds the drained handler, which would hold the sink).
-    const auto receive = [st, raw, enter, sink = plan.sink.get()] {
+    const auto receive = [st, raw, enter, overLimit, sink = plan.sink.get()] {
         enter(Phase::Receive);   // each fragment received restarts the receive limit
-        if (!sink || !st->status2xx)
+        if (overLimit() || !sink || !st->status2xx)
             return;
         if (!drainToSink(*st, raw, *sink))
             raw->abort();
@@ -270,6 +312,10 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         out.error = MyNetError_c(*st->timedOut, QStringLiteral("time-out while %1").arg(QLatin1String(what)));
     } else if (st->cancelled) {
         out.error = MyNetError_c(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
+    } else if (st->tooLarge >= 0 || (!plan.sink && raw->bytesAvailable() > plan.bodyLimit)) {
+        out.error = MyNetError_c(MyNetErrorKind_e::Other,
+                                 QStringLiteral("the answer is larger than %1, the most read into memory for %2")
+                                     .arg(sizeText(plan.bodyLimit), typeName(plan.responseType)));
     } else if (!st->sinkError.isEmpty()) {
         out.error = MyNetError_c(MyNetErrorKind_e::Other, st->sinkError);
     } else if (isRedirect(out.status)) {
@@ -297,6 +343,22 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
                                  out.status);
     }
     co_return out;
+}
+
+// The most bytes of an answer of this type kept in memory: a few MB for JSON and text (the
+// largest service or Bilibili answer is far below), more for bytes (pictures, WebDAV listings).
+// A larger answer is refused as soon as it is seen (its announced length, or the bytes read) and
+// the request fails; a download to a file is streamed and has no such limit.
+qint64 bodyLimit(MyRespType_e type)
+{
+    switch (type) {
+    case MyRespType_e::Json:
+    case MyRespType_e::Plain:
+        return 16 * 1024 * 1024;
+    case MyRespType_e::Bytes:
+        return 64 * 1024 * 1024;
+    }
+    return 16 * 1024 * 1024;
 }
 
 } // namespace
@@ -335,7 +397,8 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
         co_return fail(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
 
     HopPlan plan{rq.method, rq.url, rq.headers, rq.body, rq.bodyDevice, rq.contentType, rq.options,
-                 rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr, rq.authorize, rq.trustedCertPem};
+                 rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr, rq.authorize, rq.trustedCertPem,
+                 bodyLimit(rq.responseType), rq.responseType};
     if (plan.authorize)
         myHeaderRemove(plan.headers, QStringLiteral("Authorization"));
     if (!rq.downloadPath.isEmpty()) {

@@ -14,6 +14,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -649,6 +650,62 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("before"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"song.mp3"});
+    }
+
+    // An answer read into memory stops at the limit of its type: the request fails with a
+    // message saying so and the connection is dropped long before the server sent it all. An
+    // answer just at the limit is read whole, and a download to a file is not limited.
+    void hugeAnswers_data()
+    {
+        QTest::addColumn<QString>("client");   // service, bili, picture, download
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message");   // empty: answered
+        constexpr qint64 mib = 1024 * 1024;
+        const QString json = QStringLiteral("the answer is larger than 16 MiB, the most read into memory for JSON");
+        const QString bytes = QStringLiteral("the answer is larger than 64 MiB, the most read into memory for bytes");
+        for (const bool announced : {true, false}) {
+            const char *how = announced ? "announced" : "unannounced";
+            QTest::addRow("service, 512 MiB %s", how) << "service" << announced << 512 * mib << json;
+            QTest::addRow("Bilibili, 512 MiB %s", how) << "bili" << announced << 512 * mib << json;
+            QTest::addRow("picture, 512 MiB %s", how) << "picture" << announced << 512 * mib << bytes;
+        }
+        QTest::addRow("Bilibili, just at the limit") << "bili" << true << 16 * mib << "";
+        QTest::addRow("picture, just at the limit") << "picture" << false << 64 * mib << "";
+        QTest::addRow("download, 96 MiB") << "download" << true << 96 * mib << "";
+    }
+    void hugeAnswers()
+    {
+        QFETCH(QString, client);
+        QFETCH(bool, announced);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        HugeAnswerServer server(size, announced, client == u"picture" ? "image/png" : "application/json");
+        const QString url = server.url(QStringLiteral("/answer"));
+        QTemporaryDir dir;
+        LogCapture log;
+        MyNetResp resp;
+        if (client == u"service")
+            resp = myGet(url, false);
+        else if (client == u"bili")
+            resp = QCoro::waitFor(net()->bili_get(url));
+        else if (client == u"picture")
+            resp = QCoro::waitFor(net()->get(url, {}, {}, MyRespType_e::Bytes));
+        else
+            resp = waitOrThrow(net()->download(url, dir.filePath(QStringLiteral("answer.bin"))));
+        QVERIFY(QTest::qWaitFor([&] { return server.ended() == 1; }, 60000));
+        if (message.isEmpty()) {
+            QVERIFY(resp);
+            QCOMPARE(client == u"download" ? QFileInfo(dir.filePath(QStringLiteral("answer.bin"))).size() : resp->body.size(), size);
+            QVERIFY(!server.lastCutByClient());
+            return;
+        }
+        QVERIFY(!resp);
+        QVERIFY2(log.severe.join(u'\n').contains(message), qPrintable(log.severe.join(u'\n')));
+        QVERIFY(server.lastCutByClient());
+        // What went out before the client dropped the connection: the limit and what the socket
+        // buffers hold, far from everything.
+        QVERIFY2(server.lastSent() < size / 4, qPrintable(QString::number(server.lastSent())));
     }
 
     void plainClient()

@@ -28,6 +28,20 @@ int listenLoopback(int backlog, sockaddr_in &addr)
     return fd;
 }
 
+// Reads a request up to the end of its head (or of the connection).
+QByteArray readRequestHead(int fd)
+{
+    QByteArray request;
+    char buf[4096];
+    while (!request.contains("\r\n\r\n")) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        request.append(buf, n);
+    }
+    return request;
+}
+
 } // namespace
 
 FullBacklogPort::FullBacklogPort()
@@ -105,14 +119,7 @@ ThreadedBodyServer::ThreadedBodyServer(QByteArray body)
             const int fd = ::accept(m_listen, nullptr, nullptr);
             if (fd < 0)
                 continue;
-            QByteArray request;
-            char buf[4096];
-            while (!request.contains("\r\n\r\n")) {
-                const ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                request.append(buf, n);
-            }
+            readRequestHead(fd);
             const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\nContent-Length: "
                                       + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
             for (qsizetype done = 0; done < answer.size();) {
@@ -135,6 +142,60 @@ ThreadedBodyServer::~ThreadedBodyServer()
 }
 
 QString ThreadedBodyServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+HugeAnswerServer::HugeAnswerServer(qint64 total, bool announced, QByteArray contentType)
+    : m_total(total)
+    , m_announced(announced)
+    , m_contentType(std::move(contentType))
+{
+    sockaddr_in addr{};
+    m_listen = listenLoopback(8, addr);
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+        const QByteArray filler(64 * 1024, ' ');
+        while (!m_stop) {
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            m_client = fd;
+            readRequestHead(fd);
+            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType + "\r\nConnection: close\r\n";
+            if (m_announced)
+                head += "Content-Length: " + QByteArray::number(m_total) + "\r\n";
+            head += "\r\n";
+            bool cut = ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != ssize_t(head.size());
+            qint64 sent = 0;
+            while (!cut && !m_stop && sent < m_total) {
+                const size_t chunk = size_t(std::min<qint64>(filler.size(), m_total - sent));
+                const ssize_t n = ::send(fd, filler.constData(), chunk, MSG_NOSIGNAL);
+                if (n <= 0)
+                    cut = true;
+                else
+                    sent += n;
+            }
+            m_lastSent = sent;
+            m_lastCut = cut;
+            m_client = -1;
+            ::close(fd);
+            ++m_ended;
+        }
+    });
+}
+
+HugeAnswerServer::~HugeAnswerServer()
+{
+    m_stop = true;
+    ::shutdown(m_listen, SHUT_RDWR);   // wakes the accept
+    if (const int fd = m_client; fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);     // and a send to a client that stopped reading
+    m_thread.join();
+    ::close(m_listen);
+}
+
+QString HugeAnswerServer::url(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }

@@ -73,6 +73,36 @@ private:
     std::thread m_thread;
 };
 
+// Answers every request on 127.0.0.1 with status 200 and `total` bytes of filler, from a thread of
+// its own, the length announced or not (then only the closed connection ends the answer): an
+// answer far larger than a client should keep. It never waits for the client beyond what the
+// socket buffers hold, and notes for each connection how many body bytes went out and whether the
+// client closed it before all of them did.
+class HugeAnswerServer {
+public:
+    HugeAnswerServer(qint64 total, bool announced, QByteArray contentType = "application/json");
+    ~HugeAnswerServer();
+    HugeAnswerServer(const HugeAnswerServer &) = delete;
+    HugeAnswerServer &operator=(const HugeAnswerServer &) = delete;
+    QString url(const QString &path) const;
+    int ended() const { return m_ended; }                 // connections that are over
+    qint64 lastSent() const { return m_lastSent; }        // body bytes written on the last of them
+    bool lastCutByClient() const { return m_lastCut; }    // it was closed by the client mid-answer
+
+private:
+    qint64 m_total;
+    bool m_announced;
+    QByteArray m_contentType;
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_client{-1};
+    std::atomic<int> m_ended{0};
+    std::atomic<qint64> m_lastSent{0};
+    std::atomic<bool> m_lastCut{false};
+    std::thread m_thread;
+};
+
 // Forwards the connections it accepts on 127.0.0.1 to a server on 127.0.0.1, byte for byte in
 // both directions. While refusals are left, a new connection's first request is answered with a
 // status of the proxy's own (503 by default), with no body, and the connection closed: a server
