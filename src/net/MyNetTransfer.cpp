@@ -44,8 +44,10 @@ struct HopPlan {
     MyRespType_e responseType = MyRespType_e::Json;
 };
 
-// What of a download may wait for the disk at most; the reply stops reading meanwhile.
-constexpr qint64 kSinkBacklog = 4 * 1024 * 1024;
+// What the reply holds at most before it stops reading the connection: a download waiting for
+// the disk, or an answer between two reads into memory.
+constexpr qint64 kReplyBacklog = 4 * 1024 * 1024;
+constexpr qint64 kReadPiece = 1024 * 1024;
 
 // Shared by the reply's signal handlers; they may run after the coroutine has moved on.
 struct HopState {
@@ -56,6 +58,7 @@ struct HopState {
     std::optional<MyNetErrorKind_e> timedOut;
     QString sinkError;
     qint64 written = 0;   // body bytes in the sink
+    QByteArray body;        // an answer kept in memory, taken out of the reply as it arrives
     qint64 tooLarge = -1;   // >= 0: the answer is past the memory limit (its announced or read size)
 };
 
@@ -83,7 +86,7 @@ bool drainToSink(HopState &st, QNetworkReply *raw, MyNetFileSink &sink, bool eve
         st.sinkError = sink.error();
         return false;
     }
-    if (!evenWhenBehind && sink.pending() > kSinkBacklog)
+    if (!evenWhenBehind && sink.pending() > kReplyBacklog)
         return true;
     QByteArray chunk = raw->readAll();
     st.written += chunk.size();
@@ -186,6 +189,11 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     myNetTrustCertificate(raw, plan.trustedCertPem);
 
     auto st = std::make_shared<HopState>();
+    // The receiver of every handler below: gone once the exchange is over, which ends them all.
+    // Never disconnect the reply's signals wholesale: Qt's own links to the connection's thread
+    // hang on them too, and an abort (emitted after finished(), where the coroutine resumes)
+    // would then never reach the connection, which stayed open and went on reading.
+    auto handlers = std::make_unique<QObject>();
     auto *timer = new QTimer(raw);
     timer->setSingleShot(true);
     const MyNetOptions_c opt = plan.options;
@@ -197,7 +205,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         if (st->phase == Phase::Connect)
             enter(hasBody ? Phase::Send : Phase::Receive);
     };
-    QObject::connect(timer, &QTimer::timeout, raw, [st, raw, connected] {
+    QObject::connect(timer, &QTimer::timeout, handlers.get(), [st, raw, connected] {
         if (st->phase == Phase::Connect && !st->startedConnecting) {
             // No new connection was opened: the request went out on one already open.
             connected();
@@ -208,14 +216,14 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
                                                    : MyNetErrorKind_e::ReceiveTimeout;
         raw->abort();
     });
-    QObject::connect(raw, &QNetworkReply::socketStartedConnecting, raw, [st, enter] {
+    QObject::connect(raw, &QNetworkReply::socketStartedConnecting, handlers.get(), [st, enter] {
         st->startedConnecting = true;
         if (st->phase == Phase::Connect)
             enter(Phase::Connect);
     });
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, connected);
-    QObject::connect(raw, &QNetworkReply::encrypted, raw, connected);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [st, enter, onSend = plan.onSend](qint64 sent, qint64 total) {
+    QObject::connect(raw, &QNetworkReply::requestSent, handlers.get(), connected);
+    QObject::connect(raw, &QNetworkReply::encrypted, handlers.get(), connected);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, handlers.get(), [st, enter, onSend = plan.onSend](qint64 sent, qint64 total) {
         if (onSend && (sent > 0 || total > 0))
             onSend(sent, total);
         if (st->phase == Phase::Receive)
@@ -225,61 +233,72 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         else if (sent > 0)
             enter(Phase::Send);   // each fragment sent restarts the send limit
     });
-    // What is not streamed to a file stays in the reply's buffer until the end: past the limit
-    // the answer is dropped. The buffer holds at most one byte more than the limit (the reply
-    // stops reading the connection when it is full), so an endless answer never fills memory.
+    // What is not streamed to a file is taken out of the reply as it arrives, up to one byte past
+    // the limit; an answer announced or read past it is dropped with its connection. The reply
+    // holds at most kReplyBacklog meanwhile (it stops reading the connection when full), so an
+    // endless answer never fills memory. (Left in the reply up to the limit, a body was not
+    // always seen past it: Qt's throttled reading can stall a little short of a full buffer.)
     const bool inMemory = !plan.sink;
     const bool hasAnswerBody = plan.method != "HEAD";   // a HEAD's length is that of the resource
     const qint64 limit = plan.bodyLimit;
-    const auto overLimit = [st, raw, inMemory, hasAnswerBody, limit] {
+    // Takes in what arrived of an answer kept in memory; true once it is past the limit (the
+    // reply is then aborted and what was taken let go).
+    const auto takeBody = [st, raw, inMemory, hasAnswerBody, limit] {
         if (!inMemory || st->tooLarge >= 0)
             return st->tooLarge >= 0;
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (hasAnswerBody && length.isValid() && length.toLongLong() > limit)
+        if (hasAnswerBody && length.isValid() && length.toLongLong() > limit) {
             st->tooLarge = length.toLongLong();
-        else if (raw->bytesAvailable() > limit)
-            st->tooLarge = raw->bytesAvailable();
+        } else {
+            // In pieces of what a read may hold: a read makes room for all it may take at once.
+            while (st->body.size() <= limit) {
+                const QByteArray piece = raw->read(std::min(kReadPiece, limit + 1 - st->body.size()));
+                if (piece.isEmpty())
+                    break;
+                st->body.append(piece);
+            }
+            if (st->body.size() > limit)
+                st->tooLarge = st->body.size();
+        }
         if (st->tooLarge < 0)
             return false;
+        st->body = QByteArray();
         raw->abort();
         return true;
     };
-    if (inMemory)
-        raw->setReadBufferSize(limit + 1);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [st, raw, enter, overLimit, sink = plan.sink] {
+    raw->setReadBufferSize(kReplyBacklog);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, handlers.get(), [st, raw, enter, takeBody, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        if (overLimit())
+        if (takeBody())
             return;
         if (sink && st->status2xx)
             sink->open();
     });
     // The sink lives in the plan until this exchange ends; the handlers hold no share of it (the
     // sink holds the drained handler, which would hold the sink).
-    const auto receive = [st, raw, enter, overLimit, sink = plan.sink.get()] {
+    const auto receive = [st, raw, enter, takeBody, sink = plan.sink.get()] {
         enter(Phase::Receive);   // each fragment received restarts the receive limit
-        if (overLimit() || !sink || !st->status2xx)
+        if (takeBody() || !sink || !st->status2xx)
             return;
         if (!drainToSink(*st, raw, *sink))
             raw->abort();
     };
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, receive);
+    QObject::connect(raw, &QNetworkReply::readyRead, handlers.get(), receive);
     if (plan.sink) {
-        // The reply holds at most this much while the disk is behind, and stops reading the
-        // connection; the sink calls back once it has caught up.
-        raw->setReadBufferSize(kSinkBacklog);
-        plan.sink->setOnDrained(raw, kSinkBacklog / 2, [raw, receive] {
+        // While the disk is behind the reply fills up and stops reading the connection; the sink
+        // calls back once it has caught up.
+        plan.sink->setOnDrained(raw, kReplyBacklog / 2, [raw, receive] {
             if (raw->isRunning() && raw->bytesAvailable() > 0)
                 receive();
         });
     }
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [st, onReceive = plan.onReceive](qint64 received, qint64 total) {
+    QObject::connect(raw, &QNetworkReply::downloadProgress, handlers.get(), [st, onReceive = plan.onReceive](qint64 received, qint64 total) {
         if (onReceive && st->status2xx)
             onReceive(received, total);
     });
-    QMetaObject::Connection cancelConnection;
     if (plan.token)
-        cancelConnection = QObject::connect(plan.token.get(), &MyCancelToken_c::cancelled, raw, [st, raw] {
+        QObject::connect(plan.token.get(), &MyCancelToken_c::cancelled, handlers.get(), [st, raw] {
             st->cancelled = true;
             raw->abort();
         });
@@ -288,14 +307,14 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     if (!raw->isFinished())
         co_await raw;
     timer->stop();
-    QObject::disconnect(cancelConnection);
-    QObject::disconnect(raw, nullptr, nullptr, nullptr);
+    handlers.reset();
     // The reply may still read its body device until it is deleted (an aborted upload has
     // queued calls that do): the device lives as long as the reply.
     if (plan.device)
         QObject::connect(raw, &QObject::destroyed, [keep = plan.device] { Q_UNUSED(keep); });
 
     // Bytes that arrived with the end of the answer, after the last readyRead.
+    takeBody();
     if (plan.sink) {
         plan.sink->setOnDrained(nullptr, 0, {});
         if (st->status2xx && st->sinkError.isEmpty())
@@ -312,7 +331,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         out.error = MyNetError_c(*st->timedOut, QStringLiteral("time-out while %1").arg(QLatin1String(what)));
     } else if (st->cancelled) {
         out.error = MyNetError_c(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
-    } else if (st->tooLarge >= 0 || (!plan.sink && raw->bytesAvailable() > plan.bodyLimit)) {
+    } else if (st->tooLarge >= 0) {
         out.error = MyNetError_c(MyNetErrorKind_e::Other,
                                  QStringLiteral("the answer is larger than %1, the most read into memory for %2")
                                      .arg(sizeText(plan.bodyLimit), typeName(plan.responseType)));
@@ -334,7 +353,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     } else if (out.status == 0) {
         out.error = MyNetError_c(MyNetErrorKind_e::BadResponse, QStringLiteral("an answer without a status"));
     } else if (!plan.sink) {
-        out.body = raw->readAll();
+        out.body = std::move(st->body);
     } else if (const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
                length.isValid() && raw->rawHeader("Content-Encoding").isEmpty() && length.toLongLong() != st->written) {
         // The connection closed before the announced length arrived; Qt does not always say so.

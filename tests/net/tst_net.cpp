@@ -61,6 +61,17 @@ MyNet_c *net() { return MyNet_c::to(); }
 
 MyResponse_c envelopeOf(const MyNetResp &resp) { return MyResponse_c::fromResp(resp); }
 
+// The most a TCP socket of this machine buffers in one direction ("tcp_rmem" or "tcp_wmem": the
+// last of the three sizes).
+qint64 socketBufferLimit(const char *name)
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return 32 * 1024 * 1024;
+    const QList<QByteArray> sizes = file.readAll().simplified().split(' ');
+    return sizes.constLast().toLongLong();
+}
+
 } // namespace
 
 class TestNet : public QObject {
@@ -653,32 +664,33 @@ private slots:
     }
 
     // An answer read into memory stops at the limit of its type: the request fails with a
-    // message saying so and the connection is dropped long before the server sent it all. An
+    // message saying so and the connection is dropped at once, an announced length past the
+    // limit before any of the body is taken, an endless answer once the limit is passed. An
     // answer just at the limit is read whole, and a download to a file is not limited.
     void hugeAnswers_data()
     {
         QTest::addColumn<QString>("client");   // service, bili, picture, download
-        QTest::addColumn<bool>("announced");
-        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("size");       // HugeAnswerServer::kEndless: no end
+        QTest::addColumn<bool>("announced");     // the length goes with the answer
         QTest::addColumn<QString>("message");   // empty: answered
         constexpr qint64 mib = 1024 * 1024;
         const QString json = QStringLiteral("the answer is larger than 16 MiB, the most read into memory for JSON");
         const QString bytes = QStringLiteral("the answer is larger than 64 MiB, the most read into memory for bytes");
-        for (const bool announced : {true, false}) {
-            const char *how = announced ? "announced" : "unannounced";
-            QTest::addRow("service, 512 MiB %s", how) << "service" << announced << 512 * mib << json;
-            QTest::addRow("Bilibili, 512 MiB %s", how) << "bili" << announced << 512 * mib << json;
-            QTest::addRow("picture, 512 MiB %s", how) << "picture" << announced << 512 * mib << bytes;
-        }
-        QTest::addRow("Bilibili, just at the limit") << "bili" << true << 16 * mib << "";
-        QTest::addRow("picture, just at the limit") << "picture" << false << 64 * mib << "";
-        QTest::addRow("download, 96 MiB") << "download" << true << 96 * mib << "";
+        QTest::addRow("service, 512 MiB announced") << "service" << 512 * mib << true << json;
+        QTest::addRow("Bilibili, 512 MiB announced") << "bili" << 512 * mib << true << json;
+        QTest::addRow("picture, 512 MiB announced") << "picture" << 512 * mib << true << bytes;
+        QTest::addRow("service, endless") << "service" << HugeAnswerServer::kEndless << false << json;
+        QTest::addRow("Bilibili, endless") << "bili" << HugeAnswerServer::kEndless << false << json;
+        QTest::addRow("picture, endless") << "picture" << HugeAnswerServer::kEndless << false << bytes;
+        QTest::addRow("Bilibili, just at the limit") << "bili" << 16 * mib << true << "";
+        QTest::addRow("picture, just at the limit") << "picture" << 64 * mib << false << "";
+        QTest::addRow("download, 96 MiB") << "download" << 96 * mib << true << "";
     }
     void hugeAnswers()
     {
         QFETCH(QString, client);
-        QFETCH(bool, announced);
         QFETCH(qint64, size);
+        QFETCH(bool, announced);
         QFETCH(QString, message);
         HugeAnswerServer server(size, announced, client == u"picture" ? "image/png" : "application/json");
         const QString url = server.url(QStringLiteral("/answer"));
@@ -703,9 +715,13 @@ private slots:
         QVERIFY(!resp);
         QVERIFY2(log.severe.join(u'\n').contains(message), qPrintable(log.severe.join(u'\n')));
         QVERIFY(server.lastCutByClient());
-        // What went out before the client dropped the connection: the limit and what the socket
-        // buffers hold, far from everything.
-        QVERIFY2(server.lastSent() < size / 4, qPrintable(QString::number(server.lastSent())));
+        // What went out before the client dropped the connection: what it took of the body (none
+        // of an announced one, the limit of an endless one) and what the buffers on the way hold
+        // (the two sockets' and the reply's own), far from all of it.
+        const qint64 taken = announced ? 0 : (client == u"picture" ? 64 : 16) * 1024 * 1024;
+        const qint64 buffers = socketBufferLimit("tcp_rmem") + socketBufferLimit("tcp_wmem") + 8 * 1024 * 1024;
+        QVERIFY2(server.lastSent() <= taken + buffers,
+                 qPrintable(QStringLiteral("%1 bytes sent, at most %2 taken").arg(server.lastSent()).arg(taken)));
     }
 
     void plainClient()

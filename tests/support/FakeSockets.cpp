@@ -167,9 +167,10 @@ HugeAnswerServer::HugeAnswerServer(qint64 total, bool announced, QByteArray cont
                 head += "Content-Length: " + QByteArray::number(m_total) + "\r\n";
             head += "\r\n";
             bool cut = ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != ssize_t(head.size());
+            const qint64 end = m_total == kEndless ? qint64(1024) * 1024 * 1024 : m_total;
             qint64 sent = 0;
-            while (!cut && !m_stop && sent < m_total) {
-                const size_t chunk = size_t(std::min<qint64>(filler.size(), m_total - sent));
+            while (!cut && !m_stop && sent < end) {
+                const size_t chunk = size_t(std::min<qint64>(filler.size(), end - sent));
                 const ssize_t n = ::send(fd, filler.constData(), chunk, MSG_NOSIGNAL);
                 if (n <= 0)
                     cut = true;

@@ -75,11 +75,14 @@ private:
 
 // Answers every request on 127.0.0.1 with status 200 and `total` bytes of filler, from a thread of
 // its own, the length announced or not (then only the closed connection ends the answer): an
-// answer far larger than a client should keep. It never waits for the client beyond what the
-// socket buffers hold, and notes for each connection how many body bytes went out and whether the
-// client closed it before all of them did.
+// answer far larger than a client should keep. With kEndless the filler goes on until the client
+// drops the connection (at most 1 GiB, so that a client that keeps everything cannot take the
+// machine's memory). It never waits for the client beyond what the socket buffers hold, and notes
+// for each connection how many body bytes went out and whether the client closed it before all
+// of them did.
 class HugeAnswerServer {
 public:
+    static constexpr qint64 kEndless = -1;
     HugeAnswerServer(qint64 total, bool announced, QByteArray contentType = "application/json");
     ~HugeAnswerServer();
     HugeAnswerServer(const HugeAnswerServer &) = delete;
