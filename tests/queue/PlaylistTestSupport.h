@@ -123,11 +123,13 @@ public:
         queue = std::make_unique<PlaylistStore>();
         MyStoreRegistry::put<PlaylistStore>(queue.get());
     }
-    void close()
+    // letWritesLand false: the program's quit, with writes nobody waits for still under way.
+    void close(bool letWritesLand = true)
     {
         if (!db)
             return;
-        settle(100);   // writes started without waiting land first
+        if (letWritesLand)
+            settle(100);   // writes started without waiting land first
         QObject::disconnect(m_toasts);
         db->onClose();
         MyStoreRegistry::reset();

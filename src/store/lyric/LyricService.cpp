@@ -26,6 +26,11 @@ const MyLogger &mylog() { return LyricStore::mylog(); }
 
 DataBaseStore *db() { return MyStoreRegistry::has<DataBaseStore>() ? GlobalStore::database_s() : nullptr; }
 
+// The caches below are written by work nobody waits for (detached): the database may close while
+// it waits for a row (the program quits, a new home is opened), so the store is held by a guarded
+// pointer and each step after a wait checks it is still there.
+using DbRef = QPointer<DataBaseStore>;
+
 qint64 signedInUid() { return PlaylistUserLists::signedInUid(); }
 
 template <typename T>
@@ -58,12 +63,16 @@ QString idListText(const QList<qint64> &ids)
 // A cache row of the user's list and the row of the uid that wrote it, in one transaction.
 QCoro::Task<> writeOwnedRow(qint64 id, qint64 ownerId, QString value, qint64 uid)
 {
-    DataBaseStore *d = db();
+    DbRef d = db();
     if (!d)
         co_return;
     SingletionEntityDB row = co_await SingletionEntityDB::syncGetDB(std::move(value), id, &d->singletion.get());
+    if (!d)
+        co_return;
     QString writer = QString::number(uid);
     SingletionEntityDB owner = co_await SingletionEntityDB::syncGetDB(std::move(writer), ownerId, &d->singletion.get());
+    if (!d)
+        co_return;
     QList<SingletionEntityDB> rows{row, owner};
     co_await d->singletion->sets(rows);
 }
@@ -71,10 +80,12 @@ QCoro::Task<> writeOwnedRow(qint64 id, qint64 ownerId, QString value, qint64 uid
 // The value of a cache row of the user's list when `uid` wrote it; its use counted.
 QCoro::Task<std::optional<QString>> readOwnedRow(qint64 id, qint64 ownerId, qint64 uid)
 {
-    DataBaseStore *d = db();
+    DbRef d = db();
     if (!d)
         co_return std::nullopt;
     const QList<std::optional<SingletionEntityDB>> rows = co_await d->singletion->gets(id, ownerId);
+    if (!d)
+        co_return std::nullopt;
     const std::optional<SingletionEntityDB> &row = rows.value(0);
     const std::optional<SingletionEntityDB> &owner = rows.value(1);
     if (!row || !row->info.data || row->info.data->isEmpty() || !owner || !owner->info.data
@@ -86,11 +97,13 @@ QCoro::Task<std::optional<QString>> readOwnedRow(qint64 id, qint64 ownerId, qint
 
 QCoro::Task<> cacheText(qint64 lrcid, QString json, std::optional<qint64> syncTime)
 {
-    DataBaseStore *d = db();
+    DbRef d = db();
     if (!d)
         co_return;
     LyricSrcEntityDB row = co_await LyricSrcEntityDB::syncGetDB(std::move(json), lrcid, syncTime.value_or(MyEntityDBBase::now()),
                                                                &d->lyricSrc.get());
+    if (!d)
+        co_return;
     co_await d->lyricSrc->sets(row);
 }
 
@@ -185,10 +198,12 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricService::load_lyric_src_byNet(
     }
     if (!env.isFaild_external())
         co_return std::nullopt;
-    DataBaseStore *d = db();
+    DbRef d = db();
     if (!d)
         co_return std::nullopt;
     const QList<std::optional<LyricSrcEntityDB>> rows = co_await d->lyricSrc->gets(lrcid);
+    if (!d)
+        co_return std::nullopt;
     const std::optional<LyricSrcEntityDB> &row = rows.value(0);
     if (!row || !row->info.data)
         co_return std::nullopt;
@@ -204,10 +219,12 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricService::load_lyric_src_byNet(
 
 QCoro::Task<std::optional<QList<LyricEntity_c>>> LyricService::recordsByCache(QList<qint64> lrcids)
 {
-    DataBaseStore *d = db();
+    DbRef d = db();
     if (!d)
         co_return std::nullopt;
     const QList<std::optional<LyricEntityDB>> rows = co_await d->lyric->gets(lrcids);
+    if (!d)
+        co_return std::nullopt;
     QList<LyricEntity_c> records;
     QList<qint64> present;
     for (const std::optional<LyricEntityDB> &row : rows) {

@@ -38,11 +38,11 @@ public:
         MyStoreRegistry::put<LyricStore>(store.get());
         dbWait(store->initDo());
     }
-    void close()
+    void close(bool letWritesLand = true)
     {
         if (!store)
             return;
-        base.close();
+        base.close(letWritesLand);
         store.reset();
         lyrics.reset();
         LyricStore::songLrcMap().clear();

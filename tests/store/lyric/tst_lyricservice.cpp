@@ -258,6 +258,18 @@ private slots:
         QVERIFY(!dbWait(std::move(slow)));
     }
 
+    // The user's list is cached by work nobody waits for; the database closing under it (the
+    // program quits) ends that work, and a database opened next is not written by it.
+    void cacheWriteOutlivedByTheDatabase()
+    {
+        QVERIFY(dbWait(run.service().load_created(MyLoadPlain_e::OnlyNet)));
+        run.close(false);
+        run.open();
+        run.settle(300);
+        QCOMPARE(run.stored(LyricStore::kIdMyLrcids), std::optional<QString>());
+        QCOMPARE(run.stored(LyricStore::kIdMyLyrics), std::optional<QString>());
+    }
+
     // At app start with the offline start on, the list comes from the rows alone.
     void signInAtStart_data()
     {
