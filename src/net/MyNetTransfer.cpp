@@ -244,7 +244,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     // Takes in what arrived of an answer kept in memory; true once it is past the limit (the
     // reply is then aborted and what was taken let go).
     const auto takeBody = [st, raw, inMemory, hasAnswerBody, limit] {
-        if (!inMemory || st->tooLarge >= 0)
+        if (!inMemory || st->tooLarge >= 0 || !raw->isOpen())
             return st->tooLarge >= 0;
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
         if (hasAnswerBody && length.isValid() && length.toLongLong() > limit) {
