@@ -47,6 +47,9 @@ const MyLogger &mylog()
 
 QString fmt8(double v) { return QString::number(v, 'f', 8); }
 
+// The start of the line each load has libmpv print ahead of it (followed by the load's serial).
+constexpr char kLogFencePrefix[] = "tesselo: the next lines are of load ";
+
 QVariant nodeToVariant(const mpv_node *node)
 {
     switch (node->format) {
@@ -199,6 +202,9 @@ void MyMpvEngine_c::adoptEarly(const MyMpvEarlyLoad &early)
     m_earlyAddress = m_media.address;
     m_expectEntry = early.entry;
     m_active = m_lastStarted == early.entry;
+    // Every line libmpv hands out from now on is the early media's.
+    m_logFence.clear();
+    m_logFencePassed = true;
     m_completedSent = false;
     m_errorSent = false;
     m_heardPos = -1;
@@ -493,6 +499,13 @@ void MyMpvEngine_c::sendCompletedAfterDrain()
 
 void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const QString &text)
 {
+    // The fences are this engine's own lines, not libmpv's: they stay out of the console and
+    // the log.
+    if (prefix == QLatin1String("cplayer") && text.startsWith(QLatin1String(kLogFencePrefix))) {
+        if (text == m_logFence)
+            m_logFencePassed = true;
+        return;
+    }
     emit logMessage(prefix, level, text);
     if (level != QLatin1String("error"))
         return;
@@ -507,6 +520,11 @@ void MyMpvEngine_c::handleLog(const QString &prefix, const QString &level, const
             recoverAudioFilters(true);
         return;
     }
+    // An error line from before the latest load's fence is an earlier media's (see the class):
+    // it is neither this load's failure nor may it use up this load's one report, which its own
+    // end then could not make.
+    if (!m_active || !m_logFencePassed)
+        return;
     static const QStringList errorPrefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
                                            QStringLiteral("cplayer"), QStringLiteral("stream")};
     if (errorPrefixes.contains(prefix) || (prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("tcp:"))))
@@ -700,6 +718,11 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, boo
         m_pauseAsked = false;
     publishLoad();
     setBuffering();
+    m_logFence = QLatin1String(kLogFencePrefix) + QString::number(serial);
+    m_logFencePassed = false;
+    const QByteArray fence = m_logFence.toUtf8();
+    const char *const printFence[] = {"print-text", fence.constData(), nullptr};
+    mpv_command_async(m_h, 0, const_cast<const char **>(printFence));
     // libmpv runs requests in the order they were made, so only the load's answer is waited
     // for: a media opened paused is paused and its external audio set before it starts.
     // "loadfile replace" ends the current file itself, dropping its sound; a separate "stop"

@@ -29,6 +29,11 @@ class MyMpvReply;
 // Generations: every open() asks libmpv for a new playlist entry; its id is the generation of
 // that load. End-of-file, error and position reports count only once the entry of the latest
 // open() has started (MPV_EVENT_START_FILE with that id); reports of older entries are dropped.
+// Log lines name no entry: libmpv writes a failed media's "Failed to recognize file format."
+// after that media's end event and hands log lines out only once no event is waiting, so such a
+// line can come after the next load has started. Each open() therefore
+// has libmpv print a fence line of its own ahead of the load; an error line counts as the
+// load's failure only after that load's fence (the log keeps the order the lines were written).
 //
 // Audio filters: "af" is one property holding one chain. This engine writes it whole from two
 // parts, the user's filters (the equaliser) and its own tempo filter, so changing either never
@@ -171,6 +176,8 @@ private:
     qint64 m_lastStarted = -1;        // the entry of the latest MPV_EVENT_START_FILE
     qint64 m_lastLoaded = -1;         // the entry of the latest MPV_EVENT_FILE_LOADED
     bool m_active = false;            // the expected entry has started
+    QString m_logFence;               // the fence line of the latest open() (see Generations)
+    bool m_logFencePassed = false;    // ... has come: later log lines are the latest load's
     bool m_pausedForCache = false;
     bool m_bufferingSent = false;
     bool m_completedSent = false;
