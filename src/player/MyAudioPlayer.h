@@ -106,12 +106,15 @@ struct MyAudioPlayerEnv_c {
 //   any          --second engine reports paused / stopped-------------> Pause / Stop
 //   any          --end of media (once per load)------------------------> Completed (then onPlayerComplete)
 //   any          --pause() with a fade---------------------------------> Pause at once, before the engine pauses
+//   Play         --failure of the current song-------------------------> Stop  (then onPlayError)
 //
 // End of file: libmpv keeps the media open at its end (keep-open) and pauses, so the state passes
 // Pause -> Completed and onPlayerComplete runs once. Error: the current song's failure path runs
-// (log, a cached file the cache made is dropped, the start poll ends, onPlayError); the state is
-// left as the engine reports it. stop(): libmpv pauses and keeps the media and its position (so
-// the state becomes Pause, or Stop at 0 ms); the second engine stops and rewinds (Stop).
+// (log, a cached file the cache made is dropped, the start poll ends, the state leaves Play,
+// onPlayError). A song change keeps Play so that no pause shows between two songs; a media that
+// failed never reports a pause of its own, so the failure ends that Play. stop(): libmpv pauses
+// and keeps the media and its position (so the state becomes Pause, or Stop at 0 ms); the second
+// engine stops and rewinds (Stop).
 //
 // isLoading is true while a source is opened and the start poll of doPlay runs, and while libmpv
 // buffers; it turns false on Play, when the poll ends and when a play error is handled.

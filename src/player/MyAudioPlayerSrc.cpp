@@ -488,6 +488,10 @@ void MyAudioPlayer_c::_onPlayError(const QString &songId)
     if (videoSrc && videoSrc->info.type == MySrcType_e::LocalCache)
         dropCached(videoSrc->src, QStringLiteral("删除视频缓存"), QStringLiteral("视频缓存删除失败"));
     removeTimerDoPlay();
+    // Nothing plays after a failure; the Play a song change keeps would otherwise outlast it
+    // (see the state machine in the header).
+    if (m_state == MyAudioState_e::Play)
+        setState(MyAudioState_e::Stop);
     // A media that failed after it opened at the fade's first step leaves the volume as the user
     // set it.
     if (std::exchange(m_fadeStepAtOpen, false)) {
