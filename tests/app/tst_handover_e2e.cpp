@@ -209,6 +209,44 @@ private slots:
         QVERIFY(qAbs(heardFrequency() - 440) < 40);
     }
 
+    // A queue none of whose files can be opened any more (they were replaced by noise while the
+    // first played): the player tries them in turn until the queue holds none it can play and
+    // says so; then nothing sounds and MPRIS clients are not told "Playing".
+    void failedQueueIsNotPlaying()
+    {
+        agreedBefore();
+        const QStringList queue{root() + u"/one.wav"_s, root() + u"/two.wav"_s};
+        for (const QString &path : queue) {
+            QFile::remove(path);
+            QVERIFY(QFile::copy(root() + u"/low.wav"_s, path));
+        }
+        QProcess *first = startProgram(queue);
+        QVERIFY(first->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
+        QFile source(root() + u"/noise.mp3"_s);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray noise = source.readAll();
+        for (const QString &path : queue) {
+            QFile::remove(path);
+            QVERIFY(writeFile(path, noise));
+        }
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"next"_s}).code, 0);
+        const QStringList givenUp{u"当前歌单内的歌曲都不能播放，请刷新或选择其他歌单"_s};
+        QTRY_VERIFY_WITH_TIMEOUT(logged(u"toast"_s).contains(givenUp), 30000);
+        const qsizetype failures = logged(u"音乐播放失败"_s, u"error"_s).size();
+        QVERIFY2(failures >= queue.size(), qPrintable(QString::number(failures)));
+        QTRY_VERIFY2_WITH_TIMEOUT(status() != "Playing", "MPRIS still says Playing", 10000);
+        MySoundRecorder recorder(root() + u"/failed.raw"_s);
+        QTest::qWait(1500);
+        const MyHeard heard = recorder.stop(u"0.01%"_s);
+        QVERIFY2(heard.seconds < 0.02, qPrintable(QString::number(heard.seconds)));
+        QVERIFY(status() != "Playing");
+        // Given up: no song is tried again. Each song opened after the first failed once, on
+        // its own account (a failed song's late log line is not the next song's failure).
+        QCOMPARE(logged(u"音乐播放失败"_s, u"error"_s).size(), failures);
+        QCOMPARE(opened().size(), failures + 1);
+    }
+
     // A file skipped for its size is told of in one toast that says how many and why, whether
     // it comes with the first start or is handed to the running program by a later one; the song
     // plays on.

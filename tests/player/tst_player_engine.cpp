@@ -376,6 +376,63 @@ private slots:
         }
     }
 
+    // A queue moves on from a song that failed as soon as it is told (its skip on failure), from
+    // a song that played: libmpv hands the failed media's error line out after its end, and here
+    // later still (logDelayMs), when the next song is already under way. That line is not the
+    // next song's failure: each song fails or plays on its own account, and once the last one
+    // has failed the player no longer says it plays.
+    void songAfterAFailedOne_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("logDelayMs");
+        QTest::addRow("a song") << QStringLiteral("song.wav") << 0;
+        QTest::addRow("a song, the log late") << QStringLiteral("song.wav") << 400;
+        QTest::addRow("a bad file too") << QStringLiteral("broken.mp3") << 0;
+        QTest::addRow("a bad file too, the log late") << QStringLiteral("broken.mp3") << 400;
+    }
+    void songAfterAFailedOne()
+    {
+        QFETCH(QString, next);
+        QFETCH(int, logDelayMs);
+        if (logDelayMs > 0)
+            makePlayer(MyAudioBaseLib_e::Libmpv, std::make_unique<LateLogMpvEngine>(logDelayMs));
+        else
+            makePlayer();
+        // A song change as the queue makes it: the song opens starting by itself, then doPlay.
+        const auto change = [this](const QString &file) {
+            SongAudioSrc_c source(fixture(file));
+            source.info.type = MySrcType_e::Local;
+            QCoro::connect(player->resetSource(file, {source}, {}, {}, {}, {}, MyAudioQuality_e::Upper, true),
+                           player.get(), [this](bool opened) {
+                               if (opened)
+                                   player->doPlay();
+                           });
+        };
+        player->onPlayError = [&] {
+            if (++errors == 1)
+                change(next);
+        };
+        change(QStringLiteral("tone1k.wav"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 300, 10000);
+        change(QStringLiteral("broken.mp3"));
+        if (next == QLatin1String("song.wav")) {
+            QTRY_VERIFY_WITH_TIMEOUT(mpv()->propertyString(QStringLiteral("path")).endsWith(next)
+                                         && player->currentMs() > 500,
+                                     10000);
+            QTest::qWait(logDelayMs + 500);
+            QCOMPARE(errors, 1);
+            QCOMPARE(player->state(), MyAudioState_e::Play);
+            QVERIFY(player->currentMs() > 800);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(errors, 2, 10000);
+        QTest::qWait(logDelayMs + 500);
+        QCOMPARE(errors, 2);
+        QVERIFY(!player->isLoading());
+        QVERIFY(!player->hasTimerDoPlay());
+        QVERIFY(player->state() != MyAudioState_e::Play);
+    }
+
     // A media opened to start by itself plays without play(): at once, and again after the
     // retry without a filter chain libmpv refused; a pause sent right after the open holds it
     // wherever the load has got to, also one that reaches libmpv while the load hook is being
