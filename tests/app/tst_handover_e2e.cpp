@@ -209,12 +209,21 @@ private slots:
         QVERIFY(qAbs(heardFrequency() - 440) < 40);
     }
 
-    // A queue none of whose files can be opened any more (they were replaced by noise while the
-    // first played): the player tries them in turn until the queue holds none it can play and
-    // says so; then nothing sounds and MPRIS clients are not told "Playing".
+    // Files of the queue replaced by noise while the first plays, then Next. When every file
+    // fails, the player tries them in turn until the queue holds none it can play and says so;
+    // then nothing sounds and MPRIS clients are not told "Playing". When the first is still
+    // good, it plays again after the other failed once, and MPRIS says "Playing".
+    void failedQueueIsNotPlaying_data()
+    {
+        QTest::addColumn<QStringList>("broken");
+        QTest::addRow("every song fails") << QStringList{u"one.wav"_s, u"two.wav"_s};
+        QTest::addRow("the next fails, the first plays again") << QStringList{u"two.wav"_s};
+    }
     void failedQueueIsNotPlaying()
     {
+        QFETCH(QStringList, broken);
         agreedBefore();
+        QVERIFY(QDir(docs() + u"/lorimel/log"_s).removeRecursively());   // each row reads its own run's log
         const QStringList queue{root() + u"/one.wav"_s, root() + u"/two.wav"_s};
         for (const QString &path : queue) {
             QFile::remove(path);
@@ -226,11 +235,19 @@ private slots:
         QFile source(root() + u"/noise.mp3"_s);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray noise = source.readAll();
-        for (const QString &path : queue) {
-            QFile::remove(path);
-            QVERIFY(writeFile(path, noise));
+        for (const QString &name : std::as_const(broken)) {
+            QFile::remove(root() + u'/' + name);
+            QVERIFY(writeFile(root() + u'/' + name, noise));
         }
         QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"next"_s}).code, 0);
+        if (broken.size() == 1) {
+            QTRY_COMPARE_WITH_TIMEOUT(opened(), (QStringList{u"one"_s, u"two"_s, u"one"_s}), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(hears(440, 40), 15000);
+            QCOMPARE(status(), QByteArray("Playing"));
+            QCOMPARE(logged(u"音乐播放失败"_s, u"error"_s).size(), 1);
+            QCOMPARE(opened().size(), 3);
+            return;
+        }
         const QStringList givenUp{u"当前歌单内的歌曲都不能播放，请刷新或选择其他歌单"_s};
         QTRY_VERIFY_WITH_TIMEOUT(logged(u"toast"_s).contains(givenUp), 30000);
         const qsizetype failures = logged(u"音乐播放失败"_s, u"error"_s).size();
