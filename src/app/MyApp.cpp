@@ -19,6 +19,7 @@
 #include "MsgStore.h"
 #include "MuiscWarpMiddleware.h"
 #include "MusicCloudSelectCtrl.h"
+#include "MusicCloudUploadSheet.h"
 #include "MusicPage.h"
 #include "MusicWarp.h"
 #include "MyDesktop.h"
@@ -46,6 +47,7 @@
 #include "MyUrl_e.h"
 #include "OverlayStore.h"
 #include "PlaylistStore.h"
+#include "PluginsCloud.h"
 #include "PluginsStore.h"
 #include "SearchPage.h"
 #include "TabsPage.h"
@@ -110,6 +112,19 @@ void joinSongSheets()
         return PluginBottomSheet::showSelectMusicCloudSong(std::move(options));
     };
     BiliImportRows_c::install();
+}
+
+// The music cloud's upload sheet opens whenever the cloud asks for it: its message row, an upload
+// just queued.
+void joinMusicCloudSheets()
+{
+    PluginsCloud *cloud = PluginsCloud::to();
+    if (!cloud)
+        return;
+    QObject::connect(cloud, &PluginsCloud::uploadListRequested, cloud, [cloud] {
+        myDetach(MusicCloudUploadSheet_c::showUploadList(cloud->uploadController()), QStringLiteral("showUploadList"),
+                 PluginsCloud::mylog());
+    });
 }
 
 MyApp *g_app = nullptr;
@@ -254,6 +269,7 @@ QCoro::Task<> MyApp::initStore()
     registerStore<MsgStore>();
     registerStore<PluginsStore>();
     joinSongSheets();
+    joinMusicCloudSheets();
     // Handed files sound while the window is built; the play queue takes the sound over.
     GlobalStore::audio_s()->playHandedFileEarly();
 }

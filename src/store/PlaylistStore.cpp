@@ -4,7 +4,6 @@
 #include "AudioStore.h"
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
-#include "HistorySongsPage.h"
 #include "LyricStore.h"
 #include "MyAudioPlayer.h"
 #include "MyPopup.h"
@@ -709,10 +708,26 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
     if (pid >= PlaylistEntity_c::servicePidMin || (pid >= 200 && pid <= 299))
         co_return co_await m_userLists->load_playList_song(playlist, loadPlain);
     if (pid == PlaylistEntity_c::historyPid)
-        co_return co_await HistorySongsPage::load_historySongs();
+        co_return co_await load_historySongs();
     if (pid == PlaylistEntity_c::localSongsPid)
         co_return co_await m_localLibrary->loadForPlaylist(playlist);
     co_return std::nullopt;
+}
+
+QCoro::Task<QList<SongEntity_c>> PlaylistStore::load_historySongs()
+{
+    QList<SongEntity_c> songs;
+    if (!MyStoreRegistry::has<DataBaseStore>())
+        co_return songs;
+    const QList<HistorySongEntityDB> rows = co_await GlobalStore::database_s()->historySong->anyId(MySortOrder_e::Desc, historyLimit);
+    for (const HistorySongEntityDB &row : rows) {
+        if (!row.data())
+            continue;
+        SongEntity_c song = *row.data();
+        song.sid = songs.size();
+        songs << std::move(song);
+    }
+    co_return songs;
 }
 
 void PlaylistStore::updateSlist(const std::function<void(PlaylistEntity_c &)> &change)

@@ -1,9 +1,9 @@
 #pragma once
 
-// The playlist area: this store; the playlists, the queue's lists, the local library, song sorting
-// and the song sheets in src/store/playlist/; the songs page, the local library's pages and the
-// song and playlist forms in src/pages/playlist/; the views in qml/components/playlist/ and
-// qml/pages/playlist/.
+// The playlist area: this store; the playlists, the queue's lists, the local library and song
+// sorting in src/store/playlist/; the song lists, the song sheets, the songs and history pages, the
+// local library's pages and the song and playlist forms in src/pages/playlist/; the views in
+// qml/components/playlist/ and qml/pages/playlist/.
 
 #include "MyAudioQuality.h"
 #include "MyInputPattern_c.h"
@@ -276,6 +276,11 @@ public:
     // awaited at once by its caller, who keeps it alive.
     QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c &playlist,
                                                                        MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    // The history, newest first, at most historyLimit songs (rows without a song skipped), each
+    // song's sid its position (0 for the newest); none without a database. The history page reads
+    // the same.
+    static constexpr int historyLimit = 100;
+    static QCoro::Task<QList<SongEntity_c>> load_historySongs();
 
     // --- the user's playlists -----------------------------------------------------------------
     PlaylistUserLists *userLists() const { return m_userLists; }
@@ -360,8 +365,8 @@ signals:
     void shareTurnPassed();
     // Every hand-over under way has put its files in the queue (or found none to play).
     void sharesTaken();
-    // Songs were copied to the front of a playlist from outside its songs page and stored
-    // (SongBottomSheet::appendSongsTo): `playlist` as written, `added` the songs put in front. An
+    // Songs were copied to the front of a playlist from outside its songs page and stored (the
+    // song sheets' copy to another playlist): `playlist` as written, `added` the songs put in front. An
     // open songs page of that playlist takes them, so that its next save keeps them.
     void songsPrepended(const PlaylistEntity_c &playlist, const QList<SongEntity_c> &added);
 

@@ -68,7 +68,7 @@ QCoro::Task<> doUpload(MusicCloudListStore *list)
     if (!queueSongs(*songs))
         co_return;   // its toast took the loading indicator's place
     MyPopup::closeEasy();
-    myDetach(guard->showUploadList(), QStringLiteral("showUploadList"), PluginsCloud::mylog());
+    guard->showUploadList();
     QTimer::singleShot(1000, guard, [guard] {
         if (!guard)
             return;

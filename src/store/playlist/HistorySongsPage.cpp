@@ -1,6 +1,5 @@
 #include "HistorySongsPage.h"
 
-#include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
@@ -63,18 +62,4 @@ QCoro::Task<> HistorySongsPage::firstShown()
     m_list->notifyPlaylistChanged();
 }
 
-QCoro::Task<QList<SongEntity_c>> HistorySongsPage::load_historySongs()
-{
-    QList<SongEntity_c> songs;
-    if (!MyStoreRegistry::has<DataBaseStore>())
-        co_return songs;
-    const QList<HistorySongEntityDB> rows = co_await GlobalStore::database_s()->historySong->anyId(MySortOrder_e::Desc, limit);
-    for (const HistorySongEntityDB &row : rows) {
-        if (!row.data())
-            continue;
-        SongEntity_c song = *row.data();
-        song.sid = songs.size();
-        songs << std::move(song);
-    }
-    co_return songs;
-}
+QCoro::Task<QList<SongEntity_c>> HistorySongsPage::load_historySongs() { return PlaylistStore::load_historySongs(); }

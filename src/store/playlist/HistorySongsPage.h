@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlaylistSongs.h"
+#include "PlaylistStore.h"
 
 #include <QCoroQmlTask>
 #include <QObject>
@@ -18,7 +19,7 @@ class HistorySongsPage : public QObject {
     Q_PROPERTY(QObject *list READ list CONSTANT)
 
 public:
-    static constexpr int limit = 100;
+    static constexpr int limit = PlaylistStore::historyLimit;
 
     explicit HistorySongsPage(QObject *parent = nullptr);
 
@@ -32,8 +33,8 @@ public:
     QCoro::Task<> firstShown();
     Q_INVOKABLE void shown();
 
-    // The history, newest first, at most 100 songs (rows without a song skipped), each song's sid
-    // its position (0 for the newest). The play queue's load of pid 102 is this.
+    // The history as the play queue reads it (PlaylistStore::load_historySongs, also its load of
+    // pid 102): newest first, at most 100 songs, each song's sid its position.
     static QCoro::Task<QList<SongEntity_c>> load_historySongs();
 
 private:

@@ -181,7 +181,7 @@ void MusicCloudUploadController_c::initDo()
         item.onTap = [](int, MsgItem_c &) {
             MsgStore::to()->spreadClose();
             if (PluginsCloud *cloud = PluginsCloud::to())
-                myDetach(cloud->showUploadList(), QStringLiteral("showUploadList"), mylog());
+                cloud->showUploadList();
         };
         msgId = MsgStore::to()->insert(std::move(item));
     }

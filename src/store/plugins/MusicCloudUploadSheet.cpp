@@ -1,5 +1,6 @@
 #include "MusicCloudUploadSheet.h"
 
+#include "MyPopup.h"
 #include "MyTask.h"
 
 using Item = MusicCloudUploadItemState_e;
@@ -158,4 +159,24 @@ QString MusicCloudUploadSheet_c::statusText(State state, int currentIndex, int c
     case Item::Ignore: return QStringLiteral("已存在，忽略上传: ") + name;
     }
     return QString();
+}
+
+QUrl MusicCloudUploadSheet_c::uploadSheetUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Tesselo/Components/plugins/MusicCloudUploadSheet.qml"));
+}
+
+QCoro::Task<> MusicCloudUploadSheet_c::showUploadList(std::shared_ptr<MusicCloudUploadController_c> queue)
+{
+    if (!queue)
+        co_return;
+    auto sheet = std::make_unique<MusicCloudUploadSheet_c>(std::move(queue));
+    sheet->attach();
+    MySheetOpt opt{.enableDismissible = false,
+                   .sizeBuilder = [](double h) { return std::optional<MySize_c>(MySheet_c::maxSize(h)); },
+                   .contentProperties = {{QStringLiteral("upload"), QVariant::fromValue(static_cast<QObject *>(sheet.get()))}}};
+    QCoro::Task<QVariant> showing = MyPopup::showBottomSheet(QVariant(uploadSheetUrl()), QStringLiteral("云盘上传任务"), std::move(opt));
+    co_await std::move(showing);
+    sheet->detach();
+    sheet.release()->deleteLater();   // the closing sheet's bindings may still read it
 }

@@ -4,9 +4,11 @@
 #include "MyListCtrl.h"
 #include "MyListStore.h"
 
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -39,8 +41,9 @@ struct MyListItemTraits<MusicCloudUploadEntity_c> {
     static QVariant data(const MusicCloudUploadEntity_c &, int) { return {}; }
 };
 
-// The upload sheet "云盘上传任务" while it is open (PluginsCloud::showUploadList): it reads the one
-// queue and calls its start, pause and stop; it never changes the queue otherwise.
+// The upload sheet "云盘上传任务" while it is open (showUploadList, which the music cloud's
+// PluginsCloud::showUploadList asks for): it reads the one queue and calls its start, pause and
+// stop; it never changes the queue otherwise.
 //
 //   progress       the current song's progress (0–1) as last reported; redrawn at most every
 //                  250 ms while reports come, and not at all while none come
@@ -69,6 +72,12 @@ public:
     static constexpr int scrollAfterStartMs = 500;
 
     explicit MusicCloudUploadSheet_c(std::shared_ptr<MusicCloudUploadController_c> queue, QObject *parent = nullptr);
+
+    // The sheet over `queue` (maximal size, not closed by a tap outside), until it closes; its
+    // progress report is dropped when it closes. The program opens it on every
+    // PluginsCloud::uploadListRequested (MyApp).
+    static QCoro::Task<> showUploadList(std::shared_ptr<MusicCloudUploadController_c> queue);
+    static QUrl uploadSheetUrl();
     ~MusicCloudUploadSheet_c() override;
 
     MusicCloudUploadController_c *queue() const { return m_queue.get(); }

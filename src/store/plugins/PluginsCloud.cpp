@@ -2,7 +2,6 @@
 
 #include "GlobalStore.h"
 #include "MusicCloudUploadController.h"
-#include "MusicCloudUploadSheet.h"
 #include "MyEntityJson.h"
 #include "MyPopup.h"
 #include "MyNet_c.h"
@@ -92,26 +91,13 @@ void PluginsCloud::releaseUploadController(const MusicCloudUploadController_c *q
     QMetaObject::invokeMethod(this, [keep] {}, Qt::QueuedConnection);
 }
 
-QUrl PluginsCloud::uploadSheetUrl()
-{
-    return QUrl(QStringLiteral("qrc:/Tesselo/Components/plugins/MusicCloudUploadSheet.qml"));
-}
-
-QCoro::Task<> PluginsCloud::showUploadList()
+void PluginsCloud::showUploadList()
 {
     if (!m_upload) {
         MyPopup::showSWinToast(QStringLiteral("当前没有上传中的任务"));
-        co_return;
+        return;
     }
-    auto sheet = std::make_unique<MusicCloudUploadSheet_c>(m_upload);
-    sheet->attach();
-    MySheetOpt opt{.enableDismissible = false,
-                   .sizeBuilder = [](double h) { return std::optional<MySize_c>(MySheet_c::maxSize(h)); },
-                   .contentProperties = {{QStringLiteral("upload"), QVariant::fromValue(static_cast<QObject *>(sheet.get()))}}};
-    QCoro::Task<QVariant> showing = MyPopup::showBottomSheet(QVariant(uploadSheetUrl()), QStringLiteral("云盘上传任务"), std::move(opt));
-    co_await std::move(showing);
-    sheet->detach();
-    sheet.release()->deleteLater();   // the closing sheet's bindings may still read it
+    emit uploadListRequested();
 }
 
 QCoro::Task<std::optional<MusicCloudEntity_c>> PluginsCloud::cloud_netGetRootDir()

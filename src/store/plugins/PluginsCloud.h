@@ -57,11 +57,10 @@ public:
     // Empties the slot when it holds this queue.
     void releaseUploadController(const MusicCloudUploadController_c *queue);
 
-    // The upload sheet "云盘上传任务" over the queue in the slot (maximal size, not closed by a tap
-    // outside), until it closes; without a queue the toast "当前没有上传中的任务". The sheet's
-    // progress report is dropped when it closes.
-    QCoro::Task<> showUploadList();
-    static QUrl uploadSheetUrl();
+    // The upload sheet "云盘上传任务" over the queue in the slot: asked of the pages that show it
+    // (uploadListRequested, MusicCloudUploadSheet_c::showUploadList); without a queue the toast
+    // "当前没有上传中的任务".
+    void showUploadList();
 
     // GET "/api/cloud/rootDir/get" (failures shown; 4011 "云盘根目录获取失败"). A success with a
     // folder object becomes the root folder (its files read on a worker) and is given; anything
@@ -105,6 +104,8 @@ signals:
     // outside edit mode show it.
     void rootDirReloaded();
     void uploadControllerChanged();
+    // The upload sheet over the queue in the slot is asked for (showUploadList).
+    void uploadListRequested();
 
 private:
     std::optional<MusicCloudEntity_c> m_rootDir;

@@ -246,7 +246,7 @@ private slots:
         QVERIFY(MusicCloudUploadFlow::queueSongs(songs));
         std::shared_ptr<MusicCloudUploadController_c> queue = cloud->uploadController();
         QVERIFY(queue);
-        myDetach(cloud->showUploadList(), QStringLiteral("upload sheet"));
+        cloud->showUploadList();
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("musicCloudUploadSheet")), 10000);
         queue->start();
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("musicCloudUploadProgress")), 30000);
