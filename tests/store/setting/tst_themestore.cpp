@@ -1,4 +1,4 @@
-#include "../database/DbTestSupport.h"
+#include "DbTestSupport.h"
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyColorScheme.h"
