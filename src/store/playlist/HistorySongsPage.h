@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "PlaylistSongs.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 
 // One opening of the history page "/song/history" (HistorySongsPage.qml): the songs played last,
