@@ -215,7 +215,7 @@ QCoro::Task<std::optional<bool>> MyListCtrlBase::reflushDo()
     co_return ok;
 }
 
-QCoro::QmlTask MyListCtrlBase::reflush()
+MyQmlTask MyListCtrlBase::reflush()
 {
     return [](MyListCtrlBase *self) -> QCoro::Task<QVariant> {
         const std::optional<bool> r = co_await self->reflushDo();

@@ -3,8 +3,8 @@
 #include "MyListBaseStore.h"
 #include "MyListMenuModel.h"
 #include "MyListTypes.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -120,7 +120,7 @@ public:
     // Pull-to-refresh: nothing (no result) while a refresh runs; otherwise isReflush around the
     // hook's run; the hook's answer (false when it failed).
     QCoro::Task<std::optional<bool>> reflushDo();
-    Q_INVOKABLE QCoro::QmlTask reflush();
+    Q_INVOKABLE MyQmlTask reflush();
 
     // ---- frame actions (MyList); each gives whether it went through
     QCoro::Task<bool> onEditOpenDo();
@@ -135,11 +135,11 @@ public:
     // The focus control's own action.
     Q_INVOKABLE void tapPosition();
     // The same actions for QML buttons: each a task with .then().
-    Q_INVOKABLE QCoro::QmlTask tapEditOpen() { return onEditOpenDo(); }
-    Q_INVOKABLE QCoro::QmlTask tapEditSave() { return onEditSaveDo(); }
-    Q_INVOKABLE QCoro::QmlTask tapEditCancel() { return onEditCancleDo(); }
-    Q_INVOKABLE QCoro::QmlTask tapAdd() { return onAddTapDo(); }
-    Q_INVOKABLE QCoro::QmlTask tapRemove() { return onRemoveTapDo(); }
+    Q_INVOKABLE MyQmlTask tapEditOpen() { return onEditOpenDo(); }
+    Q_INVOKABLE MyQmlTask tapEditSave() { return onEditSaveDo(); }
+    Q_INVOKABLE MyQmlTask tapEditCancel() { return onEditCancleDo(); }
+    Q_INVOKABLE MyQmlTask tapAdd() { return onAddTapDo(); }
+    Q_INVOKABLE MyQmlTask tapRemove() { return onRemoveTapDo(); }
     Q_INVOKABLE void tapScrollToTop() { onScrollToTopDo(); }
     Q_INVOKABLE void tapScrollToDown() { onScrollToDownDo(); }
 
@@ -147,7 +147,7 @@ public:
     // Builds the rows, asks the menu hook and, when it gives rows, puts them in the store's
     // menuController and opens the sheet "更多". Gives whether the menu opened.
     QCoro::Task<bool> onMenuTapDo();
-    Q_INVOKABLE QCoro::QmlTask tapMenu() { return onMenuTapDo(); }
+    Q_INVOKABLE MyQmlTask tapMenu() { return onMenuTapDo(); }
     // The rows the kit offers, fresh: add and remove, then the normal or the editing rows.
     MenuRows buildMenuRows();
     MenuRows buildMenuListBase_union();

@@ -93,7 +93,7 @@ QCoro::Task<> CacheManagerCtrl::loadSize()
     emit sizesChanged();
 }
 
-QCoro::QmlTask CacheManagerCtrl::loadSizeTask() { return loadSize(); }
+MyQmlTask CacheManagerCtrl::loadSizeTask() { return loadSize(); }
 
 // --- switches -------------------------------------------------------------------------------
 
@@ -158,7 +158,7 @@ QCoro::Task<bool> CacheManagerCtrl::changeCacheLocation()
     co_return true;
 }
 
-QCoro::QmlTask CacheManagerCtrl::changeCacheLocationTask() { return changeCacheLocation(); }
+MyQmlTask CacheManagerCtrl::changeCacheLocationTask() { return changeCacheLocation(); }
 
 QCoro::Task<> CacheManagerCtrl::resetCacheConfig()
 {
@@ -175,7 +175,7 @@ QCoro::Task<> CacheManagerCtrl::resetCacheConfig()
     saveCache();
 }
 
-QCoro::QmlTask CacheManagerCtrl::resetCacheConfigTask() { return resetCacheConfig(); }
+MyQmlTask CacheManagerCtrl::resetCacheConfigTask() { return resetCacheConfig(); }
 
 QCoro::Task<> CacheManagerCtrl::clearPartialCache()
 {
@@ -201,9 +201,9 @@ QCoro::Task<> CacheManagerCtrl::clearData()
         co_await loadSize();
 }
 
-QCoro::QmlTask CacheManagerCtrl::clearPartialCacheTask() { return clearPartialCache(); }
-QCoro::QmlTask CacheManagerCtrl::clearAllCacheTask() { return clearAllCache(); }
-QCoro::QmlTask CacheManagerCtrl::clearDataTask() { return clearData(); }
+MyQmlTask CacheManagerCtrl::clearPartialCacheTask() { return clearPartialCache(); }
+MyQmlTask CacheManagerCtrl::clearAllCacheTask() { return clearAllCache(); }
+MyQmlTask CacheManagerCtrl::clearDataTask() { return clearData(); }
 
 QCoro::Task<bool> CacheManagerCtrl::pickDownloadLocation()
 {
@@ -216,7 +216,7 @@ QCoro::Task<bool> CacheManagerCtrl::pickDownloadLocation()
     co_return true;
 }
 
-QCoro::QmlTask CacheManagerCtrl::pickDownloadLocationTask() { return pickDownloadLocation(); }
+MyQmlTask CacheManagerCtrl::pickDownloadLocationTask() { return pickDownloadLocation(); }
 
 void CacheManagerCtrl::resetDownloadConfig()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MyCacheConfig_c.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -80,7 +80,7 @@ public:
 
     // Measures both sizes (a size that cannot be measured counts as 0).
     QCoro::Task<> loadSize();
-    Q_INVOKABLE QCoro::QmlTask loadSizeTask();
+    Q_INVOKABLE MyQmlTask loadSizeTask();
 
     Q_INVOKABLE void toggleAutoCleanWhenClose();
     Q_INVOKABLE void toggleDoTipWhenClose();
@@ -100,23 +100,23 @@ public:
     // cleaned (clearCache(true)), the sizes measured again, the folder becomes the cache base and
     // is saved. A cancelled picker changes nothing. Gives whether a folder was chosen.
     QCoro::Task<bool> changeCacheLocation();
-    Q_INVOKABLE QCoro::QmlTask changeCacheLocationTask();
+    Q_INVOKABLE MyQmlTask changeCacheLocationTask();
     // After "是否恢复默认设置": with a chosen cache folder its caches are cleaned and the sizes
     // measured again; then every cache setting takes its default (the temporary folder again) and
     // is saved.
     QCoro::Task<> resetCacheConfig();
-    Q_INVOKABLE QCoro::QmlTask resetCacheConfigTask();
+    Q_INVOKABLE MyQmlTask resetCacheConfigTask();
     // After their dialogs: the partial clean (selected kinds unused for 15 days), the whole clean
     // of the selected kinds, the database emptied; each measures the sizes again.
     QCoro::Task<> clearPartialCache();
     QCoro::Task<> clearAllCache();
     QCoro::Task<> clearData();
-    Q_INVOKABLE QCoro::QmlTask clearPartialCacheTask();
-    Q_INVOKABLE QCoro::QmlTask clearAllCacheTask();
-    Q_INVOKABLE QCoro::QmlTask clearDataTask();
+    Q_INVOKABLE MyQmlTask clearPartialCacheTask();
+    Q_INVOKABLE MyQmlTask clearAllCacheTask();
+    Q_INVOKABLE MyQmlTask clearDataTask();
     // The download row: the picker; a chosen folder becomes the download base and is saved.
     QCoro::Task<bool> pickDownloadLocation();
-    Q_INVOKABLE QCoro::QmlTask pickDownloadLocationTask();
+    Q_INVOKABLE MyQmlTask pickDownloadLocationTask();
     // The download block's "恢复默认设置": download settings without a base path, saved.
     Q_INVOKABLE void resetDownloadConfig();
 

@@ -71,7 +71,7 @@ QCoro::Task<QList<MyLogRecord>> LogPageCtrl::reload(bool errors)
     co_return records;
 }
 
-QCoro::QmlTask LogPageCtrl::reloadTask(bool errors)
+MyQmlTask LogPageCtrl::reloadTask(bool errors)
 {
     return [](QPointer<LogPageCtrl> self, bool e) -> QCoro::Task<int> {
         if (!self)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MyLogRecordModel.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -50,7 +50,7 @@ public:
     // stored ones and show when that file is the one shown. Of two reads of one file running at
     // once, the later one's result stays.
     QCoro::Task<QList<MyLogRecord>> reload(bool errors);
-    Q_INVOKABLE QCoro::QmlTask reloadTask(bool errors);
+    Q_INVOKABLE MyQmlTask reloadTask(bool errors);
     // Pull to refresh: reload of the file shown, then `refreshed`.
     Q_INVOKABLE void refresh();
 

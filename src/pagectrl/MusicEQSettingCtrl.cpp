@@ -69,11 +69,11 @@ QCoro::Task<> MusicEQSettingCtrl::load()
     emit loadedChanged();
 }
 
-QCoro::QmlTask MusicEQSettingCtrl::loadTask() { return load(); }
+MyQmlTask MusicEQSettingCtrl::loadTask() { return load(); }
 
 QCoro::Task<> MusicEQSettingCtrl::setEnableEqualizer(bool on) { return AudioStore::to()->setEnableEqualizer(on); }
 
-QCoro::QmlTask MusicEQSettingCtrl::setEnableEqualizerTask(bool on) { return setEnableEqualizer(on); }
+MyQmlTask MusicEQSettingCtrl::setEnableEqualizerTask(bool on) { return setEnableEqualizer(on); }
 
 QCoro::Task<> MusicEQSettingCtrl::saveList(QList<MyEQConfigItem_c> list)
 {
@@ -105,7 +105,7 @@ QCoro::Task<> MusicEQSettingCtrl::setGain(int i, double gain)
     co_await saveList(list);
 }
 
-QCoro::QmlTask MusicEQSettingCtrl::setGainTask(int i, double gain) { return setGain(i, gain); }
+MyQmlTask MusicEQSettingCtrl::setGainTask(int i, double gain) { return setGain(i, gain); }
 
 bool MusicEQSettingCtrl::confirmFrequency(int i, const QString &text)
 {
@@ -204,7 +204,7 @@ QCoro::Task<> MusicEQSettingCtrl::saveEdit()
     co_await saveList(list);
 }
 
-QCoro::QmlTask MusicEQSettingCtrl::saveEditTask() { return saveEdit(); }
+MyQmlTask MusicEQSettingCtrl::saveEditTask() { return saveEdit(); }
 
 void MusicEQSettingCtrl::cancelEdit()
 {
@@ -330,7 +330,7 @@ QCoro::Task<> MusicEQSettingCtrl::savePresetEdit()
     co_await AudioStore::to()->savePagelist(m_pagelist);
 }
 
-QCoro::QmlTask MusicEQSettingCtrl::savePresetEditTask() { return savePresetEdit(); }
+MyQmlTask MusicEQSettingCtrl::savePresetEditTask() { return savePresetEdit(); }
 
 void MusicEQSettingCtrl::cancelPresetEdit()
 {
@@ -353,4 +353,4 @@ QCoro::Task<> MusicEQSettingCtrl::presetSelectorClosed()
     co_await audio->saveEQlist(list);
 }
 
-QCoro::QmlTask MusicEQSettingCtrl::presetSelectorClosedTask() { return presetSelectorClosed(); }
+MyQmlTask MusicEQSettingCtrl::presetSelectorClosedTask() { return presetSelectorClosed(); }

@@ -3,8 +3,8 @@
 #include "MyEQBandModel.h"
 #include "MyEQGainSheet.h"
 #include "MyEQPresetModel.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -74,18 +74,18 @@ public:
 
     // The stored presets (a non-empty list replaces the default preset) and index.
     QCoro::Task<> load();
-    Q_INVOKABLE QCoro::QmlTask loadTask();
+    Q_INVOKABLE MyQmlTask loadTask();
 
     // The equaliser switch (AudioStore::setEnableEqualizer: the filter, then row 1130005).
     QCoro::Task<> setEnableEqualizer(bool on);
-    Q_INVOKABLE QCoro::QmlTask setEnableEqualizerTask(bool on);
+    Q_INVOKABLE MyQmlTask setEnableEqualizerTask(bool on);
 
     // The current preset's bands become `list` and are applied; then rows 1130006, 1130015 and
     // 1130014 are written, in that order, each awaited.
     QCoro::Task<> saveList(QList<MyEQConfigItem_c> list);
     // A gain of the shown list (kept within -20 … 20), then saveList of the shown list.
     QCoro::Task<> setGain(int i, double gain);
-    Q_INVOKABLE QCoro::QmlTask setGainTask(int i, double gain);
+    Q_INVOKABLE MyQmlTask setGainTask(int i, double gain);
     // The frequency editor's confirm: empty text "请输入内容", no decimal number "输入值格式错误",
     // outside 0 … 20000 "输入值超过范围 [0, 20000]" (false: the input page stays); otherwise the band's
     // frequency (it keeps its place in the list), saveList, true.
@@ -104,7 +104,7 @@ public:
     Q_INVOKABLE void removeBands(const QList<int> &indexes);
     // saveList of the working copy; edit mode ends.
     QCoro::Task<> saveEdit();
-    Q_INVOKABLE QCoro::QmlTask saveEditTask();
+    Q_INVOKABLE MyQmlTask saveEditTask();
     // Drops the working copy; the current preset's bands show again.
     Q_INVOKABLE void cancelEdit();
 
@@ -125,12 +125,12 @@ public:
     // The working copy becomes the presets (the current one as it followed the edit), written to
     // row 1130014.
     QCoro::Task<> savePresetEdit();
-    Q_INVOKABLE QCoro::QmlTask savePresetEditTask();
+    Q_INVOKABLE MyQmlTask savePresetEditTask();
     Q_INVOKABLE void cancelPresetEdit();
     // After the selector closed: the current preset's bands show and are applied, then rows
     // 1130015 and 1130006 are written (awaited, in that order).
     QCoro::Task<> presetSelectorClosed();
-    Q_INVOKABLE QCoro::QmlTask presetSelectorClosedTask();
+    Q_INVOKABLE MyQmlTask presetSelectorClosedTask();
 
     // The index after removing `removed` (chosen rows) from `count` presets when `current` was the
     // current one: it follows its preset, or becomes 0 when that preset went.

@@ -269,7 +269,7 @@ void MusicPlaySettingCtrl::toggleLoadFilelistWhenFirstPlay()
 
 QCoro::Task<> MusicPlaySettingCtrl::setLoudnessEnhancer(bool on) { return audio()->loudnessEnhancer_setEnable(on); }
 
-QCoro::QmlTask MusicPlaySettingCtrl::setLoudnessEnhancerTask(bool on) { return setLoudnessEnhancer(on); }
+MyQmlTask MusicPlaySettingCtrl::setLoudnessEnhancerTask(bool on) { return setLoudnessEnhancer(on); }
 
 bool MusicPlaySettingCtrl::requestAudioExclusive(bool on)
 {

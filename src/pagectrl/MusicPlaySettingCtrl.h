@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroQmlTask>
+#include "MyQmlTask.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantMap>
@@ -86,7 +87,7 @@ public:
     Q_INVOKABLE void toggleDoAutoNextWhenPlayFaild();
     Q_INVOKABLE void toggleLoadFilelistWhenFirstPlay();
     QCoro::Task<> setLoudnessEnhancer(bool on);
-    Q_INVOKABLE QCoro::QmlTask setLoudnessEnhancerTask(bool on);
+    Q_INVOKABLE MyQmlTask setLoudnessEnhancerTask(bool on);
     // Off: applied at once (false). On: nothing changes yet, true: the page asks first.
     Q_INVOKABLE bool requestAudioExclusive(bool on);
     Q_INVOKABLE void confirmAudioExclusive();

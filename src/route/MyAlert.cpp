@@ -28,5 +28,5 @@ QCoro::Task<> MyAlert_c::press(MyHandler_c<MyAlert_c *> async, MyHandler_c<MyAle
 
 QCoro::Task<> MyAlert_c::confirmTask() { return press(m_opt.onConfirmAsync, m_opt.onConfirm); }
 QCoro::Task<> MyAlert_c::cancelTask() { return press(m_opt.onCancleAsync, m_opt.onCancel); }
-QCoro::QmlTask MyAlert_c::confirm() { return confirmTask(); }
-QCoro::QmlTask MyAlert_c::cancel() { return cancelTask(); }
+MyQmlTask MyAlert_c::confirm() { return confirmTask(); }
+MyQmlTask MyAlert_c::cancel() { return cancelTask(); }

@@ -3,7 +3,7 @@
 #include "MyHandler.h"
 #include "MyPopupCall.h"
 
-#include <QCoroQmlTask>
+#include "MyQmlTask.h"
 
 class MyAlert_c;
 
@@ -47,8 +47,8 @@ public:
     QCoro::Task<> confirmTask();
     QCoro::Task<> cancelTask();
     // The buttons' taps; the task completes when the handler's work has.
-    Q_INVOKABLE QCoro::QmlTask confirm();
-    Q_INVOKABLE QCoro::QmlTask cancel();
+    Q_INVOKABLE MyQmlTask confirm();
+    Q_INVOKABLE MyQmlTask cancel();
 
 private:
     QCoro::Task<> press(MyHandler_c<MyAlert_c *> async, MyHandler_c<MyAlert_c *> plain);

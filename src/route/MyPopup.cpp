@@ -181,7 +181,7 @@ QCoro::Task<QVariant> MyPopup::showGetAlert(const QString &title, MyAlertOpt opt
     co_return co_await alert->open(alertUrl());
 }
 
-QCoro::QmlTask MyPopup::showGetAlert(const QJSValue &title, const QJSValue &options)
+MyQmlTask MyPopup::showGetAlert(const QJSValue &title, const QJSValue &options)
 {
     QJSEngine *engine = engineOf(this);
     const auto handler = [&](const char *name) {
@@ -212,7 +212,7 @@ QCoro::Task<QVariant> MyPopup::showBottomSheetBase(QVariant content, bool enable
     co_return co_await sheet->open(MySheet_c::frameUrl());
 }
 
-QCoro::QmlTask MyPopup::showBottomSheetBase(const QJSValue &content, const QJSValue &enableDismissible,
+MyQmlTask MyPopup::showBottomSheetBase(const QJSValue &content, const QJSValue &enableDismissible,
                                             const QJSValue &sizeBuilder)
 {
     const auto sheet = myMakeCall<MySheet_c>(jsContent(content));
@@ -233,7 +233,7 @@ QCoro::Task<QVariant> MyPopup::showBottomSheet(QVariant content, const QString &
     co_return co_await sheet->open(MySheet_c::frameUrl());
 }
 
-QCoro::QmlTask MyPopup::showBottomSheet(const QJSValue &content, const QJSValue &title, const QJSValue &options)
+MyQmlTask MyPopup::showBottomSheet(const QJSValue &content, const QJSValue &title, const QJSValue &options)
 {
     const auto sheet = myMakeCall<MySheet_c>(jsContent(content));
     sheet->setTitle(jsText(title), jsText(options.property(QStringLiteral("depict"))));
@@ -257,7 +257,7 @@ QCoro::Task<QVariant> MyPopup::showSelectColor(QColor initial, MyHandler_c<QColo
     co_return co_await sheet->open(colorSheetUrl());
 }
 
-QCoro::QmlTask MyPopup::showSelectColor(const QJSValue &initial, const QJSValue &onChange, const QJSValue &recent,
+MyQmlTask MyPopup::showSelectColor(const QJSValue &initial, const QJSValue &onChange, const QJSValue &recent,
                                         const QJSValue &title)
 {
     QList<QColor> colours;
@@ -278,7 +278,7 @@ QCoro::Task<std::optional<int>> MyPopup::showSelectRows(QList<MySelectRow_c> row
     co_return index.toInt();
 }
 
-QCoro::QmlTask MyPopup::showSelect(const QJSValue &title, const QJSValue &options)
+MyQmlTask MyPopup::showSelect(const QJSValue &title, const QJSValue &options)
 {
     // The caller's rows (or controller) go to the settings list as they are.
     const auto sheet = myMakeCall<MySheet_c>(QVariant(MySelectSheet_c::contentUrl()));
@@ -291,7 +291,7 @@ QCoro::QmlTask MyPopup::showSelect(const QJSValue &title, const QJSValue &option
     }(sheet);
 }
 
-QCoro::QmlTask MyPopup::showSimpleSelect(const QJSValue &items, const QJSValue &current, const QJSValue &title,
+MyQmlTask MyPopup::showSimpleSelect(const QJSValue &items, const QJSValue &current, const QJSValue &title,
                                          const QJSValue &options)
 {
     QList<MySelectRow_c> rows;
@@ -315,7 +315,7 @@ QCoro::QmlTask MyPopup::showSimpleSelect(const QJSValue &items, const QJSValue &
     }(std::move(choosing), itemList);
 }
 
-QCoro::QmlTask MyPopup::showSimpleSelectData(const QJSValue &values, const QJSValue &def, const QJSValue &current,
+MyQmlTask MyPopup::showSimpleSelectData(const QJSValue &values, const QJSValue &def, const QJSValue &current,
                                              const QJSValue &title, const QJSValue &toName, const QJSValue &options)
 {
     QList<QVariant> list;

@@ -2,11 +2,11 @@
 
 #include "MyAlert.h"
 #include "MyColorSheet.h"
+#include "MyQmlTask.h"
 #include "MySelectSheet.h"
 #include "MySheet.h"
 #include "MySnackBar.h"
 
-#include <QCoroQmlTask>
 #include <QJSValue>
 #include <QObject>
 #include <QTimer>
@@ -116,15 +116,15 @@ public:
 
     // ---- dialogs and sheets
     static QCoro::Task<QVariant> showGetAlert(const QString &title, MyAlertOpt opt = {});
-    Q_INVOKABLE QCoro::QmlTask showGetAlert(const QJSValue &title, const QJSValue &options = QJSValue());
+    Q_INVOKABLE MyQmlTask showGetAlert(const QJSValue &title, const QJSValue &options = QJSValue());
 
     static QCoro::Task<QVariant> showBottomSheetBase(QVariant content, bool enableDismissible,
                                                      MySheetSizeBuilder sizeBuilder = {},
                                                      QVariantMap contentProperties = {});
-    Q_INVOKABLE QCoro::QmlTask showBottomSheetBase(const QJSValue &content, const QJSValue &enableDismissible,
+    Q_INVOKABLE MyQmlTask showBottomSheetBase(const QJSValue &content, const QJSValue &enableDismissible,
                                                    const QJSValue &sizeBuilder = QJSValue());
     static QCoro::Task<QVariant> showBottomSheet(QVariant content, const QString &title, MySheetOpt opt = {});
-    Q_INVOKABLE QCoro::QmlTask showBottomSheet(const QJSValue &content, const QJSValue &title,
+    Q_INVOKABLE MyQmlTask showBottomSheet(const QJSValue &content, const QJSValue &title,
                                                const QJSValue &options = QJSValue());
     Q_INVOKABLE static QVariantMap bottomSheetAutoSize(double availableHeight);
     Q_INVOKABLE static QVariantMap bottomSheetMaxSize(double availableHeight);
@@ -146,16 +146,16 @@ public:
             co_return std::nullopt;
         co_return values.value(*index);
     }
-    Q_INVOKABLE QCoro::QmlTask showSelect(const QJSValue &title, const QJSValue &options = QJSValue());
-    Q_INVOKABLE QCoro::QmlTask showSimpleSelect(const QJSValue &items, const QJSValue &current, const QJSValue &title,
+    Q_INVOKABLE MyQmlTask showSelect(const QJSValue &title, const QJSValue &options = QJSValue());
+    Q_INVOKABLE MyQmlTask showSimpleSelect(const QJSValue &items, const QJSValue &current, const QJSValue &title,
                                                 const QJSValue &options = QJSValue());
-    Q_INVOKABLE QCoro::QmlTask showSimpleSelectData(const QJSValue &values, const QJSValue &def, const QJSValue &current,
+    Q_INVOKABLE MyQmlTask showSimpleSelectData(const QJSValue &values, const QJSValue &def, const QJSValue &current,
                                                     const QJSValue &title, const QJSValue &toName,
                                                     const QJSValue &options = QJSValue());
 
     static QCoro::Task<QVariant> showSelectColor(QColor initial, MyHandler_c<QColor> onChange, QList<QColor> recent,
                                                  const QString &title);
-    Q_INVOKABLE QCoro::QmlTask showSelectColor(const QJSValue &initial, const QJSValue &onChange,
+    Q_INVOKABLE MyQmlTask showSelectColor(const QJSValue &initial, const QJSValue &onChange,
                                                const QJSValue &recent, const QJSValue &title);
 
     // The QML files of the popups.

@@ -326,12 +326,12 @@ void MyNavigator_c::reset()
     }
 }
 
-QCoro::QmlTask MyNavigator_c::toNamed(const QString &name, const QVariant &arguments)
+MyQmlTask MyNavigator_c::toNamed(const QString &name, const QVariant &arguments)
 {
     return MyRoute_c::toNamed(name, arguments);
 }
 
-QCoro::QmlTask MyNavigator_c::openPopupTask(const QUrl &component, const QVariantMap &properties)
+MyQmlTask MyNavigator_c::openPopupTask(const QUrl &component, const QVariantMap &properties)
 {
     return MyRoute_c::openPopup(component, properties);
 }

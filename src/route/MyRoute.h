@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroQmlTask>
+#include "MyQmlTask.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QJSValue>
@@ -109,8 +110,8 @@ public:
     // must start over).
     void reset();
 
-    Q_INVOKABLE QCoro::QmlTask toNamed(const QString &name, const QVariant &arguments = {});
-    Q_INVOKABLE QCoro::QmlTask openPopupTask(const QUrl &component, const QVariantMap &properties = {});
+    Q_INVOKABLE MyQmlTask toNamed(const QString &name, const QVariant &arguments = {});
+    Q_INVOKABLE MyQmlTask openPopupTask(const QUrl &component, const QVariantMap &properties = {});
     Q_INVOKABLE void back(const QVariant &result = {});
     // Closes the entry `id` when it is the top one (a view that failed to load, a popup closing
     // itself); false otherwise.

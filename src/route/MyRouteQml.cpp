@@ -2,11 +2,11 @@
 
 #include "MyAdaptiveVH.h"
 #include "MyPopup.h"
+#include "MyQmlTask.h"
 #include "MyRoute.h"
 #include "MyViewStr.h"
 #include "TextInputPageArg.h"
 
-#include <QCoroQml>
 #include <QQmlEngine>
 
 namespace {
@@ -26,7 +26,7 @@ void myRegisterRouteQml()
     if (done)
         return;
     done = true;
-    QCoro::Qml::registerTypes();
+    qRegisterMetaType<MyQmlTask>();
     registerSingleton(MyNavigator_c::instance(), "MyRoute");
     registerSingleton(MyPopup::instance(), "MyPopup");
     registerSingleton(MyViewStr_c::instance(), "MyViewStr");

@@ -65,7 +65,7 @@ QCoro::Task<> TextInputPageArg_c::confirmTask(QString typed)
     }
 }
 
-QCoro::QmlTask TextInputPageArg_c::confirm(const QString &typed) { return confirmTask(typed); }
+MyQmlTask TextInputPageArg_c::confirm(const QString &typed) { return confirmTask(typed); }
 
 bool TextInputPageArg_c::close(const QVariant &result)
 {

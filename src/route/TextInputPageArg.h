@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MyHandler.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 
 // What a caller hands the text input page ("/global/textInput"), and the page's behaviour:
@@ -66,7 +66,7 @@ public:
 
     QCoro::Task<> confirmTask(QString typed);
     // "  确定  " with the text as typed; completes when the handler's work has.
-    Q_INVOKABLE QCoro::QmlTask confirm(const QString &typed);
+    Q_INVOKABLE MyQmlTask confirm(const QString &typed);
     Q_INVOKABLE bool cancel() { return close(); }
     Q_INVOKABLE bool close(const QVariant &result = {});
 

@@ -17,8 +17,8 @@
 #include "PlaylistUserLists.h"
 #include "PlaylistLocalLibrary.h"
 #include "SongEntity.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -293,8 +293,8 @@ public:
     Q_INVOKABLE bool isStarPlaylist(qint64 pid) const { return m_userLists->isStarPlaylist(pid); }
     // The favourite button (PlaylistFavory): a song record as a map or JSON text, or nothing for
     // the current song; the promise gives the result (false when it was refused or not sent).
-    Q_INVOKABLE QCoro::QmlTask list_favory_addSong(const QVariant &song = {}) { return m_favory->list_favory_addSong(song); }
-    Q_INVOKABLE QCoro::QmlTask list_favory_removeSong(const QVariant &song = {}) { return m_favory->list_favory_removeSong(song); }
+    Q_INVOKABLE MyQmlTask list_favory_addSong(const QVariant &song = {}) { return m_favory->list_favory_addSong(song); }
+    Q_INVOKABLE MyQmlTask list_favory_removeSong(const QVariant &song = {}) { return m_favory->list_favory_removeSong(song); }
     // Changes the current playlist's header in place (marks, counts) and notifies its watchers.
     void updateSlist(const std::function<void(PlaylistEntity_c &)> &change);
 

@@ -271,18 +271,18 @@ QCoro::Task<> PluginsStore::setScreenMaskConfig(std::function<void(ScreenMaskCon
              QStringLiteral("store the screen mask"), mylog());
 }
 
-QCoro::QmlTask PluginsStore::toggleScreenMask()
+MyQmlTask PluginsStore::toggleScreenMask()
 {
     return setScreenMaskConfig([](ScreenMaskConfig_c &c) { c.enable = !c.enable; });
 }
 
-QCoro::QmlTask PluginsStore::setScreenMaskColor(const QColor &color)
+MyQmlTask PluginsStore::setScreenMaskColor(const QColor &color)
 {
     const MyArgb argb = color.rgba();
     return setScreenMaskConfig([argb](ScreenMaskConfig_c &c) { c.color = argb; });
 }
 
-QCoro::QmlTask PluginsStore::setScreenMaskOpacity(double fraction)
+MyQmlTask PluginsStore::setScreenMaskOpacity(double fraction)
 {
     return setScreenMaskConfig([fraction](ScreenMaskConfig_c &c) { c.setOpacity(fraction); });
 }

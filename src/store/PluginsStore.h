@@ -6,10 +6,10 @@
 
 #include "MyLogger.h"
 #include "MyPluginsEntity.h"
+#include "MyQmlTask.h"
 #include "MyStore.h"
 #include "PluginsCloud.h"
 
-#include <QCoroQmlTask>
 #include <QColor>
 #include <QMap>
 
@@ -110,9 +110,9 @@ public:
     // without waiting.
     QCoro::Task<> setScreenMaskConfig(std::function<void(ScreenMaskConfig_c &)> edit);
     // The page's controls.
-    Q_INVOKABLE QCoro::QmlTask toggleScreenMask();
-    Q_INVOKABLE QCoro::QmlTask setScreenMaskColor(const QColor &color);
-    Q_INVOKABLE QCoro::QmlTask setScreenMaskOpacity(double fraction);
+    Q_INVOKABLE MyQmlTask toggleScreenMask();
+    Q_INVOKABLE MyQmlTask setScreenMaskColor(const QColor &color);
+    Q_INVOKABLE MyQmlTask setScreenMaskOpacity(double fraction);
 
     // ---- music cloud
     // The download address of a stored file ("/api/proxy/cloud/download/geturl?name="); nothing for

@@ -120,7 +120,7 @@ QCoro::Task<bool> EditImagePageArg_c::loadTask()
     co_return hasImage();
 }
 
-QCoro::QmlTask EditImagePageArg_c::load() { return loadTask(); }
+MyQmlTask EditImagePageArg_c::load() { return loadTask(); }
 
 QCoro::Task<bool> EditImagePageArg_c::confirmTask(QRectF rect, QSizeF shownSize, bool needsCrop, double rotationDeg)
 {
@@ -145,7 +145,7 @@ QCoro::Task<bool> EditImagePageArg_c::confirmTask(QRectF rect, QSizeF shownSize,
     co_return MyNavigator_c::instance()->closeEntry(m_entryId, result->bytes);
 }
 
-QCoro::QmlTask EditImagePageArg_c::confirm(const QRectF &rect, const QSizeF &shownSize, bool needsCrop, double rotationDeg)
+MyQmlTask EditImagePageArg_c::confirm(const QRectF &rect, const QSizeF &shownSize, bool needsCrop, double rotationDeg)
 {
     return confirmTask(rect, shownSize, needsCrop, rotationDeg);
 }

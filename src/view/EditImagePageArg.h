@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "MySrcImage.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QRectF>
 #include <QSizeF>
@@ -49,11 +49,11 @@ public:
     Q_INVOKABLE bool attachPage(int entryId);
 
     QCoro::Task<bool> loadTask();
-    Q_INVOKABLE QCoro::QmlTask load();
+    Q_INVOKABLE MyQmlTask load();
     // The editor's crop frame (left, top, right, bottom) in the shown picture's coordinates, the
     // shown picture's size, whether the frame leaves anything out, and the rotation in degrees.
     QCoro::Task<bool> confirmTask(QRectF rect, QSizeF shownSize, bool needsCrop, double rotationDeg);
-    Q_INVOKABLE QCoro::QmlTask confirm(const QRectF &rect, const QSizeF &shownSize, bool needsCrop, double rotationDeg);
+    Q_INVOKABLE MyQmlTask confirm(const QRectF &rect, const QSizeF &shownSize, bool needsCrop, double rotationDeg);
     Q_INVOKABLE bool cancel();
 
     // The full-size bytes of a picture source: files and assets read on a worker, network and

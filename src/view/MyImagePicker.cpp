@@ -153,7 +153,7 @@ std::optional<MySrcImage_c> MyImagePicker_c::saveImage(const QByteArray &bytes, 
     return MySrcImage_c(savePath, MySrcInfo_c{MySrcType_e::Local});
 }
 
-QCoro::QmlTask MyImagePicker_c::localImagePicker(const QJSValue &options)
+MyQmlTask MyImagePicker_c::localImagePicker(const QJSValue &options)
 {
     MyImagePickerOpt opt;
     const auto text = [&](const char *name, const QString &fallback) {
@@ -174,7 +174,7 @@ QCoro::QmlTask MyImagePicker_c::localImagePicker(const QJSValue &options)
     }(std::move(opt));
 }
 
-QCoro::QmlTask MyImagePicker_c::uploadImage(const QVariant &bytes)
+MyQmlTask MyImagePicker_c::uploadImage(const QVariant &bytes)
 {
     return [](QByteArray b) -> QCoro::Task<QVariant> {
         co_return textOrNull(co_await uploadImage(std::move(b)));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "MySrcImage.h"
 
-#include <QCoroQmlTask>
 #include <QJSValue>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -48,8 +48,8 @@ public:
     // ("图片截取保存失败") and told ("图片保存失败"), and gives nothing.
     static std::optional<MySrcImage_c> saveImage(const QByteArray &bytes, const QString &savePath);
 
-    Q_INVOKABLE QCoro::QmlTask localImagePicker(const QJSValue &options);
-    Q_INVOKABLE QCoro::QmlTask uploadImage(const QVariant &bytes);
+    Q_INVOKABLE MyQmlTask localImagePicker(const QJSValue &options);
+    Q_INVOKABLE MyQmlTask uploadImage(const QVariant &bytes);
     // The crop page's record: the route's arguments when they are one, else a record without a
     // picture (belonging to JavaScript).
     Q_INVOKABLE EditImagePageArg_c *editImageArgOf(const QVariant &arguments);

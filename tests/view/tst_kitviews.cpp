@@ -6,9 +6,14 @@
 #include "MyLogger.h"
 #include "QuickTestSupport.h"
 #include "MyRoute.h"
+#include "MyQmlTask.h"
 
+#include <QCoroSignal>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QWheelEvent>
+
+#include <stdexcept>
 
 #include "LinkSink.h"
 #include <QQmlExpression>
@@ -36,6 +41,35 @@ signals:
 
 private:
     bool m_flag = false;
+};
+
+// Work that QML receives from C++ as the program's controllers hand it: a task that gives 42 or
+// fails, at once or after release().
+class TaskWork : public QObject {
+    Q_OBJECT
+public:
+    bool waits = true;
+    QString error;   // what the task fails with; empty: it ends
+    int calls = 0;
+
+    Q_INVOKABLE MyQmlTask run()
+    {
+        ++calls;
+        return work(this, waits, error.toStdString());
+    }
+    void release() { emit released(); }
+signals:
+    void released();
+
+private:
+    static QCoro::Task<int> work(TaskWork *self, bool waits, std::string error)
+    {
+        if (waits)
+            co_await qCoro(self, &TaskWork::released);
+        if (!error.empty())
+            throw std::runtime_error(error);
+        co_return 42;
+    }
 };
 
 class TestKitViews : public QObject {
@@ -114,6 +148,81 @@ private slots:
         QCOMPARE(severe.size(), 2);
         QVERIFY(severe.first().contains(u"boom"_s));
         QVERIFY(severe.last().contains(u"refused"_s));
+    }
+
+    // A button over a task of C++, handed over as it is or wrapped in a promise: loading while
+    // the task runs, over when it ends or fails (the failure logged with its text where it
+    // happens), and the next tap runs the task again; the promise receives what the task gave, or
+    // the failure's text.
+    void taskTaps_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<QString>("error");
+        for (const QString &button : {u"task"_s, u"promise"_s}) {
+            QTest::addRow("%s ends later", qPrintable(button)) << button << true << QString();
+            QTest::addRow("%s ends at once", qPrintable(button)) << button << false << QString();
+            QTest::addRow("%s fails later", qPrintable(button)) << button << true << u"the service went away"_s;
+            QTest::addRow("%s fails at once", qPrintable(button)) << button << false << u"nothing to save"_s;
+        }
+    }
+    void taskTaps()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, waits);
+        QFETCH(QString, error);
+        QTest::failOnWarning(QRegularExpression(u"Too many arguments"_s));
+        TaskWork work;
+        work.waits = waits;
+        work.error = error;
+        QVERIFY(show("taskTaps", {720, 720}, {{u"work"_s, QVariant::fromValue<QObject *>(&work)}}));
+        QStringList severe;
+        const int id = MyLogger::addListener([&severe](MyLogLevel level, const QString &logger, const QString &message, qint64, qint64) {
+            if (level == MyLogLevel::Severe)
+                severe << logger + u": "_s + message;
+        });
+        const auto unlisten = qScopeGuard([id] { MyLogger::removeListener(id); });
+        QQuickItem *btn = item(button);
+        for (int tap = 1; tap <= 2; ++tap) {
+            click(btn);
+            QCOMPARE(work.calls, tap);
+            if (waits) {
+                QVERIFY(btn->property("loading").toBool());
+                click(btn);
+                QCOMPARE(work.calls, tap);   // ignored while the task runs
+                work.release();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!btn->property("loading").toBool(), 10000);
+        }
+        if (error.isEmpty()) {
+            QVERIFY2(severe.isEmpty(), qPrintable(severe.join(u'\n')));
+            if (button == u"promise"_s)
+                QCOMPARE(eval(u"scene.result"_s).toInt(), 42);
+        } else {
+            QCOMPARE(severe.filter(QRegularExpression(u"^MyQmlTask: .*"_s + QRegularExpression::escape(error))).size(), 2);
+            if (button == u"promise"_s)
+                QCOMPARE(eval(u"scene.error"_s).toString(), error);
+        }
+    }
+
+    // A task is answered once: a second then() is refused (logged) and the first one's function
+    // alone receives the result.
+    void taskAnsweredOnce()
+    {
+        TaskWork work;
+        QVERIFY(show("taskTaps", {720, 720}, {{u"work"_s, QVariant::fromValue<QObject *>(&work)}}));
+        QStringList warnings;
+        const int id = MyLogger::addListener([&warnings](MyLogLevel level, const QString &logger, const QString &message, qint64, qint64) {
+            if (level == MyLogLevel::Warning && logger == u"MyQmlTask"_s)
+                warnings << message;
+        });
+        const auto unlisten = qScopeGuard([id] { MyLogger::removeListener(id); });
+        eval(u"(() => { scene.answers = []; const t = work.run(); t.then(v => scene.answers.push(v));"
+             " t.then(v => scene.answers.push(-v)) })()"_s);
+        QCOMPARE(warnings.size(), 1);
+        work.release();
+        QTRY_COMPARE_WITH_TIMEOUT(eval(u"scene.answers.length"_s).toInt(), 1, 10000);
+        QCOMPARE(eval(u"scene.answers[0]"_s).toInt(), 42);
     }
 
     // From level Medium the loading animation cross-fades in; below it replaces the content at

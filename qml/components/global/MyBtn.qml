@@ -11,9 +11,10 @@ import Tesselo.View
 //   text      — the label (42 sp; a label or an icon, or both)
 //   selected  — default false; shadow — default true (false: a flat, icon-like button)
 //   tap       — function() run on a tap
-//   asyncTap  — function() giving a promise-like (anything with then()): while it runs the
-//               button shows its loading animation and ignores taps; it ends the loading state
-//               when the work ends, also when it fails (the failure is logged)
+//   asyncTap  — function() giving a promise-like (anything with then(onDone, onFailed): a
+//               promise, or a task of C++, MyQmlTask): while it runs the button shows its loading
+//               animation and ignores taps; it ends the loading state when the work ends, also
+//               when it fails (the failure is logged)
 //   isLoading — a MyObs of a bool shared with other buttons; without one an asyncTap button
 //               keeps its own
 //   circle    — the shape handed to the theme's decorations (default false: rectangle)

@@ -51,7 +51,7 @@ Item {
                 size: 100
                 svgImg: "addition"
                 asyncTap: detail.ctrl && detail.ctrl.addListState === MyListCtrlBtnState.Show
-                          ? () => new Promise(done => detail.ctrl.tapAddList().then(done)) : null
+                          ? () => new Promise((done, fail) => detail.ctrl.tapAddList().then(done, fail)) : null
             }
         }
     }
@@ -148,7 +148,7 @@ Item {
                 shadow: false
                 size: 100
                 svgName: actionBox.item && actionBox.item.isstar ? "star_l" : "star_d"
-                asyncTap: () => new Promise(done => detail.ctrl.tapStar(actionBox.index).then(done))
+                asyncTap: () => new Promise((done, fail) => detail.ctrl.tapStar(actionBox.index).then(done, fail))
             }
             MyBtn {
                 objectName: "listMenu"

@@ -31,11 +31,11 @@ MyPageBaseVH {
     }
 
     function submit() {
-        return new Promise(done => form.submit().then(ok => {
+        return new Promise((done, fail) => form.submit().then(ok => {
             done()
             if (ok)
                 page.close(form.result)
-        }))
+        }, fail))
     }
 
     MouseArea {

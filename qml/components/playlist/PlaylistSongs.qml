@@ -84,7 +84,7 @@ Item {
                 size: 100
                 svgImg: "addMusic"
                 asyncTap: songs.ctrl && songs.ctrl.addMusicState === MyListCtrlBtnState.Show
-                          ? () => new Promise(done => songs.ctrl.tapAddMusic().then(done)) : null
+                          ? () => new Promise((done, fail) => songs.ctrl.tapAddMusic().then(done, fail)) : null
             }
         }
     }

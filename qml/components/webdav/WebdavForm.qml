@@ -42,14 +42,14 @@ MyPageBaseVH {
     }
 
     function submit() {
-        return new Promise(done => form.submit({
+        return new Promise((done, fail) => form.submit({
             name: nameText.text, depict: depictText.text, link: linkText.text,
             username: userText.text, passwd: passwdText.text, pem: pemText.text
         }).then(ok => {
             done()
             if (ok)
                 page.close(true)
-        }))
+        }, fail))
     }
     function checkStatus() {
         form.checkStatus(linkText.text, userText.text, passwdText.text, pemText.text)

@@ -78,7 +78,7 @@ MyListWidget {
                 shadow: false
                 size: 100
                 svgName: "edit"
-                asyncTap: () => new Promise(done => ctrl.editTap(parent.index).then(done))
+                asyncTap: () => new Promise((done, fail) => ctrl.editTap(parent.index).then(done, fail))
             }
         }
     }
@@ -105,7 +105,7 @@ MyListWidget {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "添加连接"
                     svgName: "addition"
-                    asyncTap: () => new Promise(done => ctrl.addTap().then(done))
+                    asyncTap: () => new Promise((done, fail) => ctrl.addTap().then(done, fail))
                 }
             }
         }

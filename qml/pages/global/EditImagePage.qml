@@ -36,8 +36,7 @@ MyPageBaseVH {
             return null
         }
         const c = editor.cropInImage()
-        // A promise around the task: the button awaits a then() of one argument.
-        return new Promise(done => pageArg.confirm(c.rect, c.shown, c.needsCrop, 0).then(done))
+        return new Promise((done, fail) => pageArg.confirm(c.rect, c.shown, c.needsCrop, 0).then(done, fail))
     }
 
     component Buttons: Item {

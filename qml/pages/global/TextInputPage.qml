@@ -122,7 +122,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "  确定  "
             selected: true
-            asyncTap: () => new Promise(done => page.pageArg.confirm(textHolder.text).then(done))
+            asyncTap: () => new Promise((done, fail) => page.pageArg.confirm(textHolder.text).then(done, fail))
         }
     }
 

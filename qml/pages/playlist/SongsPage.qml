@@ -143,7 +143,7 @@ MyPageBase {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "添加歌曲"
                 svgImg: "addition"
-                asyncTap: () => new Promise(done => ctrl.tapAddMusic().then(done))
+                asyncTap: () => new Promise((done, fail) => ctrl.tapAddMusic().then(done, fail))
             }
         }
     }

@@ -136,7 +136,7 @@ MyPageBase {
             onEditSave: ({ state: MyListCtrlBtnState.Hide })
             onEditCancel: ({ state: MyListCtrlBtnState.Hide })
             onItemTap: (item, index) => page.showRecord(item)
-            onReflush: () => new Promise(resolve => logCtrl.reloadTask(logCtrl.viewType).then(() => resolve(true)))
+            onReflush: () => new Promise((resolve, fail) => logCtrl.reloadTask(logCtrl.viewType).then(() => resolve(true), fail))
             onMenuTap: (rows, editing) => [
                 { id: "errLogPath", title: "错误日志路径", subtitle: logCtrl.errLogFile, emphasis: true },
                 { id: "infoLogPath", title: "信息日志路径", subtitle: logCtrl.infoLogFile, emphasis: true }

@@ -25,7 +25,7 @@ MyPageBase {
     // The text confirmed on the input page (empty text refused with "请输入内容"), or null when it
     // closed without a confirm. `accept(text)` may refuse a text (false: the page stays).
     function inputText(title, tip, text, accept) {
-        return new Promise(resolve => {
+        return new Promise((resolve, fail) => {
             let confirmed = null
             MyRoute.toNamed("/global/textInput", MyPageArgs.textInput({
                 title: title, tip: tip, text: text,
@@ -40,7 +40,7 @@ MyPageBase {
                     confirmed = arg.text
                     arg.close()
                 }
-            })).then(() => resolve(confirmed))
+            })).then(() => resolve(confirmed), fail)
         })
     }
 
@@ -243,7 +243,7 @@ MyPageBase {
                 }
                 onEditSave: (list, backup, changed) => {
                     selector.applyOrder()
-                    return new Promise(resolve => eqCtrl.savePresetEditTask().then(() => resolve(true)))
+                    return new Promise((resolve, fail) => eqCtrl.savePresetEditTask().then(() => resolve(true), fail))
                 }
                 onEditCancel: (list, backup, changed) => { eqCtrl.cancelPresetEdit(); return true }
                 itemInfo: Component {
@@ -338,7 +338,7 @@ MyPageBase {
             onAddTap: () => page.onAddTap()
             onRemoveDoItemTip: item => item.frequencyText
             onRemoveDo: indexes => { eqCtrl.removeBands(indexes); return true }
-            onEditSave: (list, backup, changed) => new Promise(resolve => eqCtrl.saveEditTask().then(() => resolve(true)))
+            onEditSave: (list, backup, changed) => new Promise((resolve, fail) => eqCtrl.saveEditTask().then(() => resolve(true), fail))
             onEditCancel: (list, backup, changed) => { eqCtrl.cancelEdit(); return true }
             onMenuTap: (rows, editing) => [{
                 id: "eqExport", title: "导出当前配置", subtitle: "将当前配置导出，方便复制分享", emphasis: true, pointRight: true,

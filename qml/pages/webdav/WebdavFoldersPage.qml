@@ -30,9 +30,9 @@ MyPageBase {
             store: folderStore
             webdav: page.routeArguments
             root: folders.folderCtrl.newRoot()
-            uploadTap: () => new Promise(done => WebdavBottomSheet.uploadWebdavSong(
+            uploadTap: () => new Promise((done, fail) => WebdavBottomSheet.uploadWebdavSong(
                 folders.folderCtrl.webdav, folders.folderCtrl.currentPath || "/",
-                () => folders.folderCtrl.reloadFolder()).then(done))
+                () => folders.folderCtrl.reloadFolder()).then(done, fail))
             Component.onCompleted: folders.folderCtrl.pageStart()
         }
     }

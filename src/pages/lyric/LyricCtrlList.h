@@ -104,9 +104,9 @@ public:
     static QList<LyricEntity_c> searchLyrics(const QList<LyricEntity_c> &list, const QString &keyword,
                                              const std::function<void(const QList<LyricEntity_c> &)> &result = {});
 
-    Q_INVOKABLE QCoro::QmlTask tapAddLyric() { return addLyricDo(); }
+    Q_INVOKABLE MyQmlTask tapAddLyric() { return addLyricDo(); }
     QCoro::Task<bool> addLyricDo();
-    Q_INVOKABLE QCoro::QmlTask tapItemEdit(int index) { return itemEditDo(index); }
+    Q_INVOKABLE MyQmlTask tapItemEdit(int index) { return itemEditDo(index); }
     QCoro::Task<bool> itemEditDo(int index);
 
 signals:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LyricEntity.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QVariant>
 
@@ -59,7 +59,7 @@ public:
     // The button: checks, sends, and on success closes the page with its result (MyRoute_c::back).
     // Whether it closed.
     QCoro::Task<bool> saveDo(QString name, QString artist, QString depict);
-    Q_INVOKABLE QCoro::QmlTask save(const QString &name, const QString &artist, const QString &depict)
+    Q_INVOKABLE MyQmlTask save(const QString &name, const QString &artist, const QString &depict)
     {
         return saveDo(name, artist, depict);
     }

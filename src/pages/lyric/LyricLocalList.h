@@ -2,8 +2,8 @@
 
 #include "LyricCtrlList.h"
 #include "MyLocalFileConfig.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,7 +36,7 @@ public:
     // "请输入文件夹路径" for an empty text, "该文件夹不存在" for no folder; "" when it may be added.
     Q_INVOKABLE static QString checkTypedFolder(const QString &text);
     // "添加自定义目录" and the add control: the desktop's folder dialog (GlobalStore::pickDirectory).
-    Q_INVOKABLE QCoro::QmlTask pickDirectory() { return pickDo(); }
+    Q_INVOKABLE MyQmlTask pickDirectory() { return pickDo(); }
     QCoro::Task<bool> pickDo();
     // " 扫描 " (the sheet closes itself).
     Q_INVOKABLE void startScan();
@@ -95,7 +95,7 @@ public:
     Q_INVOKABLE void showTip(const QString &text);
     // The upload of the ticked files to the user's own lyrics (LyricUploadFlow).
     QCoro::Task<bool> uploadLyric();
-    Q_INVOKABLE QCoro::QmlTask upload() { return uploadLyric(); }
+    Q_INVOKABLE MyQmlTask upload() { return uploadLyric(); }
 
     // The scan started by " 扫描 " of the settings sheet.
     QCoro::Task<> scanFromSheet(MyLocalFileFindType_e findType);

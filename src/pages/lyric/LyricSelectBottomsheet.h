@@ -97,7 +97,7 @@ public:
     QCoro::Task<> loadSearchDo();
     Q_INVOKABLE void loadSearch();
     QCoro::Task<> offsetTapDo();
-    Q_INVOKABLE QCoro::QmlTask offsetTap() { return offsetTapDo(); }
+    Q_INVOKABLE MyQmlTask offsetTap() { return offsetTapDo(); }
     // " 确定 ": the confirm callback with the choice (it closes the sheet).
     Q_INVOKABLE void confirm();
     // Whether the list of a tab marks a record.

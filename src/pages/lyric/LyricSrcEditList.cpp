@@ -457,10 +457,10 @@ QCoro::Task<bool> LyricSrcEditListPage::reloadTask()
     co_return true;
 }
 
-QCoro::QmlTask LyricSrcEditListPage::addFromEmpty() { return addFromEmptyTask(); }
-QCoro::QmlTask LyricSrcEditListPage::save() { return saveTask(); }
-QCoro::QmlTask LyricSrcEditListPage::reload() { return reloadTask(); }
-QCoro::QmlTask LyricSrcEditListPage::download()
+MyQmlTask LyricSrcEditListPage::addFromEmpty() { return addFromEmptyTask(); }
+MyQmlTask LyricSrcEditListPage::save() { return saveTask(); }
+MyQmlTask LyricSrcEditListPage::reload() { return reloadTask(); }
+MyQmlTask LyricSrcEditListPage::download()
 {
     return [](QPointer<LyricSrcEditListPage> self) -> QCoro::Task<bool> {
         if (!self)
@@ -503,7 +503,7 @@ QCoro::Task<std::optional<qint64>> LyricSrcEditListPage::askMsTask(qint64 totalM
     co_return withMs(totalMs, parseMs(*text));
 }
 
-QCoro::QmlTask LyricSrcEditListPage::askMs(qint64 totalMs)
+MyQmlTask LyricSrcEditListPage::askMs(qint64 totalMs)
 {
     return [](qint64 total) -> QCoro::Task<QVariant> {
         const std::optional<qint64> ms = co_await askMsTask(total);

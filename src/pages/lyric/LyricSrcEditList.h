@@ -3,8 +3,8 @@
 #include "LyricEntity.h"
 #include "MyHeldKeys.h"
 #include "MyListCtrl.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QPointer>
 #include <QVariant>
 
@@ -137,13 +137,13 @@ public:
     Q_INVOKABLE void editLineText(int index);
     QCoro::Task<> editLineTextTask(int index);
     // The empty list's "添加歌词内容": the add action, then (outside edit mode) the list's save.
-    Q_INVOKABLE QCoro::QmlTask addFromEmpty();
+    Q_INVOKABLE MyQmlTask addFromEmpty();
     // "保存": the list's save, the upload, then back with true.
-    Q_INVOKABLE QCoro::QmlTask save();
+    Q_INVOKABLE MyQmlTask save();
     // "下载": the committed lines as "<name>.lrc" in the program's lyric folder.
-    Q_INVOKABLE QCoro::QmlTask download();
+    Q_INVOKABLE MyQmlTask download();
     // "刷新": the stored text again.
-    Q_INVOKABLE QCoro::QmlTask reload();
+    Q_INVOKABLE MyQmlTask reload();
 
     QCoro::Task<bool> saveTask();
     QCoro::Task<std::optional<QString>> downloadTask();
@@ -172,7 +172,7 @@ public:
     // a text that is not an integer 0..999 shows "输入值有误" and keeps the page open. The
     // duration with the typed part, or nothing when the page was left.
     static QCoro::Task<std::optional<qint64>> askMsTask(qint64 totalMs);
-    Q_INVOKABLE static QCoro::QmlTask askMs(qint64 totalMs);
+    Q_INVOKABLE static MyQmlTask askMs(qint64 totalMs);
     // A typed millisecond text: an integer 0..999, or -1.
     Q_INVOKABLE static int parseMs(const QString &text);
     // The download's file name: the name without * ? : " < > | . / and \.

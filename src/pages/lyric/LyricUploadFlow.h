@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LyricCtrlList.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QPointer>
 
@@ -94,7 +94,7 @@ public:
     QCoro::Task<> runDo();
     Q_INVOKABLE void interrupt();
     // " 已完成 ".
-    Q_INVOKABLE QCoro::QmlTask finish() { return finishDo(); }
+    Q_INVOKABLE MyQmlTask finish() { return finishDo(); }
     QCoro::Task<> finishDo();
 
 signals:

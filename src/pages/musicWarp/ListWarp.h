@@ -1,9 +1,9 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "MySongListItem.h"
 #include "PlaylistSongsTypes.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>

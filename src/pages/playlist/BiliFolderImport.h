@@ -81,7 +81,7 @@ public:
     bool result() const { return m_result; }
 
     // The load (started before the sheet shows; once): a later call waits for it to end.
-    Q_INVOKABLE QCoro::QmlTask start() { return load(); }
+    Q_INVOKABLE MyQmlTask start() { return load(); }
     QCoro::Task<> load();
     Q_INVOKABLE bool importTicked();
     // The sheet has closed: its loader sends no further request (so does deleting the sheet).
@@ -145,9 +145,9 @@ public:
     QObject *listObject() const { return m_list; }
     bool result() const { return m_result; }
 
-    Q_INVOKABLE QCoro::QmlTask lookup() { return lookupTask(); }
+    Q_INVOKABLE MyQmlTask lookup() { return lookupTask(); }
     virtual QCoro::Task<> lookupTask() = 0;
-    Q_INVOKABLE QCoro::QmlTask openRow(int index) { return openRowTask(index); }
+    Q_INVOKABLE MyQmlTask openRow(int index) { return openRowTask(index); }
     virtual QCoro::Task<> openRowTask(int index) = 0;
     Q_INVOKABLE void closed() { m_closed = true; }
 

@@ -3,10 +3,10 @@
 #include "BiliListItems.h"
 #include "MyListCtrl.h"
 #include "MyLogger.h"
+#include "MyQmlTask.h"
 #include "MySongListItem.h"
 #include "MyTextHolder.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -58,7 +58,7 @@ public:
     bool result() const { return m_result; }
 
     // Enter or the "download" button.
-    Q_INVOKABLE QCoro::QmlTask lookup() { return lookupTask(); }
+    Q_INVOKABLE MyQmlTask lookup() { return lookupTask(); }
     QCoro::Task<> lookupTask();
     // " 导入 ": true when songs went in (the sheet then closes either way).
     Q_INVOKABLE bool importTicked();
@@ -131,7 +131,7 @@ public:
     }
 
     // When the list first shows: the lines parsed (after parseDelay), then a pass.
-    Q_INVOKABLE QCoro::QmlTask start() { return startTask(); }
+    Q_INVOKABLE MyQmlTask start() { return startTask(); }
     QCoro::Task<> startTask();
     // The middle button (" 暂停 " / " 继续 ").
     Q_INVOKABLE void toggle();

@@ -2,8 +2,8 @@
 
 #include "BiliListItems.h"
 #include "MyListCtrl.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -47,7 +47,7 @@ public:
     const std::optional<BiliVideoInfoPagesItem_c> &result() const { return m_result; }
 
     // Reads the video; the sheet starts it when its list first shows.
-    Q_INVOKABLE QCoro::QmlTask start() { return load(); }
+    Q_INVOKABLE MyQmlTask start() { return load(); }
     QCoro::Task<> load();
     Q_INVOKABLE void tapPart(int index);
     Q_INVOKABLE void confirm();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "PlaylistSongs.h"
 #include "PlaylistStore.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 
 // One opening of the history page "/song/history" (HistorySongsPage.qml): the songs played last,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MyLocalFileConfig.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -63,8 +63,8 @@ public:
     // "添加目录" and the add control: a folder picked with the desktop's dialog goes to the top of
     // the scan folders (ignored: of the ignored paths). True when one was picked.
     QCoro::Task<bool> pickFolder(bool ignored);
-    Q_INVOKABLE QCoro::QmlTask pickDirectory() { return pickFolder(false); }
-    Q_INVOKABLE QCoro::QmlTask pickIgnoreDirectory() { return pickFolder(true); }
+    Q_INVOKABLE MyQmlTask pickDirectory() { return pickFolder(false); }
+    Q_INVOKABLE MyQmlTask pickIgnoreDirectory() { return pickFolder(true); }
     // The folder dialog (GlobalStore::pickDirectory unless a test sets another).
     std::function<QCoro::Task<std::optional<QString>>()> picker;
 

@@ -153,7 +153,7 @@ QCoro::Task<MyDirEntity_c> LocalSongsPageState::categoryRoot(ShowType type)
     co_return groupTree(found);
 }
 
-QCoro::QmlTask LocalSongsPageState::initCategorayRoot(int type)
+MyQmlTask LocalSongsPageState::initCategorayRoot(int type)
 {
     return [](QPointer<LocalSongsPageState> self, ShowType t) -> QCoro::Task<QVariant> {
         if (!self)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MyDirEntity.h"
+#include "MyQmlTask.h"
 #include "MySongsCategory.h"
 #include "PlaylistEntity.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -76,7 +76,7 @@ public:
     static MyDirEntity_c groupTree(const QList<LocalSongGroup_c> &groups);
     QCoro::Task<MyDirEntity_c> categoryRoot(ShowType type);
     // For QML: the root (a MyDirEntity_c) of the grouped view `type`.
-    Q_INVOKABLE QCoro::QmlTask initCategorayRoot(int type);
+    Q_INVOKABLE MyQmlTask initCategorayRoot(int type);
 
     // The ignore action of a grouped view, with the checked entries (in ascending positions) of
     // the group `shownKey` (empty at the top level): songs leave the library and the index; in

@@ -138,7 +138,7 @@ QCoro::Task<> LocalSongsViewCtrl::sortBy(MyLocalFileSortType_e key, MySortOrder_
         co_await lib->setLocalSongSort(key, order);
 }
 
-QCoro::QmlTask LocalSongsViewCtrl::sort(int key, int order)
+MyQmlTask LocalSongsViewCtrl::sort(int key, int order)
 {
     const auto type = MyLocalFileSortType_e(std::clamp(key, 0, int(MyLocalFileSortType_e::Rand)));
     return sortBy(type, order == int(MySortOrder_e::Desc) ? MySortOrder_e::Desc : MySortOrder_e::Asc);

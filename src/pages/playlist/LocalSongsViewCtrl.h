@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "PlaylistLocalLibrary.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -62,13 +62,13 @@ public:
     // The play button: a random song of the library in the play mode Rand, else the first.
     // False without songs.
     QCoro::Task<bool> playLibrary();
-    Q_INVOKABLE QCoro::QmlTask play() { return playLibrary(); }
+    Q_INVOKABLE MyQmlTask play() { return playLibrary(); }
 
     // --- order --------------------------------------------------------------------------------
     // The sort sheet's choice; nothing while loading.
     QCoro::Task<> sortBy(MyLocalFileSortType_e key, MySortOrder_e order);
     // The sheet's numbers: MyLocalFileSortType_e and MySortOrder_e by position.
-    Q_INVOKABLE QCoro::QmlTask sort(int key, int order);
+    Q_INVOKABLE MyQmlTask sort(int key, int order);
 
     // --- removing and deleting ------------------------------------------------------------------
     // The songs of library rows (rows out of range are left out).

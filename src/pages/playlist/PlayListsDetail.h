@@ -3,9 +3,9 @@
 #include "MyListCtrl.h"
 #include "MyLogger.h"
 #include "MyObj_c.h"
+#include "MyQmlTask.h"
 #include "PlaylistEntity.h"
 
-#include <QCoroQmlTask>
 #include <QMetaType>
 #include <QPointer>
 
@@ -113,11 +113,11 @@ public:
     Q_INVOKABLE int rowActionOf(int index) const;
 
     QCoro::Task<bool> addListTap();
-    Q_INVOKABLE QCoro::QmlTask tapAddList() { return addListTap(); }
+    Q_INVOKABLE MyQmlTask tapAddList() { return addListTap(); }
     // The star: starred → un-starred (the starred playlists reloaded), else starred; then each
     // item's star from the starred map, and a redraw.
     QCoro::Task<bool> starTap(int index);
-    Q_INVOKABLE QCoro::QmlTask tapStar(int index) { return starTap(index); }
+    Q_INVOKABLE MyQmlTask tapStar(int index) { return starTap(index); }
     // The row menu titled with the playlist's name; false without rows.
     MenuRows itemMenuRows(int index);
     Q_INVOKABLE bool openItemMenu(int index);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MyLogger.h"
+#include "MyQmlTask.h"
 #include "MyTextHolder.h"
 #include "PlaylistEntity.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -71,7 +71,7 @@ public:
 
     Q_INVOKABLE void setCover(const QString &src);
     // The button; true when the page should close with result().
-    Q_INVOKABLE QCoro::QmlTask submit() { return submitTask(); }
+    Q_INVOKABLE MyQmlTask submit() { return submitTask(); }
     QCoro::Task<bool> submitTask();
     // The toast of the first text outside its rule; "" when all pass (the record then holds them).
     QString validate();

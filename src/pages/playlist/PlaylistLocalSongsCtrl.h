@@ -52,7 +52,7 @@ public:
     // "删除文件" of a row's menu, by the song's sid: LocalSongsViewCtrl::DeleteOne as a number, or
     // -1 when the song is no longer listed.
     QCoro::Task<int> deleteFileOf(qint64 sid);
-    Q_INVOKABLE QCoro::QmlTask deleteFile(qint64 sid) { return deleteFileOf(sid); }
+    Q_INVOKABLE MyQmlTask deleteFile(qint64 sid) { return deleteFileOf(sid); }
     // A row's "≡" in a picker: the picker's row menu (SongPickHooks_i::pickItemMenu) in the list's
     // menu sheet, titled with the song's name. False without a picker (the view opens its own
     // menu of the file) or for a row outside the list.

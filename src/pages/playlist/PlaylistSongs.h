@@ -2,11 +2,11 @@
 
 #include "MyListCtrl.h"
 #include "MyLogger.h"
+#include "MyQmlTask.h"
 #include "MySongListItem.h"
 #include "PlaylistEntity.h"
 #include "PlaylistSongsTypes.h"
 
-#include <QCoroQmlTask>
 #include <QPointer>
 #include <QUrl>
 
@@ -88,7 +88,7 @@ public:
     Q_INVOKABLE void tapPlay();
     // "addMusic": its action, busy meanwhile.
     QCoro::Task<bool> addMusicTap();
-    Q_INVOKABLE QCoro::QmlTask tapAddMusic() { return addMusicTap(); }
+    Q_INVOKABLE MyQmlTask tapAddMusic() { return addMusicTap(); }
 
     // ---- the song menu ----------------------------------------------------------------------
     // The rows of the song at `index`, after onItemMenuTap; none for a row outside the list.

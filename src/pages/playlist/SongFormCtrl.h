@@ -2,11 +2,11 @@
 
 #include "BiliEntity.h"
 #include "MyLogger.h"
+#include "MyQmlTask.h"
 #include "MyTextHolder.h"
 #include "SongBottomSheet.h"
 #include "SongEntity.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -123,16 +123,16 @@ public:
 
     // ---- the Bilibili lookup and part picker (SongFormBili.cpp)
     // "导入" or Enter in the Bili input. Of two lookups in flight only the later one writes.
-    Q_INVOKABLE QCoro::QmlTask lookup() { return onleadBvidTap(); }
+    Q_INVOKABLE MyQmlTask lookup() { return onleadBvidTap(); }
     QCoro::Task<> onleadBvidTap();
     // " 选择 " of the part row.
-    Q_INVOKABLE QCoro::QmlTask choosePart() { return showPartPicker(); }
+    Q_INVOKABLE MyQmlTask choosePart() { return showPartPicker(); }
     QCoro::Task<> showPartPicker();
 
     // ---- the pickers of the value area
-    Q_INVOKABLE QCoro::QmlTask pickLocal() { return pickSong(MySrcType_e::Local); }
-    Q_INVOKABLE QCoro::QmlTask pickCloud() { return pickSong(MySrcType_e::MyId); }
-    Q_INVOKABLE QCoro::QmlTask pickWebdav() { return pickWebdavTask(); }
+    Q_INVOKABLE MyQmlTask pickLocal() { return pickSong(MySrcType_e::Local); }
+    Q_INVOKABLE MyQmlTask pickCloud() { return pickSong(MySrcType_e::MyId); }
+    Q_INVOKABLE MyQmlTask pickWebdav() { return pickWebdavTask(); }
     QCoro::Task<> pickSong(MySrcType_e kind);
     QCoro::Task<> pickWebdavTask();
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MyLogger.h"
+#include "MyQmlTask.h"
 #include "PlaylistSongs.h"
 #include "SongBottomSheet.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -118,7 +118,7 @@ public:
     // The add-music sheet of this page (rows by the plugin switches read now); the chosen row
     // runs through SongBottomSheet::autoSave on the list store.
     QCoro::Task<bool> showAddMusic();
-    Q_INVOKABLE QCoro::QmlTask tapAddMusic() { return showAddMusic(); }
+    Q_INVOKABLE MyQmlTask tapAddMusic() { return showAddMusic(); }
     // The action of a row of the add-music sheet (by its id) on the list store.
     QCoro::Task<bool> runAddMusic(QString id);
 

@@ -175,7 +175,7 @@ QCoro::Task<> BiliVideoListCtrl::tapRow(int index)
     }
 }
 
-QCoro::QmlTask BiliVideoListCtrl::addRowToList(int index)
+MyQmlTask BiliVideoListCtrl::addRowToList(int index)
 {
     BiliVideoListStore *list = videos();
     if (!list || index < 0 || index >= list->count())
@@ -300,7 +300,7 @@ QCoro::Task<> BiliPartChooser::tapPart(int index)
     co_await playSong(m_video.partToSong(m_store->at(index)));
 }
 
-QCoro::QmlTask BiliPartChooser::addPartToList(int index)
+MyQmlTask BiliPartChooser::addPartToList(int index)
 {
     if (index < 0 || index >= m_store->count())
         return []() -> QCoro::Task<bool> { co_return false; }();

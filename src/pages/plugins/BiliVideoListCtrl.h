@@ -2,9 +2,9 @@
 
 #include "BiliListItems.h"
 #include "MyListCtrl.h"
+#include "MyQmlTask.h"
 #include "SongEntity.h"
 
-#include <QCoroQmlTask>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -45,7 +45,7 @@ public:
     static void flushContext_bvid(MyListBaseStore *store);
 
     QCoro::Task<> tapRow(int index);
-    Q_INVOKABLE QCoro::QmlTask addRowToList(int index);
+    Q_INVOKABLE MyQmlTask addRowToList(int index);
     QCoro::Task<bool> addCheckedToList();
 
     // The part chooser of a video (the sheet "选择分P" by default; tests put theirs in place).
@@ -90,7 +90,7 @@ public:
     const BiliVideoInfoEntity_c &video() const { return m_video; }
 
     QCoro::Task<> tapPart(int index);
-    Q_INVOKABLE QCoro::QmlTask addPartToList(int index);
+    Q_INVOKABLE MyQmlTask addPartToList(int index);
     // The song a part becomes in a playlist, as a part chosen in the several-videos import.
     SongEntity_c songOf(const BiliVideoInfoPagesItem_c &part) const;
     QCoro::Task<bool> addCheckedToList();

@@ -354,7 +354,7 @@ MusicCloudListCtrl::MenuFn MusicCloudListCtrl::onMenuTapFun()
     };
 }
 
-QCoro::QmlTask MusicCloudListCtrl::upload()
+MyQmlTask MusicCloudListCtrl::upload()
 {
     return [](QPointer<MusicCloudListCtrl> self) -> QCoro::Task<> {
         if (!self)
@@ -363,7 +363,7 @@ QCoro::QmlTask MusicCloudListCtrl::upload()
     }(this);
 }
 
-QCoro::QmlTask MusicCloudListCtrl::editRow(int index)
+MyQmlTask MusicCloudListCtrl::editRow(int index)
 {
     return editRowDo(index);
 }

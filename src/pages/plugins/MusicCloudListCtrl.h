@@ -101,10 +101,10 @@ public:
     Q_INVOKABLE QVariantList searchRows() const;
     // The upload of local songs (see MusicCloudUploadFlow): the songs picked by the local-song
     // picker go into the upload queue; its sheet opens.
-    Q_INVOKABLE QCoro::QmlTask upload();
+    Q_INVOKABLE MyQmlTask upload();
     // The row action "修改信息": the editor page with the row's file; an edited file replaces the
     // row and marks the edit changed.
-    Q_INVOKABLE QCoro::QmlTask editRow(int index);
+    Q_INVOKABLE MyQmlTask editRow(int index);
     QCoro::Task<> editRowDo(int index);
     // The row action "下载": the row's song alone into the download queue.
     Q_INVOKABLE bool downloadRow(int index);

@@ -100,7 +100,7 @@ int PluginsManagerCtrl::actionAt(int index) const
 
 QString PluginsManagerCtrl::buttonTextAt(int index) const { return buttonText(Action(actionAt(index))); }
 
-QCoro::QmlTask PluginsManagerCtrl::tapAction(int index) { return tap(index); }
+MyQmlTask PluginsManagerCtrl::tapAction(int index) { return tap(index); }
 
 QCoro::Task<> PluginsManagerCtrl::tap(int index)
 {

@@ -2,8 +2,8 @@
 
 #include "MyListStore.h"
 #include "MyPluginsEntity.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -53,7 +53,7 @@ public:
     Q_INVOKABLE int actionAt(int index) const;
     Q_INVOKABLE QString buttonTextAt(int index) const;
     // The row's button; the task ends when its work has (the sheet after an install is not waited for).
-    Q_INVOKABLE QCoro::QmlTask tapAction(int index);
+    Q_INVOKABLE MyQmlTask tapAction(int index);
     QCoro::Task<> tap(int index);
 
     // The question before a removal, running `onConfirm` (then closing) when the user confirms (the

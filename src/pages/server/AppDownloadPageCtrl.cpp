@@ -44,7 +44,7 @@ QCoro::Task<> AppDownloadPageCtrl::load()
     emit rowsChanged();
 }
 
-QCoro::QmlTask AppDownloadPageCtrl::loadTask()
+MyQmlTask AppDownloadPageCtrl::loadTask()
 {
     return [](QPointer<AppDownloadPageCtrl> self) -> QCoro::Task<QVariant> {
         if (self)

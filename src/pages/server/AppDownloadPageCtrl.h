@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "SettingEntity.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
@@ -40,7 +40,7 @@ public:
 
     // Loads the list once more; completes when it arrived or failed.
     QCoro::Task<> load();
-    Q_INVOKABLE QCoro::QmlTask loadTask();
+    Q_INVOKABLE MyQmlTask loadTask();
 
     static QVariantMap rowOf(const ProcedureUpdateEntity_c &record);
     static QString pictureOf(const QString &type);

@@ -113,7 +113,7 @@ QCoro::Task<int> ServerAppVersionCtrl::doAddVersion()
     co_return posted;
 }
 
-QCoro::QmlTask ServerAppVersionCtrl::doAddVersionTask()
+MyQmlTask ServerAppVersionCtrl::doAddVersionTask()
 {
     return [](QPointer<ServerAppVersionCtrl> self) -> QCoro::Task<QVariant> {
         if (!self)

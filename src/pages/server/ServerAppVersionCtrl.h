@@ -1,9 +1,9 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "MyTextHolder.h"
 #include "SettingEntity.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
@@ -52,7 +52,7 @@ public:
     void setNecessary(bool on);
 
     QCoro::Task<int> doAddVersion();
-    Q_INVOKABLE QCoro::QmlTask doAddVersionTask();
+    Q_INVOKABLE MyQmlTask doAddVersionTask();
 
 signals:
     void flagsChanged();

@@ -88,12 +88,12 @@ QCoro::Task<QVariantMap> AboutPageCtrl::changeLog()
                           {QStringLiteral("emptyText"), markdown.isEmpty() ? QStringLiteral("[空空如也]") : QString()}};
 }
 
-QCoro::QmlTask AboutPageCtrl::checkUpdateTask()
+MyQmlTask AboutPageCtrl::checkUpdateTask()
 {
     return [](AboutPageCtrl *self) -> QCoro::Task<QVariant> { co_return co_await self->checkUpdate(); }(this);
 }
 
-QCoro::QmlTask AboutPageCtrl::changeLogTask()
+MyQmlTask AboutPageCtrl::changeLogTask()
 {
     return [](AboutPageCtrl *self) -> QCoro::Task<QVariant> { co_return co_await self->changeLog(); }(this);
 }

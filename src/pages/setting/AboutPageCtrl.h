@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroQmlTask>
+#include "MyQmlTask.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
@@ -44,8 +45,8 @@ public:
     // "[空空如也]" when there is nothing to show (no records, or the log could not be loaded).
     QCoro::Task<QVariantMap> changeLog();
 
-    Q_INVOKABLE QCoro::QmlTask checkUpdateTask();
-    Q_INVOKABLE QCoro::QmlTask changeLogTask();
+    Q_INVOKABLE MyQmlTask checkUpdateTask();
+    Q_INVOKABLE MyQmlTask changeLogTask();
     // Opens an address in the system's browser (its result is ignored).
     Q_INVOKABLE void openUrl(const QString &url) const;
 };

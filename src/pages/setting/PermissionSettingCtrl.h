@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroQmlTask>
+#include "MyQmlTask.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>

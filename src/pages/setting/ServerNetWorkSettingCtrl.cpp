@@ -90,7 +90,7 @@ QCoro::Task<> ServerNetWorkSettingCtrl::check()
     }
 }
 
-QCoro::QmlTask ServerNetWorkSettingCtrl::checkTask()
+MyQmlTask ServerNetWorkSettingCtrl::checkTask()
 {
     return [](QPointer<ServerNetWorkSettingCtrl> self) -> QCoro::Task<QVariant> {
         if (self)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "MyTextHolder.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -57,7 +57,7 @@ public:
     // True when the fields took the derived values.
     Q_INVOKABLE bool derive();
     QCoro::Task<> check();
-    Q_INVOKABLE QCoro::QmlTask checkTask();
+    Q_INVOKABLE MyQmlTask checkTask();
     // True when the user was signed out for another origin.
     Q_INVOKABLE bool save();
 

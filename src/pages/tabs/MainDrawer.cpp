@@ -74,7 +74,7 @@ QCoro::Task<> MainDrawer::confirmQuit(MyCacheConfig_c config, bool cleanSwitch)
 
 int MainDrawer::quitContentNow() const { return int(quitContent(GlobalStore::src_s()->cacheConfig)); }
 
-QCoro::QmlTask MainDrawer::confirmQuitNow(bool cleanSwitch) const
+MyQmlTask MainDrawer::confirmQuitNow(bool cleanSwitch) const
 {
     return confirmQuit(GlobalStore::src_s()->cacheConfig, cleanSwitch);
 }

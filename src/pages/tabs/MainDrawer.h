@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MyCacheConfig_c.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -49,7 +49,7 @@ public:
     // The content for the source store's cache settings now.
     Q_INVOKABLE int quitContentNow() const;
     // Confirm with the dialog's switch, on the cache settings now.
-    Q_INVOKABLE QCoro::QmlTask confirmQuitNow(bool cleanSwitch) const;
+    Q_INVOKABLE MyQmlTask confirmQuitNow(bool cleanSwitch) const;
 
 private:
     explicit MainDrawer(QObject *parent = nullptr) : QObject(parent) {}

@@ -10,8 +10,8 @@
 #include "PlaylistLocalLibrary.h"
 #include "PlaylistLocalSongsStore.h"
 #include "SearchPage.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -97,7 +97,7 @@ public:
 
     // The search of the current type for the current keyword.
     QCoro::Task<> search();
-    Q_INVOKABLE QCoro::QmlTask onSearchBtnTap() { return search(); }
+    Q_INVOKABLE MyQmlTask onSearchBtnTap() { return search(); }
 
 signals:
     void keywordChanged();

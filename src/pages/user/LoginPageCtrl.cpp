@@ -53,8 +53,8 @@ QCoro::Task<bool> LoginPageCtrl::signUpTap()
     co_return co_await m_busy->run([this] { return onSignUpDo(); });
 }
 
-QCoro::QmlTask LoginPageCtrl::onSignInTap() { return signInTap(); }
-QCoro::QmlTask LoginPageCtrl::onSignUpTap() { return signUpTap(); }
+MyQmlTask LoginPageCtrl::onSignInTap() { return signInTap(); }
+MyQmlTask LoginPageCtrl::onSignUpTap() { return signUpTap(); }
 
 QCoro::Task<> LoginPageCtrl::onSignInDo()
 {
@@ -89,7 +89,7 @@ QCoro::Task<> LoginPageCtrl::onSignUpDo()
         emit closeRequested(QVariant());
 }
 
-QCoro::QmlTask LoginPageCtrl::getBindEmailCode() { return requestCode(); }
+MyQmlTask LoginPageCtrl::getBindEmailCode() { return requestCode(); }
 
 QCoro::Task<> LoginPageCtrl::requestCode()
 {

@@ -47,15 +47,15 @@ public:
     static QString modeName(int mode);
 
     // The guarded submissions (Enter keys, the big button).
-    Q_INVOKABLE QCoro::QmlTask onSignInTap();
-    Q_INVOKABLE QCoro::QmlTask onSignUpTap();
+    Q_INVOKABLE MyQmlTask onSignInTap();
+    Q_INVOKABLE MyQmlTask onSignUpTap();
     QCoro::Task<bool> signInTap();
     QCoro::Task<bool> signUpTap();
     // The checks and calls themselves.
     QCoro::Task<> onSignInDo();
     QCoro::Task<> onSignUpDo();
     // The code button.
-    Q_INVOKABLE QCoro::QmlTask getBindEmailCode();
+    Q_INVOKABLE MyQmlTask getBindEmailCode();
     QCoro::Task<> requestCode();
 
     Q_INVOKABLE void openAgreement() const;

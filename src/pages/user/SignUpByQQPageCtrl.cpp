@@ -38,8 +38,8 @@ void SignUpByQQPageCtrl::setMode(int mode)
 
 QCoro::Task<bool> SignUpByQQPageCtrl::signUpTap() { co_return co_await m_busy->run([this] { return onSignUpDo(); }); }
 QCoro::Task<bool> SignUpByQQPageCtrl::bindTap() { co_return co_await m_busy->run([this] { return onBindDo(); }); }
-QCoro::QmlTask SignUpByQQPageCtrl::onSignUpTap() { return signUpTap(); }
-QCoro::QmlTask SignUpByQQPageCtrl::onBindTap() { return bindTap(); }
+MyQmlTask SignUpByQQPageCtrl::onSignUpTap() { return signUpTap(); }
+MyQmlTask SignUpByQQPageCtrl::onBindTap() { return bindTap(); }
 
 QCoro::Task<> SignUpByQQPageCtrl::onSignUpDo()
 {

@@ -38,8 +38,8 @@ public:
     void setMode(int mode);
     bool busy() const { return m_busy->busy(); }
 
-    Q_INVOKABLE QCoro::QmlTask onSignUpTap();
-    Q_INVOKABLE QCoro::QmlTask onBindTap();
+    Q_INVOKABLE MyQmlTask onSignUpTap();
+    Q_INVOKABLE MyQmlTask onBindTap();
     QCoro::Task<bool> signUpTap();
     QCoro::Task<bool> bindTap();
     QCoro::Task<> onSignUpDo();

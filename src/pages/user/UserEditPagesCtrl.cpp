@@ -32,7 +32,7 @@ void UserRetrieveCtrl::setStep(int step)
 }
 
 QCoro::Task<bool> UserRetrieveCtrl::passwdTap() { co_return co_await m_busy->run([this] { return setPasswdDo(); }); }
-QCoro::QmlTask UserRetrieveCtrl::setPasswdTap() { return passwdTap(); }
+MyQmlTask UserRetrieveCtrl::setPasswdTap() { return passwdTap(); }
 
 QCoro::Task<> UserRetrieveCtrl::setPasswdDo()
 {
@@ -50,7 +50,7 @@ QCoro::Task<> UserRetrieveCtrl::setPasswdDo()
     emit stepChanged();
 }
 
-QCoro::QmlTask UserRetrieveCtrl::getRetrieveEmailCode() { return requestCode(); }
+MyQmlTask UserRetrieveCtrl::getRetrieveEmailCode() { return requestCode(); }
 
 QCoro::Task<> UserRetrieveCtrl::requestCode()
 {
@@ -72,7 +72,7 @@ UserBindEmailCtrl::UserBindEmailCtrl(QObject *parent)
 }
 
 QCoro::Task<bool> UserBindEmailCtrl::bindEmailTap() { co_return co_await m_busy->run([this] { return onBindEmailDo(); }); }
-QCoro::QmlTask UserBindEmailCtrl::onBindEmailTap() { return bindEmailTap(); }
+MyQmlTask UserBindEmailCtrl::onBindEmailTap() { return bindEmailTap(); }
 
 QCoro::Task<> UserBindEmailCtrl::onBindEmailDo()
 {
@@ -88,7 +88,7 @@ QCoro::Task<> UserBindEmailCtrl::onBindEmailDo()
     emit closeRequested(QVariant());
 }
 
-QCoro::QmlTask UserBindEmailCtrl::getBindEmailCode() { return requestCode(); }
+MyQmlTask UserBindEmailCtrl::getBindEmailCode() { return requestCode(); }
 
 QCoro::Task<> UserBindEmailCtrl::requestCode()
 {
@@ -107,7 +107,7 @@ UserResetPasswdCtrl::UserResetPasswdCtrl(QObject *parent)
 }
 
 QCoro::Task<bool> UserResetPasswdCtrl::passwdTap() { co_return co_await m_busy->run([this] { return resetPasswdDo(); }); }
-QCoro::QmlTask UserResetPasswdCtrl::resetPasswdTap() { return passwdTap(); }
+MyQmlTask UserResetPasswdCtrl::resetPasswdTap() { return passwdTap(); }
 
 QCoro::Task<> UserResetPasswdCtrl::resetPasswdDo()
 {
@@ -138,7 +138,7 @@ ResetUserNameCtrl::ResetUserNameCtrl(QObject *parent)
 }
 
 QCoro::Task<bool> ResetUserNameCtrl::nameTap() { co_return co_await m_busy->run([this] { return resetUserNameDo(); }); }
-QCoro::QmlTask ResetUserNameCtrl::resetUserNameTap() { return nameTap(); }
+MyQmlTask ResetUserNameCtrl::resetUserNameTap() { return nameTap(); }
 
 QCoro::Task<> ResetUserNameCtrl::resetUserNameDo()
 {

@@ -35,10 +35,10 @@ public:
     const QString &tipText() const { return m_tipText; }
     bool busy() const { return m_busy->busy(); }
 
-    Q_INVOKABLE QCoro::QmlTask setPasswdTap();
+    Q_INVOKABLE MyQmlTask setPasswdTap();
     QCoro::Task<bool> passwdTap();
     QCoro::Task<> setPasswdDo();
-    Q_INVOKABLE QCoro::QmlTask getRetrieveEmailCode();
+    Q_INVOKABLE MyQmlTask getRetrieveEmailCode();
     QCoro::Task<> requestCode();
     Q_INVOKABLE void openEmailCodeHelp() const;
 
@@ -73,10 +73,10 @@ public:
     MyEmailCodeCountdown *countdown() const { return m_countdown; }
     bool busy() const { return m_busy->busy(); }
 
-    Q_INVOKABLE QCoro::QmlTask onBindEmailTap();
+    Q_INVOKABLE MyQmlTask onBindEmailTap();
     QCoro::Task<bool> bindEmailTap();
     QCoro::Task<> onBindEmailDo();
-    Q_INVOKABLE QCoro::QmlTask getBindEmailCode();
+    Q_INVOKABLE MyQmlTask getBindEmailCode();
     QCoro::Task<> requestCode();
 
 signals:
@@ -106,7 +106,7 @@ public:
     MyTextHolder *newPasswd() const { return m_newPasswd; }
     bool busy() const { return m_busy->busy(); }
 
-    Q_INVOKABLE QCoro::QmlTask resetPasswdTap();
+    Q_INVOKABLE MyQmlTask resetPasswdTap();
     QCoro::Task<bool> passwdTap();
     QCoro::Task<> resetPasswdDo();
 
@@ -133,7 +133,7 @@ public:
     MyTextHolder *newName() const { return m_newName; }
     bool busy() const { return m_busy->busy(); }
 
-    Q_INVOKABLE QCoro::QmlTask resetUserNameTap();
+    Q_INVOKABLE MyQmlTask resetUserNameTap();
     QCoro::Task<bool> nameTap();
     QCoro::Task<> resetUserNameDo();
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroQmlTask>
+#include "MyQmlTask.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -22,7 +23,7 @@ public:
     explicit UserInfoPageCtrl(QObject *parent = nullptr) : QObject(parent) {}
 
     QCoro::Task<bool> reflush();
-    Q_INVOKABLE QCoro::QmlTask reflushTask() { return reflush(); }
+    Q_INVOKABLE MyQmlTask reflushTask() { return reflush(); }
     QCoro::Task<bool> changeIcon(QString iconText);
     // The avatar picker's result (a picture reference's text form).
     Q_INVOKABLE void onImagePicked(const QString &iconText);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MyQmlTask.h"
 #include "MyTextHolder.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>

@@ -261,7 +261,7 @@ QCoro::Task<bool> WebdavBottomSheet::uploadWebdavSong(WebdavEntity_c webdav, QSt
     co_return true;
 }
 
-QCoro::QmlTask WebdavBottomSheet::uploadWebdavSong(const QVariant &webdav, const QString &folder, const QJSValue &onEnd)
+MyQmlTask WebdavBottomSheet::uploadWebdavSong(const QVariant &webdav, const QString &folder, const QJSValue &onEnd)
 {
     const WebdavEntity_c w = webdav.canConvert<WebdavEntity_c>() ? webdav.value<WebdavEntity_c>() : WebdavEntity_c();
     QJSValue callback = onEnd;
@@ -290,7 +290,7 @@ QCoro::Task<std::optional<QList<MyDirEntity_c>>> WebdavBottomSheet::showSelectPo
     co_return selection->entries();
 }
 
-QCoro::QmlTask WebdavBottomSheet::showSelectPopup(const QJSValue &options)
+MyQmlTask WebdavBottomSheet::showSelectPopup(const QJSValue &options)
 {
     const bool withSwitch = options.property(QStringLiteral("enableCheckDoDedup")).toBool();
     const bool several = options.property(QStringLiteral("enableMulit")).toBool();

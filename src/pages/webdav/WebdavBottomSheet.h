@@ -2,10 +2,10 @@
 
 #include "MyListStore.h"
 #include "MyObj_c.h"
+#include "MyQmlTask.h"
 #include "WebdavFolderListCtrl.h"
 #include "WebdavUploadController.h"
 
-#include <QCoroQmlTask>
 #include <QObject>
 #include <QPointer>
 
@@ -109,7 +109,7 @@ public:
     // user picked nothing, or when the folder's song-info file exists but cannot be read (it is
     // never written over: nothing is uploaded); true once the sheet is closed.
     static QCoro::Task<bool> uploadWebdavSong(WebdavEntity_c webdav, QString folder, std::function<void()> onEnd);
-    Q_INVOKABLE QCoro::QmlTask uploadWebdavSong(const QVariant &webdav, const QString &folder, const QJSValue &onEnd);
+    Q_INVOKABLE MyQmlTask uploadWebdavSong(const QVariant &webdav, const QString &folder, const QJSValue &onEnd);
 
     // The picker: a connection (sheet "Webdav 选择连接"), then song files of it (sheet "Webdav
     // 选择文件"). The chosen File entries with their songs, in the order chosen; nothing when the
@@ -118,7 +118,7 @@ public:
                                                                             bool enableMulit = false,
                                                                             MyObj_c<bool> *reDoDedup = nullptr);
     // QML: {enableCheckDoDedup, enableMulit, reDoDedup (a yes/no)} → {entries, reDoDedup} or null.
-    Q_INVOKABLE QCoro::QmlTask showSelectPopup(const QJSValue &options);
+    Q_INVOKABLE MyQmlTask showSelectPopup(const QJSValue &options);
 
     // Copies songs into a playlist the user picks (the sheet of the song lists); answers whether
     // they were added. Installed by the song lists; unset: nothing is added.

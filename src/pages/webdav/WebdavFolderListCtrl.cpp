@@ -288,7 +288,7 @@ QCoro::Task<bool> WebdavFolderListCtrl::defOnReflush()
     co_return listed;
 }
 
-QCoro::QmlTask WebdavFolderListCtrl::reloadFolder() { return defOnReflush(); }
+MyQmlTask WebdavFolderListCtrl::reloadFolder() { return defOnReflush(); }
 
 void WebdavFolderListCtrl::showFolder()
 {
@@ -470,7 +470,7 @@ QCoro::Task<bool> WebdavFolderListCtrl::defOnRemoveDo(QList<int> rows)
     co_return true;
 }
 
-QCoro::QmlTask WebdavFolderListCtrl::removeRow(int index)
+MyQmlTask WebdavFolderListCtrl::removeRow(int index)
 {
     return [](QPointer<WebdavFolderListCtrl> self, int row) -> QCoro::Task<bool> {
         if (!self)
@@ -666,7 +666,7 @@ QCoro::Task<bool> WebdavFolderListCtrl::renameEntry(MyDirEntity_c entry, QString
     co_return true;
 }
 
-QCoro::QmlTask WebdavFolderListCtrl::details(int index)
+MyQmlTask WebdavFolderListCtrl::details(int index)
 {
     MyDirListStore *s = typedStore();
     const MyDirEntity_c row = s && index >= 0 && index < s->count() ? s->at(index) : MyDirEntity_c();

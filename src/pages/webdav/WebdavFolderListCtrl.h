@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MyDirListCtrl.h"
+#include "MyQmlTask.h"
 #include "MyWebdavClient_c.h"
 #include "WebdavEntity.h"
 
-#include <QCoroQmlTask>
 #include <QPointer>
 
 class PlaylistStore;
@@ -77,12 +77,12 @@ public:
     QCoro::Task<> pageStartTask();
     // The shown folder listed again (pull-to-refresh, after creating, renaming, uploading).
     QCoro::Task<bool> defOnReflush();
-    Q_INVOKABLE QCoro::QmlTask reloadFolder();
+    Q_INVOKABLE MyQmlTask reloadFolder();
     // Deletes the entries of those rows on the server (last first), then reloads; false when a
     // deletion failed ("webdav文件删除失败").
     QCoro::Task<bool> defOnRemoveDo(QList<int> rows);
     // The row menu's "删除": defOnRemoveDo of one row; on success the ticks follow.
-    Q_INVOKABLE QCoro::QmlTask removeRow(int index);
+    Q_INVOKABLE MyQmlTask removeRow(int index);
     // The row menu's "重命名" and the menu's "创建文件夹": the text-input page, whose confirm
     // does the work.
     Q_INVOKABLE void renameTap(int index);
@@ -91,7 +91,7 @@ public:
     QCoro::Task<bool> renameEntry(MyDirEntity_c entry, QString newName);
     // The row menu's "详情": {ok, name, path, size, type, created, modified} of the server's
     // answer; {ok: false} after the toast "文件信息读取失败".
-    Q_INVOKABLE QCoro::QmlTask details(int index);
+    Q_INVOKABLE MyQmlTask details(int index);
     // The row menu's "下载": edit mode on; the ticked rows' songs to the download queue.
     Q_INVOKABLE void downloadTicked();
     // "添加到歌单" of the menu (ticked songs) and of a row (its song alone): appendSongsRequested.

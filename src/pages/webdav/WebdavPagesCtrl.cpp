@@ -146,9 +146,9 @@ QCoro::Task<bool> WebdavListCtrl::editTask(WebdavEntity_c listed)
     co_return true;
 }
 
-QCoro::QmlTask WebdavListCtrl::addTap() { return addTask(); }
+MyQmlTask WebdavListCtrl::addTap() { return addTask(); }
 
-QCoro::QmlTask WebdavListCtrl::editTap(int index)
+MyQmlTask WebdavListCtrl::editTap(int index)
 {
     const WebdavEntity_c w = index >= 0 && index < m_ownStore.count() ? m_ownStore.at(index) : WebdavEntity_c();
     return editTask(w);
@@ -258,7 +258,7 @@ QString WebdavFormCtrl::firstFailure(const QVariantMap &texts)
     return {};
 }
 
-QCoro::QmlTask WebdavFormCtrl::submit(const QVariantMap &texts) { return submitTask(texts); }
+MyQmlTask WebdavFormCtrl::submit(const QVariantMap &texts) { return submitTask(texts); }
 
 QCoro::Task<bool> WebdavFormCtrl::submitTask(QVariantMap texts)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MyListCtrl.h"
+#include "MyQmlTask.h"
 #include "WebdavEntity.h"
 
-#include <QCoroQmlTask>
 #include <QJSValue>
 #include <QPointer>
 
@@ -38,9 +38,9 @@ public:
     bool signedIn() const;
 
     // The add action (the bar's button and the empty view's "添加连接").
-    Q_INVOKABLE QCoro::QmlTask addTap();
+    Q_INVOKABLE MyQmlTask addTap();
     // The row's "edit" button: true when the connection changed.
-    Q_INVOKABLE QCoro::QmlTask editTap(int index);
+    Q_INVOKABLE MyQmlTask editTap(int index);
     QCoro::Task<bool> addTask();
     QCoro::Task<bool> editTask(WebdavEntity_c w);
     QCoro::Task<bool> removeRows(QList<int> rows);
@@ -100,7 +100,7 @@ public:
     Q_INVOKABLE void setLinkText(const QString &link) { m_linkNow = link; }
     // The add or edit button: texts {name, depict, link, username, passwd, pem}; true when the
     // service took the connection and the list was reloaded (the page then goes back with true).
-    Q_INVOKABLE QCoro::QmlTask submit(const QVariantMap &texts);
+    Q_INVOKABLE MyQmlTask submit(const QVariantMap &texts);
     QCoro::Task<bool> submitTask(QVariantMap texts);
 
     // The toast of the first text outside its bound; "" when all pass.

@@ -35,7 +35,7 @@ qint64 MyClockingState_c::remainingMs() const { return m_clock ? m_clock->remain
 
 QUrl MyClockingState_c::sheetUrl() { return QUrl(QStringLiteral("qrc:/Tesselo/Components/audio/SetClockingSheet.qml")); }
 
-QCoro::QmlTask MyClockingState_c::open() { return MyClocking_c::showSetClocking(); }
+MyQmlTask MyClockingState_c::open() { return MyClocking_c::showSetClocking(); }
 
 bool MyClockingState_c::setClock(double seconds)
 {
@@ -58,7 +58,7 @@ QCoro::Task<qint64> MyClockingState_c::readLastLength()
     co_return ok && seconds > 0 ? seconds : 0;
 }
 
-QCoro::QmlTask MyClockingState_c::lastLength()
+MyQmlTask MyClockingState_c::lastLength()
 {
     return [](QPointer<MyClockingState_c>) -> QCoro::Task<QVariant> {
         QCoro::Task<qint64> reading = readLastLength();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MyClocking.h"
+#include "MyQmlTask.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -32,7 +32,7 @@ public:
     // The sheet's view.
     static QUrl sheetUrl();
     // Opens the sheet; completes when it has closed.
-    Q_INVOKABLE QCoro::QmlTask open();
+    Q_INVOKABLE MyQmlTask open();
     // MyClocking_c::setClock with a length in seconds (the sheet's choices).
     Q_INVOKABLE bool setClock(double seconds);
     // Ends the running timer without pausing (the sheet's cancel).
@@ -40,7 +40,7 @@ public:
     // The last custom length (row 1400002) in whole seconds; 0 when it is missing, not a whole
     // number or not above 0 (the sheet then shows no last-custom button).
     static QCoro::Task<qint64> readLastLength();
-    Q_INVOKABLE QCoro::QmlTask lastLength();
+    Q_INVOKABLE MyQmlTask lastLength();
     // A length as the sheet writes it: hours and minutes in words ("1小时30分钟").
     Q_INVOKABLE static QString lengthText(double seconds);
 

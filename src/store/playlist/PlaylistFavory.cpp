@@ -221,17 +221,17 @@ std::optional<SongEntity_c> PlaylistFavory::songFromQml(const QVariant &song) co
     return std::nullopt;
 }
 
-QCoro::QmlTask PlaylistFavory::list_favory_addSong(const QVariant &song)
+MyQmlTask PlaylistFavory::list_favory_addSong(const QVariant &song)
 {
     return editFromQml(song, &PlaylistFavory::list_favory_addSong);
 }
 
-QCoro::QmlTask PlaylistFavory::list_favory_removeSong(const QVariant &song)
+MyQmlTask PlaylistFavory::list_favory_removeSong(const QVariant &song)
 {
     return editFromQml(song, &PlaylistFavory::list_favory_removeSong);
 }
 
-QCoro::QmlTask PlaylistFavory::editFromQml(const QVariant &song, QCoro::Task<bool> (PlaylistFavory::*edit)(SongEntity_c))
+MyQmlTask PlaylistFavory::editFromQml(const QVariant &song, QCoro::Task<bool> (PlaylistFavory::*edit)(SongEntity_c))
 {
     if (std::optional<SongEntity_c> s = songFromQml(song))
         return (this->*edit)(std::move(*s));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MyLoadPlain_c.h"
+#include "MyQmlTask.h"
 #include "PlaylistEntity.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -57,8 +57,8 @@ public:
     QCoro::Task<bool> list_favory_removeSong(SongEntity_c song);
     // For QML: a song record as a map or JSON text, or nothing for the current song; the promise
     // gives the same bool.
-    Q_INVOKABLE QCoro::QmlTask list_favory_addSong(const QVariant &song);
-    Q_INVOKABLE QCoro::QmlTask list_favory_removeSong(const QVariant &song);
+    Q_INVOKABLE MyQmlTask list_favory_addSong(const QVariant &song);
+    Q_INVOKABLE MyQmlTask list_favory_removeSong(const QVariant &song);
     Q_INVOKABLE bool isFavorySong(const QVariant &song) const;
 
 signals:
@@ -75,7 +75,7 @@ private:
     // are newer: set since, or loaded by a load begun later. False when they are newer.
     bool setLoaded(PlaylistEntity_c playlist, quint64 begun);
     void setHeld(PlaylistEntity_c playlist, quint64 tick);
-    QCoro::QmlTask editFromQml(const QVariant &song, QCoro::Task<bool> (PlaylistFavory::*edit)(SongEntity_c));
+    MyQmlTask editFromQml(const QVariant &song, QCoro::Task<bool> (PlaylistFavory::*edit)(SongEntity_c));
     QCoro::Task<std::optional<qint64>> pidByCache();
     QCoro::Task<std::optional<qint64>> pidByNet(MyObj_c<bool> *unreachable);
 

@@ -664,14 +664,14 @@ std::optional<PlaylistEntity_c> PlaylistUserLists::playlistFromQml(const QVarian
     return std::nullopt;
 }
 
-QCoro::QmlTask PlaylistUserLists::post_addStarList(const QVariant &playlist)
+MyQmlTask PlaylistUserLists::post_addStarList(const QVariant &playlist)
 {
     if (std::optional<PlaylistEntity_c> p = playlistFromQml(playlist))
         return post_addStarList(std::move(*p));
     return []() -> QCoro::Task<bool> { co_return false; }();
 }
 
-QCoro::QmlTask PlaylistUserLists::post_removeStarList(const QVariant &playlist, bool reload)
+MyQmlTask PlaylistUserLists::post_removeStarList(const QVariant &playlist, bool reload)
 {
     if (std::optional<PlaylistEntity_c> p = playlistFromQml(playlist))
         return post_removeStarList(std::move(*p), reload);

@@ -3,9 +3,9 @@
 #include "MyErrTipStr_c.h"
 #include "MyLoadPlain_c.h"
 #include "MyPlaylistListModel.h"
+#include "MyQmlTask.h"
 #include "PlaylistEntity.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -128,8 +128,8 @@ public:
     QCoro::Task<bool> post_setSong(PlaylistEntity_c playlist);
     // For QML: a playlist record as a map or JSON text, or nothing for the current playlist;
     // the promise gives the same bool.
-    Q_INVOKABLE QCoro::QmlTask post_addStarList(const QVariant &playlist);
-    Q_INVOKABLE QCoro::QmlTask post_removeStarList(const QVariant &playlist, bool reload = true);
+    Q_INVOKABLE MyQmlTask post_addStarList(const QVariant &playlist);
+    Q_INVOKABLE MyQmlTask post_removeStarList(const QVariant &playlist, bool reload = true);
     // A record handed over from QML (a map or its JSON text) as JSON; none for anything else.
     static std::optional<ordered_json> recordJsonFromQml(const QVariant &value);
 

@@ -106,7 +106,7 @@ Item {
                 size: bar.btn
                 svgName: "right"
                 asyncTap: bar.ctrl && bar.acts(bar.ctrl.editSaveState)
-                          ? () => new Promise(done => bar.ctrl.tapEditSave().then(done)) : null
+                          ? () => new Promise((done, fail) => bar.ctrl.tapEditSave().then(done, fail)) : null
             }
             MyBtn {
                 objectName: "btnCancel"

@@ -102,7 +102,7 @@ Item {
                         anchors.centerIn: parent
                         svgName: "cancel"
                         text: dialog.call.textCancel
-                        asyncTap: () => new Promise(done => dialog.call.cancel().then(done))
+                        asyncTap: () => new Promise((done, fail) => dialog.call.cancel().then(done, fail))
                     }
                 }
                 Item {
@@ -116,7 +116,7 @@ Item {
                         svgName: "right"
                         text: dialog.call.textConfirm
                         selected: true
-                        asyncTap: () => new Promise(done => dialog.call.confirm().then(done))
+                        asyncTap: () => new Promise((done, fail) => dialog.call.confirm().then(done, fail))
                     }
                 }
             }
