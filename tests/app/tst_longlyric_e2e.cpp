@@ -30,7 +30,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,19 +99,27 @@ QString rowText(QQuickItem *list, int index)
 // Asks the program's MPRIS service for its playback status every 100 ms while it lives, from a
 // thread of its own over a bus connection of its own, and keeps the longest wait for an answer.
 // The program runs on this process's event loop: when that loop is held, nothing here could
-// report, so an answer missing for 20 s ends the process with the failure.
+// report, so an answer missing for 20 s ends the process with the failure. A question left
+// waiting for 5 s first prints where every thread of the process stands (gdb, when there is one),
+// so a failure says what held the loop.
 class MprisWatch {
 public:
     MprisWatch()
         : m_thread([this] { run(); })
+        , m_stallReport([this] { reportStall(); })
     {
     }
     ~MprisWatch() { stop(); }
+    // The question still waiting is answered by the loop: it runs until the watch has ended.
     void stop()
     {
         m_stop = true;
+        while (!m_ended)
+            QTest::qWait(10);
         if (m_thread.joinable())
             m_thread.join();
+        if (m_stallReport.joinable())
+            m_stallReport.join();
     }
     qint64 longestMs() const { return m_longest; }
     int answers() const { return m_answers; }
@@ -125,10 +137,14 @@ private:
                 ask << u"org.mpris.MediaPlayer2.Player"_s << u"PlaybackStatus"_s;
                 QElapsedTimer took;
                 took.start();
+                m_askedAt = nowMs();
                 const QDBusMessage answer = bus.call(ask, QDBus::Block, 20000);
+                m_askedAt = 0;
                 const qint64 ms = took.elapsed();
                 if (answer.type() != QDBusMessage::ReplyMessage && ms < 20000) {
-                    ++m_errors;   // an answer, if not the one asked for
+                    if (m_errors++ == 0)   // an answer, if not the one asked for
+                        std::fprintf(stderr, "MPRIS answered with an error after %lld ms: %s %s\n", static_cast<long long>(ms),
+                                     qPrintable(answer.errorName()), qPrintable(answer.errorMessage()));
                 } else if (answer.type() != QDBusMessage::ReplyMessage) {
                     std::fprintf(stderr, "FAIL!  : MPRIS left unanswered for %lld ms: %s\n", static_cast<long long>(ms),
                                  qPrintable(answer.errorMessage()));
@@ -142,13 +158,44 @@ private:
             }
         }
         QDBusConnection::disconnectFromBus(name);
+        m_ended = true;
+    }
+
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    // Written with write(2) and through a file: a thread that holds the standard error stream
+    // must not keep the report from being made.
+    void reportStall()
+    {
+        bool reported = false;
+        while (!m_ended) {
+            const qint64 asked = m_askedAt;
+            if (!reported && asked > 0 && nowMs() - asked > 5000) {
+                reported = true;
+                const std::string file = "/tmp/tesselo-stall-" + std::to_string(::getpid()) + ".txt";
+                const std::string head = "MPRIS unanswered for 5 s; the threads of this process are in " + file + ":\n";
+                [[maybe_unused]] const auto written = ::write(2, head.data(), head.size());
+                const std::string gdb = "gdb -p " + std::to_string(::getpid())
+                    + " -batch -nx -ex 'thread apply all bt 25' </dev/null >" + file + " 2>&1; cat " + file + " >&2";
+                if (std::system(gdb.c_str()) != 0) {
+                    const char none[] = "(no gdb to show them)\n";
+                    [[maybe_unused]] const auto w = ::write(2, none, sizeof none - 1);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     }
 
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_ended{false};
     std::atomic<qint64> m_longest{0};
     std::atomic<int> m_answers{0};
     std::atomic<int> m_errors{0};
+    std::atomic<qint64> m_askedAt{0};
     std::thread m_thread;
+    std::thread m_stallReport;
 };
 
 } // namespace
@@ -187,8 +234,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
             || qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs with-pulse.sh, a session bus and an X display");
-        QVERIFY(songWithLyric(u"long"_s, {{1, u"第一行 冬天"_s}, {3, QString(longChars, u'z')}, {6, u"第三行 夏雨"_s},
-                                          {9, u"第四行 秋叶"_s}}));
+        // Lines far apart: each stays the playing line long after a seek, however slow the machine.
+        QVERIFY(songWithLyric(u"long"_s, {{1, u"第一行 冬天"_s}, {15, QString(longChars, u'z')}, {30, u"第三行 夏雨"_s},
+                                          {45, u"第四行 秋叶"_s}}));
         startAgreedProgram(engine, app);
         QVERIFY(window(*engine));
     }
@@ -198,27 +246,36 @@ private slots:
             app->closeStores();
     }
 
-    // The lyric tab first shown while the song is past the long line stands at the playing line,
-    // not at the first.
+    // The lyric tab first shown while the song is past the long line comes to rest at the playing
+    // line, not at the first, and stays there while its rows lay out (paused: nothing moves on).
     void firstShownPastTheLongLine()
     {
         play(u"long"_s, 4);
         openTab(0);
-        seek(7000, 2);
+        myDetach(GlobalStore::audio_s()->player()->pause(false), u"pause"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Pause, 20000);
+        seek(35000, 2);
         openTab(1);
         QQuickWindow *w = window(*engine);
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), 2, 20000);
-        // The playing row's top stands where the scroll puts a line: 0.45 or, in a small view,
-        // 0.6 of the height down.
-        qreal top = -1;
-        const auto playingRowPlaced = [&] {
-            QQuickItem *r = row(list, 2);
-            top = r && r->isVisible() ? r->mapToItem(list, QPointF(0, 0)).y() / list->height() : -1;
-            return top > 0.3 && top < 0.75;
+        // A lyric without translations scrolls to the line after the playing one: its top at 0.45
+        // (0.6 in a small view) of the height down, the playing line right above it. The view
+        // scrolls again 300 ms and 1 s after it is shown; the place holds after those too.
+        qreal playingTop = -1;
+        qreal nextTop = -1;
+        const auto placed = [&] {
+            QQuickItem *playing = row(list, 2);
+            QQuickItem *next = row(list, 3);
+            playingTop = playing && playing->isVisible() ? playing->mapToItem(list, QPointF(0, 0)).y() / list->height() : -1;
+            nextTop = next && next->isVisible() ? next->mapToItem(list, QPointF(0, 0)).y() / list->height() : -1;
+            return (qAbs(nextTop - 0.45) < 0.02 || qAbs(nextTop - 0.6) < 0.02) && playingTop > 0 && playingTop < nextTop;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(playingRowPlaced(), qPrintable(u"the playing row's top at %1 of the height"_s.arg(top)), 10000);
+        const auto where = [&] { return u"the playing row's top at %1, the next row's at %2 of the height"_s.arg(playingTop).arg(nextTop); };
+        QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(where()), 10000);
+        QTest::qWait(1500);
+        QVERIFY2(placed(), qPrintable(where()));
     }
 
     // The line of 2,000,000 characters on the lyric tab before, while and after it is the
@@ -229,14 +286,14 @@ private slots:
         MprisWatch watch;
         play(u"long"_s, 4);
         QCOMPARE(GlobalStore::lyric_s()->slrc()->src.lrc[1].content, QString(longChars, u'z'));
-        seek(1500, 0);
+        seek(8000, 0);
         openTab(1);
         QQuickWindow *w = window(*engine);
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), 0, 20000);
 
-        seek(4000, 1);
+        seek(20000, 1);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(row(list, 1) && row(list, 1)->property("lit").toBool(), 20000);
         const QString laidOut = rowText(list, 1);
@@ -254,7 +311,7 @@ private slots:
 
         openTab(1);
         QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
-        seek(7000, 2);
+        seek(35000, 2);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), 2, 20000);
         QTest::qWait(1000);
         QCOMPARE(GlobalStore::lyric_s()->slrc()->src.lrc[1].content.size(), longChars);
