@@ -197,8 +197,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
         QVERIFY(!positions.isEmpty());
         // A report or two from before the seek may still come; nothing from the time between.
+        // (Playback resumes at the sample boundary nearest 3 s, which may read 2999.)
         for (const qint64 ms : std::as_const(positions))
-            QVERIFY2(ms < from + 300 || ms >= 3000, qPrintable(QString::number(ms)));
+            QVERIFY2(ms < from + 300 || ms >= 2990, qPrintable(QString::number(ms)));
         QVERIFY(positions.constLast() >= 3000);
     }
 
