@@ -572,7 +572,7 @@ private slots:
             }
         }
         QCOMPARE(run.queue->slist().listen, qint64(reports));
-        QVERIFY(run.toasts.isEmpty());
+        QCOMPARE(run.toasts, QStringList());
     }
 
     // --- search ---------------------------------------------------------------------------
