@@ -3,8 +3,8 @@
 # Builds a fuzz target (fuzz_records by default, fuzz_lyric, fuzz_webdav, fuzz_bili or
 # fuzz_envelope) with clang into <build dir> and runs it for <seconds> over its corpus
 # (corpus/, corpus-<name>/) with its dictionary. With "built" the target is taken as the folder
-# holds it (a fixture built it); the target "answers" with 0 seconds builds the three readers of
-# outside answers and runs nothing.
+# holds it (a fixture built it); the target "all" builds every target. 0 seconds builds and runs
+# nothing (the fixture, and scripts/test before the tests start).
 # New inputs go to a temporary folder, never into the source tree; a crash leaves its input in
 # <build dir>/artifacts/<target>/ and fails the test.
 set -eu
@@ -15,7 +15,7 @@ case $target in
   fuzz_webdav) corpus=corpus-webdav dict=webdav.dict ;;
   fuzz_bili) corpus=corpus-bili dict=bili.dict ;;
   fuzz_envelope) corpus=corpus-envelope dict=envelope.dict ;;
-  answers) ;;
+  all) ;;
   *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 # Without clang the fuzzer cannot be built: a skip (77), or a failure where every tool is promised.
@@ -29,11 +29,12 @@ if [ "$built" != built ]; then
   if command -v ccache >/dev/null 2>&1; then launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache; fi
   cmake -S "$src/tests/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ $launcher >"$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
-  if [ "$target" = answers ]; then
-    exec cmake --build "$out" --target fuzz_webdav fuzz_bili fuzz_envelope
+  if [ "$target" = all ]; then
+    exec cmake --build "$out"
   fi
   cmake --build "$out" --target "$target"
 fi
+[ "$seconds" = 0 ] && exit 0
 work=$(mktemp -d "${TMPDIR:-/tmp}/tesselo-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out/artifacts/$target"
