@@ -10,6 +10,7 @@
 #include "RunProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -310,10 +311,29 @@ private slots:
                 }
             return changed;
         };
+        // What the program logged of its toasts since the click, for a failure's message.
+        const qsizetype toastsBefore = logEntries(u"info"_s).size();
+        const auto toastsSince = [&] {
+            QStringList told;
+            const auto entries = logEntries(u"info"_s);
+            for (qsizetype i = toastsBefore; i < entries.size(); ++i)
+                if (entries[i].first.startsWith(u"toast"_s))
+                    told << entries[i].first + u": "_s + entries[i].second.join(u" / "_s);
+            return told.join(u"; "_s);
+        };
         clickStar();
         int changed = -1;
-        QTRY_VERIFY2_WITH_TIMEOUT((changed = toastPixels(shot())) > 200,
-                                  qPrintable(u"%1 pixels changed where the toast shows"_s.arg(changed)), 30000);
+        QElapsedTimer looking;
+        looking.start();
+        while ((changed = toastPixels(shot())) <= 200 && looking.elapsed() < 30000)
+            QTest::qWait(50);
+        if (changed <= 200) {
+            // Where the program's threads stand, should its event loop be held somewhere.
+            const QByteArray stacks = runProcess(u"gdb"_s, {u"-p"_s, QString::number(m_program.processId()), u"-batch"_s,
+                                                            u"-ex"_s, u"thread apply all bt 25"_s}, 60000).out;
+            QFAIL(qPrintable(u"%1 pixels changed where the toast shows; toasts logged since the click: %2\n%3"_s.arg(changed)
+                                 .arg(toastsSince(), QString::fromLocal8Bit(stacks))));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(countEntries(u"error"_s, u"网络请求错误"_s, u"/api/playlist/set/list/songs"_s) > failures, 30000);
         shot(u"star-night-failed"_s);
         QTest::qWait(1500);

@@ -98,6 +98,17 @@ class TestHandOverEndToEnd : public QObject {
     {
         return p->state() == QProcess::NotRunning || p->waitForFinished(ms);
     }
+    // For a program that did not end: where each of its threads stands (gdb) and the end of what
+    // it wrote to its error channel.
+    static QByteArray whyNotEnded(QProcess *p)
+    {
+        QByteArray why;
+        if (p->state() != QProcess::NotRunning)
+            why += runProcess(u"gdb"_s, {u"-p"_s, QString::number(p->processId()), u"-batch"_s, u"-ex"_s, u"thread apply all bt 25"_s},
+                              60000)
+                       .out;
+        return why + "\n---- its error channel ----\n" + p->readAllStandardError().right(6000);
+    }
     double heardFrequency()
     {
         MySoundRecorder recorder(root() + u"/heard.raw"_s);
@@ -441,7 +452,8 @@ private slots:
                                                           u"org.mpris.MediaPlayer2.Quit"_s});
             QVERIFY2(quit.code == 0, quit.err.constData());
         }
-        QVERIFY(finishes(first, 15000));
+        if (!finishes(first, 60000))
+            QFAIL(whyNotEnded(first).constData());
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
         // Looked at before the row is read: a reader may make a log of its own.

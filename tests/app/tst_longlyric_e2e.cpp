@@ -1,10 +1,11 @@
 // A lyric with a line of megabytes in the program itself, started in this process with its real
 // player on a null sink and its MPRIS service on a private session bus: a tone handed over with a
 // side-car ".lrc" beside it.
-//  - A line of 2,000,000 characters (one letter, no place to break) shown, highlighted with its
-//    eased change of look, then left, on the now-playing page's lyric tab and in its one-line
-//    lyric: the program answers MPRIS throughout (asked from a thread of this process over a bus
-//    connection of its own), the rows lay out a bounded text, the lyric keeps the line whole.
+//  - A line of a million characters (2 MB in memory; one letter, no place to break) shown,
+//    highlighted with its eased change of look, then left, on the now-playing page's lyric tab
+//    and in its one-line lyric: the program answers MPRIS throughout (asked from a thread of this
+//    process over a bus connection of its own), the rows lay out a bounded text, the lyric keeps
+//    the line whole.
 #include "AudioStore.h"
 #include "GlobalStore.h"
 #include "LyricStore.h"
@@ -278,7 +279,7 @@ private slots:
         QVERIFY2(placed(), qPrintable(where()));
     }
 
-    // The line of 2,000,000 characters on the lyric tab before, while and after it is the
+    // The line of a million characters on the lyric tab before, while and after it is the
     // playing line, and in the one-line lyric of another tab: the program answers MPRIS all
     // along; a row and the one-line lyric lay out a bounded text, the lyric keeps the line.
     void longLineKeepsTheProgramAnswering()
