@@ -329,10 +329,8 @@ private slots:
             QTest::qWait(50);
         if (changed <= 200) {
             // Where the program's threads stand, should its event loop be held somewhere.
-            const QByteArray stacks = runProcess(u"gdb"_s, {u"-p"_s, QString::number(m_program.processId()), u"-batch"_s,
-                                                            u"-ex"_s, u"thread apply all bt 25"_s}, 60000).out;
             QFAIL(qPrintable(u"%1 pixels changed where the toast shows; toasts logged since the click: %2\n%3"_s.arg(changed)
-                                 .arg(toastsSince(), QString::fromLocal8Bit(stacks))));
+                                 .arg(toastsSince(), QString::fromLocal8Bit(threadStacks(m_program.processId())))));
         }
         QTRY_VERIFY_WITH_TIMEOUT(countEntries(u"error"_s, u"网络请求错误"_s, u"/api/playlist/set/list/songs"_s) > failures, 30000);
         shot(u"star-night-failed"_s);

@@ -102,12 +102,8 @@ class TestHandOverEndToEnd : public QObject {
     // it wrote to its error channel.
     static QByteArray whyNotEnded(QProcess *p)
     {
-        QByteArray why;
-        if (p->state() != QProcess::NotRunning)
-            why += runProcess(u"gdb"_s, {u"-p"_s, QString::number(p->processId()), u"-batch"_s, u"-ex"_s, u"thread apply all bt 25"_s},
-                              60000)
-                       .out;
-        return why + "\n---- its error channel ----\n" + p->readAllStandardError().right(6000);
+        const QByteArray stacks = p->state() != QProcess::NotRunning ? threadStacks(p->processId()) : QByteArray();
+        return stacks + "\n---- its error channel ----\n" + p->readAllStandardError().right(6000);
     }
     double heardFrequency()
     {

@@ -26,6 +26,16 @@ inline RunResult runProcess(const QString &program, const QStringList &args, int
     return r;
 }
 
+// Where each thread of a running process stands (gdb's backtraces), for the message of a test
+// whose program did not answer or end in time; empty without gdb.
+inline QByteArray threadStacks(qint64 pid)
+{
+    return runProcess(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                                              QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")},
+                      60000)
+        .out;
+}
+
 // "playerctl --player=tesselo --follow <property>" while it lives: the property, then each
 // announced change, a line each, gathered in `lines` as the event loop runs.
 struct PlayerctlFollower {
