@@ -11,6 +11,7 @@
 #include "LocalSongsPageState.h"
 #include "MyAudioViews.h"
 #include "MyListEnv.h"
+#include "SongListViews.h"
 
 #include "GlobalStore.h"
 #include "LocalScanOptionsCtrl.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
@@ -81,21 +84,28 @@ QStringList namesIn(QQuickView &view, const QString &store, QQuickItem *scope = 
     return expression.evaluate().toStringList();
 }
 
-// Waits until the visible text item showing `text` stops moving (a sheet slides in), and gives it.
-QQuickItem *settledText(QQuickView &view, const QString &text)
+// Waits until the item `find` gives stops moving inside the window (a sheet slides in), and gives
+// it. The item is looked up again each time: a view may make it anew while it opens.
+QQuickItem *settled(QQuickView &view, const std::function<QQuickItem *()> &find)
 {
     QPointF last(-1, -1);
     for (int i = 0; i < 100; ++i) {
         QTest::qWait(50);
-        QQuickItem *item = findText(view, text);
+        QQuickItem *item = find();
         if (!item)
             continue;
         const QPointF at = item->mapToScene(QPointF(0, 0));
-        if (at == last && at.y() < view.height())
+        if (at == last && centerOf(item).y() < view.height())
             return item;
         last = at;
     }
     return nullptr;
+}
+
+// Waits until the visible text item showing `text` stops moving, and gives it.
+QQuickItem *settledText(QQuickView &view, const QString &text)
+{
+    return settled(view, [&] { return findText(view, text); });
 }
 
 } // namespace
@@ -160,7 +170,7 @@ private slots:
         // The page frame shows the playing song's progress.
         myInstallAudioViews(run.audio.get());
         myInstallLocalLibraryViews();
-        myInstallAudioViews(run.audio.get());   // the page frame's mini player
+        myRegisterSongListViewTypes();          // the rows' covers (their recovery)
         MyStoreRegistry::put<GlobalStore>(&m_global);
     }
     void init()
@@ -363,8 +373,11 @@ private slots:
 
         // Types `text` into the search bar, then submits it (Return) or taps the search button.
         const auto searchFor = [&view](const QString &text, bool byButton = false) {
-            QQuickItem *input = findItem(view, u"songSearchInput"_s);
-            QQuickItem *field = input->property("input").value<QQuickItem *>()->property("field").value<QQuickItem *>();
+            QQuickItem *field = settled(view, [&view] {
+                QQuickItem *input = findItem(view, u"songSearchInput"_s);
+                QQuickItem *bar = input ? input->property("input").value<QQuickItem *>() : nullptr;
+                return bar ? bar->property("field").value<QQuickItem *>() : nullptr;
+            });
             QVERIFY(field);
             QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(field));
             QTRY_VERIFY(field->hasActiveFocus());
@@ -468,12 +481,19 @@ private slots:
         auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
         auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
         QVERIFY(name && buttons);
-        name->clear();
-        QTest::keyClicks(name, folder);
         QPushButton *choose = buttons->button(QDialogButtonBox::Open);
         QVERIFY(choose);
-        // The dialog has taken the whole typed folder (its completer works as one types).
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->selectedFiles().value(0), folder, 10000);
+        // The folder typed into the name field, as a user does. While the dialog still reads the
+        // folders on the way, its completer selects them in its list, and a selection rewrites the
+        // field ("\"/\" \"tmp\"" followed by the rest of the keys): the user sees that and types
+        // the folder again, once the dialog has read them.
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+            name->clear();
+            QTest::keyClicks(name, folder);
+            taken = QTest::qWaitFor([&] { return dialog->selectedFiles().value(0) == folder; }, 5000);
+        }
+        QCOMPARE(dialog->selectedFiles().value(0), folder);
         QTRY_VERIFY(choose->isEnabled());
         QTest::mouseClick(choose, Qt::LeftButton);
 

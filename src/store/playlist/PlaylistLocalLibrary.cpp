@@ -170,17 +170,23 @@ QCoro::Task<bool> PlaylistLocalLibrary::load_localSongs(SongHashCalcType_e hashT
                                                         OnSuccess onSuccess)
 {
     QPointer<PlaylistLocalLibrary> self(this);
-    if (m_isLoading) {
-        // Another run is loading: wait for it and take its result, without a second walk.
+    while (m_isLoading) {
+        // Another run is loading: wait for it and take its result, without a second walk. A scan
+        // asked for while a load of the saved rows runs is not answered by that load: it runs once
+        // the load ended (another caller may have started one meanwhile: it waits again).
+        const bool thatScans = m_loadScans;
         const std::optional<bool> result = co_await qCoro(this, &PlaylistLocalLibrary::loadFinished,
                                                           std::chrono::milliseconds(-1));
         if (!self)
             co_return false;
-        notifySongs(onUpdate);
-        co_return result.value_or(false);
+        if (thatScans || !doScan) {
+            notifySongs(onUpdate);
+            co_return result.value_or(false);
+        }
     }
 
     setLoading(true);
+    m_loadScans = doScan;
     bool changed = false;
     bool result = false;
     try {

@@ -36,7 +36,8 @@ enum class LoadLocalSongsType_e { TryLoadCache, ShowPopupScan, AutoScan };
 //
 // One load at a time: load_localSongs sets isLoadingLocalSongs for the whole run (load or scan,
 // sort, digests, save). A second caller meanwhile starts nothing: it waits for loadFinished and
-// gets that run's result and the library's songs.
+// gets that run's result and the library's songs; one that asks for a scan while the running load
+// may not scan (the views' load of the saved rows) runs its own once that load ended.
 //
 // A scan walks on worker threads (MyLocalScan_c) and reads tags on every core; the songs arrive
 // here in walk order, in batches, each batch appended to the library, filed in the categories
@@ -235,6 +236,7 @@ private:
     PlaylistEntity_c m_localSongs;
     MyLocalFileConfig_c m_config;
     bool m_isLoading = false;
+    bool m_loadScans = false;   // the running load walks the folders when nothing was loaded
     PlaylistLocalSongsModel *m_model = nullptr;
     QString m_tipString;
     int m_tipLoads = 0;

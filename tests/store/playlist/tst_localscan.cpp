@@ -599,6 +599,21 @@ private slots:
         QVERIFY(!dbWait(std::move(waiting)));
     }
 
+    // "开始扫描" pressed while the page still loads the saved rows (none yet): the scan is not
+    // answered by that load's "nothing loaded"; it walks once the load ended.
+    void scanAskedWhileTheSavedRowsLoad()
+    {
+        QSignalSpy walks(&lib(), &PlaylistLocalLibrary::scanStarted);
+        QCoro::Task<bool> rows = lib().load_localSongs(SongHashCalcType_e::None, false, true, false, false);
+        QVERIFY(lib().isLoadingLocalSongs());
+        QCoro::Task<bool> scan = lib().load_localSongs(SongHashCalcType_e::None, true, false, true, false);
+        QVERIFY(!dbWait(std::move(rows)));
+        QVERIFY(dbWait(std::move(scan)));
+        QCOMPARE(walks.size(), 1);
+        QCOMPARE(lib().songCount(), rootScanFinds.size());
+        QVERIFY(!lib().isLoadingLocalSongs());
+    }
+
     void savedRowsAbsentAndNoScan()
     {
         QVERIFY(!dbWait(lib().load_localSongs(SongHashCalcType_e::None, false, true, false, false)));
