@@ -409,6 +409,7 @@ void MyAudioPlayer_c::endEarlyStart()
 QCoro::Task<bool> MyAudioPlayer_c::openMedia(MyEngineMedia_c media)
 {
     const bool start = std::exchange(m_startWhenOpened, false);
+    m_mediaFailed = false;
     if (!m_earlyAddress.isEmpty()) {
         const bool takeOver = media.address == m_earlyAddress;
         m_earlyAddress.clear();
@@ -463,6 +464,10 @@ bool MyAudioPlayer_c::isReadyPlay() const { return m_engine->isReadyPlay(); }
 
 void MyAudioPlayer_c::doPlay()
 {
+    if (m_mediaFailed) {
+        removeTimerDoPlay();
+        return;
+    }
     auto *timer = new QTimer(this);
     timer->setInterval(200);
     if (m_timerDoPlay)

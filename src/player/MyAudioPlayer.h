@@ -244,7 +244,9 @@ public:
     bool hasEarlyStart() const { return !m_earlyAddress.isEmpty(); }
     // The play queue will not take the early media over: it stops.
     void endEarlyStart();
-    // Starts the opened media once the engine is ready (200 ms poll); returns at once.
+    // Starts the opened media once the engine is ready (200 ms poll); returns at once. Nothing for
+    // a media that has already failed (libmpv may report a file it cannot read before its open
+    // answered): the failure has ended its loading, and it would never become ready.
     Q_INVOKABLE void doPlay();
     bool isReadyPlay() const;
     void removeTimerDoPlay();
@@ -382,6 +384,8 @@ protected:
     bool m_startWhenOpened = false;
     // Whether the opened media (audio and picture) are files on this machine.
     bool m_mediaIsLocal = false;
+    // The media of the latest open failed (its failure path ran).
+    bool m_mediaFailed = false;
 
 private:
     void connectEngine();

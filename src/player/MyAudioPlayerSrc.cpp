@@ -473,6 +473,7 @@ void MyAudioPlayer_c::_onPlayError(const QString &songId)
     mylog().severe(MyLogItem(QStringLiteral("音乐播放失败"), QStringList{maskForLog(listText(audioList))}));
     if (env.currentSongId && songId != env.currentSongId())
         return;
+    m_mediaFailed = true;
     // Only files the cache itself made are dropped; a user's own file is never deleted.
     const auto dropCached = [this](const QString &path, const QString &done, const QString &failed) {
         if (!env.isCacheFile || !env.isCacheFile(path))

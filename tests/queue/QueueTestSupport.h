@@ -20,12 +20,15 @@
 #include <QSet>
 #include <QStandardPaths>
 
-// The fake engine, refusing the addresses in `failing`.
+// The fake engine, refusing the addresses in `failing`. Those in `failingAtOnce` are taken and
+// fail before the open answers (libmpv reports a file it cannot read in the same drain as the
+// load's answer).
 class QueueEngine : public MyFakeAudioEngine {
     Q_OBJECT
 public:
     using MyFakeAudioEngine::MyFakeAudioEngine;
     QSet<QString> failing;
+    QSet<QString> failingAtOnce;
     QStringList opened;   // the addresses opened, in order
     QCoro::Task<bool> open(MyEngineMedia_c media) override
     {
@@ -33,6 +36,10 @@ public:
         calls << QStringLiteral("open ") + media.address;
         if (failing.contains(media.address))
             co_return false;
+        if (failingAtOnce.contains(media.address)) {
+            emitError(QStringLiteral("Failed to recognize file format."));
+            co_return true;
+        }
         opened << media.address;
         co_return true;
     }

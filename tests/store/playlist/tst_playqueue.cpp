@@ -279,6 +279,31 @@ private slots:
         QCOMPARE(run.engine->calls.filter(u"open "_s).size(), 9);
     }
 
+    // A song that fails, with nothing after it to play: the player is not left loading (a
+    // spinner that never ends) nor polling for a start. A file libmpv cannot read fails before
+    // its open has answered, and the open still counts as done.
+    void failureLeavesNothingLoading_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::addRow("refused") << false;
+        QTest::addRow("failed as it opened") << true;
+    }
+    void failureLeavesNothingLoading()
+    {
+        QFETCH(bool, atOnce);
+        queue().setDoAutoNextWhenPlayFaild(false);
+        (atOnce ? run.engine->failingAtOnce : run.engine->failing) = {addressOf(0)};
+        const PlaylistEntity_c list = testList(3);
+        dbWait(queue().play_ssong(list, list.song[0], false));
+        QTRY_COMPARE(MyPopup::instance()->text(), u"播放歌曲失败"_s);
+        QueueRun::settle(300);
+        MyAudioPlayer_c *player = run.audio->player();
+        QVERIFY(!player->isLoading());
+        QVERIFY(!player->hasTimerDoPlay());
+        QVERIFY(player->state() != MyAudioState_e::Play);
+        QCOMPARE(run.engine->calls.filter(u"play"_s).size(), 0);
+    }
+
     void failureSkippingOff()
     {
         queue().setDoAutoNextWhenPlayFaild(false);
