@@ -40,9 +40,21 @@ inline void tap(QQuickWindow *window, QQuickItem *item, qreal fx = 0.5)
     if (!item)
         QFAIL("nothing to tap");
     const QPoint p = item->mapToScene(QPointF(item->width() * fx, item->height() / 2)).toPoint();
+    // A point outside the window is still delivered to the item under it: a user could not tap it.
+    QVERIFY2(QRect(QPoint(0, 0), window->size()).contains(p),
+             qPrintable(QStringLiteral("%1 lies outside the window at %2,%3").arg(item->objectName()).arg(p.x()).arg(p.y())));
     QTest::mouseMove(window, p);
     QTest::mousePress(window, Qt::LeftButton, {}, p);
     QTest::mouseRelease(window, Qt::LeftButton, {}, p, 50);
+}
+
+// Whether the middle of `item` lies in its window, where a user can tap it.
+inline bool inWindow(QQuickItem *item)
+{
+    if (!item || !item->window())
+        return false;
+    const QPoint p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    return QRect(QPoint(0, 0), item->window()->size()).contains(p);
 }
 
 // Scrolls the vertical flickable that holds `item` until the item lies in the window (a list that

@@ -55,10 +55,16 @@ class TestNowPlayingViews : public QObject {
                 return item;
         return nullptr;
     }
+    // Taps the middle of `item` once it rests in the window (a sheet slides in from below).
     void click(QQuickItem *item)
     {
-        QTest::mouseClick(window(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QVERIFY(item);
+        const QPointer<QQuickItem> guard(item);
+        const auto middle = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        QPoint last(-1, -1);
+        QTRY_VERIFY(guard && std::exchange(last, middle()) == middle()
+                    && QRect(QPoint(0, 0), window()->size()).contains(middle()));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, middle());
     }
     static QUrl pageFile(const QString &name)
     {

@@ -635,7 +635,9 @@ Window {
         resize(540, 960);
         myview::scrollInto(find(QStringLiteral("songSrcManage")));
         clickAt(find(QStringLiteral("songSrcManage")));
-        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songSourceAdd")), 10000);
+        // The sources sheet slides in from below.
+        QTRY_VERIFY_WITH_TIMEOUT(myview::inWindow(find(QStringLiteral("songSourceAdd"))), 10000);
+        myview::settle(m_view);
         clickAt(find(QStringLiteral("songSourceAdd")));
         shot(QStringLiteral("sheet-song-sources"));
         closeTop();
