@@ -441,6 +441,8 @@ QCoro::Task<bool> MyAudioPlayer_c::openMedia(MyEngineMedia_c media)
     QPointer<MyAudioPlayer_c> self(this);
     if (startFades()) {
         m_fading = true;
+        m_fadeRises = true;
+        m_fadeEnd = m_volumeUserLast;
         m_fadeStepAtOpen = true;
         QCoro::Task<> volumeSet = setVolume(m_volumeUserLast / 5, false);
         QCoro::Task<bool> opening = m_engine->openPlaying(std::move(media));
@@ -631,6 +633,8 @@ QCoro::Task<> MyAudioPlayer_c::animatedVolumeChange(double to, double end, doubl
     cancelFade();
     const quint64 serial = m_fadeSerial;
     m_fading = true;
+    m_fadeRises = to > from;
+    m_fadeEnd = end;
     QPointer<MyAudioPlayer_c> self(this);
     const auto alive = [&] { return self && m_fadeSerial == serial; };
 
@@ -683,7 +687,8 @@ QCoro::Task<> MyAudioPlayer_c::animatedVolumeChange(double to, double end, doubl
         if (!alive())
             co_return;
     }
-    co_await setVolume(end, false);
+    // The listener may have set a volume of their own meanwhile (see setVolume).
+    co_await setVolume(m_fadeEnd, false);
     if (alive())
         m_fading = false;
 }
@@ -691,6 +696,18 @@ QCoro::Task<> MyAudioPlayer_c::animatedVolumeChange(double to, double end, doubl
 QCoro::Task<> MyAudioPlayer_c::setVolume(double volume01, bool doFlushVolumeUserLast)
 {
     const double v = std::clamp(volume01, 0.0, 1.0);
+    if (doFlushVolumeUserLast) {
+        // The listener's volume holds at once: a fade or resume that begins while the engine
+        // takes it already goes to it, and a fade under way ends on it. A fade-in stops here (its
+        // next steps would pass it); a fade-out goes on falling from it to its pause or stop, and
+        // comes back to it.
+        m_volumeUserLast = v;
+        if (m_fading) {
+            m_fadeEnd = v;
+            if (m_fadeRises)
+                cancelFade();
+        }
+    }
     QPointer<MyAudioPlayer_c> self(this);
     co_await m_engine->setVolume(v);
     if (!self)
@@ -699,30 +716,30 @@ QCoro::Task<> MyAudioPlayer_c::setVolume(double volume01, bool doFlushVolumeUser
         m_volume = v;
         emit volumeChanged();
     }
-    if (doFlushVolumeUserLast) {
-        m_volumeUserLast = v;
+    if (doFlushVolumeUserLast)
         writeSetting(kIdVolume, realText(v));
-    }
 }
+
+double MyAudioPlayer_c::listenerVolume() const { return m_fading ? m_volumeUserLast : m_volume; }
 
 QCoro::Task<> MyAudioPlayer_c::shiftVolume(double delta, bool doFlushVolumeUserLast)
 {
-    co_await setVolume(m_volume + delta, doFlushVolumeUserLast);
+    co_await setVolume(listenerVolume() + delta, doFlushVolumeUserLast);
 }
 
 QCoro::Task<> MyAudioPlayer_c::muteVolume()
 {
-    if (m_volume == 0)
+    if (listenerVolume() == 0)
         co_return;
     // Remembered in its own row too, so a restart while muted can still unmute.
-    setVolumeBeforeMute(m_volume);
+    setVolumeBeforeMute(listenerVolume());
     writeSetting(kIdVolumeBeforeMute, realText(m_volumeBeforeMute));
     co_await setVolume(0);
 }
 
 QCoro::Task<> MyAudioPlayer_c::resumeVolume()
 {
-    if (m_volume != 0)
+    if (listenerVolume() != 0)
         co_return;
     co_await setVolume(m_volumeBeforeMute);
 }

@@ -125,7 +125,9 @@ struct MyAudioPlayerEnv_c {
 // start. Any later transport operation (resume, pause, stop, or another fade) cancels the fade in
 // progress: its remaining steps and its closing engine step do not run, and the new fade goes on
 // from the volume reached, never from zero again, so pause followed by a quick resume leaves the
-// song playing without a gap.
+// song playing without a gap. A volume the listener sets during a fade (setVolume storing it) is
+// where that fade ends: a fade-in stops rising at once; a fade-out goes on falling from it to its
+// pause or stop and then returns to it. A shift or mute meanwhile starts from that volume too.
 class MyAudioPlayer_c : public QObject {
     Q_OBJECT
     Q_PROPERTY(int state READ stateInt NOTIFY stateChanged)
@@ -400,6 +402,8 @@ private:
     bool fadeRule(std::optional<bool> doAnimiated) const;
     // Cancels a fade in progress; true when one was running.
     bool cancelFade();
+    // The volume the listener hears outside fades: during one, the volume it ends on.
+    double listenerVolume() const;
     void writeSetting(qint64 id, const QString &value);
 
     std::unique_ptr<MyAudioEngine_i> m_engine;
@@ -430,6 +434,9 @@ private:
     QPointer<QTimer> m_timerDoPlay;
     quint64 m_fadeSerial = 0;
     bool m_fading = false;
+    // The fade under way rises into sound (a fade-in), and the volume it ends on.
+    bool m_fadeRises = false;
+    double m_fadeEnd = 1;
     // The media was opened starting at the fade-in's first step: the next resume makes the rest
     // of that fade (from zero, so its first step is the volume already set).
     bool m_fadeStepAtOpen = false;

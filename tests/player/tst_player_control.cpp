@@ -292,6 +292,69 @@ private slots:
         QCOMPARE(player->state(), MyAudioState_e::Play);
     }
 
+    // A volume the listener gives during a fade is where the fade ends: a fade-in rises no
+    // further (its next steps would pass it), a fade-out still falls to its pause and then
+    // returns to it. A shift or a mute starts from the listener's volume, not from the step the
+    // fade has reached.
+    void listenerVolumeEndsFade_data()
+    {
+        QTest::addColumn<bool>("fadingOut");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<double>("expected");
+        for (const bool out : {false, true}) {
+            const char *fade = out ? "fade-out" : "fade-in";
+            QTest::addRow("set during the %s", fade) << out << QStringLiteral("set") << 0.3;
+            QTest::addRow("shift during the %s", fade) << out << QStringLiteral("shift") << 0.9;
+            QTest::addRow("mute during the %s", fade) << out << QStringLiteral("mute") << 0.0;
+            QTest::addRow("mute and unmute during the %s", fade) << out << QStringLiteral("mute unmute") << 0.8;
+        }
+    }
+    void listenerVolumeEndsFade()
+    {
+        QFETCH(bool, fadingOut);
+        QFETCH(QString, action);
+        QFETCH(double, expected);
+        QCoro::waitFor(player->setVolume(0.8));
+        if (fadingOut) {
+            playing(100000);
+            fake->emitPosition(5000);
+        }
+        fake->calls.clear();
+        auto fading = fadingOut ? player->pause(true) : player->resume(true);
+        QTRY_VERIFY(player->volume01() > 0.3 && player->volume01() < 0.7);
+        fake->volumes.clear();
+        if (action == u"set")
+            QCoro::waitFor(player->setVolume(0.3));
+        else if (action == u"shift")
+            QCoro::waitFor(player->shiftVolume(0.1));
+        else
+            QCoro::waitFor(player->muteVolume());
+        if (action.endsWith(u"unmute"))
+            QCoro::waitFor(player->resumeVolume());
+        QCoro::waitFor(std::move(fading));
+        QTest::qWait(250);   // a step the fade would still make comes within 100 ms
+
+        const auto near = [](double a, double b) { return qAbs(a - b) < 1e-9; };
+        const QString seen = [this] {
+            QStringList all;
+            for (const double v : std::as_const(fake->volumes))
+                all << QString::number(v);
+            return all.join(u' ');
+        }();
+        QVERIFY2(!fake->volumes.isEmpty() && near(fake->volumes.last(), expected), qPrintable(seen));
+        QVERIFY2(near(player->volume01(), expected), qPrintable(QString::number(player->volume01())));
+        QVERIFY2(near(player->volumeUserLast(), expected), qPrintable(QString::number(player->volumeUserLast())));
+        QCOMPARE(lastWrite(MyAudioPlayer_c::kIdVolume), MyAudioPlayer_c::realText(player->volumeUserLast()));
+        if (fadingOut) {
+            QCOMPARE(fake->calls, QStringList{QStringLiteral("pause")});
+            QCOMPARE(player->state(), MyAudioState_e::Pause);
+        } else {
+            // Only the listener's own volumes reach the engine from then on.
+            const qsizetype sets = action == u"mute unmute" ? 2 : 1;
+            QVERIFY2(fake->volumes.size() == sets, qPrintable(seen));
+        }
+    }
+
     void fadeRules_data()
     {
         QTest::addColumn<int>("mode");

@@ -25,6 +25,8 @@
 #include <QUrl>
 
 #include <clocale>
+#include <cmath>
+#include <optional>
 
 // The libmpv engine with its log lines handed on late (delayMs) or never (-1), as a busy machine
 // may hand them out after the events they explain.
@@ -623,6 +625,93 @@ private slots:
         QCOMPARE(player->state(), MyAudioState_e::Play);
         QCOMPARE(mpv()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
         QTRY_COMPARE_WITH_TIMEOUT(player->volume01(), 1.0, 10000);
+    }
+
+    // A volume the listener sets while a fade runs is the volume heard once the fade is over,
+    // whichever fade it met: the start's fade-in, a resume's fade-in, or a pause's fade-out (the
+    // paused engine then waits at that volume for the next start). The volume goes in the way
+    // MPRIS and the views send it, at the fade's first step after the state it waits for.
+    void listenerVolumeDuringFadeIsHeard_data()
+    {
+        QTest::addColumn<QString>("fade");
+        QTest::addRow("start fade-in") << QStringLiteral("start");
+        QTest::addRow("resume fade-in") << QStringLiteral("resume");
+        QTest::addRow("pause fade-out, then resume") << QStringLiteral("pause");
+    }
+    void listenerVolumeDuringFadeIsHeard()
+    {
+        QFETCH(QString, fade);
+        makePlayer();
+        player->env.volumeFadeType = [] { return MyVolumeFadeType_e::Awaly; };
+        QCOMPARE(player->volumeUserLast(), 1.0);
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k-20s.wav"))))));
+
+        const double listener = 0.2;
+        std::optional<MyAudioState_e> setWhen;
+        double setDuringStep = -1;
+        const auto setOnFadeStep = [&] {
+            if (setWhen && player->state() == *setWhen && player->volume01() < 1.0) {
+                setWhen.reset();
+                setDuringStep = player->volume01();
+                player->setVolumeClick(listener);
+            }
+        };
+        connect(player.get(), &MyAudioPlayer_c::stateChanged, this, setOnFadeStep);
+        connect(player.get(), &MyAudioPlayer_c::volumeChanged, this, setOnFadeStep);
+        const auto mpvVolume = [this] { return mpv()->propertyString(QStringLiteral("volume")).toDouble(); };
+
+        if (fade == u"start") {
+            setWhen = MyAudioState_e::Play;
+            player->doPlay();
+            // doPlay's poll ends once its resume, fade included, has ended.
+            QTRY_VERIFY_WITH_TIMEOUT(!player->hasTimerDoPlay() && setDuringStep >= 0, 10000);
+        } else {
+            QCoro::waitFor(player->resume(false));
+            QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 200, 10000);
+            if (fade == u"resume") {
+                QCoro::waitFor(player->pause(false));
+                QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Pause, 10000);
+                setWhen = MyAudioState_e::Play;
+                QCoro::waitFor(player->resume(true));
+            } else {
+                setWhen = MyAudioState_e::Pause;
+                QCoro::waitFor(player->pause(true));
+                QCOMPARE(mpv()->propertyString(QStringLiteral("pause")), QStringLiteral("yes"));
+                QVERIFY(setDuringStep >= 0);
+                QCOMPARE(mpvVolume(), listener * 100);
+                QCoro::waitFor(player->resume(true));
+            }
+        }
+        QVERIFY2(setDuringStep > 0 && setDuringStep < 1, qPrintable(QString::number(setDuringStep)));
+        const double engineVolume = mpvVolume();
+
+        // What the sink plays once the fade is over, against the same volume set with no fade
+        // running (libmpv's volume is cubic: 0.2 is 42 dB below 1).
+        const QString recording = qEnvironmentVariable("TESSELO_TEST_ROOT") + QStringLiteral("/rec.raw");
+        const auto hear = [&]() -> MyHeard {
+            // What the output buffered before is played out first.
+            qint64 at = player->currentMs();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > at + 300, 10000); }();
+            MySoundRecorder rec(recording);
+            at = player->currentMs();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > at + 700, 10000); }();
+            return rec.stop(QStringLiteral("0.01%"));
+        };
+        const MyHeard heard = hear();
+        QVERIFY(!QTest::currentTestFailed());
+        QCoro::waitFor(player->setVolume(listener));
+        const MyHeard reference = hear();
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(reference.rms > 0 && reference.seconds > 0.3,
+                 qPrintable(QStringLiteral("%1 s at %2").arg(reference.seconds).arg(reference.rms)));
+        const double ratio = heard.rms / reference.rms;
+        QVERIFY2(ratio > 0.7 && ratio < 1.4, qPrintable(QStringLiteral("heard RMS %1, %2 dB from the listener's volume (%3)")
+                                                            .arg(heard.rms)
+                                                            .arg(20 * std::log10(ratio), 0, 'f', 1)
+                                                            .arg(reference.rms)));
+        QCOMPARE(engineVolume, listener * 100);
+        QCOMPARE(player->volumeUserLast(), listener);
+        QCOMPARE(player->state(), MyAudioState_e::Play);
     }
 
     void missingLinkFailsCleanly()

@@ -540,41 +540,57 @@ private slots:
     }
 
     // A folder whose media_count is not what its pages hold: the reading ends at a page that adds
-    // nothing, after a second failed page in a row, or at the page limit.
+    // nothing new (empty, or the videos of an earlier page again, as a site that ignores the page
+    // number answers), after a second failed page in a row, or at the page limit. A video that
+    // comes again on a later page is read once.
     void favouritesEnd_data()
     {
         QTest::addColumn<int>("claimed");
         QTest::addColumn<int>("served");
         QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<int>("repeatAfter");
+        QTest::addColumn<int>("overlap");
         QTest::addColumn<int>("requests");
         QTest::addColumn<int>("videos");
         QTest::addColumn<int>("failedToasts");
         constexpr int huge = 100'000'000;
         const int limit = int(MyBiliPlugin_c::starPageLimit);
-        QTest::addRow("claims 100 million, holds 41") << huge << 41 << QList<int>() << 4 << 41 << 0;
-        QTest::addRow("claims 45, holds 40") << 45 << 40 << QList<int>() << 3 << 40 << 0;
-        QTest::addRow("claims and holds 100 million") << huge << -1 << QList<int>() << limit << limit * 20 << 0;
-        QTest::addRow("every page failing") << huge << -1 << QList<int>{1, 2, 3, 4} << 2 << 0 << 2;
-        QTest::addRow("failing from page 3") << huge << -1 << QList<int>{3, 4, 5} << 4 << 40 << 2;
-        QTest::addRow("one failed page between good ones") << 100 << -1 << QList<int>{2, 4} << 5 << 60 << 2;
+        QTest::addRow("claims 100 million, holds 41") << huge << 41 << QList<int>() << 0 << 0 << 4 << 41 << 0;
+        QTest::addRow("claims 45, holds 40") << 45 << 40 << QList<int>() << 0 << 0 << 3 << 40 << 0;
+        QTest::addRow("claims and holds 100 million") << huge << -1 << QList<int>() << 0 << 0 << limit << limit * 20 << 0;
+        QTest::addRow("every page failing") << huge << -1 << QList<int>{1, 2, 3, 4} << 0 << 0 << 2 << 0 << 2;
+        QTest::addRow("failing from page 3") << huge << -1 << QList<int>{3, 4, 5} << 0 << 0 << 4 << 40 << 2;
+        QTest::addRow("one failed page between good ones") << 100 << -1 << QList<int>{2, 4} << 0 << 0 << 5 << 60 << 2;
+        QTest::addRow("page 1 again and again") << huge << -1 << QList<int>() << 1 << 0 << 2 << 20 << 0;
+        QTest::addRow("page 3 again and again") << huge << -1 << QList<int>() << 3 << 0 << 4 << 60 << 0;
+        QTest::addRow("its last page, part full, again") << huge << 45 << QList<int>() << 3 << 0 << 4 << 45 << 0;
+        QTest::addRow("a failed page, then page 2 again") << huge << -1 << QList<int>{3} << 2 << 0 << 4 << 40 << 1;
+        QTest::addRow("page 2 starting 5 early") << 41 << -1 << QList<int>() << 0 << 5 << 3 << 41 << 0;
     }
     void favouritesEnd()
     {
         QFETCH(int, claimed);
         QFETCH(int, served);
         QFETCH(QList<int>, failing);
+        QFETCH(int, repeatAfter);
+        QFETCH(int, overlap);
         QFETCH(int, requests);
         QFETCH(int, videos);
         QFETCH(int, failedToasts);
         m_fake->favMediaCount = claimed;
         m_fake->favServed = served;
         m_fake->favFailingPages = QSet<int>(failing.cbegin(), failing.cend());
+        m_fake->favRepeatAfter = repeatAfter;
+        m_fake->favOverlap = overlap;
         const auto read = waitUpTo(bili().getBiliStarlistVideo(BiliStarFolderEntity_c{900, claimed, u"big"_s, {}}), 120s);
         QVERIFY2(read, "the reading did not end");
         QVERIFY(*read);
-        QCOMPARE((*read)->size(), videos);
         QCOMPARE(countTo(m_fake->api(), u"/x/v3/fav/resource/list"_s), requests);
+        QCOMPARE((*read)->size(), videos);
         QCOMPARE(m_toasts.count(u"拉取失败"_s), failedToasts);
+        // Each video once, in the order the pages gave them (the fake numbers them upwards).
+        for (qsizetype i = 1; i < (*read)->size(); ++i)
+            QVERIFY2((*read)->at(i - 1).bvid < (*read)->at(i).bvid, qPrintable((*read)->at(i).bvid));
     }
 
     void negativeIdsSendNothing()

@@ -327,7 +327,9 @@ FakeBili::FakeBili(QObject *parent)
             return FakeReply::text("busy", "text/plain", 500);
         json medias = json::array();
         const int served = favServed < 0 ? favMediaCount : std::min(favServed, favMediaCount);
-        for (int i = (page - 1) * 20; i < std::min(served, page * 20); ++i) {
+        const int answered = favRepeatAfter > 0 ? std::min(page, favRepeatAfter) : page;
+        const int first = std::max((answered - 1) * 20 - (answered > 1 ? favOverlap : 0), 0);
+        for (int i = first; i < std::min(served, first + 20); ++i) {
             json m;
             m["bvid"] = s(QStringLiteral("BV1favo%1").arg(i, 5, 10, QLatin1Char('0')));
             m["title"] = s(QStringLiteral("收藏 %1").arg(i + 1));

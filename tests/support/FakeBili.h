@@ -102,6 +102,8 @@ public:
     int favServed = -1;               // the entries its pages really hold (fewer: a count never met); -1: all
     QSet<int> favFailingPages;        // pages of the favourite folder that answer 500
     QSet<int> favInvalid;             // entries of the favourite folder (from 0) in state 9 (gone)
+    int favRepeatAfter = 0;           // > 0: every page past this one answers as this one ("pn" ignored)
+    int favOverlap = 0;               // every page past the first starts this many entries early
 
     // Makes each part's and song's audio (AAC in .m4a, a tone of its own) and a cover picture in
     // `folder`, and serves them; false when ffmpeg failed.

@@ -132,7 +132,8 @@ public:
                                                                                     std::shared_ptr<MyCancelToken_c> cancel = {});
     QCoro::Task<std::optional<QList<BiliStarFolderEntity_c>>> getBiliUserStarListInfo(QString mid);
     QCoro::Task<std::optional<BiliStarFolderEntity_c>> getBiliStarListInfo(QString mediaId);
-    // At most starPageLimit pages of 20, whatever media_count the folder claims.
+    // At most starPageLimit pages of 20, whatever media_count the folder claims, up to a page with
+    // no video not read before; each video once, in page order.
     QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> getBiliStarlistVideo(BiliStarFolderEntity_c folder,
                                                                                    std::shared_ptr<MyCancelToken_c> cancel = {});
 

@@ -10,9 +10,10 @@
 // collection, season and series loops stop at a page that adds nothing and after ⌈total ÷ page
 // size⌉ pages, so an answer whose total never comes true cannot keep them asking; the uploads
 // stop after 10 pages of 30. A favourite folder is read in ⌈media_count ÷ 20⌉ pages, at most
-// starPageLimit, up to a page that adds nothing; a failed page is passed over with "拉取失败", a
-// second one in a row (failed or unreadable) ends the reading. A reader given a cancel token
-// sends no page once it is cancelled (the sheet that asked has closed).
+// starPageLimit, up to a page that adds no video not read before (each video is kept once); a
+// failed page is passed over with "拉取失败", a second one in a row (failed or unreadable) ends
+// the reading. A reader given a cancel token sends no page once it is cancelled (the sheet that
+// asked has closed).
 #include "MyBiliPlugin.h"
 
 #include "MyBiliAnswers.h"
@@ -21,10 +22,20 @@
 #include "MyPopup.h"
 
 #include <QCoroTimer>
+#include <QSet>
 
 namespace {
 
 qint64 pagesFor(qint64 total, qint64 pageSize) { return total <= 0 ? 0 : (total - 1) / pageSize + 1; }
+
+// What tells one video of a favourite folder from another: its BV id, or for an item without
+// one what the item shows.
+QString favouriteKey(const BiliVideoInfoEntity_c &video)
+{
+    if (!video.bvid.isEmpty())
+        return video.bvid;
+    return QStringList{video.title, video.own, QString::number(video.duration)}.join(u'\n');
+}
 
 } // namespace
 
@@ -256,6 +267,11 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBili
     if (folder.id < 0)
         co_return std::nullopt;
     QList<BiliVideoInfoEntity_c> videos;
+    // The videos read so far: a video that comes again on a later page (one added to the folder
+    // while it is read moves the rest along) is kept once, and a page with nothing new ends the
+    // reading, as an empty one does: a site that ignores the page number answers its last page
+    // again and again.
+    QSet<QString> read;
     const qint64 pages = std::min(pagesFor(folder.mediaCount, 20), starPageLimit);
     bool lastFailed = false;
     for (qint64 page = 1; page <= pages; ++page) {
@@ -281,15 +297,23 @@ QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> MyBiliPlugin_c::getBili
                 break;   // a second failure in a row: the folder is out of reach
             continue;
         }
-        const qsizetype before = videos.size();
-        if (biliAnswer::starFolderPage(*body, videos) == biliAnswer::PageEnd::Unreadable) {
+        QList<BiliVideoInfoEntity_c> pageVideos;
+        if (biliAnswer::starFolderPage(*body, pageVideos) == biliAnswer::PageEnd::Unreadable) {
             if (std::exchange(lastFailed, true))
                 break;
             continue;
         }
         lastFailed = false;
+        const qsizetype before = videos.size();
+        for (BiliVideoInfoEntity_c &video : pageVideos) {
+            QString key = favouriteKey(video);
+            if (!read.contains(key)) {
+                read.insert(std::move(key));
+                videos.append(std::move(video));
+            }
+        }
         if (videos.size() == before)
-            break;   // the folder holds fewer than it claims
+            break;   // the folder holds fewer than it claims, or the site repeats a page
     }
     co_return videos;
 }
