@@ -1,8 +1,8 @@
 #pragma once
 
-// The audio area: this store; the queue's early start, the sleep timer, the cover colours and the
-// libmpv console in src/store/audio/; the play bar's controllers in src/pages/audio/ and the
-// now-playing pages in src/pages/musicWarp/; the views in qml/components/audio/.
+// The audio area: this store; the queue's early start, the sleep timer and the cover colours in
+// src/store/audio/; the play bar's controllers and the libmpv console's in src/pages/audio/ and
+// the now-playing pages in src/pages/musicWarp/; the views in qml/components/audio/.
 
 #include "MyAudioPlayer.h"
 #include "MyEQConfig.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // The setting area: this store; notices, updates and the coded setting choices in
-// src/store/setting/; the settings pages' controllers in src/pages/setting/ and src/pagectrl/; the
-// views in qml/components/setting/ and qml/pages/setting/.
+// src/store/setting/; the settings pages' controllers in src/pages/setting/; the views in
+// qml/components/setting/ and qml/pages/setting/.
 
 #include "MyAboutConfig.h"
 #include "MySettingTypes.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 // The download area: this store; the source download queue and its settings in
-// src/store/download/; the cache and download pages in src/pagectrl/ and qml/pages/download/.
+// src/store/download/; the cache page's controller in src/pages/setting/ (the page in
+// qml/pages/setting/); the download page in qml/pages/download/.
 
 #include "DownloadSrcController.h"
 #include "MyCacheConfig_c.h"

@@ -1,7 +1,9 @@
 #pragma once
 
 // The setting area's themes: this store and its base (src/store/setting/ThemeStoreBase); the theme
-// pages are among the settings pages (src/pages/setting/, qml/pages/setting/).
+// record and the eight built-in themes with their factories (MyTheme_c::build, MyThemeFactories.cpp)
+// in src/plugin/myBuilder/; the theme pages are among the settings pages (src/pages/setting/,
+// qml/pages/setting/).
 
 #include "MyCoverPalette.h"
 #include "MyLyricStyle.h"

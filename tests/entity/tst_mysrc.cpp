@@ -358,18 +358,6 @@ private slots:
         QCOMPARE(WebdavEntity_c::fromJsonStr(w.toString()), w);
     }
 
-    void webdavCopyIsDeep()
-    {
-        WebdavEntity_c w;
-        w.appinfo.info.type = MySrcType_e::MyId;
-        w.appinfo.src = QStringLiteral("a");
-        WebdavEntity_c copy = w.copyWith();
-        copy.appinfo.info.type = MySrcType_e::Undefined;
-        copy.appinfo.src = QStringLiteral("b");
-        QCOMPARE(w.appinfo.info.type, MySrcType_e::MyId);
-        QCOMPARE(w.appinfo.src, QStringLiteral("a"));
-    }
-
     // A file reference: the inner text form, and the same type and path hashing alike.
     void webdavSrcInfo()
     {

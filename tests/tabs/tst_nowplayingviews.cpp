@@ -55,6 +55,33 @@ class TestNowPlayingViews : public QObject {
                 return item;
         return nullptr;
     }
+    // The first visible item under `under` whose text is `text`.
+    static QQuickItem *shownText(const QString &text, QQuickItem *under)
+    {
+        for (QQuickItem *child : under->childItems()) {
+            if (child->isVisible() && child->width() > 0 && child->height() > 0 && child->property("text").toString() == text)
+                return child;
+            if (QQuickItem *found = shownText(text, child))
+                return found;
+        }
+        return nullptr;
+    }
+    // How many pixels of the window within `item` are drawn in `color` (each channel within 8).
+    int pixelsIn(QQuickItem *item, const QColor &color) const
+    {
+        const QImage image = window()->grabWindow();
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const double ratio = image.devicePixelRatio();
+        const QRect area = QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect() & image.rect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - color.red()) <= 8 && std::abs(c.green() - color.green()) <= 8
+                         && std::abs(c.blue() - color.blue()) <= 8;
+            }
+        return count;
+    }
     // Taps the middle of `item` once it rests in the window (a sheet slides in from below).
     void click(QQuickItem *item)
     {
@@ -248,6 +275,7 @@ private slots:
 
     void coverAndCommentTabs()
     {
+        QColor lightText;
         for (bool night : {false, true}) {
             setNight(night);
             QQuickItem *view = showView(QStringLiteral("IndexWarp"), true);
@@ -256,8 +284,19 @@ private slots:
             // No lyric: the short lyric block is 0 high.
             QVERIFY(!shown("simpleLyricBlock", view));
             shot(QStringLiteral("cover"));
+            // No comments: the tab shows "暂无评论", drawn in the main text colour of the theme in use,
+            // which differs between the light and the night theme.
             view = showView(QStringLiteral("CommentWarp"), true);
             QVERIFY(view);
+            QQuickItem *tip = nullptr;
+            QTRY_VERIFY((tip = shownText(QStringLiteral("暂无评论"), view)));
+            const QColor text = GlobalStore::theme_s()->mytheme().textMainColor();
+            if (night)
+                QVERIFY2(text != lightText, qPrintable(text.name()));
+            else
+                lightText = text;
+            QCOMPARE(tip->property("color").value<QColor>(), text);
+            QTRY_VERIFY2(pixelsIn(tip, text) > 20, qPrintable(QStringLiteral("%1 pixels of %2").arg(pixelsIn(tip, text)).arg(text.name())));
             shot(QStringLiteral("comment"));
         }
         setNight(false);

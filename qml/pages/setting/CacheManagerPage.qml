@@ -3,7 +3,7 @@ import Tesselo.App
 import Tesselo.Stores
 import Tesselo.View
 import Tesselo.Components
-import Tesselo.PageCtrl
+import Tesselo.Setting
 
 // "/setting/cacheManager" ("缓存/下载"): the sizes of the caches and the database, what is cached
 // and what the cleaning removes, the cleaning itself, the database reset, and the cache and

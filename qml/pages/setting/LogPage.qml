@@ -3,7 +3,7 @@ import Tesselo.App
 import Tesselo.Stores
 import Tesselo.View
 import Tesselo.Components
-import Tesselo.PageCtrl
+import Tesselo.Setting
 
 // "/setting/hideSetting/log" ("APP日志"): either log file as a list of records, newest first. The
 // two buttons choose the file (the error log first); a file is read on a worker by LogPageCtrl

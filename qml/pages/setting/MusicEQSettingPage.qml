@@ -3,7 +3,7 @@ import Tesselo.App
 import Tesselo.Stores
 import Tesselo.View
 import Tesselo.Components
-import Tesselo.PageCtrl
+import Tesselo.Setting
 
 // "/setting/musicplay/eq" ("均衡器"): the equaliser switch, the current preset and its bands. The
 // header row leads to the preset selector; each band row shows its frequency (a tap edits it) and

@@ -3,7 +3,7 @@ import Tesselo.App
 import Tesselo.Stores
 import Tesselo.View
 import Tesselo.Components
-import Tesselo.PageCtrl
+import Tesselo.Setting
 
 // "/setting/musicplay" ("音视频播放"): the playback settings. The page keeps nothing: every row
 // reads its store (through MusicPlaySettingCtrl or the store's own property) and every change goes

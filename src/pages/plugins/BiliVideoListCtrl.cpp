@@ -3,13 +3,10 @@
 #include "GlobalStore.h"
 #include "MyBiliPlugin.h"
 #include "MyListUi.h"
-#include "MyParse_c.h"
 #include "MyPopup.h"
 #include "MyTask.h"
 #include "PlaylistStore.h"
 #include "SongBottomSheet.h"
-
-#include <QDateTime>
 
 namespace {
 
@@ -75,21 +72,6 @@ QCoro::Task<bool> addCheckedOf(QPointer<Owner> owner)
 }
 
 } // namespace
-
-QString BiliVideoListItem_c::subtitleOf(const BiliVideoInfoEntity_c &video)
-{
-    return QDateTime::fromMSecsSinceEpoch(video.created_time).toString(QStringLiteral("yyyy-MM-dd")) + u' ' + video.own;
-}
-
-QString BiliVideoListItem_c::durationTextOf(qint64 ms)
-{
-    return MyParse_c::formatDurationStr(std::chrono::milliseconds(ms));
-}
-
-QString BiliVideoListItem_c::listenNumText() const
-{
-    return video.playNum < 0 ? QString() : MyParse_c::formatNumStr(video.playNum);
-}
 
 QCoro::Task<bool> BiliVideoListCtrl::appendSongs(QList<SongEntity_c> songs)
 {

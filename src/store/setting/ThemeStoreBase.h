@@ -16,6 +16,8 @@
 enum class MyThemeUseModel_e { Light, Night, followSystem, followTime };
 
 // Theme switching, sizes and flags; ThemeStore adds the stored records and persists every choice.
+// The themes it switches between, the record MyTheme_c and the eight built-in themes' factories
+// (MyTheme_c::build, MyThemeFactories.cpp), live in src/plugin/myBuilder/.
 //
 // Applying a theme (setIndex) builds the theme of the key afresh (also when it is active), makes
 // it `themeData`/`mytheme`, gives the toolkit its palette and font, restyles the toast overlay and

@@ -53,7 +53,6 @@ Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_SettingPlugin)
-Q_IMPORT_QML_PLUGIN(Tesselo_PageCtrlPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_TabsPlugin)
 Q_IMPORT_QML_PLUGIN(Tesselo_MusicWarpPlugin)
 

@@ -1,11 +1,12 @@
-// The page controllers as the pages will make them: from QML, through the module Tesselo.PageCtrl.
+// The playback, equaliser, cache and log pages' controllers as the pages make them: from QML,
+// through the module Tesselo.Setting.
 #include "PageTestSupport.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Tesselo_PageCtrlPlugin)
+Q_IMPORT_QML_PLUGIN(Tesselo_SettingPlugin)
 
 class TestPageCtrlQml : public QObject {
     Q_OBJECT
@@ -27,7 +28,7 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQml
-            import Tesselo.PageCtrl
+            import Tesselo.Setting
             QtObject {
                 property LogPageCtrl log: LogPageCtrl {}
                 property CacheManagerCtrl cache: CacheManagerCtrl {}
