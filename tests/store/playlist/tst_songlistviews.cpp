@@ -41,6 +41,7 @@
 
 #include <QCoroSignal>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -524,6 +525,34 @@ Window {
         QVERIFY(above.y() > 0);
         QTest::mouseClick(m_view, Qt::LeftButton, {}, above);
         QTRY_COMPARE(nav()->depth(), base - 1);
+    }
+
+    // A playlist's songs as a grid while song lists show no covers: each cell's song picture lies
+    // within the cell's square.
+    void songGridPictureStaysInItsSquare()
+    {
+        const auto restore = qScopeGuard([this, before = run.setting->listLayoutType(), covers = run.setting->isShowIconInSongs()] {
+            run.setting->setIsShowIconInSongs(covers);
+            run.setting->setListLayoutType(before);
+        });
+        run.setting->setListLayoutType(MyListLayoutType_e::GridBox);
+        run.setting->setIsShowIconInSongs(false);
+        resize(1280, 720);
+        openSongs(m_local);
+        QList<QQuickItem *> cells;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     cells.clear();
+                                     myview::collect(find(QStringLiteral("songsList")), QStringLiteral("myGridCell"), cells);
+                                     cells.erase(std::remove_if(cells.begin(), cells.end(), [](QQuickItem *c) { return !c->isVisible(); }), cells.end());
+                                     return cells.size() >= 4;
+                                 }()),
+                                 10000);
+        QTest::qWait(300);
+        QStringList problems;
+        for (QQuickItem *cell : std::as_const(cells))
+            problems << myview::leadingOutsideSquare(cell);
+        shot(QStringLiteral("songs-grid-no-covers"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     void historyAndPassword()
