@@ -527,6 +527,61 @@ Window {
         QTRY_COMPARE(nav()->depth(), base - 1);
     }
 
+    // A playlist's songs as a grid: a cell's corner box lies around the cell's actions, and the
+    // songs' only action (the row menu) is an edit-mode one. Outside edit mode no cell shows the
+    // box; in edit mode every shown cell shows it around its menu and check box; after leaving,
+    // none again.
+    void gridCornerBoxOnlyWithActions()
+    {
+        const auto restore = qScopeGuard([this, before = run.setting->listLayoutType()] { run.setting->setListLayoutType(before); });
+        run.setting->setListLayoutType(MyListLayoutType_e::GridBox);
+        resize(1280, 720);
+        openSongs(m_local);
+        QQuickItem *list = find(QStringLiteral("songsList"));
+        QVERIFY(list);
+        const auto shownCells = [list] {
+            QList<QQuickItem *> cells;
+            myview::collect(list, QStringLiteral("myGridCell"), cells);
+            cells.erase(std::remove_if(cells.begin(), cells.end(), [](QQuickItem *c) { return !c->isVisible() || !myview::inWindow(c); }),
+                        cells.end());
+            return cells;
+        };
+        const auto cornerOf = [](QQuickItem *cell) {
+            QList<QQuickItem *> corners;
+            myview::collect(cell, QStringLiteral("cellCorner"), corners);
+            return corners.value(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownCells().size() >= 4, 10000);
+        QTest::qWait(300);
+        for (QQuickItem *cell : shownCells()) {
+            QVERIFY(cornerOf(cell));
+            QVERIFY2(!cornerOf(cell)->isVisible(), qPrintable(QStringLiteral("cell %1").arg(cell->property("index").toInt())));
+        }
+        shot(QStringLiteral("songs-grid"));
+
+        clickAt(find(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("songRowMenu"), list));
+        QTest::qWait(300);
+        for (QQuickItem *cell : shownCells()) {
+            QQuickItem *corner = cornerOf(cell);
+            const QString at = QStringLiteral("cell %1").arg(cell->property("index").toInt());
+            QVERIFY2(corner->isVisible(), qPrintable(at));
+            const QRectF box = corner->mapRectToScene(QRectF(0, 0, corner->width(), corner->height()));
+            for (const QString &name : {QStringLiteral("songRowMenu"), QStringLiteral("cellCheck")}) {
+                QQuickItem *part = find(name, cell);
+                QVERIFY2(part, qPrintable(at + u' ' + name));
+                QVERIFY2(box.contains(part->mapRectToScene(QRectF(0, 0, part->width(), part->height()))), qPrintable(at + u' ' + name));
+            }
+        }
+        shot(QStringLiteral("songs-grid-edit"));
+
+        clickAt(find(QStringLiteral("btnCancel")));
+        QTRY_VERIFY(!find(QStringLiteral("songRowMenu"), list));
+        QTest::qWait(300);
+        for (QQuickItem *cell : shownCells())
+            QVERIFY2(!cornerOf(cell)->isVisible(), qPrintable(QStringLiteral("cell %1").arg(cell->property("index").toInt())));
+    }
+
     // A playlist's songs as a grid while song lists show no covers: each cell's song picture lies
     // within the cell's square.
     void songGridPictureStaysInItsSquare()
