@@ -72,10 +72,15 @@ std::optional<MyPlayModel_e> MyPlayModel_c::fromStored(qint64 code)
 
 QString MyPlayModel_c::toString(MyPlayModel_e mode)
 {
+    return QStringLiteral("MyPlayModel_e.") + name(mode);
+}
+
+QString MyPlayModel_c::name(MyPlayModel_e mode)
+{
     switch (mode) {
-    case MyPlayModel_e::Order: return QStringLiteral("MyPlayModel_e.Order");
-    case MyPlayModel_e::Only: return QStringLiteral("MyPlayModel_e.Only");
-    case MyPlayModel_e::Rand: return QStringLiteral("MyPlayModel_e.Rand");
+    case MyPlayModel_e::Order: return QStringLiteral("Order");
+    case MyPlayModel_e::Only: return QStringLiteral("Only");
+    case MyPlayModel_e::Rand: return QStringLiteral("Rand");
     }
     return {};
 }

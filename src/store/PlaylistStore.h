@@ -40,6 +40,8 @@ struct MyPlayModel_c {
     static std::optional<MyPlayModel_e> fromStored(qint64 code);
     // "MyPlayModel_e.Order" …
     static QString toString(MyPlayModel_e mode);
+    // "Order", "Only", "Rand".
+    static QString name(MyPlayModel_e mode);
 };
 
 // The play queue: the current playlist (`slist`) and song (`ssong`), the play mode and the
@@ -77,6 +79,9 @@ struct MyPlayModel_c {
 class PlaylistStore : public MyStore {
     Q_OBJECT
     Q_PROPERTY(int playModel READ playModelInt NOTIFY updated)
+    // The play mode by its name ("Order", "Only", "Rand"): what views choose pictures by, so that
+    // they do not depend on the order of MyPlayModel_e.
+    Q_PROPERTY(QString playModelName READ playModelName NOTIFY updated)
     Q_PROPERTY(bool isReallyRand READ isReallyRand NOTIFY updated)
     Q_PROPERTY(int useAudioQuality READ useAudioQualityCode NOTIFY updated)
     Q_PROPERTY(int songlistScrollType READ songlistScrollTypeInt NOTIFY updated)
@@ -142,6 +147,7 @@ public:
     qint64 ssongSid() const { return m_ssong.sid; }
     MyPlayModel_e playModel() const { return m_playModel; }
     int playModelInt() const { return int(m_playModel); }
+    QString playModelName() const { return MyPlayModel_c::name(m_playModel); }
     // The song that was current before the last accepted step forward.
     const std::optional<SongEntity_c> &lastSsong() const { return m_lastSsong; }
     bool isReallyRand() const { return m_isReallyRand; }

@@ -7,6 +7,7 @@
 #include "MyAudioViews.h"
 
 #include "ListViewTestSupport.h"
+#include "MyFrameViewTest.h"
 #include "LocalLibraryViews.h"
 #include "LocalSongsPageState.h"
 #include "MyAudioViews.h"
@@ -322,6 +323,66 @@ private slots:
         QCOMPARE(evalIn(view, u"page.pageState.showType"_s).toInt(), shown);
         for (int tab = 0; tab < 4; ++tab)
             QCOMPARE(findItem(view, u"localTab%1"_s.arg(tab))->property("selected").toBool(), tab == shown);
+    }
+
+    // The page's grouped views as grids, over songs without covers: in every shown cell, what the
+    // leading view draws (the song picture, a folder's picture) lies within the cell's square, at
+    // the top level of a grouped view and inside its first group.
+    void gridTilesStayInTheirSquares_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("viewName");
+        QTest::addRow("folders") << 1 << u"localDirView_folders"_s;
+        QTest::addRow("artists") << 2 << u"localDirView_artist"_s;
+        QTest::addRow("albums") << 3 << u"localDirView_album"_s;
+    }
+    void gridTilesStayInTheirSquares()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, viewName);
+        QVERIFY(makeLibraryOf(lib(), {u"a/A_X_1.mp3"_s, u"a/A_X_2.mp3"_s, u"a/A_Y_3.mp3"_s, u"b/B_Y_1.mp3"_s,
+                                      u"b/B_Z_2.mp3"_s, u"c/C_Z_1.mp3"_s}));
+        MyListEnv::instance()->setListLayoutType(MyListLayoutType_e::GridBox);
+        run.store(LocalSongsPageState::kIdShowType, QString::number(tab + 1));   // the view to open on
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"LocalSongsPage { id: page; anchors.fill: parent }"_s, QSize(1280, 800)));
+        QTRY_VERIFY(findItem(view, viewName) && findItem(view, viewName)->isVisible());
+
+        const auto shownCells = [&] {
+            QList<QQuickItem *> cells;
+            collectItems(findItem(view, viewName), u"myGridCell"_s, cells);
+            cells.erase(std::remove_if(cells.begin(), cells.end(), [](QQuickItem *c) { return !c->isVisible() || c->property("index").toInt() < 0; }),
+                        cells.end());
+            return cells;
+        };
+        // What of the shown cells' leading views lies outside their squares.
+        const auto outside = [&](const QString &level) {
+            QStringList out;
+            for (QQuickItem *cell : shownCells())
+                for (const QString &line : myview::leadingOutsideSquare(cell))
+                    out << level + u' ' + line;
+            return out;
+        };
+        const auto settledCells = [&](int atLeast) {
+            QTRY_VERIFY(shownCells().size() >= atLeast);
+            QTest::qWait(300);   // pictures laid out
+        };
+        QTRY_VERIFY(namesIn(view, u"page.storeOf(%1)"_s.arg(tab)).size() >= 2);
+        settledCells(2);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList problems = outside(u"groups"_s);
+        // Inside the first group: its songs.
+        QList<QQuickItem *> cells = shownCells();
+        std::sort(cells.begin(), cells.end(), [](QQuickItem *a, QQuickItem *b) { return a->property("index").toInt() < b->property("index").toInt(); });
+        const QStringList groups = namesIn(view, u"page.storeOf(%1)"_s.arg(tab));
+        click(view, cells.value(0));
+        QTRY_VERIFY(namesIn(view, u"page.storeOf(%1)"_s.arg(tab)) != groups);
+        settledCells(2);
+        if (QTest::currentTestFailed())
+            return;
+        problems << outside(u"songs"_s);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     // Ignoring a whole folder: its songs leave the library, its path is ignored once, the view

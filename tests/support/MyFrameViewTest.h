@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace myview {
 
@@ -117,6 +118,46 @@ inline int barPaintsOutside(QQuickWindow *window, QQuickItem *image)
                 ++painted;
         }
     return painted;
+}
+
+// What of a list kit grid cell's leading view lies outside the cell's square (the square holds
+// the leading view, given its size), one line a visible part; empty when all of it lies within.
+inline QStringList leadingOutsideSquare(QQuickItem *cell)
+{
+    const int index = cell->property("index").toInt();
+    // The leading view's slot: the loader of the cell given the square's size.
+    QQuickItem *slot = nullptr;
+    std::function<void(QQuickItem *)> findSlot = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (!slot && child->inherits("QQuickLoader") && child->property("fitWidth").toReal() >= 0)
+                slot = child;
+            findSlot(child);
+        }
+    };
+    findSlot(cell);
+    QQuickItem *lead = slot ? slot->property("item").value<QQuickItem *>() : nullptr;
+    if (!lead)
+        return {QStringLiteral("cell %1: no leading view").arg(index)};
+    QQuickItem *squareItem = slot->parentItem();
+    const QRectF square = squareItem->mapRectToScene(QRectF(0, 0, squareItem->width(), squareItem->height()));
+    QStringList out;
+    if (square.width() <= 0 || !qFuzzyCompare(square.width(), square.height()))
+        out << QStringLiteral("cell %1: no square").arg(index);
+    std::function<void(QQuickItem *)> within = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (item->width() > 0 && item->height() > 0 && !square.adjusted(-1, -1, 1, 1).contains(r))
+            out << QStringLiteral("cell %1: %2 %3x%4 at %5,%6 outside the square %7x%8 at %9,%10")
+                       .arg(index)
+                       .arg(QString::fromLatin1(item->metaObject()->className()))
+                       .arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y())
+                       .arg(square.width()).arg(square.height()).arg(square.x()).arg(square.y());
+        for (QQuickItem *child : item->childItems())
+            within(child);
+    };
+    within(lead);
+    return out;
 }
 
 // With TESSELO_SHOTS set to a folder: the window as "<name>-light.png" and "<name>-night.png".

@@ -11,6 +11,7 @@
 #include "MyGraphicsApi.h"
 #include "ProgramStart.h"
 #include "MyDataBase_c.h"
+#include "PlaylistStore.h"
 #include "MyRoute.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
@@ -151,6 +152,36 @@ private slots:
         QTest::qWait(300);
         QTRY_VERIFY(!star->property("loading").toBool());
         QCOMPARE(star->property("svgName").toString(), QStringLiteral("star_d"));
+    }
+
+    // The play-mode button shows the picture of the mode the queue plays in, and a tap on it moves
+    // to the next mode (Order → Rand → Only → Order) and to that mode's picture.
+    void playModeButtonShowsTheMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("afterTap");
+        QTest::addRow("Order") << int(MyPlayModel_e::Order) << QStringLiteral("playOrder") << QStringLiteral("playRand");
+        QTest::addRow("Rand") << int(MyPlayModel_e::Rand) << QStringLiteral("playRand") << QStringLiteral("playOnly");
+        QTest::addRow("Only") << int(MyPlayModel_e::Only) << QStringLiteral("playOnly") << QStringLiteral("playOrder");
+    }
+    void playModeButtonShowsTheMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, picture);
+        QFETCH(QString, afterTap);
+        PlaylistStore *queue = GlobalStore::playlist_s();
+        for (int i = 0; i < 3 && int(queue->playModel()) != mode; ++i)
+            queue->changePlayModel();
+        QCOMPARE(int(queue->playModel()), mode);
+        resize(1280, 760);
+        openPage();
+        QTRY_VERIFY(shown("musicWarpPlayMode"));
+        QQuickItem *button = shown("musicWarpPlayMode");
+        QTRY_COMPARE(button->property("svgName").toString(), picture);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre(button));
+        QTRY_VERIFY(int(queue->playModel()) != mode);
+        QTRY_COMPARE(shown("musicWarpPlayMode")->property("svgName").toString(), afterTap);
     }
 
     void touchLockLeavesOnlyTheTitleBar()

@@ -116,11 +116,12 @@ Item {
                 boxShadow: lead.grid ? null : lead.leadStyle.boxShadow
                 clearMemoryCacheWhenDispose: !!songs.store && songs.store.count > 30
             }
+            // As large as the view: in the grid the cell's square sets its size.
             MySvgImage {
                 anchors.centerIn: parent
                 visible: !lead.showCovers
                 name: "songIcon"
-                size: lead.s
+                size: lead.width / MyScreen.factor
             }
         }
     }

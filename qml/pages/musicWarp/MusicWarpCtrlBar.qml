@@ -59,7 +59,8 @@ Item {
                 objectName: "musicWarpPlayMode"
                 visible: !bar.hiddenNow
                 shadow: false
-                svgName: ["playOrder", "playRand", "playOnly"][Math.max(0, Math.min(2, PlaylistStore.playModel))]
+                // By the mode's name, not its position in MyPlayModel_e (Order, Only, Rand).
+                svgName: ({ Order: "playOrder", Rand: "playRand", Only: "playOnly" })[PlaylistStore.playModelName] || "playOrder"
                 tap: () => PlaylistStore.changePlayModel()
             }
         }

@@ -41,6 +41,7 @@
 
 #include <QCoroSignal>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -523,6 +524,166 @@ Window {
         QVERIFY(above.y() > 0);
         QTest::mouseClick(m_view, Qt::LeftButton, {}, above);
         QTRY_COMPARE(nav()->depth(), base - 1);
+    }
+
+    // A playlist's songs as a grid: a cell's corner box lies around the cell's actions, and the
+    // songs' only action (the row menu) is an edit-mode one. Outside edit mode no cell shows the
+    // box; in edit mode every shown cell shows it around its menu and check box; after leaving,
+    // none again.
+    void gridCornerBoxOnlyWithActions()
+    {
+        const auto restore = qScopeGuard([this, before = run.setting->listLayoutType()] { run.setting->setListLayoutType(before); });
+        run.setting->setListLayoutType(MyListLayoutType_e::GridBox);
+        resize(1280, 720);
+        openSongs(m_local);
+        QQuickItem *list = find(QStringLiteral("songsList"));
+        QVERIFY(list);
+        const auto shownCells = [list] {
+            QList<QQuickItem *> cells;
+            myview::collect(list, QStringLiteral("myGridCell"), cells);
+            cells.erase(std::remove_if(cells.begin(), cells.end(), [](QQuickItem *c) { return !c->isVisible() || !myview::inWindow(c); }),
+                        cells.end());
+            return cells;
+        };
+        const auto cornerOf = [](QQuickItem *cell) {
+            QList<QQuickItem *> corners;
+            myview::collect(cell, QStringLiteral("cellCorner"), corners);
+            return corners.value(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownCells().size() >= 4, 10000);
+        QTest::qWait(300);
+        for (QQuickItem *cell : shownCells()) {
+            QVERIFY(cornerOf(cell));
+            QVERIFY2(!cornerOf(cell)->isVisible(), qPrintable(QStringLiteral("cell %1").arg(cell->property("index").toInt())));
+        }
+        shot(QStringLiteral("songs-grid"));
+
+        clickAt(find(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("songRowMenu"), list));
+        QTest::qWait(300);
+        for (QQuickItem *cell : shownCells()) {
+            QQuickItem *corner = cornerOf(cell);
+            const QString at = QStringLiteral("cell %1").arg(cell->property("index").toInt());
+            QVERIFY2(corner->isVisible(), qPrintable(at));
+            const QRectF box = corner->mapRectToScene(QRectF(0, 0, corner->width(), corner->height()));
+            for (const QString &name : {QStringLiteral("songRowMenu"), QStringLiteral("cellCheck")}) {
+                QQuickItem *part = find(name, cell);
+                QVERIFY2(part, qPrintable(at + u' ' + name));
+                QVERIFY2(box.contains(part->mapRectToScene(QRectF(0, 0, part->width(), part->height()))), qPrintable(at + u' ' + name));
+            }
+        }
+        shot(QStringLiteral("songs-grid-edit"));
+
+        clickAt(find(QStringLiteral("btnCancel")));
+        QTRY_VERIFY(!find(QStringLiteral("songRowMenu"), list));
+        QTest::qWait(300);
+        for (QQuickItem *cell : shownCells())
+            QVERIFY2(!cornerOf(cell)->isVisible(), qPrintable(QStringLiteral("cell %1").arg(cell->property("index").toInt())));
+    }
+
+    // A playlist's songs as a grid while song lists show no covers: each cell's song picture lies
+    // within the cell's square.
+    void songGridPictureStaysInItsSquare()
+    {
+        const auto restore = qScopeGuard([this, before = run.setting->listLayoutType(), covers = run.setting->isShowIconInSongs()] {
+            run.setting->setIsShowIconInSongs(covers);
+            run.setting->setListLayoutType(before);
+        });
+        run.setting->setListLayoutType(MyListLayoutType_e::GridBox);
+        run.setting->setIsShowIconInSongs(false);
+        resize(1280, 720);
+        openSongs(m_local);
+        QList<QQuickItem *> cells;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     cells.clear();
+                                     myview::collect(find(QStringLiteral("songsList")), QStringLiteral("myGridCell"), cells);
+                                     cells.erase(std::remove_if(cells.begin(), cells.end(), [](QQuickItem *c) { return !c->isVisible(); }), cells.end());
+                                     return cells.size() >= 4;
+                                 }()),
+                                 10000);
+        QTest::qWait(300);
+        QStringList problems;
+        for (QQuickItem *cell : std::as_const(cells))
+            problems << myview::leadingOutsideSquare(cell);
+        shot(QStringLiteral("songs-grid-no-covers"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // The copy of a song row dragged by its handle shows the row's title and artist, from the
+    // press on (the drag starts at once) and while it follows the pointer: each text drawn whole,
+    // and every part of the row (cover, texts, menu, check box, handle) within the copy.
+    void dragCopyShowsTheSong()
+    {
+        const auto restore = qScopeGuard([this, before = run.setting->listLayoutType()] { run.setting->setListLayoutType(before); });
+        run.setting->setListLayoutType(MyListLayoutType_e::ListBox);
+        openSongs(m_local);
+        QQuickItem *list = find(QStringLiteral("songsList"));
+        QVERIFY(list);
+        clickAt(find(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("rowHandle"), list));
+        QTest::qWait(300);   // the handles in place
+        QList<QQuickItem *> handles;
+        myview::collect(list, QStringLiteral("rowHandle"), handles);
+        QQuickItem *handle = nullptr;
+        for (QQuickItem *h : std::as_const(handles))
+            for (QQuickItem *up = h; up; up = up->parentItem())
+                if (up->objectName() == u"myListRow") {
+                    if (h->isVisible() && up->property("index").toInt() == 1)
+                        handle = h;
+                    break;
+                }
+        QVERIFY(handle);
+        QVERIFY(myview::inWindow(handle));
+        QList<QQuickItem *> copies;
+        myview::collect(list, QStringLiteral("dragCopy"), copies);
+        QQuickItem *copy = copies.value(0);
+        QVERIFY(copy);
+        // What of the copy is not shown as it should be, one line a fault.
+        const auto copyFaults = [copy] {
+            QStringList out;
+            const QRectF box = copy->mapRectToScene(QRectF(0, 0, copy->width(), copy->height())).adjusted(-1, -1, 1, 1);
+            const auto rectOf = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+            for (const auto &[name, text] : {std::pair{"songName", QStringLiteral("Lemon")}, std::pair{"songArtist", QStringLiteral("歌手 2")}}) {
+                QQuickItem *item = myview::findVisible(copy, QString::fromLatin1(name));
+                if (!item || item->property("text").toString() != text)
+                    out << QStringLiteral("%1: not \"%2\"").arg(QString::fromLatin1(name), text);
+                else if (item->width() <= 0 || item->property("truncated").toBool() || !box.contains(rectOf(item)))
+                    out << QStringLiteral("%1: %2 px wide%3 at x %4, the copy %5..%6")
+                               .arg(QString::fromLatin1(name)).arg(item->width())
+                               .arg(item->property("truncated").toBool() ? QStringLiteral(", cut") : QString())
+                               .arg(rectOf(item).x()).arg(box.left()).arg(box.right());
+            }
+            for (const char *part : {"mySongIcon", "songRowMenu", "rowCheck", "rowHandle"}) {
+                QQuickItem *item = myview::findVisible(copy, QString::fromLatin1(part));
+                if (!item || !box.contains(rectOf(item)))
+                    out << QStringLiteral("%1: %2").arg(QString::fromLatin1(part),
+                                                        item ? QStringLiteral("at x %1, the copy %2..%3").arg(rectOf(item).x()).arg(box.left()).arg(box.right())
+                                                             : QStringLiteral("missing"));
+            }
+            return out;
+        };
+
+        QPoint at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const QPoint start = at;
+        QTest::mouseMove(m_view, at);
+        QTest::mousePress(m_view, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(copy->isVisible());
+        QTest::qWait(100);
+        QStringList faults = copyFaults();
+        const int rowHeight = int(nav()->unit(220));
+        for (int i = 0; i < 10; ++i) {
+            at.ry() += rowHeight / 5;
+            QTest::mouseMove(m_view, at, 20);
+        }
+        QVERIFY(copy->isVisible());
+        QTest::qWait(100);
+        faults << copyFaults();
+        shot(QStringLiteral("songs-drag-copy"));
+        // Back where it started: the drop moves nothing.
+        QTest::mouseMove(m_view, start, 20);
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, start, 20);
+        QTRY_VERIFY(!copy->isVisible());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void historyAndPassword()

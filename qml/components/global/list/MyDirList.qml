@@ -78,7 +78,9 @@ MyList {
         }
     }
 
-    // The row's picture: s by s units (160 in the list, 600 in the grid), corners c (40 / 50).
+    // The row's picture: s by s units (160 in the list, 600 in the grid), corners c (40 / 50). In
+    // the grid the cell's square sets the view's size (smaller than 600 units in a narrow window,
+    // or while the cell is marked): the pictures take the view's size, never s.
     itemLeading: Component {
         Item {
             id: lead
@@ -90,6 +92,8 @@ MyList {
             // A song file in the list layout shows nothing when song lists show no covers.
             readonly property bool none: songFile && !MyListEnv.isShowIconInSongs && !grid
             readonly property bool dropWhenGone: !!dir.ctrl && !!dir.ctrl.store && dir.ctrl.store.count < 30
+            // The side the view is given, in design units.
+            readonly property real shown: width / MyScreen.factor
             width: none ? 0 : MyScreen.u(s)
             height: none ? 0 : MyScreen.u(s)
             visible: !none
@@ -106,7 +110,7 @@ MyList {
                 anchors.centerIn: parent
                 visible: !!lead.item && !lead.item.isDir && !(lead.songFile && MyListEnv.isShowIconInSongs && lead.item.hasCover)
                 name: lead.songFile ? "songIcon" : "file"
-                size: lead.s
+                size: lead.shown
                 fit: Image.PreserveAspectCrop
             }
             // A folder: the folder picture, with its first song's cover over it.
@@ -114,7 +118,7 @@ MyList {
                 anchors.centerIn: parent
                 visible: !!lead.item && lead.item.isDir
                 name: "folder"
-                size: lead.s
+                size: lead.shown
             }
             MyImage {
                 visible: !!lead.item && lead.item.isDir && lead.item.firstSongCoverSrc !== ""
@@ -123,7 +127,7 @@ MyList {
                 width: parent.width / 2
                 height: parent.height / 2
                 src: visible ? lead.item.firstSongCoverSrc : ""
-                borderRadius: lead.s / 10
+                borderRadius: lead.shown / 10
                 clearMemoryCacheWhenDispose: lead.dropWhenGone
             }
         }

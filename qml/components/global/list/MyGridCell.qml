@@ -62,9 +62,15 @@ Item {
                     rowItem: cell.item; rowIndex: cell.index; rowSelected: cell.selected; rowChecked: cell.checked
                     rowEditing: cell.editing; rowGrid: true
                 }
+                // The box at the top-right corner, around the actions and the check box; shown
+                // while one of them is. An actions view that hides itself (a list whose action
+                // belongs to edit mode, outside it) counts as no actions. The box lies behind the
+                // row rather than holding it, so that the actions' own visibility is what it reads.
                 Rectangle {
                     id: corner
-                    visible: actions.active || check.visible
+                    objectName: "cellCorner"
+                    readonly property bool actionsShown: actions.item !== null && actions.item.visible
+                    visible: actionsShown || check.visible
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.rightMargin: 30 * cell.u
@@ -74,24 +80,24 @@ Item {
                                    ThemeStore.mytheme.backgroundColor.b, 0.3)
                     width: cornerRow.implicitWidth + 40 * cell.u
                     height: cornerRow.implicitHeight + 20 * cell.u
-                    Row {
-                        id: cornerRow
-                        anchors.centerIn: parent
-                        MyListSlot {
-                            id: actions
-                            anchors.verticalCenter: parent.verticalCenter
-                            sourceComponent: cell.base.itemActions
-                            rowItem: cell.item; rowIndex: cell.index; rowSelected: cell.selected; rowChecked: cell.checked
-                            rowEditing: cell.editing; rowGrid: true
-                        }
-                        MyBtn {
-                            id: check
-                            objectName: "cellCheck"
-                            visible: cell.ctrl.showCheck
-                            shadow: false
-                            svgName: cell.checked ? "checkRect_l" : "checkRect_d"
-                            tap: () => cell.ctrl.itemCheck(cell.index)
-                        }
+                }
+                Row {
+                    id: cornerRow
+                    anchors.centerIn: corner
+                    MyListSlot {
+                        id: actions
+                        anchors.verticalCenter: parent.verticalCenter
+                        sourceComponent: cell.base.itemActions
+                        rowItem: cell.item; rowIndex: cell.index; rowSelected: cell.selected; rowChecked: cell.checked
+                        rowEditing: cell.editing; rowGrid: true
+                    }
+                    MyBtn {
+                        id: check
+                        objectName: "cellCheck"
+                        visible: cell.ctrl.showCheck
+                        shadow: false
+                        svgName: cell.checked ? "checkRect_l" : "checkRect_d"
+                        tap: () => cell.ctrl.itemCheck(cell.index)
                     }
                 }
             }

@@ -412,7 +412,7 @@ Item {
             hide()
             row = rowCopy.createObject(dragCopy, {
                 base: listBase, item: listBase.listStore.itemAt(index), index: index,
-                checked: listBase.listStore.isChecked(index), selected: false, opacity: 1, width: dragCopy.width
+                checked: listBase.listStore.isChecked(index), selected: false, opacity: 1
             })
             y = top
             visible = true

@@ -23,7 +23,9 @@ Item {
     readonly property real u: MyScreen.factor
     readonly property bool animated: (MyListEnv.animatedLevel >= 30)
 
-    width: ListView.view ? ListView.view.width : implicitWidth
+    // A row outside a list view (the copy of a dragged row) is as wide as what holds it: the row
+    // has no width of its own, and at none its info would get less than nothing.
+    width: ListView.view ? ListView.view.width : (parent ? parent.width : 0)
     height: fixed ? base.rowHeight : content.implicitHeight + topPad + bottomPad
     opacity: base.dragFrom === index ? 0 : 1
 
