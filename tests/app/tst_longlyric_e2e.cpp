@@ -8,6 +8,7 @@
 //    the line whole.
 //  - A line of 500 characters that wraps over many rows of text among short lines: the lyric tab
 //    keeps the playing line in view at its place before, on and after it.
+//  - A lyric of 20,000 lines 50 ms apart: paused inside it, the lyric tab draws nothing.
 #include "AudioStore.h"
 #include "GlobalStore.h"
 #include "LyricScrollController.h"
@@ -20,6 +21,7 @@
 #include "MusicWarp.h"
 #include "PlaylistStore.h"
 #include "ProgramStart.h"
+#include "QuickTestSupport.h"
 #include "RunProcess.h"
 
 #include <QApplication>
@@ -53,12 +55,19 @@ constexpr qsizetype longChars = 1'000'000;
 // with no place to break but between them).
 constexpr int kMs[] = {1000, 3000, 5000, 8000, 11000, 14000};
 
-// A 60 s tone at `name`.wav and its side-car `name`.lrc holding these lines (milliseconds, text;
-// [mm:ss.cc] each).
-bool songWithLyric(const QString &name, const QList<std::pair<int, QString>> &lines)
+// A lyric of 20,000 lines 50 ms apart, over a tone of 1000 s.
+constexpr int denseLines = 20000;
+constexpr int denseSeconds = 1000;
+
+// A tone of `seconds` at `name`.wav and its side-car `name`.lrc holding these lines
+// (milliseconds, text; [mm:ss.cc] each). A tone longer than a minute is sampled at 8 kHz in one
+// channel, which keeps its file small.
+bool songWithLyric(const QString &name, const QList<std::pair<int, QString>> &lines, int seconds = 60)
 {
-    if (runProcess(u"sox"_s, {u"-n"_s, u"-r"_s, u"44100"_s, u"-c"_s, u"2"_s, root() + u'/' + name + u".wav"_s, u"synth"_s,
-                              u"60"_s, u"sine"_s, u"440"_s}, 60000).code != 0)
+    const bool small = seconds > 60;
+    if (runProcess(u"sox"_s, {u"-n"_s, u"-r"_s, small ? u"8000"_s : u"44100"_s, u"-c"_s, small ? u"1"_s : u"2"_s,
+                              root() + u'/' + name + u".wav"_s, u"synth"_s, QString::number(seconds), u"sine"_s, u"440"_s},
+                   60000).code != 0)
         return false;
     QByteArray lrc;
     for (const auto &[ms, text] : lines)
@@ -253,6 +262,10 @@ private slots:
             || qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs with-pulse.sh, a session bus and an X display");
         // Lines far apart: each stays the playing line long after a seek, however slow the machine.
+        QList<std::pair<int, QString>> dense;
+        for (int i = 0; i < denseLines; ++i)
+            dense.append({50 * (i + 1), u"第%1行"_s.arg(i)});
+        QVERIFY(songWithLyric(u"dense"_s, dense, denseSeconds));
         QVERIFY(songWithLyric(u"k"_s, {{kMs[0], u"one"_s}, {kMs[1], QString(500, u'字')}, {kMs[2], u"two"_s}, {kMs[3], u"three"_s},
                                        {kMs[4], u"four"_s}, {kMs[5], u"five"_s}}));
         QVERIFY(songWithLyric(u"long"_s, {{1000, u"第一行 冬天"_s}, {15000, QString(longChars, u'z')}, {30000, u"第三行 夏雨"_s},
@@ -391,6 +404,32 @@ private slots:
         }
         seek(kMs[0] + 500, 0);
         followTo(4);
+    }
+
+    // Paused inside a lyric of lines 50 ms apart with the lyric tab shown, and moved far on and
+    // far back while paused: once the scroll and the eased change of look have ended, the window
+    // draws nothing.
+    void pausedOnADenseLyricDrawsNothing()
+    {
+        play(u"dense"_s, denseLines);
+        openTab(1);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
+        const int shownAt = GlobalStore::lyric_s()->slrcIndex();
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::lyric_s()->slrcIndex() > shownAt + 20, 20000);   // a second played on
+        myDetach(GlobalStore::audio_s()->player()->pause(false), u"pause"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Pause, 20000);
+
+        // Line i starts at 50 × (i + 1) ms.
+        for (const int line : {13999, 1999}) {
+            seek(50 * (line + 1) + 25, line);
+            QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), line, 20000);
+            QTest::qWait(2000);   // the scroll (300 ms) and the change of look (150 ms) end
+            const int frames = quickFramesOver(w, 5000);
+            QVERIFY2(frames == 0, qPrintable(u"paused on line %1: %2 frames in 5 s"_s.arg(line).arg(frames)));
+            QCOMPARE(GlobalStore::lyric_s()->slrcIndex(), line);
+        }
     }
 };
 

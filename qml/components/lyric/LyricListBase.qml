@@ -158,6 +158,13 @@ Item {
         boundsBehavior: Flickable.DragAndOvershootBounds
         flickableDirection: Flickable.VerticalFlick
         cacheBuffer: Math.max(0, MyScreen.u(5 * 150))
+        // No current row: a ListView otherwise makes row 0 current, keeps it built wherever the
+        // list stands, and moves a highlight item of its own after it at 400 px a second. Among
+        // thousands of rows the current row's place is an estimate that a far scroll shifts by
+        // thousands of pixels, and the highlight, drawn or not, then takes half a minute to get
+        // there, a frame at a time.
+        currentIndex: -1
+        keyNavigationEnabled: false
         onCountChanged: base.attach()
         onMovementStarted: if (base.controller) base.controller.pauseAutoScroll()
 
