@@ -6,8 +6,12 @@
 //    and in its one-line lyric: the program answers MPRIS throughout (asked from a thread of this
 //    process over a bus connection of its own), the rows lay out a bounded text, the lyric keeps
 //    the line whole.
+//  - A line of 500 characters that wraps over many rows of text among short lines: the lyric tab
+//    keeps the playing line in view at its place before, on and after it.
+//  - A lyric of 20,000 lines 50 ms apart: paused inside it, the lyric tab draws nothing.
 #include "AudioStore.h"
 #include "GlobalStore.h"
+#include "LyricScrollController.h"
 #include "LyricStore.h"
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
@@ -17,6 +21,7 @@
 #include "MusicWarp.h"
 #include "PlaylistStore.h"
 #include "ProgramStart.h"
+#include "QuickTestSupport.h"
 #include "RunProcess.h"
 
 #include <QApplication>
@@ -46,15 +51,31 @@ QString root() { return qEnvironmentVariable("TESSELO_TEST_ROOT"); }
 // A line of a million characters: the side-car stays under the 1 MiB a local lyric file is read up to.
 constexpr qsizetype longChars = 1'000'000;
 
-// A 60 s tone at `name`.wav and its side-car `name`.lrc holding these lines ([mm:ss.00] each).
-bool songWithLyric(const QString &name, const QList<std::pair<int, QString>> &lines)
+// The line times of the lyric whose second line wraps over many rows of text (500 characters
+// with no place to break but between them).
+constexpr int kMs[] = {1000, 3000, 5000, 8000, 11000, 14000};
+
+// A lyric of 20,000 lines 50 ms apart, over a tone of 1000 s.
+constexpr int denseLines = 20000;
+constexpr int denseSeconds = 1000;
+
+// A tone of `seconds` at `name`.wav and its side-car `name`.lrc holding these lines
+// (milliseconds, text; [mm:ss.cc] each). A tone longer than a minute is sampled at 8 kHz in one
+// channel, which keeps its file small.
+bool songWithLyric(const QString &name, const QList<std::pair<int, QString>> &lines, int seconds = 60)
 {
-    if (runProcess(u"sox"_s, {u"-n"_s, u"-r"_s, u"44100"_s, u"-c"_s, u"2"_s, root() + u'/' + name + u".wav"_s, u"synth"_s,
-                              u"60"_s, u"sine"_s, u"440"_s}, 60000).code != 0)
+    const bool small = seconds > 60;
+    if (runProcess(u"sox"_s, {u"-n"_s, u"-r"_s, small ? u"8000"_s : u"44100"_s, u"-c"_s, small ? u"1"_s : u"2"_s,
+                              root() + u'/' + name + u".wav"_s, u"synth"_s, QString::number(seconds), u"sine"_s, u"440"_s},
+                   60000).code != 0)
         return false;
     QByteArray lrc;
-    for (const auto &[seconds, text] : lines)
-        lrc += u"[00:%1.00]%2\n"_s.arg(seconds, 2, 10, QChar(u'0')).arg(text).toUtf8();
+    for (const auto &[ms, text] : lines)
+        lrc += u"[%1:%2.%3]%4\n"_s.arg(ms / 60000, 2, 10, QChar(u'0'))
+                   .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+                   .arg(ms / 10 % 100, 2, 10, QChar(u'0'))
+                   .arg(text)
+                   .toUtf8();
     QFile side(root() + u'/' + name + u".lrc"_s);
     return side.open(QIODevice::WriteOnly) && side.write(lrc) == lrc.size();
 }
@@ -207,9 +228,14 @@ class TestLongLyricEndToEnd : public QObject {
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<MyApp> app;
 
-    // Plays `name`.wav (its side-car becomes the lyric) and waits for its `lines` lines.
+    // Plays `name`.wav (its side-car becomes the lyric) and waits for its `lines` lines. A song
+    // playing before is paused first: the playing state waited for is the new song's.
     void play(const QString &name, int lines)
     {
+        if (GlobalStore::audio_s()->player()->state() == MyAudioState_e::Play) {
+            myDetach(GlobalStore::audio_s()->player()->pause(false), u"pause"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Pause, 20000);
+        }
         myDetach(GlobalStore::playlist_s()->playShareList({root() + u'/' + name + u".wav"_s}), u"hand the song over"_s);
         QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::lyric_s()->lineCount(), lines, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Play, 20000);
@@ -236,8 +262,14 @@ private slots:
             || qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs with-pulse.sh, a session bus and an X display");
         // Lines far apart: each stays the playing line long after a seek, however slow the machine.
-        QVERIFY(songWithLyric(u"long"_s, {{1, u"第一行 冬天"_s}, {15, QString(longChars, u'z')}, {30, u"第三行 夏雨"_s},
-                                          {45, u"第四行 秋叶"_s}}));
+        QList<std::pair<int, QString>> dense;
+        for (int i = 0; i < denseLines; ++i)
+            dense.append({50 * (i + 1), u"第%1行"_s.arg(i)});
+        QVERIFY(songWithLyric(u"dense"_s, dense, denseSeconds));
+        QVERIFY(songWithLyric(u"k"_s, {{kMs[0], u"one"_s}, {kMs[1], QString(500, u'字')}, {kMs[2], u"two"_s}, {kMs[3], u"three"_s},
+                                       {kMs[4], u"four"_s}, {kMs[5], u"five"_s}}));
+        QVERIFY(songWithLyric(u"long"_s, {{1000, u"第一行 冬天"_s}, {15000, QString(longChars, u'z')}, {30000, u"第三行 夏雨"_s},
+                                          {45000, u"第四行 秋叶"_s}}));
         startAgreedProgram(engine, app);
         QVERIFY(window(*engine));
     }
@@ -321,6 +353,83 @@ private slots:
         QVERIFY(watch.answers() > 10);
         QCOMPARE(watch.errors(), 0);
         QVERIFY2(watch.longestMs() < 2000, qPrintable(u"the longest MPRIS answer took %1 ms"_s.arg(watch.longestMs())));
+    }
+
+    // Past a line that wraps over many rows of text the lyric tab follows on: after each change of
+    // the playing line (one by one, a jump back, a walk of two lines through the long one, and a
+    // jump from the first line over the long one) the lit row comes to rest in view with its
+    // bottom at the scroll alignment of the view (a lyric without translations puts the next
+    // row's top there; the last row's own bottom).
+    void followsPastALongLine()
+    {
+        play(u"k"_s, 6);
+        openTab(1);
+        myDetach(GlobalStore::audio_s()->player()->pause(false), u"pause"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Pause, 20000);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
+        const LyricScrollController *scroll = GlobalStore::lyric_s()->lyricScrollController();
+        QTest::qWait(1500);   // the view's own scrolls of its first second end
+
+        const auto followTo = [&](int line) {
+            seek(kMs[line] + 500, line);
+            QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), line, 20000);
+            const qreal alignment = scroll->adaptAlignment() ? 0.6 : 0.45;
+            qreal top = -1;
+            qreal bottom = -1;
+            const auto placed = [&] {
+                QQuickItem *lit = row(list, line);
+                if (!lit || !lit->isVisible() || !lit->property("lit").toBool())
+                    return false;
+                top = lit->mapToItem(list, QPointF(0, 0)).y();
+                bottom = lit->mapToItem(list, QPointF(0, lit->height())).y();
+                return qAbs(bottom - alignment * list->height()) < 2 && top < bottom;
+            };
+            const auto where = [&] {
+                return u"line %1: the lit row from %2 to %3 px, its bottom expected at %4 of %5 px"_s.arg(line).arg(top).arg(bottom)
+                    .arg(alignment).arg(list->height());
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(where()), 10000);
+            QTest::qWait(600);   // at rest there, not passing by
+            QVERIFY2(placed(), qPrintable(where()));
+        };
+        // The first line stands as high as the list's top inset lets it: where it goes is not
+        // asked here.
+        seek(kMs[0] + 500, 0);
+        for (const int line : {1, 2, 3, 4, 5, 1, 3}) {
+            followTo(line);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        seek(kMs[0] + 500, 0);
+        followTo(4);
+    }
+
+    // Paused inside a lyric of lines 50 ms apart with the lyric tab shown, and moved far on and
+    // far back while paused: once the scroll and the eased change of look have ended, the window
+    // draws nothing.
+    void pausedOnADenseLyricDrawsNothing()
+    {
+        play(u"dense"_s, denseLines);
+        openTab(1);
+        QQuickWindow *w = window(*engine);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
+        const int shownAt = GlobalStore::lyric_s()->slrcIndex();
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::lyric_s()->slrcIndex() > shownAt + 20, 20000);   // a second played on
+        myDetach(GlobalStore::audio_s()->player()->pause(false), u"pause"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Pause, 20000);
+
+        // Line i starts at 50 × (i + 1) ms.
+        for (const int line : {13999, 1999}) {
+            seek(50 * (line + 1) + 25, line);
+            QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), line, 20000);
+            QTest::qWait(2000);   // the scroll (300 ms) and the change of look (150 ms) end
+            const int frames = quickFramesOver(w, 5000);
+            QVERIFY2(frames == 0, qPrintable(u"paused on line %1: %2 frames in 5 s"_s.arg(line).arg(frames)));
+            QCOMPARE(GlobalStore::lyric_s()->slrcIndex(), line);
+        }
     }
 };
 

@@ -66,24 +66,51 @@ Item {
             seek(model.seekMsOf(index, base.offset))
     }
 
+    // Where row i's top (past: its bottom) stands in the list's content, read from the rows the
+    // list has built: the row itself or, for its top, the row above it; NaN when neither is built.
+    function builtEdge(i, past) {
+        const item = list.itemAtIndex(i)
+        if (item)
+            return past ? item.y + item.height : item.y
+        const above = past ? null : list.itemAtIndex(i - 1)
+        return above ? above.y + above.height : NaN
+    }
+
     // The row's top (a row past the end: the last row's bottom) at alignment × height.
+    //
+    // The list knows the places of the rows it has built (those in view and the cache around
+    // them); it places the others by the average height of the built ones, and builds the rows
+    // it scrolls onto next to those it holds. A target taken from a row built where an estimate
+    // put it, reached by scrolling from far away, is missed by the estimate's error: with a line
+    // wrapped over many rows of text among short ones, by more than the view is high. So the
+    // target is read from built rows and reached through built rows. A request comes right after
+    // a change of the highlighted line, whose row has just grown or shrunk: the rows are laid out
+    // anew before they are read. Only a row far from every built one is built where the list
+    // estimates it, and the scroll then starts half a height from the target at most, inside the
+    // rows built around it.
     function scrollTo(index, alignment, ms) {
         const n = list.count
         if (n === 0)
             return
         scroll.stop()
-        const from = list.contentY
+        list.forceLayout()
         const past = index >= n
         const row = Math.max(0, Math.min(n - 1, index))
-        list.positionViewAtIndex(row, ListView.Beginning)
-        const item = list.itemAtIndex(row)
-        if (!item) {
-            list.contentY = from
-            return
+        const before = list.contentY
+        let edge = base.builtEdge(row, past)
+        const far = isNaN(edge)
+        if (far) {
+            list.positionViewAtIndex(row, ListView.Beginning)
+            edge = base.builtEdge(row, past)
+            if (isNaN(edge)) {
+                list.contentY = before
+                return
+            }
         }
         const lowest = list.originY - list.topMargin
         const highest = Math.max(lowest, list.originY + list.contentHeight + list.bottomMargin - list.height)
-        const target = Math.max(lowest, Math.min(highest, (past ? item.y + item.height : item.y) - alignment * list.height))
+        const target = Math.max(lowest, Math.min(highest, edge - alignment * list.height))
+        const from = far ? target + Math.max(-list.height / 2, Math.min(list.height / 2, before - target)) : before
         if (ms > 0 && Math.abs(target - from) > 0.5) {
             list.contentY = from
             scroll.from = from
@@ -131,6 +158,13 @@ Item {
         boundsBehavior: Flickable.DragAndOvershootBounds
         flickableDirection: Flickable.VerticalFlick
         cacheBuffer: Math.max(0, MyScreen.u(5 * 150))
+        // No current row: a ListView otherwise makes row 0 current, keeps it built wherever the
+        // list stands, and moves a highlight item of its own after it at 400 px a second. Among
+        // thousands of rows the current row's place is an estimate that a far scroll shifts by
+        // thousands of pixels, and the highlight, drawn or not, then takes half a minute to get
+        // there, a frame at a time.
+        currentIndex: -1
+        keyNavigationEnabled: false
         onCountChanged: base.attach()
         onMovementStarted: if (base.controller) base.controller.pauseAutoScroll()
 
