@@ -3,8 +3,10 @@
 // off, the choice stored), the history page, the music tab's favourites row and manager, each
 // sheet (sort, search, copy, add music, the local-song picker with its row menu and its chosen
 // songs, the song menu, the password page), a lost cover coming back in a song row, and the
-// several-videos import's parts opened by a tap on an entry's row (over the fake Bilibili). With TESSELO_SHOTS set to a
-// folder, the views leave screenshots there in a light and a night theme.
+// several-videos import's parts opened by a tap on an entry's row (over the fake Bilibili). Edits
+// as a user makes them, the overlay's real question answered by a tap: removals stored at once.
+// With TESSELO_SHOTS set to a folder, the views leave screenshots there in a light and a night
+// theme.
 #include "BiliFolderImport.h"
 #include "BiliPartPickCtrl.h"
 #include "DataBaseStore.h"
@@ -25,6 +27,7 @@
 #include "MyViewStr.h"
 #include "OverlayStore.h"
 #include "PageTestSupport.h"
+#include "PlaylistLocalLibrary.h"
 #include "PlaylistSongs.h"
 #include "PluginsStore.h"
 #include "QuickTestSupport.h"
@@ -155,6 +158,75 @@ class TestSongListViews : public QObject {
                                      return still;
                                  }()),
                                  15000);
+    }
+    // Taps what `find` gives once it keeps its place in the window (sheets and rows slide in).
+    // False (with the reason logged) when it never does.
+    template <typename F>
+    bool tapSettled(F find, const QString &what)
+    {
+        if (quickClickWhenSettled(m_view, find))
+            return true;
+        qWarning().noquote() << "not shown:" << what;
+        return false;
+    }
+    bool tapName(const QString &name) { return tapSettled([this, name] { return find(name); }, name); }
+    bool tapText(const QString &text, const QString &in = QString())
+    {
+        return tapSettled([this, text, in] {
+            QQuickItem *from = in.isEmpty() ? root() : find(in);
+            return from ? findText(from, text) : nullptr;
+        }, text);
+    }
+    // The real question of the overlay: its title shown, then "确定" tapped as a user does.
+    bool confirmAlert(const QString &title)
+    {
+        const auto titled = [this, title] {
+            QQuickItem *shown = find(QStringLiteral("alertTitle"));
+            return shown && shown->property("text").toString() == title;
+        };
+        if (!QTest::qWaitFor(titled, 10000)) {
+            qWarning().noquote() << "no question" << title;
+            return false;
+        }
+        return tapName(QStringLiteral("alertConfirm"));
+    }
+    // The names of the songs in a playlist's stored song row; "<none>" without a readable row.
+    QStringList storedNames(qint64 pid)
+    {
+        const std::optional<SongEntityDB> row = dbWait(run.db->song->gets(QList<qint64>{pid})).value(0);
+        if (!row || !row->data())
+            return {QStringLiteral("<none>")};
+        QStringList names;
+        for (const SongEntity_c &s : *row->data())
+            names << s.name;
+        return names;
+    }
+    // The open songs page's controller, and the names of the songs its list shows.
+    SongsPage *songsPage()
+    {
+        QQuickItem *page = find(QStringLiteral("songsPage"));
+        return page ? qobject_cast<SongsPage *>(page->property("pageCtrl").value<QObject *>()) : nullptr;
+    }
+    QStringList pageNames()
+    {
+        QStringList names;
+        if (SongsPage *page = songsPage())
+            for (const SongEntity_c &s : page->controller()->list())
+                names << s.name;
+        return names;
+    }
+    // Opens a local playlist's songs page as the music tab does: with the record it lists (the
+    // header, no songs loaded).
+    void openListed(const PlaylistEntity_c &playlist)
+    {
+        PlaylistEntity_c listed = playlist.copyWith(QList<SongEntity_c>(), false, playlist.song_num);
+        startRoute(QStringLiteral("/songs"), QVariant::fromValue(std::make_shared<PlaylistEntity_c>(listed)));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && songsPage(), 10000);
+    }
+    // Ticks the row of the song named `name` in the open songs page (in edit mode).
+    bool tickSong(const QString &name)
+    {
+        return tapSettled([this, name] { return findText(find(QStringLiteral("songsList")), name); }, name);
     }
     void closeTop()
     {
@@ -524,6 +596,57 @@ Window {
         QVERIFY(above.y() > 0);
         QTest::mouseClick(m_view, Qt::LeftButton, {}, above);
         QTRY_COMPARE(nav()->depth(), base - 1);
+    }
+
+    // Removals in edit mode are stored at once, answered in the real question: the ticked songs
+    // through "−" and one song through its row menu. The page leaves edit mode, and leaving it by
+    // the back arrow and opening it again shows the list as stored.
+    void removalIsSavedAtOnce_data()
+    {
+        QTest::addColumn<bool>("rowMenu");
+        QTest::addRow("ticked, −") << false;
+        QTest::addRow("row menu") << true;
+    }
+    void removalIsSavedAtOnce()
+    {
+        QFETCH(bool, rowMenu);
+        resize(540, 1500);   // the song menu's last row in view
+        PlaylistEntity_c p;
+        p.name = QStringLiteral("删歌的歌单");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(p)));
+        p.setSongs(someSongs().mid(0, 4));
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_setSongs(p)));
+        const QStringList left{QStringLiteral("晴天"), QStringLiteral("夜に駆ける"), QStringLiteral("Yesterday")};
+        openListed(p);
+        QTRY_COMPARE_WITH_TIMEOUT(pageNames().size(), 4, 10000);
+        QVERIFY(tapName(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("btnSave")));
+        if (rowMenu) {
+            QVERIFY(tapSettled([this] {
+                QList<QQuickItem *> menus;
+                myview::collect(root(), QStringLiteral("songRowMenu"), menus);
+                for (QQuickItem *m : std::as_const(menus))
+                    if (m->isVisible() && m->parentItem() && m->parentItem()->property("index").toInt() == 1)
+                        return m;
+                return static_cast<QQuickItem *>(nullptr);
+            }, QStringLiteral("the second row's menu")));
+            QVERIFY(tapText(QStringLiteral("删除"), QStringLiteral("myListMenu")));
+            QVERIFY(confirmAlert(QStringLiteral("确认删除?")));
+        } else {
+            QVERIFY(tickSong(QStringLiteral("Lemon")));
+            QTRY_COMPARE(songsPage()->controller()->checkedCount(), 1);
+            QVERIFY(tapName(QStringLiteral("btnRemove")));
+            QVERIFY(confirmAlert(QStringLiteral("确认删除?（1）")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(p.pid), left, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!songsPage()->controller()->isEditing(), 10000);
+        QCOMPARE(pageNames(), left);
+
+        // The back arrow, then the playlist again.
+        QVERIFY(tapName(QStringLiteral("backButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && !find(QStringLiteral("songsPage")), 10000);
+        openListed(p);
+        QTRY_COMPARE_WITH_TIMEOUT(pageNames(), left, 10000);
     }
 
     void historyAndPassword()
