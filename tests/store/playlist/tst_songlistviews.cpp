@@ -4,9 +4,9 @@
 // sheet (sort, search, copy, add music, the local-song picker with its row menu and its chosen
 // songs, the song menu, the password page), a lost cover coming back in a song row, and the
 // several-videos import's parts opened by a tap on an entry's row (over the fake Bilibili). Edits
-// as a user makes them, the overlay's real question answered by a tap: removals stored at once.
-// With TESSELO_SHOTS set to a folder, the views leave screenshots there in a light and a night
-// theme.
+// as a user makes them, the overlay's real question answered by a tap: a copy into a playlist
+// opened empty, removals stored at once. With TESSELO_SHOTS set to a folder, the views leave
+// screenshots there in a light and a night theme.
 #include "BiliFolderImport.h"
 #include "BiliPartPickCtrl.h"
 #include "DataBaseStore.h"
@@ -596,6 +596,65 @@ Window {
         QVERIFY(above.y() > 0);
         QTest::mouseClick(m_view, Qt::LeftButton, {}, above);
         QTRY_COMPARE(nav()->depth(), base - 1);
+    }
+
+    // A local playlist opened while it has no songs: two imported with "添加歌曲" → "批量导入本地
+    // 歌曲", then one of them copied into the same playlist from edit mode with "按音源去重" off:
+    // the page shows the copy at once, and removing another song (the real question) stores the
+    // list with the copy.
+    void copyIntoPlaylistOpenedEmpty()
+    {
+        resize(540, 1500);   // the pick sheet's third local playlist in view
+        setLibrary(someSongs().mid(0, 2));   // 晴天, Lemon
+        PlaylistEntity_c fresh;
+        fresh.name = QStringLiteral("空着打开的歌单");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(fresh)));
+        dbWait(run.playlist->localDB_getList());
+        openListed(fresh);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songsPageEmpty")), 10000);
+        QCOMPARE(storedNames(fresh.pid), QStringList{QStringLiteral("<none>")});
+
+        QVERIFY(tapName(QStringLiteral("songsAddSong")));
+        QVERIFY(tapText(QStringLiteral("批量导入本地歌曲")));
+        QTRY_VERIFY_WITH_TIMEOUT(findText(find(QStringLiteral("localSongSelectSheet")), QStringLiteral("Lemon")), 15000);
+        QVERIFY(tapName(QStringLiteral("selectAll")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（2）"));
+        QVERIFY(tapName(QStringLiteral("selectConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("localSongSelectSheet")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(fresh.pid).size(), 2, 10000);
+        QTRY_COMPARE(pageNames().size(), 2);
+
+        // Edit mode: "晴天" ticked, "添加到其他歌单" into this same playlist, dedup off.
+        QVERIFY(tapName(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("btnSave")));
+        QVERIFY(tickSong(QStringLiteral("晴天")));
+        QTRY_COMPARE(songsPage()->controller()->checkedCount(), 1);
+        QVERIFY(tapName(QStringLiteral("btnMenu")));
+        QVERIFY(tapText(QStringLiteral("添加到其他歌单"), QStringLiteral("myListMenu")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("dedupSwitch")), 10000);
+        QVERIFY(tapName(QStringLiteral("dedupSwitch")));
+        QVERIFY(tapName(QStringLiteral("pickTab2")));
+        QVERIFY(tapText(fresh.name, QStringLiteral("pickList2")));
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), QStringLiteral("成功添加1首"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(fresh.pid).count(QStringLiteral("晴天")), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageNames().count(QStringLiteral("晴天")), 2, 10000);
+        QCOMPARE(pageNames().size(), 3);
+
+        // The list menu the copy started from is still open: a tap above it closes it. Then
+        // another song removed through "−": stored at once, with the copy.
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        waitStill(QStringLiteral("myListMenu"));
+        QQuickItem *box = find(QStringLiteral("sheetBox"), find(QStringLiteral("bottomSheet")));
+        QTest::mouseClick(m_view, Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 2, 0)).toPoint() - QPoint(0, 20));
+        QTRY_VERIFY(!find(QStringLiteral("myListMenu")));
+        QVERIFY(tickSong(QStringLiteral("Lemon")));
+        QTRY_COMPARE(songsPage()->controller()->checkedCount(), 1);
+        QVERIFY(tapName(QStringLiteral("btnRemove")));
+        QVERIFY(confirmAlert(QStringLiteral("确认删除?（1）")));
+        const QStringList kept{QStringLiteral("晴天"), QStringLiteral("晴天")};
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(fresh.pid), kept, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!songsPage()->controller()->isEditing(), 10000);
+        QCOMPARE(pageNames(), kept);
     }
 
     // Removals in edit mode are stored at once, answered in the real question: the ticked songs
