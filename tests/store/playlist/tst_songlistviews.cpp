@@ -5,8 +5,8 @@
 // songs, the song menu, the password page), a lost cover coming back in a song row, and the
 // several-videos import's parts opened by a tap on an entry's row (over the fake Bilibili). Edits
 // as a user makes them, the overlay's real question answered by a tap: a copy into a playlist
-// opened empty, removals stored at once. With TESSELO_SHOTS set to a folder, the views leave
-// screenshots there in a light and a night theme.
+// opened empty, removals stored at once, the picker's list menu leaving the library alone. With
+// TESSELO_SHOTS set to a folder, the views leave screenshots there in a light and a night theme.
 #include "BiliFolderImport.h"
 #include "BiliPartPickCtrl.h"
 #include "DataBaseStore.h"
@@ -706,6 +706,49 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(settled() && !find(QStringLiteral("songsPage")), 10000);
         openListed(p);
         QTRY_COMPARE_WITH_TIMEOUT(pageNames(), left, 10000);
+    }
+
+    // The local-song picker's list menu "更多" offers the picker's own "取消选择" and scrolling,
+    // never the library's removal: no "忽略歌曲" row (nor the kit's edit mode, "−" or "多选 | 修改",
+    // which would tick rows without check boxes). "取消选择" lets the chosen songs go once the real
+    // question is confirmed; the library and its ignored paths stay as they were.
+    void pickerListMenuKeepsTheLibrary()
+    {
+        setLibrary(someSongs().mid(0, 3));
+        const std::optional<QString> ignoredBefore = run.stored(PlaylistLocalLibrary::kIdLocalSongsConfig);
+        SongSelectOptions_c options;
+        options.multiple = true;
+        myDetach(SongBottomSheet::showSelectLocalSong(options), QStringLiteral("picker"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
+        waitStill(QStringLiteral("localSongSelectSheet"));
+        QVERIFY(tapText(QStringLiteral("晴天"), QStringLiteral("localSongSelectSheet")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（1）"));
+        QQuickItem *picker = find(QStringLiteral("localSongSelectSheet"));
+        QVERIFY(!find(QStringLiteral("btnEditOpen"), picker));
+
+        QVERIFY(tapSettled([this] { return find(QStringLiteral("btnMenu"), find(QStringLiteral("localSongSelectSheet"))); }, QStringLiteral("≡")));
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        QTRY_VERIFY(findText(find(QStringLiteral("myListMenu")), QStringLiteral("重新扫描")));
+        QQuickItem *menu = find(QStringLiteral("myListMenu"));
+        for (const QString &title : {QStringLiteral("忽略歌曲"), QStringLiteral("删除"), QStringLiteral("多选 | 修改"),
+                                     QStringLiteral("删除歌曲文件")})
+            QVERIFY2(!findText(menu, title), qPrintable(title));
+        QVERIFY(findText(menu, QStringLiteral("取消选择")));
+        shot(QStringLiteral("sheet-local-picker-list-menu"));
+        QVERIFY(tapText(QStringLiteral("取消选择"), QStringLiteral("myListMenu")));
+        QVERIFY(confirmAlert(QStringLiteral("取消选择（1）")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（0）"));
+        QTRY_VERIFY(!find(QStringLiteral("alertDialog")));
+        QVERIFY(!find(QStringLiteral("btnRemove"), find(QStringLiteral("localSongSelectSheet"))));
+        QCOMPARE(run.playlist->localLibrary()->songCount(), 3);
+        QCOMPARE(dbWait(run.db->localSong->findAll()).size(), 3);
+        QCOMPARE(run.stored(PlaylistLocalLibrary::kIdLocalSongsConfig), ignoredBefore);
+
+        // With nothing chosen the row only says so.
+        QVERIFY(tapSettled([this] { return find(QStringLiteral("btnMenu"), find(QStringLiteral("localSongSelectSheet"))); }, QStringLiteral("≡")));
+        QVERIFY(tapText(QStringLiteral("取消选择"), QStringLiteral("myListMenu")));
+        QTRY_COMPARE(MyPopup::instance()->text(), QStringLiteral("还没有选择歌曲"));
+        QVERIFY(!find(QStringLiteral("alertDialog")));
     }
 
     void historyAndPassword()
