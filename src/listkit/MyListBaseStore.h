@@ -178,7 +178,8 @@ public:
     }
 
     // The frame's own save, cancel and add actions, so that code outside the frame can run them;
-    // set by the frame when it is built. Each gives whether it went through.
+    // set by the frame when it is built. Each gives whether it went through (false while another
+    // action holds the lock; a remove hook that runs one has the lock lent, MyListCtrlBase).
     std::function<QCoro::Task<bool>()> onEditSaveDoFun;
     std::function<QCoro::Task<bool>()> onEditCancleDoFun;
     std::function<QCoro::Task<bool>()> onAddTapDoFun;

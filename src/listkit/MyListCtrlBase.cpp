@@ -79,12 +79,12 @@ void MyListCtrlBase::init()
             return [self, action]() -> QCoro::Task<bool> {
                 if (!self)
                     co_return false;
-                co_return co_await (self.data()->*action)();
+                co_return co_await self->forOwner(action);
             };
         };
-        m_store->onEditSaveDoFun = bound(&MyListCtrlBase::onEditSaveDo);
-        m_store->onEditCancleDoFun = bound(&MyListCtrlBase::onEditCancleDo);
-        m_store->onAddTapDoFun = bound(&MyListCtrlBase::onAddTapDo);
+        m_store->onEditSaveDoFun = bound(&MyListCtrlBase::editSaveLocked);
+        m_store->onEditCancleDoFun = bound(&MyListCtrlBase::editCancelLocked);
+        m_store->onAddTapDoFun = bound(&MyListCtrlBase::addLocked);
     }
     m_storeUpdated = connect(m_store, &MyListBaseStore::updated, this, &MyListCtrlBase::barChanged);
     connect(m_store, &MyListBaseStore::countChanged, this, &MyListCtrlBase::barChanged);
@@ -235,6 +235,22 @@ bool MyListCtrlBase::dragItem(int from, int to)
 
 // ------------------------------------------------------------------------------- frame actions
 
+// Lends the store's lock, held by the running remove action, to its hook for the loan's life.
+class MyListCtrlBase::LockLoan {
+public:
+    explicit LockLoan(MyListCtrlBase *ctrl) : m_ctrl(ctrl) { ++ctrl->m_lockLent; }
+    ~LockLoan()
+    {
+        if (m_ctrl)
+            --m_ctrl->m_lockLent;
+    }
+    LockLoan(const LockLoan &) = delete;
+    LockLoan &operator=(const LockLoan &) = delete;
+
+private:
+    QPointer<MyListCtrlBase> m_ctrl;
+};
+
 QCoro::Task<bool> MyListCtrlBase::withLock(QCoro::Task<bool> (MyListCtrlBase::*body)())
 {
     if (!m_store)
@@ -243,6 +259,13 @@ QCoro::Task<bool> MyListCtrlBase::withLock(QCoro::Task<bool> (MyListCtrlBase::*b
     if (!lock.locked())
         co_return false;
     co_return co_await (this->*body)();
+}
+
+QCoro::Task<bool> MyListCtrlBase::forOwner(QCoro::Task<bool> (MyListCtrlBase::*body)())
+{
+    if (m_lockLent > 0 && m_store && m_store->busy())
+        co_return co_await (this->*body)();
+    co_return co_await withLock(body);
 }
 
 QCoro::Task<bool> MyListCtrlBase::editOpenLocked()
@@ -264,12 +287,9 @@ QCoro::Task<bool> MyListCtrlBase::onEditOpenDo()
     return withLock(&MyListCtrlBase::editOpenLocked);
 }
 
-QCoro::Task<bool> MyListCtrlBase::onEditSaveDo()
+QCoro::Task<bool> MyListCtrlBase::editSaveLocked()
 {
     if (!m_store)
-        co_return false;
-    MyListActionLock lock(m_store);
-    if (!lock.locked())
         co_return false;
     QPointer<MyListCtrlBase> self(this);
     setSaving(true);
@@ -282,12 +302,19 @@ QCoro::Task<bool> MyListCtrlBase::onEditSaveDo()
     co_return ok;
 }
 
+QCoro::Task<bool> MyListCtrlBase::onEditSaveDo()
+{
+    return withLock(&MyListCtrlBase::editSaveLocked);
+}
+
 QCoro::Task<bool> MyListCtrlBase::onEditCancleDo()
 {
+    return withLock(&MyListCtrlBase::editCancelLocked);
+}
+
+QCoro::Task<bool> MyListCtrlBase::editCancelLocked()
+{
     if (!m_store)
-        co_return false;
-    MyListActionLock lock(m_store);
-    if (!lock.locked())
         co_return false;
     if (!m_store->isChange()) {
         m_store->editExit();
@@ -366,6 +393,7 @@ QCoro::Task<bool> MyListCtrlBase::removeLocked()
         if (!self || !self->m_store)
             co_return;
         self->m_store->sortChecks();
+        const LockLoan loan(self.data());   // before the hook starts: it runs to its first wait at once
         *answer = co_await guarded(self->use_onRemoveDo.fun(self->m_store->checkIndexList()),
                                    QStringLiteral("列表删除失败"), false);
     };
@@ -374,7 +402,11 @@ QCoro::Task<bool> MyListCtrlBase::removeLocked()
     if (!self || !m_store || !*answer)
         co_return false;
     m_store->clearChecks(false);
-    m_store->setEditChange(true);
+    // A hook that saved the list has left edit mode already: nothing is left unsaved.
+    if (m_store->isEditing())
+        m_store->setEditChange(true);
+    else
+        m_store->update();
     co_return true;
 }
 

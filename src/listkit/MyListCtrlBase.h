@@ -31,7 +31,10 @@
 //
 // Awaited actions (edit open, save, cancel, add, remove) hold the store's lock while they run;
 // meanwhile the other edit actions, drags and check toggles are ignored (they give false). Scroll
-// actions and taps outside edit mode are not locked.
+// actions and taps outside edit mode are not locked. The remove hook holds the lock on loan: the
+// save, cancel or add it runs through the store (onEditSaveDoFun …) is part of the removal and
+// goes through at once, while the question is still open (a list that stores each removal saves
+// there); the bar, the rows and the menu stay locked meanwhile.
 class MyListCtrlBase : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -213,10 +216,16 @@ protected:
     MyListCtrlBtn_c<AsyncFn> use_onEditCancel;
 
 private:
+    class LockLoan;
     // Runs `body` holding the store's lock; false when another action holds it.
     QCoro::Task<bool> withLock(QCoro::Task<bool> (MyListCtrlBase::*body)());
+    // An action asked for through the store's hooks: within the lock lent to a running remove
+    // hook, else as withLock.
+    QCoro::Task<bool> forOwner(QCoro::Task<bool> (MyListCtrlBase::*body)());
     // The actions' bodies, run while the caller holds the lock.
     QCoro::Task<bool> editOpenLocked();
+    QCoro::Task<bool> editSaveLocked();
+    QCoro::Task<bool> editCancelLocked();
     QCoro::Task<bool> addLocked();
     QCoro::Task<bool> removeLocked();
     QCoro::Task<> menuAddRow();
@@ -234,5 +243,6 @@ private:
     bool m_shrinkWrap = false;
     bool m_showBtnTipCount = true;
     bool m_saving = false;
+    int m_lockLent = 0;   // remove hooks running with the lock lent to them
     std::optional<QString> m_removeTipTitle;
 };

@@ -273,6 +273,50 @@ private slots:
         ListWarp::controller()->editExit();
     }
 
+    // Ticked songs taken out of the queue with "−", answered in the real question "移出播放列表（n）":
+    // the queue loses them and the list leaves edit mode, its checks gone.
+    void queueRemovalLeavesEditMode()
+    {
+        PlaylistStore *queue = GlobalStore::playlist_s();
+        PlaylistEntity_c list;
+        list.pid = 1000002;
+        list.name = QStringLiteral("待删的歌单");
+        list.state = 200;
+        const QStringList names{QStringLiteral("晴天"), QStringLiteral("Lemon"), QStringLiteral("夜に駆ける")};
+        QList<SongEntity_c> songs;
+        for (int i = 0; i < names.size(); ++i)
+            songs << SongEntity_c{.sid = 700 + i, .name = names.at(i), .type = 101};
+        list.setSongs(songs);
+        queue->set_slist(list, false);
+        QQuickItem *view = showView(QStringLiteral("ListWarp"), true);
+        QVERIFY(view);
+        QTRY_COMPARE(ListWarp::controller()->count(), 3);
+        MySongListStore *store = ListWarp::controller();
+        click(shown("btnEditOpen", view));
+        QTRY_VERIFY(store->isEditing());
+        QTest::qWait(500);   // the rows make room for the check boxes
+        const auto named = [&](const QString &text) -> QQuickItem * {
+            QList<QQuickItem *> rows;
+            collect(view, QStringLiteral("songName"), rows);
+            for (QQuickItem *row : std::as_const(rows))
+                if (row->isVisible() && row->property("text").toString() == text)
+                    return row;
+            return nullptr;
+        };
+        click(named(QStringLiteral("Lemon")));
+        QTRY_COMPARE(store->checkIndexList(), QList<int>{1});
+        click(shown("btnRemove", view));
+        QTRY_VERIFY(shown("alertTitle"));
+        QCOMPARE(shown("alertTitle")->property("text").toString(), QStringLiteral("移出播放列表（1）"));
+        click(shown("alertConfirm"));
+        QTRY_COMPARE(queue->slist().song.size(), 2);
+        QCOMPARE(queue->slist().song.at(1).name, QStringLiteral("夜に駆ける"));
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isEditing(), 10000);
+        QVERIFY(!store->isChange());
+        QVERIFY(store->checkIndexList().isEmpty());
+        QCOMPARE(store->count(), 2);
+    }
+
     void coverAndCommentTabs()
     {
         QColor lightText;

@@ -8,7 +8,6 @@
 #include "PlaylistStore.h"
 
 #include <QJSEngine>
-#include <QTimer>
 
 namespace {
 
@@ -142,15 +141,10 @@ QCoro::Task<bool> ListWarp::removeRows(QList<int> rows)
 {
     MySongListStore *store = controller();
     store->removeAt(std::move(rows));
-    QCoro::Task<bool> saving = saveEdit(store->list());
+    // The list's own save stores the queue and leaves edit mode; run by the kit's removal, it
+    // goes through within the removal's lock.
+    QCoro::Task<bool> saving = store->onEditSaveDoFun ? store->onEditSaveDoFun() : saveEdit(store->list());
     co_await std::move(saving);
-    // The remove action holds the list while this runs; its own save (which leaves edit mode)
-    // goes next, once the action has let go.
-    if (store->onEditSaveDoFun)
-        QTimer::singleShot(0, store, [store] {
-            if (store->onEditSaveDoFun && store->isEditing())
-                myDetach(store->onEditSaveDoFun(), QStringLiteral("save the queue list"), mylog());
-        });
     co_return true;
 }
 

@@ -31,10 +31,10 @@ class MyDebounce_c;
 //                                    list scrolls to the first row of the playing song.
 //
 // Removals:
-//   the checked rows (edit mode)  removed from the queue list, the last first; the current
-//                                 playlist's songs become the list (saveEdit, awaited); then
-//                                 the frame's own save runs once the remove action has let go
-//                                 of the list, which leaves edit mode. Answers true.
+//   the checked rows (edit mode)  removed from the queue list, the last first; then the
+//                                 frame's own save, awaited (within the removal, before its
+//                                 question closes): the current playlist's songs become the
+//                                 list (saveEdit) and edit mode ends. Answers true.
 //   one row (its menu)            removed from the list it was chosen in. Chosen in the queue
 //                                 list, only that row goes. Chosen in a list shown over the
 //                                 queue (a search result), the queue's first row with the same

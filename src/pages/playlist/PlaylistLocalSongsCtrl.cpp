@@ -43,6 +43,7 @@ void PlaylistLocalSongsCtrl::setPicker(QObject *picker)
     if (isInited() || m_picker == picker || !dynamic_cast<SongPickHooks_i *>(picker))
         return;
     m_picker = picker;
+    setRemoveTipTitle(QStringLiteral("取消选择"));
     emit viewChanged();
 }
 
@@ -127,6 +128,10 @@ PlaylistLocalSongsCtrl::TipFn PlaylistLocalSongsCtrl::onRemoveDoItemTipFun()
 
 PlaylistLocalSongsCtrl::CtrlBtn<PlaylistLocalSongsCtrl::RemoveFn> PlaylistLocalSongsCtrl::onRemoveDoFun()
 {
+    // A picker's list never enters edit mode (no check boxes to tick): its removal is the
+    // picker's own row of the list menu, which changes the selection and not the library.
+    if (pickHooks())
+        return CtrlBtn<RemoveFn>::hidden();
     return CtrlBtn<RemoveFn>::shown([this](QList<int> rows) { return ignoreRows(std::move(rows)); });
 }
 
@@ -146,7 +151,7 @@ QCoro::Task<bool> PlaylistLocalSongsCtrl::ignoreRows(QList<int> rows)
 {
     QPointer<PlaylistLocalSongsCtrl> self(this);
     PlaylistLocalSongsStore *s = songsStore();
-    if (!s || !m_view)
+    if (!s || !m_view || pickHooks())
         co_return false;
     const QList<SongEntity_c> songs = s->songsAt(rows);
     QCoro::Task<> ignoring = m_view->ignoreSongs(songs);
@@ -262,8 +267,8 @@ MyListCtrlBase::MenuRows PlaylistLocalSongsCtrl::menuRows(MenuRows kitRows, bool
         rows << rescan << sort;
     }
     rows << kitRows;
-    if (pickHooks())
-        return rows;
+    if (SongPickHooks_i *pick = pickHooks())
+        return rows << pick->pickListMenu();
     MyListMenuRow_c deleting{.id = QStringLiteral("deleteFiles"),
                              .title = QStringLiteral("删除歌曲文件"),
                              .subtitle = QStringLiteral("删除选中的本地歌曲文件"),

@@ -24,8 +24,9 @@ class PlaylistStore;
 //
 // With a picker (`picker`, a SongPickHooks_i such as the local-song picker's SongSelectCtrl) the
 // tap, the selected mark, the focus control and a row's menu are the picker's, and the edit
-// button is hidden. A picker's list never deletes files: its list menu has no "删除歌曲文件" and
-// both deletions refuse.
+// button is hidden. A picker's list never changes the library: it has no removal of its own (no
+// "−", no remove row in the menu, so no edit mode either), its list menu ends with the picker's
+// rows (its remove is "取消选择") in place of "删除歌曲文件", and ignoring and both deletions refuse.
 //
 // Positions the kit hands over are rows of the store's list (its working copy in edit mode); they
 // are turned into songs before the library is changed.

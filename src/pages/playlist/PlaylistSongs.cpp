@@ -741,8 +741,9 @@ QCoro::Task<bool> PlaylistSongs::saveDefault(QList<SongEntity_c> items)
         co_return false;
     QPointer<PlaylistSongs> self(this);
     const PlaylistRef playlist = m_playlist;   // the record outlives the list when the page closes
-    playlist->song = std::move(items);
-    playlist->song_num = playlist->song.size();
+    // From now on the record holds the playlist's songs (songAvailable), also when it was opened
+    // before any were stored: songs copied into it later go in front of these.
+    playlist->setSongs(std::move(items));
     bool saved = false;
     if (playlist->type == 101) {
         QCoro::Task<bool> writing = q->localLists()->localDB_setSongs(*playlist);

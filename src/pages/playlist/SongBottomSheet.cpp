@@ -1,6 +1,5 @@
 #include "SongBottomSheet.h"
 
-#include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyListUi.h"
 #include "MyPopup.h"
@@ -128,24 +127,6 @@ QCoro::Task<bool> SongBottomSheet::showAppendSongToList(QList<SongEntity_c> song
     co_return co_await std::move(copying);
 }
 
-namespace {
-
-// The songs of a local playlist as stored: none (an empty list) without a song row; nothing when
-// the row cannot be read.
-QCoro::Task<std::optional<QList<SongEntity_c>>> storedLocalSongs(qint64 pid)
-{
-    DataBaseStore *db = GlobalStore::database_s();
-    const QList<std::optional<SongEntityDB>> rows = co_await db->song->gets(pid);
-    const std::optional<SongEntityDB> &row = rows.value(0);
-    if (!row)
-        co_return QList<SongEntity_c>();
-    if (!row->data())
-        co_return std::nullopt;
-    co_return *row->data();
-}
-
-} // namespace
-
 QCoro::Task<bool> SongBottomSheet::appendSongsTo(QList<SongEntity_c> songs, PlaylistEntity_c target, bool dedup)
 {
     SongSheetUi_i *ui = SongSheetUi_i::instance();
@@ -158,11 +139,9 @@ QCoro::Task<bool> SongBottomSheet::appendSongsTo(QList<SongEntity_c> songs, Play
         ok = false;
     } else if (work.type == 101) {
         if (!work.songAvailable) {
-            QCoro::Task<std::optional<QList<SongEntity_c>>> reading = storedLocalSongs(work.pid);
-            const std::optional<QList<SongEntity_c>> stored = co_await std::move(reading);
-            if (stored)
-                work.setSongs(*stored);
-            else
+            // A local playlist never saved loads as an empty list.
+            QCoro::Task<std::optional<QList<SongEntity_c>>> reading = q->load_playList_song(work);
+            if (!co_await std::move(reading))
                 mylog().warning(MyLogItem(QStringLiteral("本地歌单的歌曲不可读"), QStringList{QString::number(work.pid)}));
         }
         if (work.songAvailable) {

@@ -152,6 +152,40 @@ MyListCtrlBase::MenuRows SongSelection::itemMenuRows(const SongEntity_c &song)
     return {choose};
 }
 
+MyListCtrlBase::MenuRows SongSelection::listMenuRows()
+{
+    MyListMenuRow_c unselect{.id = QStringLiteral("unselectAll"),
+                             .title = QStringLiteral("取消选择"),
+                             .svgName = QStringLiteral("subtract"),
+                             .emphasis = !m_selected.isEmpty()};
+    QPointer<SongSelection> self(this);
+    unselect.onTap = [self] {
+        MyListUi::instance()->closeMenu();
+        if (self)
+            myDetach(self->unselectAll(), QStringLiteral("取消选择"), PlaylistSongs::mylog());
+    };
+    return {unselect};
+}
+
+QCoro::Task<bool> SongSelection::unselectAll()
+{
+    if (positionWithoutSelection())
+        co_return false;
+    QStringList names;
+    for (const SongEntity_c &song : std::as_const(m_selected))
+        names << song.name;
+    const std::optional<QString> title(QStringLiteral("取消选择"));
+    QPointer<SongSelection> self(this);
+    QCoro::Task<bool> asking = MyListUi::instance()->askAlert(MyListCtrlBase::removeQuestionTitle(title, names.size()),
+                                                              MyListCtrlBase::removeQuestionText(names), {});
+    if (!co_await std::move(asking) || !self)
+        co_return false;
+    m_keys.clear();
+    m_selected.clear();
+    selectionDone();
+    co_return true;
+}
+
 QObject *SongSelection::makeSelectedList()
 {
     if (m_selectedList)

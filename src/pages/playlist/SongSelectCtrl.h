@@ -22,6 +22,8 @@ public:
     virtual bool pickSelected(const SongEntity_c &song) const = 0;
     virtual void pickPosition() = 0;
     virtual MyListCtrlBase::MenuRows pickItemMenu(const SongEntity_c &song) = 0;
+    // The picker's rows at the end of its list's menu "更多".
+    virtual MyListCtrlBase::MenuRows pickListMenu() = 0;
 };
 
 // The selection core of the song pickers (the local-song picker here, the music cloud's
@@ -40,6 +42,9 @@ public:
 //   cancel          no result, the holders untouched
 //   row menu        one entry: "选择" (icon "addition") for a song not chosen, "取消选择" (icon
 //                   "subtract") for a chosen one; its tap closes the menu and taps the song
+//   list menu       "取消选择" (icon "subtract"; plain while nothing is chosen): closes the menu;
+//                   nothing chosen: "还没有选择歌曲"; else asks "取消选择（n）" with the chosen
+//                   songs' names, and a confirm lets them all go
 //
 // The selected-songs sheet ("已选择的歌曲") is a song list over a copy of the selection in edit
 // mode (makeSelectedList). A picker says what its list shows and how it redraws.
@@ -83,8 +88,11 @@ public:
     // " 确定 ": false (and the toast) when nothing is chosen.
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel() { m_result.reset(); }
-    // The row menu of a song of the list (see above).
+    // The row menu of a song of the list, and the list menu's rows (see above).
     MyListCtrlBase::MenuRows itemMenuRows(const SongEntity_c &song);
+    MyListCtrlBase::MenuRows listMenuRows();
+    // The list menu's "取消选择": true when the selection was let go.
+    QCoro::Task<bool> unselectAll();
 
     // The selected-songs sheet's list (made anew on each call; the previous one is released).
     Q_INVOKABLE QObject *makeSelectedList();
@@ -98,6 +106,7 @@ public:
     bool pickSelected(const SongEntity_c &song) const override { return isSelected(song); }
     void pickPosition() override { position(); }
     MyListCtrlBase::MenuRows pickItemMenu(const SongEntity_c &song) override { return itemMenuRows(song); }
+    MyListCtrlBase::MenuRows pickListMenu() override { return listMenuRows(); }
 
 signals:
     void switchesChanged();

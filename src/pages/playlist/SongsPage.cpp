@@ -353,10 +353,8 @@ QCoro::Task<bool> SongsPage::removeOne(MySongListStore *store, SongEntity_c song
                 break;
             }
         m_controller->setEditChange(true);
-        if (m_controller->onEditSaveDoFun) {
-            QCoro::Task<bool> saving = m_controller->onEditSaveDoFun();
-            co_await std::move(saving);
-        }
+        QCoro::Task<> saving = saveNow();
+        co_await std::move(saving);
     }
     co_return false;
 }
@@ -365,16 +363,22 @@ QCoro::Task<bool> SongsPage::removeChecked(QList<int> indices)
 {
     if (!m_controller)
         co_return false;
-    QPointer<MySongListStore> s = m_controller;
-    s->removeAt(std::move(indices));
-    s->setEditChange(true);
-    // The remove action holds the list while this runs: the save (which leaves edit mode) goes
-    // next, once the action has let go of it.
-    QTimer::singleShot(0, s, [s] {
-        if (s && s->onEditSaveDoFun && s->isEditing())
-            myDetach(s->onEditSaveDoFun(), QStringLiteral("save the playlist"), mylog());
-    });
+    m_controller->removeAt(std::move(indices));
+    m_controller->setEditChange(true);
+    QCoro::Task<> saving = saveNow();
+    co_await std::move(saving);
     co_return false;
+}
+
+QCoro::Task<> SongsPage::saveNow()
+{
+    // The list's own save: it stores the playlist and leaves edit mode. Run by the kit's removal,
+    // it goes through within the removal's lock, before the question closes.
+    QPointer<MySongListStore> s = m_controller;
+    if (!s || !s->onEditSaveDoFun)
+        co_return;
+    QCoro::Task<bool> saving = s->onEditSaveDoFun();
+    co_await std::move(saving);
 }
 
 QCoro::Task<bool> SongsPage::editOne(SongEntity_c song, int index)

@@ -130,6 +130,8 @@ signals:
 private:
     void build();
     void takePrepended(const PlaylistEntity_c &written, const QList<SongEntity_c> &added);
+    // Stores the list now (its save, which leaves edit mode); each removal runs it.
+    QCoro::Task<> saveNow();
 
     QVariant m_arguments;
     PlaylistRef m_playlist;

@@ -312,14 +312,20 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistUserLists::songsByNet(Pl
     co_return songs;
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistUserLists::songsByCache(qint64 pid)
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistUserLists::songsByCache(qint64 pid, bool local)
 {
     const QList<std::optional<SongEntityDB>> rows = co_await db()->song->gets(pid);
     const std::optional<SongEntityDB> &row = rows.value(0);
-    if (!row || !row->data())
+    if (row && row->data()) {
+        countUses<SongEntityDB>(*db()->song, {pid});
+        co_return *row->data();
+    }
+    if (row || !local)
         co_return std::nullopt;
-    countUses<SongEntityDB>(*db()->song, {pid});
-    co_return *row->data();
+    const QList<std::optional<PlaylistEntityDB>> records = co_await db()->playlist->gets(pid);
+    if (!records.value(0))
+        co_return std::nullopt;
+    co_return QList<SongEntity_c>();
 }
 
 // --- loads ----------------------------------------------------------------------------------
@@ -454,7 +460,7 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistUserLists::load_playList
     }
     const PlaylistEntity_c header = playlist;
     QCoro::Task<std::optional<QList<SongEntity_c>>> load = MyLoadPlain_c::inline_loadValue<QList<SongEntity_c>>(
-        [this, pid = header.pid] { return songsByCache(pid); },
+        [this, pid = header.pid, local = header.type == 101] { return songsByCache(pid, local); },
         [this, header](MyObj_c<bool> *unreachable) { return songsByNet(header, unreachable); }, loadPlain);
     std::optional<QList<SongEntity_c>> songs = co_await std::move(load);
     if (!songs)

@@ -87,9 +87,10 @@ public:
     QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_lists_byPids(QList<qint64> pids, bool limit_state = true,
                                                                          MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
     // The songs of a playlist of the service or a local playlist (pid 200 to 299), attached to
-    // it with songAvailable true; none when they cannot be loaded. A playlist whose state is not
-    // 200 shows "不允许访问该歌单内容" and loads nothing. "passwd" goes with the request only for
-    // another user's playlist protected by a password. `playlist` must outlive the load.
+    // it with songAvailable true (a local playlist never saved holds none: an empty list); none
+    // when they cannot be loaded. A playlist whose state is not 200 shows "不允许访问该歌单内容"
+    // and loads nothing. "passwd" goes with the request only for another user's playlist
+    // protected by a password. `playlist` must outlive the load.
     QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c &playlist,
                                                                        MyLoadPlain_e loadPlain);
     // Orders records by a pid list: for each pid in turn the first record at or after the next
@@ -164,7 +165,10 @@ private:
                                                                   MyObj_c<bool> *unreachable);
     QCoro::Task<std::optional<QList<PlaylistEntity_c>>> listsByCache(QList<qint64> pids);
     QCoro::Task<std::optional<QList<SongEntity_c>>> songsByNet(PlaylistEntity_c playlist, MyObj_c<bool> *unreachable);
-    QCoro::Task<std::optional<QList<SongEntity_c>>> songsByCache(qint64 pid);
+    // The stored song row of a playlist; none when it is unreadable or, for a service playlist,
+    // missing. A local playlist (`local`) gets its song row only at its first save: while its
+    // record is stored, no song row is an empty list; without the record (deleted) it is none.
+    QCoro::Task<std::optional<QList<SongEntity_c>>> songsByCache(qint64 pid, bool local);
     // One change on the service: POST with query parameters (and a JSON body when given).
     QCoro::Task<qint64> postChange(QString path, QList<std::pair<QString, QString>> query,
                                    QHash<qint64, QString> texts, std::optional<QByteArray> jsonBody = std::nullopt);

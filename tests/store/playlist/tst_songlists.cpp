@@ -944,6 +944,31 @@ private slots:
         QVERIFY(sheets.toasts.isEmpty());
     }
 
+    // A local playlist's songs as its page and the copy load them: its song row; an empty list
+    // while it was never saved (so its page holds its songs from the start); none once the
+    // playlist is deleted, record and all.
+    void localSongsAsStored_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("songs");   // "<none>": nothing loaded
+        QTest::addRow("saved") << "saved" << QStringList{"s0", "s1"};
+        QTest::addRow("never saved") << "new" << QStringList();
+        QTest::addRow("deleted") << "deleted" << QStringList{"<none>"};
+    }
+    void localSongsAsStored()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, songs);
+        const PlaylistEntity_c made = state == u"saved" ? run.makeLocal(QStringLiteral("L"), localList(2).song)
+                                                        : run.makeLocal(QStringLiteral("L"));
+        if (state == u"deleted")
+            QVERIFY(dbWait(run.queue->localLists()->localDB_removeList(made.pid)));
+        PlaylistEntity_c listed = made.copyWith(QList<SongEntity_c>(), false, made.song_num);
+        const std::optional<QList<SongEntity_c>> loaded = dbWait(run.queue->load_playList_song(listed));
+        QCOMPARE(loaded ? pl::names(*loaded) : QStringList{QStringLiteral("<none>")}, songs);
+        QCOMPARE(listed.songAvailable, loaded.has_value());
+    }
+
     // A copy into a playlist whose songs page is open: the page copying its own checked song to
     // itself (in edit mode), or another playlist's page above it, while it is in edit mode or not.
     // The page shows the copy at once, and removing another song there (saved at once) keeps the

@@ -3,8 +3,10 @@
 // off, the choice stored), the history page, the music tab's favourites row and manager, each
 // sheet (sort, search, copy, add music, the local-song picker with its row menu and its chosen
 // songs, the song menu, the password page), a lost cover coming back in a song row, and the
-// several-videos import's parts opened by a tap on an entry's row (over the fake Bilibili). With TESSELO_SHOTS set to a
-// folder, the views leave screenshots there in a light and a night theme.
+// several-videos import's parts opened by a tap on an entry's row (over the fake Bilibili). Edits
+// as a user makes them, the overlay's real question answered by a tap: a copy into a playlist
+// opened empty, removals stored at once, the picker's list menu leaving the library alone. With
+// TESSELO_SHOTS set to a folder, the views leave screenshots there in a light and a night theme.
 #include "BiliFolderImport.h"
 #include "BiliPartPickCtrl.h"
 #include "DataBaseStore.h"
@@ -25,6 +27,7 @@
 #include "MyViewStr.h"
 #include "OverlayStore.h"
 #include "PageTestSupport.h"
+#include "PlaylistLocalLibrary.h"
 #include "PlaylistSongs.h"
 #include "PluginsStore.h"
 #include "QuickTestSupport.h"
@@ -155,6 +158,75 @@ class TestSongListViews : public QObject {
                                      return still;
                                  }()),
                                  15000);
+    }
+    // Taps what `find` gives once it keeps its place in the window (sheets and rows slide in).
+    // False (with the reason logged) when it never does.
+    template <typename F>
+    bool tapSettled(F find, const QString &what)
+    {
+        if (quickClickWhenSettled(m_view, find))
+            return true;
+        qWarning().noquote() << "not shown:" << what;
+        return false;
+    }
+    bool tapName(const QString &name) { return tapSettled([this, name] { return find(name); }, name); }
+    bool tapText(const QString &text, const QString &in = QString())
+    {
+        return tapSettled([this, text, in] {
+            QQuickItem *from = in.isEmpty() ? root() : find(in);
+            return from ? findText(from, text) : nullptr;
+        }, text);
+    }
+    // The real question of the overlay: its title shown, then "确定" tapped as a user does.
+    bool confirmAlert(const QString &title)
+    {
+        const auto titled = [this, title] {
+            QQuickItem *shown = find(QStringLiteral("alertTitle"));
+            return shown && shown->property("text").toString() == title;
+        };
+        if (!QTest::qWaitFor(titled, 10000)) {
+            qWarning().noquote() << "no question" << title;
+            return false;
+        }
+        return tapName(QStringLiteral("alertConfirm"));
+    }
+    // The names of the songs in a playlist's stored song row; "<none>" without a readable row.
+    QStringList storedNames(qint64 pid)
+    {
+        const std::optional<SongEntityDB> row = dbWait(run.db->song->gets(QList<qint64>{pid})).value(0);
+        if (!row || !row->data())
+            return {QStringLiteral("<none>")};
+        QStringList names;
+        for (const SongEntity_c &s : *row->data())
+            names << s.name;
+        return names;
+    }
+    // The open songs page's controller, and the names of the songs its list shows.
+    SongsPage *songsPage()
+    {
+        QQuickItem *page = find(QStringLiteral("songsPage"));
+        return page ? qobject_cast<SongsPage *>(page->property("pageCtrl").value<QObject *>()) : nullptr;
+    }
+    QStringList pageNames()
+    {
+        QStringList names;
+        if (SongsPage *page = songsPage())
+            for (const SongEntity_c &s : page->controller()->list())
+                names << s.name;
+        return names;
+    }
+    // Opens a local playlist's songs page as the music tab does: with the record it lists (the
+    // header, no songs loaded).
+    void openListed(const PlaylistEntity_c &playlist)
+    {
+        PlaylistEntity_c listed = playlist.copyWith(QList<SongEntity_c>(), false, playlist.song_num);
+        startRoute(QStringLiteral("/songs"), QVariant::fromValue(std::make_shared<PlaylistEntity_c>(listed)));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && songsPage(), 10000);
+    }
+    // Ticks the row of the song named `name` in the open songs page (in edit mode).
+    bool tickSong(const QString &name)
+    {
+        return tapSettled([this, name] { return findText(find(QStringLiteral("songsList")), name); }, name);
     }
     void closeTop()
     {
@@ -684,6 +756,159 @@ Window {
         QTest::mouseRelease(m_view, Qt::LeftButton, {}, start, 20);
         QTRY_VERIFY(!copy->isVisible());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // A local playlist opened while it has no songs: two imported with "添加歌曲" → "批量导入本地
+    // 歌曲", then one of them copied into the same playlist from edit mode with "按音源去重" off:
+    // the page shows the copy at once, and removing another song (the real question) stores the
+    // list with the copy.
+    void copyIntoPlaylistOpenedEmpty()
+    {
+        resize(540, 1500);   // the pick sheet's third local playlist in view
+        setLibrary(someSongs().mid(0, 2));   // 晴天, Lemon
+        PlaylistEntity_c fresh;
+        fresh.name = QStringLiteral("空着打开的歌单");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(fresh)));
+        dbWait(run.playlist->localDB_getList());
+        openListed(fresh);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("songsPageEmpty")), 10000);
+        QCOMPARE(storedNames(fresh.pid), QStringList{QStringLiteral("<none>")});
+
+        QVERIFY(tapName(QStringLiteral("songsAddSong")));
+        QVERIFY(tapText(QStringLiteral("批量导入本地歌曲")));
+        QTRY_VERIFY_WITH_TIMEOUT(findText(find(QStringLiteral("localSongSelectSheet")), QStringLiteral("Lemon")), 15000);
+        QVERIFY(tapName(QStringLiteral("selectAll")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（2）"));
+        QVERIFY(tapName(QStringLiteral("selectConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("localSongSelectSheet")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(fresh.pid).size(), 2, 10000);
+        QTRY_COMPARE(pageNames().size(), 2);
+
+        // Edit mode: "晴天" ticked, "添加到其他歌单" into this same playlist, dedup off.
+        QVERIFY(tapName(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("btnSave")));
+        QVERIFY(tickSong(QStringLiteral("晴天")));
+        QTRY_COMPARE(songsPage()->controller()->checkedCount(), 1);
+        QVERIFY(tapName(QStringLiteral("btnMenu")));
+        QVERIFY(tapText(QStringLiteral("添加到其他歌单"), QStringLiteral("myListMenu")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("dedupSwitch")), 10000);
+        QVERIFY(tapName(QStringLiteral("dedupSwitch")));
+        QVERIFY(tapName(QStringLiteral("pickTab2")));
+        QVERIFY(tapText(fresh.name, QStringLiteral("pickList2")));
+        QTRY_COMPARE_WITH_TIMEOUT(MyPopup::instance()->text(), QStringLiteral("成功添加1首"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(fresh.pid).count(QStringLiteral("晴天")), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageNames().count(QStringLiteral("晴天")), 2, 10000);
+        QCOMPARE(pageNames().size(), 3);
+
+        // The list menu the copy started from is still open: a tap above it closes it. Then
+        // another song removed through "−": stored at once, with the copy.
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        waitStill(QStringLiteral("myListMenu"));
+        QQuickItem *box = find(QStringLiteral("sheetBox"), find(QStringLiteral("bottomSheet")));
+        QTest::mouseClick(m_view, Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 2, 0)).toPoint() - QPoint(0, 20));
+        QTRY_VERIFY(!find(QStringLiteral("myListMenu")));
+        QVERIFY(tickSong(QStringLiteral("Lemon")));
+        QTRY_COMPARE(songsPage()->controller()->checkedCount(), 1);
+        QVERIFY(tapName(QStringLiteral("btnRemove")));
+        QVERIFY(confirmAlert(QStringLiteral("确认删除?（1）")));
+        const QStringList kept{QStringLiteral("晴天"), QStringLiteral("晴天")};
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(fresh.pid), kept, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!songsPage()->controller()->isEditing(), 10000);
+        QCOMPARE(pageNames(), kept);
+    }
+
+    // Removals in edit mode are stored at once, answered in the real question: the ticked songs
+    // through "−" and one song through its row menu. The page leaves edit mode, and leaving it by
+    // the back arrow and opening it again shows the list as stored.
+    void removalIsSavedAtOnce_data()
+    {
+        QTest::addColumn<bool>("rowMenu");
+        QTest::addRow("ticked, −") << false;
+        QTest::addRow("row menu") << true;
+    }
+    void removalIsSavedAtOnce()
+    {
+        QFETCH(bool, rowMenu);
+        resize(540, 1500);   // the song menu's last row in view
+        PlaylistEntity_c p;
+        p.name = QStringLiteral("删歌的歌单");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(p)));
+        p.setSongs(someSongs().mid(0, 4));
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_setSongs(p)));
+        const QStringList left{QStringLiteral("晴天"), QStringLiteral("夜に駆ける"), QStringLiteral("Yesterday")};
+        openListed(p);
+        QTRY_COMPARE_WITH_TIMEOUT(pageNames().size(), 4, 10000);
+        QVERIFY(tapName(QStringLiteral("btnEditOpen")));
+        QTRY_VERIFY(find(QStringLiteral("btnSave")));
+        if (rowMenu) {
+            QVERIFY(tapSettled([this] {
+                QList<QQuickItem *> menus;
+                myview::collect(root(), QStringLiteral("songRowMenu"), menus);
+                for (QQuickItem *m : std::as_const(menus))
+                    if (m->isVisible() && m->parentItem() && m->parentItem()->property("index").toInt() == 1)
+                        return m;
+                return static_cast<QQuickItem *>(nullptr);
+            }, QStringLiteral("the second row's menu")));
+            QVERIFY(tapText(QStringLiteral("删除"), QStringLiteral("myListMenu")));
+            QVERIFY(confirmAlert(QStringLiteral("确认删除?")));
+        } else {
+            QVERIFY(tickSong(QStringLiteral("Lemon")));
+            QTRY_COMPARE(songsPage()->controller()->checkedCount(), 1);
+            QVERIFY(tapName(QStringLiteral("btnRemove")));
+            QVERIFY(confirmAlert(QStringLiteral("确认删除?（1）")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames(p.pid), left, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!songsPage()->controller()->isEditing(), 10000);
+        QCOMPARE(pageNames(), left);
+
+        // The back arrow, then the playlist again.
+        QVERIFY(tapName(QStringLiteral("backButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && !find(QStringLiteral("songsPage")), 10000);
+        openListed(p);
+        QTRY_COMPARE_WITH_TIMEOUT(pageNames(), left, 10000);
+    }
+
+    // The local-song picker's list menu "更多" offers the picker's own "取消选择" and scrolling,
+    // never the library's removal: no "忽略歌曲" row (nor the kit's edit mode, "−" or "多选 | 修改",
+    // which would tick rows without check boxes). "取消选择" lets the chosen songs go once the real
+    // question is confirmed; the library and its ignored paths stay as they were.
+    void pickerListMenuKeepsTheLibrary()
+    {
+        setLibrary(someSongs().mid(0, 3));
+        const std::optional<QString> ignoredBefore = run.stored(PlaylistLocalLibrary::kIdLocalSongsConfig);
+        SongSelectOptions_c options;
+        options.multiple = true;
+        myDetach(SongBottomSheet::showSelectLocalSong(options), QStringLiteral("picker"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("localSongSelectSheet")), 10000);
+        waitStill(QStringLiteral("localSongSelectSheet"));
+        QVERIFY(tapText(QStringLiteral("晴天"), QStringLiteral("localSongSelectSheet")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（1）"));
+        QQuickItem *picker = find(QStringLiteral("localSongSelectSheet"));
+        QVERIFY(!find(QStringLiteral("btnEditOpen"), picker));
+
+        QVERIFY(tapSettled([this] { return find(QStringLiteral("btnMenu"), find(QStringLiteral("localSongSelectSheet"))); }, QStringLiteral("≡")));
+        QTRY_VERIFY(find(QStringLiteral("myListMenu")));
+        QTRY_VERIFY(findText(find(QStringLiteral("myListMenu")), QStringLiteral("重新扫描")));
+        QQuickItem *menu = find(QStringLiteral("myListMenu"));
+        for (const QString &title : {QStringLiteral("忽略歌曲"), QStringLiteral("删除"), QStringLiteral("多选 | 修改"),
+                                     QStringLiteral("删除歌曲文件")})
+            QVERIFY2(!findText(menu, title), qPrintable(title));
+        QVERIFY(findText(menu, QStringLiteral("取消选择")));
+        shot(QStringLiteral("sheet-local-picker-list-menu"));
+        QVERIFY(tapText(QStringLiteral("取消选择"), QStringLiteral("myListMenu")));
+        QVERIFY(confirmAlert(QStringLiteral("取消选择（1）")));
+        QTRY_COMPARE(find(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("已选（0）"));
+        QTRY_VERIFY(!find(QStringLiteral("alertDialog")));
+        QVERIFY(!find(QStringLiteral("btnRemove"), find(QStringLiteral("localSongSelectSheet"))));
+        QCOMPARE(run.playlist->localLibrary()->songCount(), 3);
+        QCOMPARE(dbWait(run.db->localSong->findAll()).size(), 3);
+        QCOMPARE(run.stored(PlaylistLocalLibrary::kIdLocalSongsConfig), ignoredBefore);
+
+        // With nothing chosen the row only says so.
+        QVERIFY(tapSettled([this] { return find(QStringLiteral("btnMenu"), find(QStringLiteral("localSongSelectSheet"))); }, QStringLiteral("≡")));
+        QVERIFY(tapText(QStringLiteral("取消选择"), QStringLiteral("myListMenu")));
+        QTRY_COMPARE(MyPopup::instance()->text(), QStringLiteral("还没有选择歌曲"));
+        QVERIFY(!find(QStringLiteral("alertDialog")));
     }
 
     void historyAndPassword()
