@@ -664,9 +664,10 @@ private slots:
     }
 
     // An answer read into memory stops at the limit of its type: the request fails with a
-    // message saying so and the connection is dropped at once, an announced length past the
-    // limit before any of the body is taken, an endless answer once the limit is passed. An
-    // answer just at the limit is read whole, and a download to a file is not limited.
+    // message saying so, its toast says the answer was too large, and the connection is dropped
+    // at once, an announced length past the limit before any of the body is taken, an endless
+    // answer once the limit is passed. An answer just at the limit is read whole, and a download
+    // to a file is not limited.
     void hugeAnswers_data()
     {
         QTest::addColumn<QString>("client");   // service, bili, picture, download
@@ -698,7 +699,7 @@ private slots:
         LogCapture log;
         MyNetResp resp;
         if (client == u"service")
-            resp = myGet(url, false);
+            resp = myGet(url, true);
         else if (client == u"bili")
             resp = QCoro::waitFor(net()->bili_get(url));
         else if (client == u"picture")
@@ -710,10 +711,12 @@ private slots:
             QVERIFY(resp);
             QCOMPARE(client == u"download" ? QFileInfo(dir.filePath(QStringLiteral("answer.bin"))).size() : resp->body.size(), size);
             QVERIFY(!server.lastCutByClient());
+            QCOMPARE(toasts, QStringList());
             return;
         }
         QVERIFY(!resp);
         QVERIFY2(log.severe.join(u'\n').contains(message), qPrintable(log.severe.join(u'\n')));
+        QCOMPARE(toasts, QStringList{QStringLiteral("返回的数据过大")});
         QVERIFY(server.lastCutByClient());
         // What went out before the client dropped the connection: what it took of the body (none
         // of an announced one, the limit of an endless one) and what the buffers on the way hold
