@@ -280,6 +280,18 @@ private slots:
         QTest::addRow("HTML page") << QByteArray("<html>proxy error</html>") << true << qint64(-1) << "未知网络错误" << 1 << 1;
         QTest::addRow("a list") << QByteArray("[1]") << true << qint64(-1) << "未知网络错误" << 1 << 1;
         QTest::addRow("empty body") << QByteArray() << true << qint64(-1) << "未知网络错误" << 1 << 1;
+        // Read as text with its broken sequences replaced, not refused.
+        QTest::addRow("broken UTF-8") << QByteArray("{\"code\":2000,\"data\":\"a\xff\xfe\"}") << true << qint64(2000) << "" << 0 << 0;
+        // Answers past MyResponse_c::parseOnWorkerFrom, parsed on a worker: the same envelopes.
+        const QByteArray large(MyResponse_c::parseOnWorkerFrom + 1, 'x');
+        const auto withData = [&large](const char *code, const char *before) {
+            return QByteArray("{\"code\":") + code + ",\"data\":\"" + before + large + "\"}";
+        };
+        QTest::addRow("2000, large") << withData("2000", "") << true << qint64(2000) << "" << 0 << 0;
+        QTest::addRow("4001, large") << withData("4001", "") << true << qint64(4001) << "权限不足" << 1 << 0;
+        QTest::addRow("broken UTF-8, large") << withData("2000", "a\xff\xfe") << true << qint64(2000) << "" << 0 << 0;
+        QTest::addRow("HTML page, large") << "<html>" + large + "</html>" << true << qint64(-1) << "未知网络错误" << 1 << 1;
+        QTest::addRow("a code of the wrong type, large") << withData("\"2000\"", "") << true << qint64(-1) << "未知网络错误" << 1 << 1;
     }
     void envelopes()
     {
