@@ -29,6 +29,7 @@ MyErrTipStr_c::MyErrTipStr_c(Init init)
         {7001, QStringLiteral("网络连接超时")},
         {7002, QStringLiteral("网络请求超时")},
         {7003, QStringLiteral("网络接收超时")},
+        {7005, QStringLiteral("返回的数据过大")},
     };
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 // Maps result codes of the service, HTTP statuses and the client's own failure codes (-1,
-// 7001–7004) to the messages shown as toasts. One global table holds the built-in texts; a
-// request may bring a table of its own, consulted first.
+// 7001–7005; 7005 is an answer refused for its size) to the messages shown as toasts. One global
+// table holds the built-in texts; a request may bring a table of its own, consulted first.
 class MyErrTipStr_c {
 public:
     struct Init {

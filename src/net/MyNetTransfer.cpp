@@ -332,7 +332,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     } else if (st->cancelled) {
         out.error = MyNetError_c(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
     } else if (st->tooLarge >= 0) {
-        out.error = MyNetError_c(MyNetErrorKind_e::Other,
+        out.error = MyNetError_c(MyNetErrorKind_e::TooLarge,
                                  QStringLiteral("the answer is larger than %1, the most read into memory for %2")
                                      .arg(sizeText(plan.bodyLimit), typeName(plan.responseType)));
     } else if (!st->sinkError.isEmpty()) {
@@ -364,11 +364,12 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     co_return out;
 }
 
-// The most bytes of an answer of this type kept in memory: a few MB for JSON and text (the
-// largest service or Bilibili answer is far below), more for bytes (pictures, WebDAV listings).
-// A larger answer is refused as soon as it is seen (its announced length, or the bytes read) and
-// the request fails; a download to a file is streamed and has no such limit.
-qint64 bodyLimit(MyRespType_e type)
+// The most bytes of an answer of this type kept in memory, unless the request sets its own: a few
+// MB for JSON and text (the largest service or Bilibili answer is far below), more for bytes
+// (WebDAV listings, media read whole). A larger answer is refused as soon as it is seen (its
+// announced length, or the bytes read) and the request fails; a download to a file is streamed
+// and has no such limit.
+qint64 typeLimit(MyRespType_e type)
 {
     switch (type) {
     case MyRespType_e::Json:
@@ -417,7 +418,7 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
 
     HopPlan plan{rq.method, rq.url, rq.headers, rq.body, rq.bodyDevice, rq.contentType, rq.options,
                  rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr, rq.authorize, rq.trustedCertPem,
-                 bodyLimit(rq.responseType), rq.responseType};
+                 rq.bodyLimit.value_or(typeLimit(rq.responseType)), rq.responseType};
     if (plan.authorize)
         myHeaderRemove(plan.headers, QStringLiteral("Authorization"));
     if (!rq.downloadPath.isEmpty()) {

@@ -24,6 +24,10 @@ struct MyNetRequest_c {
     MyProgressFn onSendProgress;
     MyProgressFn onReceiveProgress;
     QString downloadPath;   // not empty: the body is streamed into this file
+    // The most bytes of an answer kept in memory; past it the request fails (TooLarge) and the
+    // connection is dropped. Unset: the limit of the response type (16 MiB of JSON or text,
+    // 64 MiB of bytes). A body streamed into a file has none.
+    std::optional<qint64> bodyLimit;
     // Called before every hop (the first request and each redirect) with its method and
     // address; a non-empty answer goes out as "Authorization", replacing the headers' own. The
     // callee decides which addresses get credentials (a WebDAV connection: its origin only).

@@ -30,6 +30,7 @@ qint64 MyNetError_c::tipCode() const
     case MyNetErrorKind_e::SendTimeout: return 7002;
     case MyNetErrorKind_e::ReceiveTimeout: return 7003;
     case MyNetErrorKind_e::BadResponse: return m_status.value_or(7004);
+    case MyNetErrorKind_e::TooLarge: return 7005;
     default: return -1;
     }
 }

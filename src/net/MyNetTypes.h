@@ -76,6 +76,7 @@ enum class MyNetErrorKind_e {
     SendTimeout,       // 7002
     ReceiveTimeout,    // 7003
     BadResponse,       // the HTTP status, or 7004 without one
+    TooLarge,          // 7005: the answer is past what is read into memory
     Cancelled,         // -1 from here on
     Certificate,
     Connection,

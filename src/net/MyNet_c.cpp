@@ -186,8 +186,10 @@ QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
         co_return out;
     }
 
-    // Response interceptor.
-    const MyResponse_c env = MyResponse_c::fromResp(out.resp);
+    // Response interceptor. A large body is parsed on a worker; the callers then read the
+    // envelope from the response's cache.
+    co_await MyResponse_c::parseOnce(out.resp);
+    const MyResponse_c &env = *out.resp->respCache;
     // The token was taken: the refreshes that led to it worked. (Not the refresh's own request,
     // which the service answers whatever it then thinks of the token it gives.)
     if (!m_refreshing && !sentToken.isEmpty() && env.code != 4000 && env.code != -1 && sentToken == m_jwtUser)

@@ -72,9 +72,10 @@ using MyNetPutData = std::variant<QByteArray, std::shared_ptr<QIODevice>>;
 // The plain client (get, download, bili_get, put) talks to any host: no service headers, no
 // envelope check.
 //
-// Every failure (time-out per phase 7001/7002/7003, a status outside 200–299, a connection
-// error, a cancelled request, more than 3 redirects) is logged with its secrets masked, shown as
-// a toast when asked, and makes the operation give nothing (nullptr). download alone throws it.
+// Every failure (time-out per phase 7001/7002/7003, a status outside 200–299, an answer past
+// what is read into memory 7005, a connection error, a cancelled request, more than 3
+// redirects) is logged with its secrets masked, shown as a toast when asked, and makes the
+// operation give nothing (nullptr). download alone throws it.
 class MyNet_c : public QObject {
     Q_OBJECT
 

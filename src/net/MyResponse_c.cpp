@@ -4,6 +4,12 @@
 #include "MyNetLogMask.h"
 #include "MyNetTypes.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent>
+
 namespace {
 
 // The network client's logger (MyNet_c's), named here so that the envelope reads without the client.
@@ -18,7 +24,65 @@ QString payloadText(const ordered_json &data)
     return data.is_string() ? fromStd(data.get<std::string>()) : dumpJson(data);
 }
 
+// The envelope of a JSON object, or the error that makes it (-1, "", "").
+MyResponse_c envelopeOf(const ordered_json &j, QString &error)
+{
+    if (j.is_discarded())
+        error = QStringLiteral("the body is not JSON");
+    else if (!j.is_object())
+        error = QStringLiteral("the body is not a JSON object");
+    else
+        return MyResponse_c::fromJson(j);
+    return MyResponse_c(-1, "", QString());
+}
+
+// A body read into an envelope, with what its failure logs. Touches nothing but its own values:
+// it runs on worker threads too.
+struct Parsed {
+    MyResponse_c env;
+    QString error;   // not empty: the body gave no envelope
+    QString text;    // the body as text, for the log of a failure
+};
+
+Parsed parseBody(const QByteArray &body)
+{
+    Parsed out;
+    try {
+        // Read as UTF-8 as it came; a body that does not read so (broken UTF-8 inside a text,
+        // or no JSON at all) is read again as text, its broken sequences replaced, so that it
+        // gives what fromJsonStr gives.
+        const ordered_json j = ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+        if (!j.is_discarded()) {
+            out.env = envelopeOf(j, out.error);
+        } else {
+            out.text = QString::fromUtf8(body);
+            out.env = envelopeOf(parseJsonOrDiscard(out.text), out.error);
+        }
+    } catch (const std::exception &e) {
+        out.error = QString::fromUtf8(e.what());
+        out.env = MyResponse_c(-1, "", QString());
+    }
+    if (!out.error.isEmpty() && out.text.isNull())
+        out.text = QString::fromUtf8(body);
+    return out;
+}
+
+void logParseFailure(const Parsed &parsed)
+{
+    netLog().severe(MyLogItem(QStringLiteral("Json解析错误"), QStringList{parsed.error, MyNetLogMask::text(parsed.text)}));
+}
+
 } // namespace
+
+QThreadPool *myAnswerPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
+    return pool;
+}
 
 MyResponse_c MyResponse_c::fromResp(const std::shared_ptr<MyNetResponse_c> &resp)
 {
@@ -28,14 +92,36 @@ MyResponse_c MyResponse_c::fromResp(const std::shared_ptr<MyNetResponse_c> &resp
         return *resp->respCache;
     MyResponse_c env;
     try {
-        env = resp->responseType == MyRespType_e::Bytes ? MyResponse_c(2000, "", QString())
-                                                        : fromJsonStr(resp->text());
+        if (resp->responseType == MyRespType_e::Bytes) {
+            env = MyResponse_c(2000, "", QString());
+        } else {
+            Parsed parsed = parseBody(resp->body);
+            if (!parsed.error.isEmpty())
+                logParseFailure(parsed);
+            env = std::move(parsed.env);
+        }
     } catch (const std::exception &e) {
         netLog().severe(MyLogItem(QStringLiteral("resp 解析错误"), QStringList{QString::fromUtf8(e.what())}));
         env = MyResponse_c(-1, "", QString());
     }
     resp->respCache = env;
     return env;
+}
+
+QCoro::Task<> MyResponse_c::parseOnce(std::shared_ptr<MyNetResponse_c> resp)
+{
+    if (!resp || resp->respCache || resp->responseType == MyRespType_e::Bytes || resp->body.size() < parseOnWorkerFrom) {
+        fromResp(resp);
+        co_return;
+    }
+    // The worker gets its own reference to the body, which nobody changes while it is shared.
+    QFuture<Parsed> parsing = QtConcurrent::run(myAnswerPool(), [body = resp->body] { return parseBody(body); });
+    Parsed parsed = co_await parsing;
+    if (resp->respCache)
+        co_return;   // parsed meanwhile by a caller that did not wait
+    if (!parsed.error.isEmpty())
+        logParseFailure(parsed);
+    resp->respCache = std::move(parsed.env);
 }
 
 MyResponse_c MyResponse_c::fromJson(const ordered_json &j)
@@ -64,17 +150,13 @@ MyResponse_c MyResponse_c::fromJsonStr(const QString &text)
 {
     QString error;
     try {
-        const ordered_json j = parseJsonOrDiscard(text);
-        if (j.is_discarded())
-            error = QStringLiteral("the body is not JSON");
-        else if (!j.is_object())
-            error = QStringLiteral("the body is not a JSON object");
-        else
-            return fromJson(j);
+        MyResponse_c env = envelopeOf(parseJsonOrDiscard(text), error);
+        if (error.isEmpty())
+            return env;
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    netLog().severe(MyLogItem(QStringLiteral("Json解析错误"), QStringList{error, MyNetLogMask::text(text)}));
+    logParseFailure(Parsed{MyResponse_c(), error, text});
     return MyResponse_c(-1, "", QString());
 }
 

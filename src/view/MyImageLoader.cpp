@@ -336,6 +336,7 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
         rq.url = url;
         rq.headers = headers;
         rq.responseType = MyRespType_e::Bytes;
+        rq.bodyLimit = pictureLimit;
         rq.istip = false;
         rq.cancelToken = limit;
         rq.options.connectTimeout = rq.options.sendTimeout = rq.options.receiveTimeout = m_timeout;

@@ -94,6 +94,12 @@ public:
     };
 
     static constexpr std::chrono::milliseconds defaultTimeout{17000};
+    // The most bytes of one picture read from the network; past it the load fails and its
+    // connection is dropped. A cover is a few hundred KB as the service and Bilibili serve it,
+    // and the largest art kept in audio files (lossless scans some 3000 pixels a side) stays
+    // under 16 MiB. Pictures load side by side (six connections to a host), each holding at most
+    // this and the reply's own buffer: hosts that answer without end cannot fill memory.
+    static constexpr qint64 pictureLimit = 16LL * 1024 * 1024;
     // The disk cache below the cache base.
     static inline const QString diskCacheDirName = QStringLiteral("/lorimel/netImage");
     static constexpr qint64 defaultMemoryBytes = 128LL * 1024 * 1024;

@@ -9,13 +9,22 @@
 //  - A line of 500 characters that wraps over many rows of text among short lines: the lyric tab
 //    keeps the playing line in view at its place before, on and after it.
 //  - A lyric of 20,000 lines 50 ms apart: paused inside it, the lyric tab draws nothing.
+//  - A lyric of some 300,000 lines (12 MiB of text) from the service (the playlist runner, a
+//    process of its own on 127.0.0.1): while it arrives the program answers MPRIS, and its GUI
+//    thread spends a small part of what reading the answer costs (the parse and the cache's
+//    text are made on worker threads); read again from its cache row, the same. A lyric whose
+//    answer is past what the client reads into memory is refused with a toast that says so.
 #include "AudioStore.h"
+#include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "LyricScrollController.h"
 #include "LyricStore.h"
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
+#include "MyEntityJson.h"
 #include "MyGraphicsApi.h"
+#include "MyPopup.h"
+#include "MyResponse_c.h"
 #include "MyRoute.h"
 #include "MyTask.h"
 #include "MusicWarp.h"
@@ -29,6 +38,9 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -40,6 +52,7 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +91,26 @@ bool songWithLyric(const QString &name, const QList<std::pair<int, QString>> &li
                    .toUtf8();
     QFile side(root() + u'/' + name + u".lrc"_s);
     return side.open(QIODevice::WriteOnly) && side.write(lrc) == lrc.size();
+}
+
+// The text of the large lyrics the runner makes: at least this many bytes of JSON. Its answer (the
+// text as a JSON string, about a fifth longer) stays under the 16 MiB the client reads into
+// memory; the answer of the second, of 16 MiB of text, is past it.
+constexpr qint64 largeTextBytes = 12 * 1024 * 1024;
+constexpr qint64 pastTheLimitTextBytes = 16 * 1024 * 1024;
+
+// The CPU time this thread has spent: unlike the time on the clock, what a loaded machine's other
+// work cannot stretch.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+SongLyricSrc_c serviceLyric(qint64 lrcid)
+{
+    return SongLyricSrc_c(QString::number(lrcid), SongAppendLyricInfo_c{MySrcType_e::MyId, std::nullopt});
 }
 
 QQuickWindow *window(QQmlApplicationEngine &engine) { return qobject_cast<QQuickWindow *>(engine.rootObjects().value(0)); }
@@ -227,6 +260,41 @@ class TestLongLyricEndToEnd : public QObject {
 
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<MyApp> app;
+    QProcess runner;
+    QString runnerBase;
+    QList<std::pair<qint64, int>> largeLyrics;   // lrcid, lines: the runner's, in the order asked
+
+    // The runner's answer to the text of a lyric, asked as any client asks it.
+    QByteArray runnerAnswer(qint64 lrcid)
+    {
+        QNetworkAccessManager net;
+        std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(runnerBase + u"/api/lyric/get/src?lrcid="_s
+                                                                         + QString::number(lrcid)))));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 60000))
+            return {};
+        return reply->readAll();
+    }
+    // What reading the answer takes on this thread, done as plainly as it can be: its envelope,
+    // the lyric text inside and the cache's text of it. With `fromCache`, reading the text alone
+    // (what the cache row holds). The least of two goes: the yardstick of what the program's GUI
+    // thread must not spend itself while such a lyric arrives.
+    double readingCost(const QByteArray &answer, bool fromCache, qsizetype lines)
+    {
+        double least = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            const double start = threadCpuSeconds();
+            const MyResponse_c envelope = MyResponse_c::fromJsonStr(QString::fromUtf8(answer));
+            const std::string &inner = envelope.data.get_ref<const std::string &>();
+            const double textStart = threadCpuSeconds();
+            const LyricSrcEntity_c text = LyricSrcEntity_c::fromJson(myjson::parse(inner));
+            const QString cached = fromCache ? QString() : text.toJsonStr();
+            const double end = threadCpuSeconds();
+            if (text.lrc.size() != lines || (!fromCache && cached.size() < largeTextBytes / 2))
+                return -1;
+            least = std::min(least, fromCache ? end - textStart : end - start);
+        }
+        return least;
+    }
 
     // Plays `name`.wav (its side-car becomes the lyric) and waits for its `lines` lines. A song
     // playing before is paused first: the playing state waited for is the new song's.
@@ -255,12 +323,52 @@ class TestLongLyricEndToEnd : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(MusicWarp::instance()->currentIndex(), index, 10000);
     }
 
+    // Chooses the service lyric as the song's lyric (read again, with `reload`) and waits for its
+    // lines, MPRIS asked all along: it answers, and the GUI thread spends less than half the
+    // yardstick in CPU time meanwhile.
+    void arrivesOffTheGuiThread(qint64 lrcid, int lines, bool reload, double yardstick, const char *how)
+    {
+        MprisWatch watch;
+        const double before = threadCpuSeconds();
+        myDetach(GlobalStore::lyric_s()->set_slrc(serviceLyric(lrcid), reload), u"choose the lyric"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::lyric_s()->lineCount(), lines, 120000);
+        const double spent = threadCpuSeconds() - before;
+        watch.stop();
+        QVERIFY(watch.answers() > 0);
+        QCOMPARE(watch.errors(), 0);
+        // The program routes Qt's messages into its log: the figures go to the error stream.
+        const QString figures = u"the GUI thread spent %1 s of CPU while the lyric %2, reading it takes %3 s; the longest MPRIS "
+                                u"answer took %4 ms"_s.arg(spent, 0, 'f', 3).arg(QLatin1String(how)).arg(yardstick, 0, 'f', 3)
+                                    .arg(watch.longestMs());
+        std::fprintf(stderr, "%s\n", qPrintable(figures));
+        QVERIFY2(spent < yardstick / 2, qPrintable(figures));
+        QVERIFY2(watch.longestMs() < 1500, qPrintable(figures));
+        QCOMPARE(GlobalStore::lyric_s()->slrc()->src.lrc.constLast().content, u"第%1行"_s.arg(lines));
+    }
+
 private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("TESSELO_PULSE_MONITOR") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
             || qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs with-pulse.sh, a session bus and an X display");
+        // The runner with two large lyrics, and the program pointed at it.
+        runner.start(qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/tests/fake_playlist_runner"_s,
+                     {u"--large-lyric=%1"_s.arg(largeTextBytes), u"--large-lyric=%1"_s.arg(pastTheLimitTextBytes)});
+        QVERIFY(runner.waitForStarted(10000));
+        for (int i = 0; i < 1200 && runnerBase.isEmpty(); ++i) {
+            runner.waitForReadyRead(100);
+            while (runner.canReadLine()) {
+                const QString line = QString::fromUtf8(runner.readLine()).trimmed();
+                if (line.startsWith(u"listening "_s))
+                    runnerBase = line.mid(10);
+                else if (line.startsWith(u"large lyric "_s))
+                    largeLyrics.append({line.section(u' ', 2, 2).toLongLong(), line.section(u' ', 3, 3).toInt()});
+            }
+        }
+        QVERIFY(runnerBase.startsWith(u"http://127.0.0.1:"_s));
+        QCOMPARE(largeLyrics.size(), 2);
+        qputenv("TESSELO_SERVICE_URL", (runnerBase + u'/').toUtf8());
         // Lines far apart: each stays the playing line long after a seek, however slow the machine.
         QList<std::pair<int, QString>> dense;
         for (int i = 0; i < denseLines; ++i)
@@ -277,6 +385,8 @@ private slots:
     {
         if (app)
             app->closeStores();
+        runner.kill();
+        runner.waitForFinished(5000);
     }
 
     // The lyric tab first shown while the song is past the long line comes to rest at the playing
@@ -430,6 +540,62 @@ private slots:
             QVERIFY2(frames == 0, qPrintable(u"paused on line %1: %2 frames in 5 s"_s.arg(line).arg(frames)));
             QCOMPARE(GlobalStore::lyric_s()->slrcIndex(), line);
         }
+    }
+
+    // A lyric of 12 MiB of text from the service, some 300,000 lines, chosen as the song's lyric:
+    // it arrives whole, and meanwhile the program answers MPRIS and its GUI thread spends less
+    // than half of what reading the answer once costs on this machine (measured just before, in
+    // CPU time, which a loaded machine does not stretch): the envelope, the lyric inside it and
+    // the text its cache row gets are made on worker threads. The row then holds the lyric.
+    void serviceLyricOfMegabytes()
+    {
+        const auto [lrcid, lines] = largeLyrics.value(0);
+        const QByteArray answer = runnerAnswer(lrcid);
+        QVERIFY2(answer.size() > largeTextBytes && answer.size() < 16 * 1024 * 1024, qPrintable(QString::number(answer.size())));
+        const double yardstick = readingCost(answer, false, lines);
+        QVERIFY(yardstick > 0);
+        arrivesOffTheGuiThread(lrcid, lines, false, yardstick, "arrived");
+        if (QTest::currentTestFailed())
+            return;
+
+        // The cache row, written by a task of its own.
+        std::optional<LyricSrcEntityDB> row;
+        QTRY_VERIFY_WITH_TIMEOUT((row = QCoro::waitFor(GlobalStore::database_s()->lyricSrc->gets(lrcid)).value(0))
+                                     && row->info.data, 60000);
+        QCOMPARE(LyricSrcEntity_c::fromJsonStr(*row->info.data), GlobalStore::lyric_s()->slrc()->src);
+    }
+
+    // A lyric whose answer is past the 16 MiB the client reads into memory: the request is
+    // refused with a toast saying the answer was too large, no lyric is shown, and the program
+    // keeps answering MPRIS.
+    void serviceLyricPastTheLimit()
+    {
+        QStringList toasts;
+        const auto c = connect(MyPopup::instance(), &MyPopup::changed, this, [&toasts] {
+            if (MyPopup::instance()->kind() == MyPopup::Kind::Toast)
+                toasts << MyPopup::instance()->text();
+        });
+        MprisWatch watch;
+        myDetach(GlobalStore::lyric_s()->set_slrc(serviceLyric(largeLyrics.value(1).first)), u"choose the lyric"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::lyric_s()->lineCount(), 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), 30000);
+        watch.stop();
+        disconnect(c);
+        QCOMPARE(toasts, QStringList{u"返回的数据过大"_s});
+        QCOMPARE(watch.errors(), 0);
+        QVERIFY2(watch.longestMs() < 1500, qPrintable(u"the longest MPRIS answer took %1 ms"_s.arg(watch.longestMs())));
+    }
+
+    // The service gone (the runner ended), the large lyric comes from its cache row: again the
+    // GUI thread spends less than half of what reading the text costs.
+    void cachedLyricOfMegabytes()
+    {
+        const auto [lrcid, lines] = largeLyrics.value(0);
+        const double yardstick = readingCost(runnerAnswer(lrcid), true, lines);
+        QVERIFY(yardstick > 0);
+        runner.kill();
+        QVERIFY(runner.waitForFinished(10000));
+        arrivesOffTheGuiThread(lrcid, lines, true, yardstick, "was read from its cache");
     }
 };
 

@@ -280,6 +280,18 @@ private slots:
         QTest::addRow("HTML page") << QByteArray("<html>proxy error</html>") << true << qint64(-1) << "未知网络错误" << 1 << 1;
         QTest::addRow("a list") << QByteArray("[1]") << true << qint64(-1) << "未知网络错误" << 1 << 1;
         QTest::addRow("empty body") << QByteArray() << true << qint64(-1) << "未知网络错误" << 1 << 1;
+        // Read as text with its broken sequences replaced, not refused.
+        QTest::addRow("broken UTF-8") << QByteArray("{\"code\":2000,\"data\":\"a\xff\xfe\"}") << true << qint64(2000) << "" << 0 << 0;
+        // Answers past MyResponse_c::parseOnWorkerFrom, parsed on a worker: the same envelopes.
+        const QByteArray large(MyResponse_c::parseOnWorkerFrom + 1, 'x');
+        const auto withData = [&large](const char *code, const char *before) {
+            return QByteArray("{\"code\":") + code + ",\"data\":\"" + before + large + "\"}";
+        };
+        QTest::addRow("2000, large") << withData("2000", "") << true << qint64(2000) << "" << 0 << 0;
+        QTest::addRow("4001, large") << withData("4001", "") << true << qint64(4001) << "权限不足" << 1 << 0;
+        QTest::addRow("broken UTF-8, large") << withData("2000", "a\xff\xfe") << true << qint64(2000) << "" << 0 << 0;
+        QTest::addRow("HTML page, large") << "<html>" + large + "</html>" << true << qint64(-1) << "未知网络错误" << 1 << 1;
+        QTest::addRow("a code of the wrong type, large") << withData("\"2000\"", "") << true << qint64(-1) << "未知网络错误" << 1 << 1;
     }
     void envelopes()
     {
@@ -664,9 +676,10 @@ private slots:
     }
 
     // An answer read into memory stops at the limit of its type: the request fails with a
-    // message saying so and the connection is dropped at once, an announced length past the
-    // limit before any of the body is taken, an endless answer once the limit is passed. An
-    // answer just at the limit is read whole, and a download to a file is not limited.
+    // message saying so, its toast says the answer was too large, and the connection is dropped
+    // at once, an announced length past the limit before any of the body is taken, an endless
+    // answer once the limit is passed. An answer just at the limit is read whole, and a download
+    // to a file is not limited.
     void hugeAnswers_data()
     {
         QTest::addColumn<QString>("client");   // service, bili, picture, download
@@ -698,7 +711,7 @@ private slots:
         LogCapture log;
         MyNetResp resp;
         if (client == u"service")
-            resp = myGet(url, false);
+            resp = myGet(url, true);
         else if (client == u"bili")
             resp = QCoro::waitFor(net()->bili_get(url));
         else if (client == u"picture")
@@ -710,10 +723,12 @@ private slots:
             QVERIFY(resp);
             QCOMPARE(client == u"download" ? QFileInfo(dir.filePath(QStringLiteral("answer.bin"))).size() : resp->body.size(), size);
             QVERIFY(!server.lastCutByClient());
+            QCOMPARE(toasts, QStringList());
             return;
         }
         QVERIFY(!resp);
         QVERIFY2(log.severe.join(u'\n').contains(message), qPrintable(log.severe.join(u'\n')));
+        QCOMPARE(toasts, QStringList{QStringLiteral("返回的数据过大")});
         QVERIFY(server.lastCutByClient());
         // What went out before the client dropped the connection: what it took of the body (none
         // of an announced one, the limit of an endless one) and what the buffers on the way hold

@@ -125,6 +125,7 @@ private slots:
         QTest::addRow("7001") << qint64(7001) << "" << "网络连接超时" << "-";
         QTest::addRow("7002") << qint64(7002) << "" << "网络请求超时" << "-";
         QTest::addRow("7003") << qint64(7003) << "" << "网络接收超时" << "-";
+        QTest::addRow("7005") << qint64(7005) << "" << "返回的数据过大" << "-";
     }
     void tips()
     {

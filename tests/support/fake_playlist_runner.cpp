@@ -3,6 +3,7 @@
 //
 //   fake_playlist_runner [port] [--cloud-throttle=<bytes per second>] [--cloud-seed=<file>]...
 //                        [--version=CODE[:important|:necessary]] [--notice=ID:TITLE]
+//                        [--large-lyric=BYTES]...
 //   fake_playlist_runner --help          (prints the usage and stops)
 //   TESSELO_SERVICE_URL=http://127.0.0.1:<port>/ TESSELO_WEBDAV_KEY_FILE=<key> build/bin/tesselo
 //
@@ -19,6 +20,11 @@
 // required when told; --notice makes ID (titled TITLE) the maker's latest notice. The download
 // list always offers four builds whose links lead back to this server. Two runners on two ports
 // stand for two servers (the service-address page switches between them).
+//
+// Each --large-lyric adds a public lyric of user 7, "长歌词 1", "长歌词 2" …, whose text is BYTES
+// of JSON or a little more, in short lines a quarter of a second apart ("第1行" …); its answer
+// is about a fifth longer (the text goes as a JSON string). The runner prints
+// "large lyric <lrcid> <lines>" for each before it listens.
 //
 // Seeded: user 7 "tester" (token "runner-token") with favourites of two songs, two playlists of
 // their own ("我的歌单 A" with three songs, "我的歌单 B" empty) and a starred playlist of user 8
@@ -54,6 +60,7 @@ namespace {
 constexpr char usage[] =
     "usage: fake_playlist_runner [port] [--cloud-throttle=<bytes per second>] [--cloud-seed=<file>]...\n"
     "                            [--version=CODE[:important|:necessary]] [--notice=ID:TITLE]\n"
+    "                            [--large-lyric=BYTES]...\n"
     "Serves the seeded playlist, lyric, account, WebDAV-connection and music-cloud services on\n"
     "127.0.0.1 (port 0 or none: the system picks one) until it is stopped.\n"
     "  port                     the port to listen on\n"
@@ -62,6 +69,8 @@ constexpr char usage[] =
     "  --version=CODE[:important|:necessary]\n"
     "                           CODE is the latest version (the running one is 800)\n"
     "  --notice=ID:TITLE        the maker's latest notice\n"
+    "  --large-lyric=BYTES      a public lyric of user 7 whose text is BYTES of JSON in short\n"
+    "                           lines (repeatable); prints \"large lyric <lrcid> <lines>\"\n"
     "  --help                   prints this and stops\n"
     "Users: 7 \"tester\" (token runner-token, password tester.pass1, tester@example.com),\n"
     "8 \"other\" (token other-token, password other.pass1, no e-mail). E-mail codes are printed as\n"
@@ -116,6 +125,20 @@ void seedVersions(FakeVersions &versions, const QStringList &args, quint16 port)
                              {"arm32", "一般用于一些旧手机", base + "arm32.apk"}})}));
 }
 
+// The lines of a lyric whose text is at least `bytes` of JSON: "第1行" at 0.25 s, "第2行" at 0.5 s …
+QList<std::pair<double, QString>> manyLines(qint64 bytes)
+{
+    QList<std::pair<double, QString>> lines;
+    // Each line's JSON and the comma after it; the frame around the list is a few dozen bytes.
+    for (qint64 size = 40; size < bytes;) {
+        const double time = 0.25 * double(lines.size() + 1);
+        const QString content = QStringLiteral("第%1行").arg(lines.size() + 1);
+        size += qint64(FakeLyricService::textOf({{time, content}})["lrc"][0].dump().size()) + 1;
+        lines.append({time, content});
+    }
+    return lines;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,6 +191,14 @@ int main(int argc, char **argv)
                     {{1, QStringLiteral("故事的小黄花")}, {1, QStringLiteral("The little yellow flower of the story")},
                      {5, QStringLiteral("从出生那年就飘着")}, {5, QStringLiteral("has floated since the year I was born")}});
     lyrics.addLyric(8, QStringLiteral("C 1"), QStringLiteral("歌手"), {{2, QStringLiteral("别人的歌词")}});
+    int large = 0;
+    for (const QString &arg : args) {
+        if (!arg.startsWith(QLatin1String("--large-lyric=")))
+            continue;
+        const QList<std::pair<double, QString>> lines = manyLines(arg.section(u'=', 1).toLongLong());
+        const qint64 id = lyrics.addLyric(7, QStringLiteral("长歌词 %1").arg(++large), QStringLiteral("歌手"), lines);
+        std::printf("large lyric %lld %lld\n", static_cast<long long>(id), static_cast<long long>(lines.size()));
+    }
 
     // The accounts (their routes win where both fakes answer one).
     FakeUserService accounts(&service);

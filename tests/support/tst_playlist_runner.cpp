@@ -58,7 +58,8 @@ private slots:
         QCOMPARE(help.exitCode(), 0);
         const QString out = QString::fromUtf8(help.readAllStandardOutput());
         QVERIFY2(out.startsWith(u"usage: fake_playlist_runner [port]"_s), qPrintable(out));
-        for (const QString &option : {u"--cloud-throttle="_s, u"--cloud-seed="_s, u"--version="_s, u"--notice="_s, u"--help"_s})
+        for (const QString &option : {u"--cloud-throttle="_s, u"--cloud-seed="_s, u"--version="_s, u"--notice="_s, u"--large-lyric="_s,
+                                      u"--help"_s})
             QVERIFY2(out.contains(option), qPrintable(option));
         QVERIFY2(!out.contains(u"listening"_s), qPrintable(out));
     }

@@ -2,6 +2,7 @@
 // and disk caches, the time limit, failures and cancellation.
 #include "MyBiliUrl_e.h"
 #include "FakeService.h"
+#include "FakeSockets.h"
 #include "MyImageLoader.h"
 #include "MyNetHeaders_c.h"
 #include "MyGlobalUtil_c.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -68,6 +70,16 @@ FakeReply digestGuard(const FakeRequest &r, const QByteArray &body)
     if (p.value(u"username"_s) != u"ann" || p.value(u"uri"_s) != r.path || p.value(u"response"_s) != expected)
         return FakeReply::text("bad credentials", "text/plain", 403);
     return FakeReply::bytes(body);
+}
+
+// The most a TCP socket of this machine buffers in one direction ("tcp_rmem" or "tcp_wmem": the
+// last of the three sizes).
+qint64 socketBufferLimit(const char *name)
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return 32 * 1024 * 1024;
+    return file.readAll().simplified().split(' ').constLast().toLongLong();
 }
 
 } // namespace
@@ -326,6 +338,64 @@ private slots:
         QCOMPARE(m_loader->memoryCount(), 0);
         QTest::qWait(50);
         QVERIFY(!QFileInfo::exists(m_loader->diskFileOf(plan.address)));
+    }
+
+    // Five pictures from hosts that answer with far more than a picture can be, loading at once:
+    // each load ends at the picture limit of 16 MiB with an error saying so, its connection
+    // dropped once the limit is passed (an announced length past it, before any of the body),
+    // so that together they never hold more than five limits and what the sockets buffer. A
+    // picture just at the limit is read whole (and then is no picture).
+    void oversizedPicturesEndAtTheLimit_data()
+    {
+        QTest::addColumn<qint64>("size");     // HugeAnswerServer::kEndless: no end
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("refused");    // the load ends at the limit
+        QTest::addColumn<bool>("dropped");    // … and the host sees its answer cut short
+        constexpr qint64 mib = 1024 * 1024;
+        QTest::addRow("endless") << HugeAnswerServer::kEndless << false << true << true;
+        QTest::addRow("200 MiB announced") << 200 * mib << true << true << true;
+        QTest::addRow("one byte past the limit") << 16 * mib + 1 << false << true << false;
+        QTest::addRow("just at the limit") << 16 * mib << false << false << false;
+    }
+    void oversizedPicturesEndAtTheLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, announced);
+        QFETCH(bool, refused);
+        QFETCH(bool, dropped);
+        constexpr qint64 limit = 16 * 1024 * 1024;
+        std::vector<std::unique_ptr<HugeAnswerServer>> hosts;
+        std::vector<QCoro::Task<MyImageResult_c>> loads;
+        for (int i = 0; i < 5; ++i) {
+            hosts.push_back(std::make_unique<HugeAnswerServer>(size, announced, "image/png"));
+            loads.push_back(m_loader->load(myImagePlan(picture(MySrcType_e::UrlLink, hosts.back()->url(u"/cover.png"_s)))));
+        }
+        QList<MyImageResult_c> results;
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            for (auto &load : loads)
+                results << co_await std::move(load);
+        }());
+        const qint64 buffers = socketBufferLimit("tcp_rmem") + socketBufferLimit("tcp_wmem") + 8 * 1024 * 1024;
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(QTest::qWaitFor([&] { return hosts[i]->ended() == 1; }, 60000));
+            const MyImageResult_c &r = results[i];
+            if (dropped) {
+                // What went out before the load dropped the connection: what it took of the body
+                // (none of an announced one, the limit of an endless one) and what the buffers on
+                // the way hold (the two sockets' and the reply's own).
+                const qint64 taken = announced ? 0 : limit;
+                QVERIFY2(hosts[i]->lastSent() <= taken + buffers,
+                         qPrintable(u"%1 bytes sent, at most %2 taken"_s.arg(hosts[i]->lastSent()).arg(taken)));
+                QVERIFY(hosts[i]->lastCutByClient());
+            }
+            QVERIFY(!r.ok());
+            QCOMPARE(r.error.contains(u"larger than"_s), refused);
+            if (refused)
+                QVERIFY2(r.error.contains(u"the answer is larger than 16 MiB"_s), qPrintable(r.error));
+            else
+                QVERIFY(!hosts[i]->lastCutByClient());
+        }
+        QCOMPARE(m_loader->memoryCount(), 0);
     }
 
     void missingFileGivesAnError()

@@ -14,7 +14,9 @@
 #include "SingletionDBManager.h"
 #include "UserStore.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -93,6 +95,51 @@ QCoro::Task<std::optional<QString>> readOwnedRow(qint64 id, qint64 ownerId, qint
         co_return std::nullopt;
     PlaylistUserLists::cacheRead(QStringLiteral("SingletionDB"), {id}, d->singletion->addUses(QList<qint64>{id}));
     co_return row->info.data;
+}
+
+// A lyric text read off the GUI thread (a text of the service can be megabytes, hundreds of
+// thousands of lines): the text (with the JSON its cache row gets, for a service answer), or the
+// error.
+struct TextRead {
+    std::optional<LyricSrcEntity_c> text;
+    QString json;
+    QString error;
+};
+
+// The data of a successful answer: a text holding the text record's JSON, the record itself, or
+// "" for an empty text. Runs on a worker: it touches only its argument.
+TextRead readServiceText(const ordered_json &data)
+{
+    TextRead out;
+    try {
+        if (data.is_string() && !data.get_ref<const std::string &>().empty())
+            out.text = LyricSrcEntity_c::fromJson(myjson::parse(data.get_ref<const std::string &>()));
+        else if (data.is_object())
+            out.text = LyricSrcEntity_c::fromJson(data);
+        else if (data.is_string())
+            out.text = LyricSrcEntity_c();
+        else
+            out.error = QStringLiteral("not a lyric text: ") + QString::fromUtf8(data.type_name());
+        if (out.text)
+            out.json = out.text->toJsonStr();
+    } catch (const std::exception &e) {
+        out.text.reset();
+        out.error = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+// The text of a cache row's data. Runs on a worker.
+TextRead readCachedText(const QString &stored)
+{
+    TextRead out;
+    try {
+        const QByteArray utf8 = stored.toUtf8();
+        out.text = LyricSrcEntity_c::fromJson(myjson::parse(myjson::view(utf8)));
+    } catch (const std::exception &e) {
+        out.error = myjson::errorText(e);
+    }
+    return out;
 }
 
 QCoro::Task<> cacheText(qint64 lrcid, QString json, std::optional<qint64> syncTime)
@@ -175,26 +222,18 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricService::load_lyric_src_byNet(
     // expression and destroys some of its temporaries twice.
     MyQuery query{{QStringLiteral("lrcid"), QString::number(lrcid)}};
     QCoro::Task<MyResponse_c> asking = getEnvelope(path, texts, std::move(query), doErrTip);
-    const MyResponse_c env = co_await std::move(asking);
+    MyResponse_c env = co_await std::move(asking);
     if (env.isSuccess()) {
-        LyricSrcEntity_c text;
-        QString error;
-        try {
-            if (env.data.is_string() && !env.data.get_ref<const std::string &>().empty())
-                text = LyricSrcEntity_c::fromJson(myjson::parse(env.data.get_ref<const std::string &>()));
-            else if (env.data.is_object())
-                text = LyricSrcEntity_c::fromJson(env.data);
-            else if (!env.data.is_string())
-                error = QStringLiteral("not a lyric text: ") + QString::fromUtf8(env.data.type_name());
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-        if (!error.isEmpty()) {
-            unreadableAnswer(path, failText, error, doErrTip);
+        // The text and the cache row's JSON of it are made on a worker, which owns the payload.
+        QFuture<TextRead> reading =
+            QtConcurrent::run(myAnswerPool(), [data = std::move(env.data)] { return readServiceText(data); });
+        TextRead read = co_await reading;
+        if (!read.text) {
+            unreadableAnswer(path, failText, read.error, doErrTip);
             co_return std::nullopt;
         }
-        detach(cacheText(lrcid, text.toJsonStr(), lastedTime), QStringLiteral("cache the lyric text"));
-        co_return text;
+        detach(cacheText(lrcid, std::move(read.json), lastedTime), QStringLiteral("cache the lyric text"));
+        co_return std::move(read.text);
     }
     if (!env.isFaild_external())
         co_return std::nullopt;
@@ -207,14 +246,17 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricService::load_lyric_src_byNet(
     const std::optional<LyricSrcEntityDB> &row = rows.value(0);
     if (!row || !row->info.data)
         co_return std::nullopt;
-    const QByteArray utf8 = row->info.data->toUtf8();
-    std::optional<LyricSrcEntity_c> text = myjson::readJsonText(
-        myjson::view(utf8), mylog(), "json解析错误",
-        [](const ordered_json &j) -> std::optional<LyricSrcEntity_c> { return LyricSrcEntity_c::fromJson(j); },
-        std::optional<LyricSrcEntity_c>());
-    if (text)
+    // Read on a worker, as the service's answer is: the row holds the same megabytes.
+    const QString stored = *row->info.data;
+    QFuture<TextRead> reading = QtConcurrent::run(myAnswerPool(), [stored] { return readCachedText(stored); });
+    TextRead read = co_await reading;
+    if (!read.text) {
+        mylog().severe(MyLogItem(QStringLiteral("json解析错误"), QStringList{read.error, stored}));
+        co_return std::nullopt;
+    }
+    if (d)
         PlaylistUserLists::cacheRead(QStringLiteral("LyricSrcEntityDB"), {lrcid}, d->lyricSrc->addUses(QList<qint64>{lrcid}));
-    co_return text;
+    co_return std::move(read.text);
 }
 
 QCoro::Task<std::optional<QList<LyricEntity_c>>> LyricService::recordsByCache(QList<qint64> lrcids)
