@@ -10,7 +10,8 @@
 //
 // Where the time goes is taken alike on both sides from libmpv's events of the load: start-file
 // (the load has begun: the program has resolved the source and sent the load), file-loaded (the
-// media is open and its streams are known), then the first sound. The program's events come to a
+// media is open and its streams are known), playback-restart (libmpv starts its output), then the
+// first sound. The program's events come to a
 // libmpv client of this benchmark's own on the engine's handle, mpv's through its IPC socket.
 #include "../support/SinkListener.h"
 #include "MyAudioPlayer.h"
@@ -55,9 +56,11 @@ class LoadTimes {
 public:
     void started(qint64 ns) { add(m_started, ns); }
     void loaded(qint64 ns) { add(m_loaded, ns); }
+    void restarted(qint64 ns) { add(m_restarted, ns); }
     // The first report at or after fromNs, in ms after it; -1 when none came.
     double startedMs(qint64 fromNs) const { return after(m_started, fromNs); }
     double loadedMs(qint64 fromNs) const { return after(m_loaded, fromNs); }
+    double restartedMs(qint64 fromNs) const { return after(m_restarted, fromNs); }
 
 private:
     void add(std::vector<qint64> &to, qint64 ns)
@@ -72,7 +75,7 @@ private:
         return it == times.end() ? -1 : double(*it - fromNs) / 1e6;
     }
     mutable std::mutex m_mutex;
-    std::vector<qint64> m_started, m_loaded;
+    std::vector<qint64> m_started, m_loaded, m_restarted;
 };
 
 // The program's loads, heard by a client of its own on the engine's libmpv handle, on a thread of
@@ -98,6 +101,8 @@ public:
                     times.started(now);
                 else if (event->event_id == MPV_EVENT_FILE_LOADED)
                     times.loaded(now);
+                else if (event->event_id == MPV_EVENT_PLAYBACK_RESTART)
+                    times.restarted(now);
             }
         });
         return true;
@@ -184,6 +189,8 @@ private:
                 times.started(now);
             else if (event == QLatin1String("file-loaded"))
                 times.loaded(now);
+            else if (event == QLatin1String("playback-restart"))
+                times.restarted(now);
         }
     }
     QProcess m_process;
@@ -194,7 +201,31 @@ private:
 // One request's times from the request, in ms (-1: did not come). resolved: the program has the
 // address the engine opens (where a benchmark can tell).
 struct Stages {
-    double resolved = -1, started = -1, loaded = -1, heard = -1;
+    double resolved = -1, started = -1, loaded = -1, restarted = -1, heard = -1;
+
+    // "<heard> ms (<each stage that came> <ms>)"; playback-restart: libmpv starts its output.
+    QString text() const
+    {
+        QStringList parts;
+        const std::pair<const char *, double> named[] = {
+            {"resolved", resolved}, {"start-file", started}, {"file-loaded", loaded}, {"playback-restart", restarted}};
+        for (const auto &[what, ms] : named)
+            if (ms >= 0)
+                parts << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(ms, 0, 'f', 1);
+        return QStringLiteral("%1 ms (%2)").arg(heard, 0, 'f', 1).arg(parts.join(QStringLiteral(", ")));
+    }
+    // Each stage's median over the requests.
+    static Stages medians(const std::vector<Stages> &all)
+    {
+        Stages m;
+        for (double Stages::*field : {&Stages::resolved, &Stages::started, &Stages::loaded, &Stages::restarted, &Stages::heard}) {
+            std::vector<double> values;
+            for (const Stages &one : all)
+                values.push_back(one.*field);
+            m.*field = median(values);
+        }
+        return m;
+    }
 };
 
 // Lets the event loop run until the sink has been silent for a while.
@@ -271,6 +302,7 @@ inline QCoro::Task<int> compare(const char *name, const QString &baseline, int r
         a.resolved = resolvedAfter ? resolvedAfter(t0) : -1;
         a.started = engine.times.startedMs(t0);
         a.loaded = engine.times.loadedMs(t0);
+        a.restarted = engine.times.restartedMs(t0);
 
         co_await player->pause(false);
         co_await sinkSilence(sink);
@@ -280,32 +312,23 @@ inline QCoro::Task<int> compare(const char *name, const QString &baseline, int r
         mpv.pause();
         b.started = mpv.times.startedMs(t1);
         b.loaded = mpv.times.loadedMs(t1);
+        b.restarted = mpv.times.restartedMs(t1);
         if (a.heard < 0 || b.heard < 0) {
             std::fprintf(stderr, "%s: %s was not heard\n", name, a.heard < 0 ? "the program" : "mpv");
             co_return 1;
         }
-        std::fprintf(stderr, "%s run %d: ours %.1f ms (resolved %.1f, start-file %.1f, file-loaded %.1f); "
-                             "mpv %.1f ms (start-file %.1f, file-loaded %.1f)%s\n",
-                     name, i, a.heard, a.resolved, a.started, a.loaded, b.heard, b.started, b.loaded, i == 0 ? " (left out)" : "");
+        std::fprintf(stderr, "%s run %d: ours %s; mpv %s%s\n", name, i, qPrintable(a.text()), qPrintable(b.text()),
+                     i == 0 ? " (left out)" : "");
         if (i > 0) {
             ours.push_back(a);
             theirs.push_back(b);
         }
     }
-    const auto stage = [](const std::vector<Stages> &v, double Stages::*field) {
-        std::vector<double> values;
-        for (const Stages &s : v)
-            values.push_back(s.*field);
-        return median(values);
-    };
-    std::fprintf(stderr, "%s medians (ms from the request): ours resolved %.1f, start-file %.1f, file-loaded %.1f, heard %.1f; "
-                         "mpv start-file %.1f, file-loaded %.1f, heard %.1f; load average %s\n",
-                 name, stage(ours, &Stages::resolved), stage(ours, &Stages::started), stage(ours, &Stages::loaded),
-                 stage(ours, &Stages::heard),
-                 stage(theirs, &Stages::started), stage(theirs, &Stages::loaded), stage(theirs, &Stages::heard),
+    const Stages x = Stages::medians(ours), y = Stages::medians(theirs);
+    std::fprintf(stderr, "%s medians: ours %s; mpv %s; load average %s\n", name, qPrintable(x.text()), qPrintable(y.text()),
                  qPrintable(loadAverage()));
-    const double x = stage(ours, &Stages::heard), y = stage(theirs, &Stages::heard);
-    std::printf("bench %s: %.1f ms; baseline %s: %.1f ms; ratio %.2f\n", name, x, qPrintable(baseline), y, x / y);
+    std::printf("bench %s: %.1f ms; baseline %s: %.1f ms; ratio %.2f\n", name, x.heard, qPrintable(baseline), y.heard,
+                x.heard / y.heard);
     std::fflush(stdout);
     co_return 0;
 }

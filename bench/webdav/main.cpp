@@ -11,7 +11,7 @@
 //   bench_webdav open-to-audio  a running player asked for a song of the share (its client
 //                               checked, the Digest answers through the media relay) to its first
 //                               sound at the null sink, against a running mpv asked for the same
-//                               Digest address over its IPC socket; medians of 11 requests each,
+//                               Digest address over its IPC socket; medians of 15 requests each,
 //                               the two taking turns, the first of each left out (see
 //                               ../open-to-audio/OpenToAudio.h). Run under with-pulse.sh too.
 #include "DataBaseStore.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int kOpenRuns = 11;
+constexpr int kOpenRuns = 15;
 
 QString env(const char *name) { return qEnvironmentVariable(name); }
 QString user() { return env("TESSELO_WEBDAV_USER"); }
