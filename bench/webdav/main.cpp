@@ -8,14 +8,15 @@
 //                               listings (a 2 ms timer measures it).
 //   bench_webdav upload         256 MB uploaded by the store (streamed from the file) against
 //                               `curl -T`; the growth of the resident memory while uploading.
-//   bench_webdav open-to-audio  the player opening a song of the share (its client, the Digest
-//                               answers through the media relay) to its first audio frame, against
-//                               mpv on the same Digest address; medians of 7. Both sides are warm:
-//                               one player and one mpv process each open the song 8 times in a
-//                               row, the first left out, as a running player opens its next song.
+//   bench_webdav open-to-audio  a running player asked for a song of the share (its client
+//                               checked, the Digest answers through the media relay) to its first
+//                               sound at the null sink, against a running mpv asked for the same
+//                               Digest address over its IPC socket; medians of 15 requests each,
+//                               the two taking turns, the first of each left out (see
+//                               ../open-to-audio/OpenToAudio.h). Run under with-pulse.sh too.
 #include "DataBaseStore.h"
 #include "../support/BenchHome.h"
-#include "../open-to-audio/MpvFirstAudio.h"
+#include "../open-to-audio/OpenToAudio.h"
 #include "GlobalStore.h"
 #include "MyAudioPlayer.h"
 #include "MyMediaRelay.h"
@@ -38,6 +39,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kOpenRuns = 15;
 
 QString env(const char *name) { return qEnvironmentVariable(name); }
 QString user() { return env("TESSELO_WEBDAV_USER"); }
@@ -171,20 +174,6 @@ QCoro::Task<int> upload()
     co_return 0;
 }
 
-QCoro::Task<double> openOnce(MyAudioPlayer_c *player, SongAudioSrc_c source)
-{
-    QElapsedTimer t;
-    t.start();
-    const QString why = QStringLiteral("bench");
-    const QList<SongAudioSrc_c> sources{source};
-    co_await player->stop(false);
-    co_await player->resetSource(why, sources);
-    player->doPlay();
-    while (player->currentMs() <= 0)
-        co_await qCoro(player, &MyAudioPlayer_c::currentChanged);
-    co_return t.nsecsElapsed() / 1e6;
-}
-
 QCoro::Task<int> openToAudio()
 {
     const QString song = env("TESSELO_WEBDAV_ROOT") + QStringLiteral("/digest/声音/一首.mp3");
@@ -197,34 +186,37 @@ QCoro::Task<int> openToAudio()
     MyAudioPlayer_c player;
     player.env.volumeFadeType = [] { return MyVolumeFadeType_e::Never; };
     const WebdavEntity_c w = connection();
-    player.env.webdavClient = &WebdavStore::playerClientBySrc;
-    const QString ao = QStringLiteral("ao"), null = QStringLiteral("null");
-    co_await player.setMKPlayerProperty(ao, null);
+    // The store's client as the program hands it to the player; the moment the player has it
+    // checked (its ping answered) is when the address is known.
+    qint64 resolvedNs = 0;
+    player.env.webdavClient = [&resolvedNs](WebdavSrc_c inner) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
+        std::optional<MyPlayerWebdavClient_c> client = co_await WebdavStore::playerClientBySrc(std::move(inner));
+        if (client && client->ping)
+            client->ping = [&resolvedNs, ping = client->ping]() -> QCoro::Task<bool> {
+                const bool answered = co_await ping();
+                resolvedNs = monotonicNs();
+                co_return answered;
+            };
+        co_return client;
+    };
     // The connection as the store keeps it once fetched.
     co_await WebdavStore::to()->getClientByInfo(w);
     SongAudioSrcInfo_c info;
     info.type = MySrcType_e::Webdav;
     const SongAudioSrc_c source(webdavInnerSrcText(w.id, QStringLiteral("/声音/一首.mp3")), info);
-
-    std::vector<double> ours;
-    for (int i = 0; i <= 7; ++i) {
-        const double ms = co_await openOnce(&player, source);
-        if (i > 0)
-            ours.push_back(ms);
-    }
-    player.dispose();
-
     QUrl address(shareUrl() + QStringLiteral("/声音/一首.mp3"));
     address.setUserName(user());
     address.setPassword(password());
-    const QString script = QStringLiteral(TESSELO_BENCH_DIR "/../open-to-audio/first-audio.lua");
-    const std::optional<std::vector<double>> theirs = co_await mpvWarmFirstAudioRuns(script, address.toString(QUrl::FullyEncoded), 7);
-    if (!theirs)
-        co_return 1;
-    const double a = median(ours), b = median(*theirs);
-    std::printf("bench webdav-open-to-audio: %.1f ms; baseline one mpv process opening the Digest address again: %.1f ms; ratio %.2f\n",
-                a, b, a / b);
-    co_return 0;
+    // The arguments are made outside the co_await expression (GCC 12 miscompiles braced lists there).
+    const QList<SongAudioSrc_c> sources{source};
+    const QString baseline = QStringLiteral("a running mpv asked for the Digest address over its IPC socket");
+    const std::function<double(qint64)> resolvedAfter = [&resolvedNs](qint64 t0) {
+        return resolvedNs >= t0 ? double(resolvedNs - t0) / 1e6 : -1.0;
+    };
+    const int rc = co_await open_to_audio::compare("webdav-open-to-audio", baseline, kOpenRuns, &player, sources,
+                                                   address.toString(QUrl::FullyEncoded), resolvedAfter);
+    player.dispose();
+    co_return rc;
 }
 
 } // namespace

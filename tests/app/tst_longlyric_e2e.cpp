@@ -49,7 +49,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <thread>
 
 #include <time.h>
@@ -220,8 +219,6 @@ private:
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
-    // Written with write(2) and through a file: a thread that holds the standard error stream
-    // must not keep the report from being made.
     void reportStall()
     {
         bool reported = false;
@@ -229,15 +226,7 @@ private:
             const qint64 asked = m_askedAt;
             if (!reported && asked > 0 && nowMs() - asked > 5000) {
                 reported = true;
-                const std::string file = "/tmp/tesselo-stall-" + std::to_string(::getpid()) + ".txt";
-                const std::string head = "MPRIS unanswered for 5 s; the threads of this process are in " + file + ":\n";
-                [[maybe_unused]] const auto written = ::write(2, head.data(), head.size());
-                const std::string gdb = "gdb -p " + std::to_string(::getpid())
-                    + " -batch -nx -ex 'thread apply all bt 25' </dev/null >" + file + " 2>&1; cat " + file + " >&2";
-                if (std::system(gdb.c_str()) != 0) {
-                    const char none[] = "(no gdb to show them)\n";
-                    [[maybe_unused]] const auto w = ::write(2, none, sizeof none - 1);
-                }
+                reportOwnThreads("MPRIS unanswered for 5 s;");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }

@@ -1,5 +1,6 @@
-// The playlist runner as a person starts it (build/tests/fake_playlist_runner): --help prints its
-// usage and stops without serving; an e-mail code asked for an address written percent-encoded
+// The fake runners as a person starts them (build/tests/fake_playlist_runner and
+// fake_bili_runner): --help prints the usage and stops without serving or making anything, an
+// option a runner does not know is refused with the usage; an e-mail code asked for an address written percent-encoded
 // (as the program sends it) is printed under the decoded address, and the printed code is the one
 // the service then takes for binding that address.
 #include <QNetworkAccessManager>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -15,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString runner() { return qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/tests/fake_playlist_runner"_s; }
+QString runner(const QString &name = u"fake_playlist_runner"_s) { return qEnvironmentVariable("TESSELO_BUILD_DIR") + u"/tests/"_s + name; }
 
 } // namespace
 
@@ -45,23 +47,59 @@ class TestPlaylistRunner : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(runner()))
-            QSKIP("needs build/tests/fake_playlist_runner");
+        for (const QString &name : {u"fake_playlist_runner"_s, u"fake_bili_runner"_s})
+            if (!QFile::exists(runner(name)))
+                QSKIP(qPrintable(u"needs build/tests/"_s + name));
     }
 
+    void helpPrintsTheUsageAndStops_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("usage");         // its first line
+        QTest::addColumn<QStringList>("options");   // named in the usage
+        const QStringList playlist{u"--cloud-throttle="_s, u"--cloud-seed="_s, u"--version="_s, u"--notice="_s, u"--large-lyric="_s,
+                                    u"--help"_s};
+        const QStringList bili{u"media folder"_s, u"--help"_s, u"TESSELO_BILI_API_URL="_s};
+        const QString playlistUsage = u"usage: fake_playlist_runner [port] [--cloud-throttle="_s;
+        const QString biliUsage = u"usage: fake_bili_runner [media folder]\n"_s;
+        QTest::addRow("playlist --help") << u"fake_playlist_runner"_s << QStringList{u"--help"_s} << 0 << playlistUsage << playlist;
+        QTest::addRow("playlist -h") << u"fake_playlist_runner"_s << QStringList{u"-h"_s} << 0 << playlistUsage << playlist;
+        QTest::addRow("playlist port --help") << u"fake_playlist_runner"_s << QStringList{u"0"_s, u"--help"_s} << 0 << playlistUsage << playlist;
+        QTest::addRow("bili --help") << u"fake_bili_runner"_s << QStringList{u"--help"_s} << 0 << biliUsage << bili;
+        QTest::addRow("bili -h") << u"fake_bili_runner"_s << QStringList{u"-h"_s} << 0 << biliUsage << bili;
+        QTest::addRow("bili folder --help") << u"fake_bili_runner"_s << QStringList{u"media"_s, u"--help"_s} << 0 << biliUsage << bili;
+        QTest::addRow("bili unknown option") << u"fake_bili_runner"_s << QStringList{u"--port=1"_s} << 2 << biliUsage << bili;
+        QTest::addRow("bili two folders") << u"fake_bili_runner"_s << QStringList{u"a"_s, u"b"_s} << 2 << biliUsage << bili;
+    }
+
+    // Run in an empty folder: the runner makes nothing there (no folder named after the option).
     void helpPrintsTheUsageAndStops()
     {
+        QFETCH(QString, name);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, usage);
+        QFETCH(QStringList, options);
+        QTemporaryDir here;
         QProcess help;
-        help.start(runner(), {u"--help"_s});
-        QVERIFY2(help.waitForFinished(30000), "the runner kept running after --help");
+        help.setWorkingDirectory(here.path());
+        help.start(runner(name), args);
+        QVERIFY2(help.waitForFinished(30000), "the runner kept running");
         QCOMPARE(help.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(help.exitCode(), 0);
         const QString out = QString::fromUtf8(help.readAllStandardOutput());
-        QVERIFY2(out.startsWith(u"usage: fake_playlist_runner [port]"_s), qPrintable(out));
-        for (const QString &option : {u"--cloud-throttle="_s, u"--cloud-seed="_s, u"--version="_s, u"--notice="_s, u"--large-lyric="_s,
-                                      u"--help"_s})
-            QVERIFY2(out.contains(option), qPrintable(option));
-        QVERIFY2(!out.contains(u"listening"_s), qPrintable(out));
+        const QString err = QString::fromUtf8(help.readAllStandardError());
+        QVERIFY2(help.exitCode() == exitCode, qPrintable(u"exit code %1: %2%3"_s.arg(help.exitCode()).arg(out, err)));
+        // The usage goes to the output when asked for, after the refusal to the error stream.
+        const QString printed = exitCode == 0 ? out : err.section(u'\n', 1);
+        QVERIFY2(printed.startsWith(usage), qPrintable(out + err));
+        for (const QString &option : options)
+            QVERIFY2(printed.contains(option), qPrintable(option));
+        // It did not serve: no "listening" line.
+        static const QRegularExpression listening(u"^listening\\b"_s, QRegularExpression::MultilineOption);
+        QVERIFY2(!listening.match(out).hasMatch(), qPrintable(out));
+        QCOMPARE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void printsTheCodeOfAnEncodedAddress()
