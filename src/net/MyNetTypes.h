@@ -80,6 +80,7 @@ enum class MyNetErrorKind_e {
     Certificate,
     Connection,
     TooManyRedirects,
+    NoService,         // an address of the service while none is set: nothing was sent
     Other,
 };
 
