@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-MyMprisStatus_e myMprisStatus(MyAudioState_e state, bool changing, bool userStopped, MyMprisStatus_e told)
+MyMprisStatus_e myMprisStatus(MyAudioState_e state, bool changing, bool userStopped, MyMprisStatus_e told, bool held)
 {
     if (state == MyAudioState_e::Play)
         return MyMprisStatus_e::Playing;
@@ -15,7 +15,9 @@ MyMprisStatus_e myMprisStatus(MyAudioState_e state, bool changing, bool userStop
         return MyMprisStatus_e::Stopped;
     if (changing && told == MyMprisStatus_e::Playing)
         return MyMprisStatus_e::Playing;
-    return state == MyAudioState_e::Pause ? MyMprisStatus_e::Paused : MyMprisStatus_e::Stopped;
+    if (state == MyAudioState_e::Pause || (state == MyAudioState_e::Stop && held))
+        return MyMprisStatus_e::Paused;
+    return MyMprisStatus_e::Stopped;
 }
 
 QString myMprisLoopStatus(MyPlayModel_e mode)
@@ -97,6 +99,7 @@ MyMprisBinding::MyMprisBinding(MyAudioPlayer_c *player, PlaylistStore *queue, My
         follow();
     });
     connect(player, &MyAudioPlayer_c::isLoadingChanged, this, &MyMprisBinding::follow);
+    connect(player, &MyAudioPlayer_c::playErrorHandled, this, &MyMprisBinding::follow);
     connect(queue, &PlaylistStore::changingSongChanged, this, [this] {
         if (m_queue && m_queue->isChangingSong()) {
             m_userStopped = false;   // a new song is no longer the stopped one
@@ -170,7 +173,8 @@ void MyMprisBinding::follow()
     if (!m_player)
         return;
     const MyMprisStatus_e told = m_mpris->playbackStatus();
-    const MyMprisStatus_e now = myMprisStatus(m_player->state(), changing(), m_userStopped, told);
+    const bool held = m_player->audioSrc && !m_player->mediaFailed();
+    const MyMprisStatus_e now = myMprisStatus(m_player->state(), changing(), m_userStopped, told, held);
     if (now == told) {
         m_settle.stop();
         return;

@@ -13,14 +13,19 @@ class MyAudioPlayer_c;
 
 // What MPRIS clients are told of playback. `changing`: a song change is on its way (the queue
 // changes the song, or the player loads one); `userStopped`: the user's last transport action was
-// Stop and nothing played since; `told`: what the clients were told last.
+// Stop and nothing played since; `told`: what the clients were told last; `held`: the player holds
+// an opened song that has not failed.
 //
 //   the player plays                                 -> Playing
 //   the user stopped                                 -> Stopped   (libmpv's stop only pauses)
 //   between two songs after Playing                  -> Playing   (no Paused/Stopped flicker)
 //   paused                                           -> Paused
-//   stopped or at the end                            -> Stopped
-MyMprisStatus_e myMprisStatus(MyAudioState_e state, bool changing, bool userStopped, MyMprisStatus_e told);
+//   stopped with a song held                         -> Paused    (libmpv's Stop is a song paused
+//                                                                  at 0 ms, or one whose position
+//                                                                  a seek moved since: the song
+//                                                                  restored at start)
+//   nothing held, a failed song, or at the end       -> Stopped
+MyMprisStatus_e myMprisStatus(MyAudioState_e state, bool changing, bool userStopped, MyMprisStatus_e told, bool held);
 
 // Play modes as MPRIS sees them, both ways: Only = LoopStatus "Track"; Rand = Shuffle on (with
 // LoopStatus "Playlist"); Order = LoopStatus "Playlist", Shuffle off. "None" has no mode of its

@@ -1,5 +1,7 @@
 #include "MyStartWarmUp.h"
 
+#include "MyGraphicsApi.h"
+
 #include <QFontDatabase>
 #include <QFuture>
 #include <QGuiApplication>
@@ -7,7 +9,6 @@
 #include <QOpenGLContext>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QtConcurrent>
 
 namespace {
@@ -67,8 +68,9 @@ void startGraphics()
     if (g_graphicsStarted)
         return;
     g_graphicsStarted = true;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")
-        && QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
+    // Drawing in software, nothing loads the driver: its libraries (with LLVM, over 100 MB) would
+    // only fill memory.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && myChosenGraphicsApi() == QSGRendererInterface::OpenGL)
         g_graphics = QtConcurrent::run(startGraphicsDriver);
 }
 

@@ -2,6 +2,7 @@
 
 #include "MyNetFileSink.h"
 #include "MyNetLogMask.h"
+#include "MyUrl_e.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -413,6 +414,8 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
     };
     if (!isHttp(rq.url))
         co_return fail(MyNetErrorKind_e::Other, QStringLiteral("not an http(s) address"));
+    if (MyUrl_e::isPlaceholderAddress(rq.url))
+        co_return fail(MyNetErrorKind_e::NoService, QStringLiteral("no service address is set"));
     if (rq.cancelToken && rq.cancelToken->isCancelled())
         co_return fail(MyNetErrorKind_e::Cancelled, QStringLiteral("the request was cancelled"));
 
@@ -448,6 +451,10 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
             if (!isHttp(next) || (plan.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https"))) {
                 abandon();
                 co_return fail(MyNetErrorKind_e::Other, QStringLiteral("redirect to an address that is not allowed"));
+            }
+            if (MyUrl_e::isPlaceholderAddress(next)) {
+                abandon();
+                co_return fail(MyNetErrorKind_e::NoService, QStringLiteral("no service address is set"));
             }
             // As browsers do: a 303 continues as GET, and so does a POST after 301 or 302. Other
             // methods keep theirs (a PUT answered with a GET would count as stored without being so).

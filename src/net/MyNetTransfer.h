@@ -58,7 +58,9 @@ struct MyNetOutcome_c {
 // "Host" behind. Each phase has its quiet-time limit: connecting (7001), sending the body
 // (7002), waiting for and receiving the answer (7003). A download is written to a temporary
 // file beside downloadPath and renamed into place only when the whole body arrived with a
-// 2xx status; the target is never left half-written. Never throws.
+// 2xx status; the target is never left half-written. An address on the placeholder host of the
+// service (MyUrl_e::isPlaceholderAddress), as the request's or a redirect's, fails as NoService
+// before anything is sent. Never throws.
 QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetRequest_c rq);
 
 // The certificate rule of trustedCertPem, for a reply of another transfer (the media relay's):

@@ -81,6 +81,7 @@ enum class MyNetErrorKind_e {
     Certificate,
     Connection,
     TooManyRedirects,
+    NoService,         // an address of the service while none is set: nothing was sent
     Other,
 };
 

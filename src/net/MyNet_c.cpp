@@ -167,6 +167,13 @@ QCoro::Task<MyNetResp> MyNet_c::myPost_json(QString path, MyNetPostJsonOpt opt)
 
 QCoro::Task<MyNetOutcome_c> MyNet_c::serviceFetch(MyNetRequest_c rq)
 {
+    // Without a service address nothing is prepared either (the client description would be
+    // built, and its failure logged, for a request that never leaves).
+    if (MyUrl_e::isPlaceholderAddress(rq.url)) {
+        const MyNetError_c refused(MyNetErrorKind_e::NoService, QStringLiteral("no service address is set"));
+        onErrorDo(rq, refused);
+        co_return MyNetOutcome_c{nullptr, refused};
+    }
     // Request interceptor. The token and cookies go to the service's own origin only: a full
     // address of another host (media, images, a server address being tested) goes without them.
     const bool own = MyUrl_e::isServiceOrigin(rq.url);
@@ -357,6 +364,15 @@ QCoro::Task<MyNetResp> MyNet_c::put(QString url, QString contentType, MyNetPutDa
 
 void MyNet_c::onErrorDo(const MyNetRequest_c &rq, const MyNetError_c &error)
 {
+    if (error.kind() == MyNetErrorKind_e::NoService) {
+        // Not a failure: the program runs offline. Said once a run; no toast, the callers go on
+        // as with a service out of reach.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            mylog().info(MyLogItem(QStringLiteral("no service address"),
+                                   QStringList{QStringLiteral("nothing is sent to %1").arg(rq.url.host())}));
+        return;
+    }
     ordered_json where;
     where["headers"] = toStd(MyNetLogMask::headers(rq.headers));
     where["uri"] = toStd(MyNetLogMask::url(rq.url));

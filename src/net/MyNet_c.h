@@ -76,6 +76,11 @@ using MyNetPutData = std::variant<QByteArray, std::shared_ptr<QIODevice>>;
 // what is read into memory 7005, a connection error, a cancelled request, more than 3
 // redirects) is logged with its secrets masked, shown as a toast when asked, and makes the
 // operation give nothing (nullptr). download alone throws it.
+//
+// While no service address is set (MyUrl_e::isServiceSet), a request to the service, or to any
+// address on the placeholder's host, is not sent: it gives nothing, as a service out of reach
+// does (envelope code -1, so the callers' caches answer), without a toast or an error entry;
+// the log says once a run that the program runs without a service.
 class MyNet_c : public QObject {
     Q_OBJECT
 

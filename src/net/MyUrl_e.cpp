@@ -89,3 +89,11 @@ bool MyUrl_e::isServiceSet()
 {
     return QUrl(myUrl_prefix).host().compare(QUrl(default_prefix).host(), Qt::CaseInsensitive) != 0;
 }
+
+bool MyUrl_e::isPlaceholderAddress(const QUrl &url)
+{
+    const QString host = url.host();
+    return !host.isEmpty()
+           && (host.compare(QUrl(default_prefix).host(), Qt::CaseInsensitive) == 0
+               || host.compare(QUrl(default_referer).host(), Qt::CaseInsensitive) == 0);
+}

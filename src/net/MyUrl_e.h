@@ -44,6 +44,11 @@ struct MyUrl_e {
     static bool isServiceOrigin(const QUrl &url);
     // Whether a service address is set: the built-in one is a placeholder of a host that does not
     // exist, so until the user (the settings row) or the environment names a service, nothing is
-    // sent to it at start.
+    // sent to it (see isPlaceholderAddress).
     static bool isServiceSet();
+    // Whether url lies on a host of the built-in placeholders (the API or the web site). No
+    // request goes there: the one HTTP transfer of the program refuses such an address before
+    // anything is looked up or sent, so that a start without a service address set is an offline
+    // start for every caller of the service.
+    static bool isPlaceholderAddress(const QUrl &url);
 };

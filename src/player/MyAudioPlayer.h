@@ -189,6 +189,8 @@ public:
     qint64 durationMs() const { return m_durationMs; }
     double cacheLength() const { return m_cacheLength; }
     bool isLoading() const { return m_isLoading; }
+    // The media of the latest open failed (its failure path ran; the next open clears it).
+    bool mediaFailed() const { return m_mediaFailed; }
     double volume01() const { return m_volume; }
     // The volume the user chose; every fade returns to it.
     double volumeUserLast() const { return m_volumeUserLast; }

@@ -12,6 +12,7 @@
 #include "MyParse_c.h"
 #include "MyPopup.h"
 #include "MyTask.h"
+#include "MyUrl_e.h"
 #include "SingletionDBManager.h"
 #include "SrcStore.h"
 #include "ThemeStore.h"
@@ -449,7 +450,8 @@ QCoro::Task<> LyricStore::lookupSongLyric(SongEntity_c song, SongAudioSrc_c sour
                                                              .type = found.type.value_or(LyricEntity_c::typeFound)});
         co_return;
     }
-    if (m_enableAutoGetLyric && !isInstrumentalName(song.name)) {
+    // Without a service address there is nobody to ask: the song simply has no lyric.
+    if (m_enableAutoGetLyric && !isInstrumentalName(song.name) && MyUrl_e::isServiceSet()) {
         const QString info = song.name + u' ' + song.artist;
         QCoro::Task<std::optional<QList<LyricEntity_c>>> recommending =
             m_service->load_recommend_lyric(info, source, source.info.hash_md5, source.info.hash_sha1);

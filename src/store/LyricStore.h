@@ -72,7 +72,8 @@ struct LyricSetSrcOpt {
 // the song's binding (Local: that file; else a lyric id, the one picked in this run first), then
 // the tags of the played file and its side-car ".lrc" by the kinds of the played and the song's
 // source, and, failing those, the service's recommendation unless automatic matching is off or
-// the song's name marks it an instrumental ("纯音乐", "伴奏", "nstrumental"); else no lyric. Only
+// the song's name marks it an instrumental ("纯音乐", "伴奏", "nstrumental") or no service address is
+// set (MyUrl_e::isServiceSet); else no lyric. Only
 // a lookup whose song is still the play queue's current song when it ends changes the lyric.
 //
 // Following: every position change of the player (ticks) finds the line of position + offsets

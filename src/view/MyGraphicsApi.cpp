@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QQuickWindow>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
+
+std::optional<QSGRendererInterface::GraphicsApi> g_chosen;
 
 // A graphics device this user may open (a render node or a card of the kernel's DRM).
 bool hasGraphicsDevice()
@@ -32,5 +36,11 @@ QSGRendererInterface::GraphicsApi myGraphicsApiFor(const QProcessEnvironment &en
 
 void myChooseGraphicsApi()
 {
-    QQuickWindow::setGraphicsApi(myGraphicsApiFor(QProcessEnvironment::systemEnvironment(), hasGraphicsDevice()));
+    g_chosen = myGraphicsApiFor(QProcessEnvironment::systemEnvironment(), hasGraphicsDevice());
+    QQuickWindow::setGraphicsApi(*g_chosen);
+}
+
+QSGRendererInterface::GraphicsApi myChosenGraphicsApi()
+{
+    return g_chosen.value_or(QQuickWindow::graphicsApi());
 }

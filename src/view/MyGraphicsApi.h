@@ -15,3 +15,7 @@
 void myChooseGraphicsApi();
 // The choice for an environment and whether a graphics device may be opened.
 QSGRendererInterface::GraphicsApi myGraphicsApiFor(const QProcessEnvironment &env, bool hasGraphicsDevice);
+// How the program draws: the choice myChooseGraphicsApi made (before it ran, the toolkit's own).
+// Code that prepares for one way of drawing asks here, not QQuickWindow::graphicsApi(): Qt 6.4
+// answers OpenGL there even once the software renderer is chosen.
+QSGRendererInterface::GraphicsApi myChosenGraphicsApi();

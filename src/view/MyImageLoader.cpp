@@ -370,8 +370,8 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
         }
         if (timedOut)
             out.error = QStringLiteral("time-out after %1 ms").arg(m_timeout.count());
-        else if (error.kind() == MyNetErrorKind_e::Cancelled)
-            out.empty = true;
+        else if (error.kind() == MyNetErrorKind_e::Cancelled || error.kind() == MyNetErrorKind_e::NoService)
+            out.empty = true;   // nothing went wrong: nothing to show, nothing to log
         else
             out.error = QString::fromUtf8(error.what());
         break;

@@ -402,6 +402,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(position() >= 45, 10000);
     }
 
+    // After a restart the song of the last run is back, paused, as the window shows it: with
+    // "记住播放进度" where it was left, without it at its start. MPRIS clients see it Paused at
+    // that position, with its title and length, and Play goes on from there.
+    void restoredSongIsPausedOverMpris_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addRow("position remembered") << true;
+        QTest::addRow("position not remembered") << false;
+    }
+    void restoredSongIsPausedOverMpris()
+    {
+        QFETCH(bool, remember);
+        agreedBefore();
+        {
+            auto db = MyDataBase_c::openHere(programDatabaseFile());
+            QList<SingletionEntityDB> rows{SingletionEntityDB::fromCreate(remember ? u"true"_s : u"false"_s, 1130007)};
+            db->singletion.setsSync(rows);
+            db->close();
+        }
+        const auto position = [] {
+            return runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"position"_s}).out.trimmed().toDouble();
+        };
+        const auto metadata = [](const QString &key) {
+            return runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"metadata"_s, key}).out.trimmed();
+        };
+        QProcess *first = startProgram({root() + u"/long.wav"_s});
+        QVERIFY(first->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(metadata(u"mpris:length"_s).toLongLong() > 59000000, 10000);
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"position"_s, u"42"_s}).code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= 42, 10000);
+        if (remember)   // the position is stored at most once a second
+            QTRY_VERIFY_WITH_TIMEOUT(storedRow(1130008).value_or(QString()).toLongLong() >= 42000, 10000);
+        first->terminate();
+        if (!finishes(first, 60000))
+            QFAIL(whyNotEnded(first).constData());
+        const double left = remember ? storedRow(1130008).value_or(QString()).toDouble() / 1000 : 0;
+
+        QProcess *again = startProgram({});
+        QVERIFY(again->waitForStarted());
+        // The start restores the queue, then (300 ms later) the position, then pauses.
+        QTRY_VERIFY_WITH_TIMEOUT(logged(u"play song"_s).size() >= 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Paused"), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(position() - left) < 0.5, qPrintable(QString::number(position())), 10000);
+        QCOMPARE(metadata(u"xesam:title"_s), QByteArray("long"));
+        QVERIFY2(metadata(u"mpris:length"_s).toLongLong() > 59000000, metadata(u"mpris:length"_s).constData());
+        QTest::qWait(1000);   // nothing moves while paused
+        QCOMPARE(status(), QByteArray("Paused"));
+        QVERIFY2(qAbs(position() - left) < 0.5, qPrintable(QString::number(position())));
+
+        QCOMPARE(runProcess(u"playerctl"_s, {u"--player=tesselo"_s, u"play"_s}).code, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > left + 0.5, 10000);
+        QVERIFY2(position() < left + 10, qPrintable(QString::number(position())));
+        QTRY_VERIFY_WITH_TIMEOUT(hears(440, 40), 15000);
+    }
+
     // A first start killed while the agreement shows has not agreed: the next start asks again.
     void killedDuringTheAgreement()
     {

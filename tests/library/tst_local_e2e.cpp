@@ -1,7 +1,8 @@
 // The local songs end to end: the program's start-up runs in this process with its real player
 // on a PulseAudio null sink; a user opens the local songs page from the tab frame, adds a generated
 // folder in the sheet "扫描歌曲" (typed on the text input page), scans, opens the folder view and
-// taps a song, which is heard.
+// taps a song, which is heard. Folders added in the sheet are stored although the program is
+// ended by SIGTERM while the sheet is still open.
 #include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "QuickTestSupport.h"
@@ -11,8 +12,11 @@
 #include "MyApp.h"
 #include "MyAudioPlayer.h"
 #include "MyQmlPlugins.h"
+#include "MyLocalFileConfig.h"
+#include "MyQuitSignals.h"
 #include "MyRoute.h"
 #include "MySoundRecorder.h"
+#include "ProgramDatabase.h"
 #include "PlaylistStore.h"
 #include "AudioStore.h"
 
@@ -25,6 +29,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,13 +107,19 @@ class TestLocalEndToEnd : public QObject {
         if (!quickClickWhenSettled(window(), find, 200))
             QFAIL(qPrintable(u"not shown: "_s + what));
     }
-    // Scrolls the nearest scrolling view around `target` as a user would, until `target` shows.
+    // Scrolls the nearest scrolling view around `target` as a user would, until `target` shows (a
+    // list as tall as its rows, inside the sheet's scrolling column, does not scroll itself; a
+    // target in a view with nothing to scroll shows as it is).
     void scrollIntoView(QQuickItem *target)
     {
         QQuickItem *flick = target->parentItem();
-        while (flick && !flick->inherits("QQuickFlickable"))
+        while (flick && !(flick->inherits("QQuickFlickable")
+                          && flick->property("contentHeight").toDouble() > flick->height() + 1))
             flick = flick->parentItem();
-        QVERIFY(flick);
+        if (!flick) {
+            QTRY_VERIFY(target->mapToScene(QPointF(0, target->height())).y() < window()->height());
+            return;
+        }
         const double inContent = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
         const double end = flick->property("contentHeight").toDouble() - flick->height();
         flick->setProperty("contentY", std::max(0.0, std::min(end, inContent - flick->height() / 3)));
@@ -120,6 +134,47 @@ class TestLocalEndToEnd : public QObject {
         clickWhenSettled([this, text] { return textItem(window()->contentItem(), text); }, text);
     }
 
+    // Higher than wide (the default here), the sheet's buttons stay below its scrolling part;
+    // wider than high, its folder list stands beside its options and scrolls by itself.
+    void startProgram(QSize size = QSize(600, 780))
+    {
+        earlierStart();
+        m_engine.addImportPath(u"qrc:/"_s);
+        m_app = new MyApp(&m_engine, this);
+        QSignalSpy done(m_app, &MyApp::afterFirstFrameFinished);
+        QCoro::waitFor(m_app->runMain({}));
+        QVERIFY(!m_app->showsError());
+        QVERIFY(done.wait(30000));
+        window()->resize(size);
+        QTRY_COMPARE(window()->size(), size);
+        QTest::qWait(300);
+    }
+    // The local songs page from the home tab, then its sheet "扫描歌曲".
+    void openScanSheet()
+    {
+        clickItem(u"homeButton"_s);   // the program starts on the music tab
+        clickItem(u"srcEntry0"_s);   // the home tab's "本地歌曲" entry
+        clickItem(u"localScanButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"localScanOptions"_s), 10000);
+    }
+    // "手动输入路径" of the folder list's menu, then the folder typed on the input page.
+    void addTypedFolder(const QString &path)
+    {
+        QList<QQuickItem *> menus;
+        collect(item(u"scanFolderList"_s), u"btnMenu"_s, menus);
+        QVERIFY(!menus.isEmpty());
+        scrollIntoView(menus.first());
+        QTest::mouseClick(window(), Qt::LeftButton, {}, menus.first()->mapToScene(QPointF(menus.first()->width() / 2, menus.first()->height() / 2)).toPoint());
+        clickText(u"手动输入路径"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"textInputField"_s), 10000);
+        QTest::qWait(400);   // the page takes the keyboard focus 200 ms after it is built
+        for (const QChar c : path)
+            QTest::keyClick(window(), c.toLatin1());
+        clickItem(u"textInputConfirm"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(u"textInputField"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::playlist_s()->localLibrary()->scanPaths().contains(path), 10000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -131,35 +186,12 @@ private slots:
 
     void scanFromTheSheetAndPlay()
     {
-        earlierStart();
-        m_engine.addImportPath(u"qrc:/"_s);
-        m_app = new MyApp(&m_engine, this);
-        QSignalSpy done(m_app, &MyApp::afterFirstFrameFinished);
-        QCoro::waitFor(m_app->runMain({}));
-        QVERIFY(!m_app->showsError());
-        QVERIFY(done.wait(30000));
-        // Higher than wide: the sheet's buttons stay below its scrolling part.
-        window()->resize(600, 780);
-        QTest::qWait(300);
-
-        clickItem(u"homeButton"_s);   // the program starts on the music tab
-        clickItem(u"srcEntry0"_s);   // the home tab's "本地歌曲" entry
-        clickItem(u"localScanButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(item(u"localScanOptions"_s), 10000);
+        startProgram();
+        if (QTest::currentTestFailed())
+            return;
+        openScanSheet();
         clickItem(u"limitSizeSwitch"_s);   // the generated songs are small
-        // "手动输入路径" of the folder list's menu, then the folder typed on the input page.
-        QList<QQuickItem *> menus;
-        collect(item(u"scanFolderList"_s), u"btnMenu"_s, menus);
-        QVERIFY(!menus.isEmpty());
-        scrollIntoView(menus.first());
-        QTest::mouseClick(window(), Qt::LeftButton, {}, menus.first()->mapToScene(QPointF(menus.first()->width() / 2, menus.first()->height() / 2)).toPoint());
-        clickText(u"手动输入路径"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(item(u"textInputField"_s), 10000);
-        QTest::qWait(400);   // the page takes the keyboard focus 200 ms after it is built
-        for (const QChar c : folder())
-            QTest::keyClick(window(), c.toLatin1());
-        clickItem(u"textInputConfirm"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!item(u"textInputField"_s), 10000);
+        addTypedFolder(folder());
         QTRY_COMPARE(GlobalStore::playlist_s()->localLibrary()->scanPaths(), QStringList{folder()});
         clickItem(u"scanStart"_s);
         PlaylistLocalLibrary *library = GlobalStore::playlist_s()->localLibrary();
@@ -178,6 +210,63 @@ private slots:
         QTest::qWait(1500);
         const MyHeard heard = recorder.stop();
         QVERIFY2(qAbs(heard.frequency - 880) < 80, qPrintable(QString::number(heard.frequency)));
+    }
+
+    // The folders of the sheet are the listener's from the moment they show in it: SIGTERM (a
+    // session's logout) while the sheet is still open ends the program as its quit does, and the
+    // next start finds them in the scan configuration's row, the one removed again not among them.
+    void foldersStayWhenQuitWithTheSheetOpen()
+    {
+        startProgram(QSize(1100, 760));
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList added{root() + u"/gen/a"_s, root() + u"/gen/b"_s, root() + u"/gen/c"_s};
+        for (const QString &path : added)
+            QVERIFY(QDir().mkpath(path));
+        openScanSheet();
+        for (const QString &path : added) {
+            addTypedFolder(path);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The last added stands at the top; its "subtract" button removes it.
+        const auto topRemove = [this]() -> QQuickItem * {
+            QList<QQuickItem *> buttons;
+            collect(item(u"scanFolderList"_s), u"pathRemove"_s, buttons);
+            QQuickItem *top = nullptr;
+            for (QQuickItem *b : std::as_const(buttons))
+                if (b->isVisible() && (!top || b->mapToScene(QPointF()).y() < top->mapToScene(QPointF()).y()))
+                    top = b;
+            return top;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(topRemove(), 10000);
+        scrollIntoView(topRemove());
+        clickWhenSettled(topRemove, u"the top row's subtract button"_s);
+        const QStringList kept{added[1], added[0]};
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::playlist_s()->localLibrary()->scanPaths(), kept, 10000);
+        QVERIFY(item(u"localScanOptions"_s));   // still open
+
+        // As main() runs the program: the signal ends its event loop, then the stores close.
+        // (Installed here, over the test framework's own handler of the signal.)
+        MyQuitSignals::install();
+        MyQuitSignals::listen(qApp, [] { GlobalStore::closeApp(); });
+        bool timedOut = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(60000);
+        QVERIFY(::kill(::getpid(), SIGTERM) == 0);
+        const int code = QApplication::exec();
+        QVERIFY2(!timedOut, "SIGTERM did not end the event loop");
+        QCOMPARE(code, 0);
+        m_app->closeStores();
+
+        const std::optional<QString> row = storedRow(PlaylistLocalLibrary::kIdLocalSongsConfig);
+        QVERIFY2(row, "no scan configuration stored");
+        QCOMPARE(MyLocalFileConfig_c::fromJsonStr(*row).paths, kept);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "MyNet_c.h"
 #include "MyNetTransfer.h"
 #include "MyUrl_e.h"
+#include "NoServiceAddress.h"
 #include "TestWait.h"
 
 #include <QBuffer>
@@ -22,6 +23,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -779,6 +781,73 @@ private slots:
                                           std::shared_ptr<QIODevice>(stream), true)));
         QCOMPARE(other.requests().last().body, QByteArray("streamed"));
         QCOMPARE(other.requests().last().header("Content-Type"), QByteArray("audio/mpeg"));
+    }
+
+    // With no service address set (the built-in placeholder), nothing is sent to the service: a
+    // request to it, or to any address on the placeholder's hosts, gives nothing at once, as a
+    // service out of reach does (envelope code -1), with no toast and no error entry. Every
+    // connection would reach the loopback proxy set here, which counts them.
+    void placeholderAddressSendsNothing_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addRow("GET of a path") << u"myGet"_s;
+        QTest::addRow("form POST of a path") << u"myPost"_s;
+        QTest::addRow("JSON POST of a path") << u"myPost_json"_s;
+        QTest::addRow("GET of the service's full address") << u"myGet full"_s;
+        QTest::addRow("plain GET of the web site") << u"get site"_s;
+        QTest::addRow("download from the service") << u"download"_s;
+        QTest::addRow("PUT to the service") << u"put"_s;
+    }
+    void placeholderAddressSendsNothing()
+    {
+        QFETCH(QString, call);
+        const NoServiceAddress none;
+        QVERIFY(!MyUrl_e::isServiceSet());
+        const QString service = MyUrl_e::myUrl_prefix;
+        LogCapture log;
+        CountingProxy proxy;
+        MyNetResp resp;
+        bool thrown = false;
+        if (call == u"myGet"_s)
+            resp = myGet(u"/api/lyric/get/recommend"_s);
+        else if (call == u"myPost"_s)
+            resp = QCoro::waitFor(net()->myPost(u"/api/lyric/get/recommend"_s, {.data = ordered_json{{"info", "a b"}}}));
+        else if (call == u"myPost_json"_s)
+            resp = QCoro::waitFor(net()->myPost_json(u"/api/playlist/add/listen/list"_s, {.data = QByteArray("x")}));
+        else if (call == u"myGet full"_s)
+            resp = myGet(service + u"api/global/available"_s);
+        else if (call == u"get site"_s)
+            resp = QCoro::waitFor(net()->get(MyUrl_e::myUrl_referer + u"help"_s));
+        else if (call == u"put"_s)
+            resp = QCoro::waitFor(net()->put(service + u"up"_s, QString(), QByteArray("x"), true));
+        else {
+            try {
+                waitOrThrow(net()->download(service + u"src/a.mp3"_s, QDir::tempPath() + u"/tesselo-nothing.mp3"_s));
+            } catch (const MyNetError_c &) {
+                thrown = true;   // download alone throws what stopped it
+            }
+            QVERIFY(thrown);
+        }
+        QVERIFY(!resp);
+        QCOMPARE(envelopeOf(resp).code, qint64(-1));
+        QTest::qWait(200);   // a connection on its way would have arrived
+        QCOMPARE(proxy.connections(), 0);
+        QVERIFY2(log.severe.isEmpty(), qPrintable(log.severe.join(u'\n')));
+        QVERIFY2(toasts.isEmpty(), qPrintable(toasts.join(u'\n')));
+    }
+    // The neighbours of that rule: a server being tested by its own address (the service-address
+    // page) is still asked while none is set, and the service is asked again once one is set.
+    void placeholderRuleSparesOtherAddresses()
+    {
+        {
+            const NoServiceAddress none;
+            QVERIFY(!MyUrl_e::isServiceSet());
+            QVERIFY(myGet(u"/api/global/available"_s, true, {.prefix = other.base() + u'/'}));
+            QCOMPARE(other.requests().size(), 1);
+        }
+        QVERIFY(MyUrl_e::isServiceSet());
+        QVERIFY(myGet(u"/api/echo"_s));
+        QCOMPARE(svc.requests().size(), 1);
     }
 
     void urlParams()

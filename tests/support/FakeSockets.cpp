@@ -4,6 +4,7 @@
 #include <csignal>
 #include <memory>
 
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -81,6 +82,27 @@ StalledServer::StalledServer(QObject *parent)
 quint16 StalledServer::port() const
 {
     return m_server->serverPort();
+}
+
+CountingProxy::CountingProxy(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_server->nextPendingConnection()) {
+            ++m_connections;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        qFatal("cannot listen on 127.0.0.1");
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server->serverPort()));
+}
+
+CountingProxy::~CountingProxy()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
 CutBodyServer::CutBodyServer(QObject *parent)

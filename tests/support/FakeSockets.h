@@ -43,6 +43,21 @@ private:
     QList<QTcpSocket *> m_sockets;
 };
 
+// An HTTP proxy on 127.0.0.1, the application's proxy while it lives: every connection the
+// program's HTTP clients open comes here, whatever host it names (and so no name is looked up on
+// this machine). It counts them and closes each unanswered.
+class CountingProxy : public QObject {
+    Q_OBJECT
+public:
+    explicit CountingProxy(QObject *parent = nullptr);
+    ~CountingProxy() override;
+    int connections() const { return m_connections; }
+
+private:
+    QTcpServer *m_server;
+    int m_connections = 0;
+};
+
 // Answers every request with status 200, a length of 100000 bytes and 4000 of them, then closes
 // the connection: a download cut mid-body.
 class CutBodyServer : public QObject {

@@ -64,6 +64,7 @@ void LocalScanOptionsCtrl::edit(List which, const std::function<QStringList(QStr
         m_library->setScanPaths(change(m_library->scanPaths()));
     else
         m_library->setIgnorePaths(change(m_library->ignorePaths()));
+    m_library->saveLocalSongsConfig();
 }
 
 void LocalScanOptionsCtrl::addPath(const QString &path)
@@ -90,8 +91,10 @@ void LocalScanOptionsCtrl::removeIgnorePaths(QList<int> rows)
 
 void LocalScanOptionsCtrl::setIgnorePaths(const QStringList &paths)
 {
-    if (m_library)
-        m_library->setIgnorePaths(paths);
+    if (!m_library)
+        return;
+    m_library->setIgnorePaths(paths);
+    m_library->saveLocalSongsConfig();
 }
 
 QString LocalScanOptionsCtrl::checkTypedFolder(const QString &text)

@@ -18,8 +18,10 @@ class PlaylistLocalLibrary;
 //
 // Opening takes the configuration's size limit, find type and digest mode, and an increment
 // switch that is always on. The scan folders and the ignored paths change the configuration at
-// once (every add or remove); the configuration is saved when the sheet closes, however it
-// closes. The size switch, find type and digest mode reach the configuration only with " 扫描 ".
+// once (every add or remove), and each change is saved as it is made: a sheet still open when the
+// program ends (a session's logout, SIGTERM) never closes, and what the listener added would be
+// lost. The configuration is saved again when the sheet closes, however it closes. The size
+// switch, find type and digest mode reach the configuration only with " 扫描 ".
 class LocalScanOptionsCtrl : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool limitSizeOn MEMBER limitSizeOn NOTIFY optionsChanged)
@@ -87,7 +89,7 @@ signals:
 
 private:
     enum class List { Scan, Ignore };
-    // Puts the changed list into the configuration at once.
+    // Puts the changed list into the configuration at once, and saves it.
     void edit(List which, const std::function<QStringList(QStringList)> &change);
     static QStringList withoutRows(QStringList list, QList<int> rows);
 

@@ -3,9 +3,12 @@
 // binary and missing ones), the recommendation and instrumentals, lookups that lose the race to
 // a later song, following the playing position and scrolling on a clock the test moves, and the
 // scan of local ".lrc" files.
+#include "FakeSockets.h"
 #include "LyricTestSupport.h"
 #include "MyLyric.h"
 #include "MyTask.h"
+#include "MyUrl_e.h"
+#include "NoServiceAddress.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -374,6 +377,35 @@ private slots:
             QCOMPARE(form.queryItemValue(u"info"_s, QUrl::FullyDecoded), name + u" 歌手"_s);
         }
         QCOMPARE(run.stored(LyricStore::kIdEnableAutoGetLyric), std::optional<QString>(autoMatch ? u"true"_s : u"false"_s));
+    }
+
+    // With no service address set, a song change asks nobody: for a song without a lyric of its
+    // own and for one bound to a service lyric never fetched, no request leaves (any connection
+    // would reach the counting proxy), nothing is logged as an error, nothing is shown, and the
+    // song has no lyric.
+    void noServiceAddressAsksNothing_data()
+    {
+        QTest::addColumn<QString>("binding");
+        QTest::addRow("no lyric of its own") << QString();
+        QTest::addRow("bound to a service lyric never fetched") << u"4242"_s;
+    }
+    void noServiceAddressAsksNothing()
+    {
+        QFETCH(QString, binding);
+        const NoServiceAddress none;
+        QVERIFY(!MyUrl_e::isServiceSet());
+        run.store->setEnableAutoGetLyric(true);
+        run.base.toasts.clear();
+        const SongEntity_c s = song(u"service lyric (live)"_s, ly::source(fx() + u"/nolrc.mp3"_s, MySrcType_e::Local),
+                                    binding.isEmpty() ? SongLyricSrc_c() : ly::binding(binding, MySrcType_e::MyId));
+        LogCapture log(MyLogLevel::Severe);
+        CountingProxy proxy;
+        dbWait(run.store->lookupSongLyric(s, s.audio.first(), s.audio.first(), [] { return true; }));
+        run.settle(300);
+        QCOMPARE(proxy.connections(), 0);
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(u'\n')));
+        QVERIFY2(run.toasts().isEmpty(), qPrintable(run.toasts().join(u'\n')));
+        QVERIFY(!run.store->hasLyric());
     }
 
     // 100 song changes in quick succession while the service answers slowly: only the last

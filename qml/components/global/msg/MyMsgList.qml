@@ -35,13 +35,19 @@ Item {
             visible: false
             live: true
         }
-        GaussianBlur {
+        // The blur is a shader effect, which the software renderer does not draw; and making one
+        // makes an OpenGL context to learn the driver's limits, loading the whole driver (with
+        // LLVM, over 100 MB) into a program that draws in software. So it is made only while the
+        // panel shows in a window that draws through a graphics API.
+        Loader {
             anchors.fill: parent
-            visible: panel.visible && !!list.beneath
-            source: beneathTexture
-            radius: 8
-            samples: 17
-            deviation: 2.5
+            active: panel.visible && !!list.beneath && GraphicsInfo.api !== GraphicsInfo.Software
+            sourceComponent: GaussianBlur {
+                source: beneathTexture
+                radius: 8
+                samples: 17
+                deviation: 2.5
+            }
         }
         Rectangle {
             anchors.fill: parent
