@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Tesselo_ViewPlugin)
@@ -562,6 +563,95 @@ private slots:
         // The sheet's close stores the folder in the local-file filter's row.
         evalIn(view, u"local.scanOptions.close()"_s);
         QTRY_VERIFY_WITH_TIMEOUT(run.stored(1100005).value_or(QString()).contains(folder), 10000);
+    }
+
+    // The scan folders' rows in the sheet "扫描歌曲", in a window higher than wide (the folder list
+    // as tall as its rows, in the sheet's one scrolling column) and in a wide one (the list
+    // scrolling by itself beside the options): every folder has a row of its own height, inside
+    // the list, one below the other; scrolled to, its "subtract" button removes that folder.
+    // Without folders the empty view's texts lie inside the list in the same way.
+    void scanFolderRows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("count");
+        QTest::addRow("tall 600x780") << QSize(600, 780) << 3;
+        QTest::addRow("tall 500x900, one folder") << QSize(500, 900) << 1;
+        QTest::addRow("tall 600x780, none") << QSize(600, 780) << 0;
+        QTest::addRow("wide 1200x800") << QSize(1200, 800) << 3;
+        QTest::addRow("wide 1200x800, none") << QSize(1200, 800) << 0;
+    }
+    void scanFolderRows()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, count);
+        QVERIFY(makeLibrary(lib(), 0));
+        QStringList folders;
+        for (const QString &name : QStringList{u"scan one"_s, u"scan two"_s, u"scan three"_s}.mid(0, count)) {
+            folders << QDir::homePath() + u'/' + name;
+            QVERIFY(QDir().mkpath(folders.last()));
+        }
+        lib().setScanPaths(folders);
+        MyListEnv::instance()->setViewSize(size.width(), size.height());
+        QQuickView view(m_env.engine, nullptr);
+        QVERIFY(showScene(view, u"PlaylistLocalSongs { id: local; anchors.fill: parent }"_s, size));
+        QTRY_VERIFY(findItem(view, u"localScanButton"_s) && findItem(view, u"localScanButton"_s)->isVisible());
+        QTRY_VERIFY(!evalIn(view, u"local.viewCtrl.isLoading"_s).toBool());
+        click(view, findItem(view, u"localScanButton"_s));
+        QVERIFY(settled(view, [&] { return findItem(view, u"localScanOptions"_s); }));
+
+        // What the list shows: its rows by index, or the empty view; each with a height of its
+        // own, inside the list, one below the other.
+        const auto shown = [&](int rows) {
+            QList<QQuickItem *> items;
+            collectItems(findItem(view, u"scanFolderList"_s), rows > 0 ? u"myListRow"_s : u"scanFolderEmpty"_s, items);
+            items.removeIf([](QQuickItem *r) { return !r->isVisible() || !r->parentItem() || r->property("index").toInt() < 0; });
+            std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->property("index").toInt() < b->property("index").toInt(); });
+            return items;
+        };
+        const auto checkShown = [&](int rows) {
+            QTRY_COMPARE_WITH_TIMEOUT(shown(rows).size(), std::max(rows, 1), 10000);
+            QQuickItem *list = findItem(view, u"scanFolderList"_s);
+            qreal lastBottom = -1;
+            for (QQuickItem *item : shown(rows)) {
+                const QRectF inList = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+                const QString where = u"%1 %2 at %3,%4 %5x%6 in a list of %7x%8"_s.arg(item->objectName())
+                                          .arg(item->property("index").toInt()).arg(inList.x()).arg(inList.y())
+                                          .arg(inList.width()).arg(inList.height()).arg(list->width()).arg(list->height());
+                QVERIFY2(inList.height() > 0 && inList.width() > 0, qPrintable(where));
+                QVERIFY2(inList.top() >= 0 && inList.bottom() <= list->height() + 0.5, qPrintable(where));
+                QVERIFY2(inList.left() >= 0 && inList.right() <= list->width() + 0.5, qPrintable(where));
+                QVERIFY2(inList.top() >= lastBottom - 0.5, qPrintable(where));
+                lastBottom = inList.bottom();
+            }
+            if (rows == 0)
+                QVERIFY(findText(list, u"无自定义路径则自动全局扫描"_s));
+        };
+        checkShown(count);
+        if (QTest::currentTestFailed() || count == 0)
+            return;
+
+        // The last folder's button, brought into view by the scrolling that holds it.
+        QQuickItem *row = shown(count).value(count - 1);
+        QVERIFY(row);
+        QList<QQuickItem *> removes;
+        collectItems(row, u"pathRemove"_s, removes);
+        QQuickItem *remove = removes.value(0);
+        QVERIFY(remove && remove->isVisible() && remove->height() > 0);
+        for (QQuickItem *holder = row->parentItem(); holder; holder = holder->parentItem()) {
+            if (!holder->inherits("QQuickFlickable"))
+                continue;
+            auto *content = holder->property("contentItem").value<QQuickItem *>();
+            const qreal top = remove->mapToItem(content, QPointF(0, 0)).y();
+            const qreal most = std::max(0.0, holder->property("contentHeight").toReal() - holder->height());
+            const qreal at = holder->property("contentY").toReal();
+            if (top - at < 0 || top - at + remove->height() > holder->height())
+                holder->setProperty("contentY", std::clamp(top - holder->height() / 2, 0.0, most));
+        }
+        QTRY_VERIFY(centerOf(remove).y() > 0 && centerOf(remove).y() < view.height());
+        click(view, remove);
+        QTRY_COMPARE(lib().scanPaths(), folders.mid(0, count - 1));
+        checkShown(count - 1);
+        evalIn(view, u"local.scanOptions.close()"_s);
     }
 };
 

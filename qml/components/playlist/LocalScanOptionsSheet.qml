@@ -37,7 +37,7 @@ Item {
         anchors.fill: parent
         narrowBody: narrow
         wideBody: wideLeft
-        wideSecondaryBody: folderListScrolling
+        wideSecondaryBody: folderList
     }
 
     Component {
@@ -55,7 +55,7 @@ Item {
                     width: parent.width
                     Loader { width: parent.width; sourceComponent: configList }
                     Loader { width: parent.width; sourceComponent: calcConfig }
-                    Loader { width: parent.width; sourceComponent: folderListWrapped }
+                    Loader { width: parent.width; sourceComponent: folderList }
                 }
             }
             Loader {
@@ -176,17 +176,13 @@ Item {
     // ---- the scan folders --------------------------------------------------------------------
 
     Component {
-        id: folderListWrapped
-        Loader { sourceComponent: folderList; onLoaded: item.shrinkWrap = true; height: item ? item.implicitHeight : 0 }
-    }
-    Component {
-        id: folderListScrolling
-        Loader { sourceComponent: folderList }
-    }
-    Component {
         id: folderList
         LocalScanPathList {
             objectName: "scanFolderList"
+            // As tall as its rows in the narrow body's one scrolling column, scrolling by itself
+            // beside the options. A list reads its options once, when it is made, so this is
+            // said here: the layout makes the list anew whenever it changes sides.
+            shrinkWrap: !layout.wide
             options: scanContent.options
             paths: scanContent.options ? scanContent.options.paths : []
             pick: () => scanContent.options.pickDirectory()

@@ -29,7 +29,8 @@ import Tesselo.Components
 //   onEditCancel(list, backup, changed) → bool
 // Options: removeTipTitle, enableCheck (true), enableDrop (true), showBtnTipCount (true),
 // shrinkWrap (false), isFixedSize (true: rows have the fixed height; false: each row takes its
-// content's height).
+// content's height). Like the hooks, the options are read once, when the list is complete: a value
+// assigned later (from a Loader's onLoaded, say) is ignored, so a list says them where it is declared.
 MyList {
     id: widget
     objectName: "myListWidget"
