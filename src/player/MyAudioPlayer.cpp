@@ -380,6 +380,7 @@ void MyAudioPlayer_c::dispose()
 QCoro::Task<> MyAudioPlayer_c::startEarly(MyEngineMedia_c media, double volume01, bool fadeIn)
 {
     m_volumeUserLast = std::clamp(volume01, 0.0, 1.0);
+    startAsked();
     // As resume() starts a song: the fade's first step goes out with the engine's start.
     const auto start = [this, media]() -> QCoro::Task<> {
         if (m_engine->startEarly(media)) {
@@ -408,7 +409,7 @@ void MyAudioPlayer_c::endEarlyStart()
 
 QCoro::Task<bool> MyAudioPlayer_c::openMedia(MyEngineMedia_c media)
 {
-    const bool start = std::exchange(m_startWhenOpened, false);
+    const bool start = std::exchange(m_startWhenOpened, false) && !m_heldSinceStartAsked;
     m_mediaFailed = false;
     if (!m_earlyAddress.isEmpty()) {
         const bool takeOver = media.address == m_earlyAddress;
@@ -468,6 +469,12 @@ void MyAudioPlayer_c::doPlay()
 {
     if (m_mediaFailed) {
         removeTimerDoPlay();
+        return;
+    }
+    if (m_heldSinceStartAsked) {
+        removeTimerDoPlay();
+        if (m_state == MyAudioState_e::Play)
+            myDetach(pause(false), QStringLiteral("hold the started media"), mylog());
         return;
     }
     auto *timer = new QTimer(this);
@@ -531,13 +538,15 @@ QCoro::Task<> MyAudioPlayer_c::enginePlayStep()
     const MyAudioGainSendBehavior_e gain = env.audioGainSendBehavior ? env.audioGainSendBehavior()
                                                                      : MyAudioGainSendBehavior_e::SendAndCheck;
     QPointer<MyAudioPlayer_c> self(this);
+    // A pause or stop asked for meanwhile is the listener's last word: the start gives way.
+    const quint64 serial = m_transportSerial;
     if (gain == MyAudioGainSendBehavior_e::SendAndCheck) {
-        if (!co_await setAudioSessionActive() || !self)
+        if (!co_await setAudioSessionActive() || !self || serial != m_transportSerial)
             co_return;
     }
     co_await m_engine->play();
     // A cancelled fade-out may have shown Pause while the engine never paused.
-    if (self && m_state != MyAudioState_e::Play)
+    if (self && serial == m_transportSerial && m_state != MyAudioState_e::Play)
         onEnginePlaying(true);
 }
 
@@ -555,6 +564,8 @@ QCoro::Task<> MyAudioPlayer_c::resume(std::optional<bool> doAnimiated)
 {
     // A fade under way (a fade-out the user takes back, a fade-in asked for again) goes on from
     // where the volume is; only a silent engine fades in from nothing.
+    m_heldSinceStartAsked = false;
+    ++m_transportSerial;
     const bool wasFading = cancelFade();
     const bool takenOver = std::exchange(m_earlyTakenOver, false);
     const bool stepAtOpen = std::exchange(m_fadeStepAtOpen, false);
@@ -575,6 +586,8 @@ QCoro::Task<> MyAudioPlayer_c::pause(std::optional<bool> doAnimiated)
 {
     if (onPause)
         onPause();
+    m_heldSinceStartAsked = true;
+    ++m_transportSerial;
     removeTimerDoPlay();
     const bool wasFading = cancelFade();
     m_fadeStepAtOpen = false;
@@ -591,7 +604,12 @@ QCoro::Task<> MyAudioPlayer_c::pause(std::optional<bool> doAnimiated)
     co_await animatedVolumeChange(0, m_volumeUserLast, from, {}, [this] { return enginePauseStep(); });
 }
 
-QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated) { co_await stopAs(doAnimiated, false); }
+QCoro::Task<> MyAudioPlayer_c::stop(std::optional<bool> doAnimiated)
+{
+    m_heldSinceStartAsked = true;
+    ++m_transportSerial;
+    co_await stopAs(doAnimiated, false);
+}
 
 QCoro::Task<> MyAudioPlayer_c::stopForNewSource() { co_await stopAs(false, true); }
 

@@ -241,16 +241,22 @@ public:
     // Plays a local media at once, before the play queue is restored (a file handed to a new
     // process), at volume01 and with the start's fade-in when fadeIn is set. The play queue's
     // later openMedia of the same address takes it over as it plays: no second load, the
-    // sound and its fade go on; until then stop() leaves it playing. The fade runs on, so the
-    // caller does not wait for it.
+    // sound and its fade go on; until then a stop leaves it playing (a listener's stop still
+    // holds it from the queue's start, see doPlay). The fade runs on, so the caller does not
+    // wait for it.
     QCoro::Task<> startEarly(MyEngineMedia_c media, double volume01, bool fadeIn);
     // Whether a media started early waits to be taken over.
     bool hasEarlyStart() const { return !m_earlyAddress.isEmpty(); }
     // The play queue will not take the early media over: it stops.
     void endEarlyStart();
+    // A song is asked to start (the play queue makes one current to play it): a pause or stop
+    // from now on, until the next resume, holds over the start that follows (see doPlay).
+    void startAsked() { m_heldSinceStartAsked = false; }
     // Starts the opened media once the engine is ready (200 ms poll); returns at once. Nothing for
     // a media that has already failed (libmpv may report a file it cannot read before its open
-    // answered): the failure has ended its loading, and it would never become ready.
+    // answered): the failure has ended its loading, and it would never become ready. Nothing
+    // either when the listener paused or stopped since the start was asked for: a media that
+    // began by itself is paused.
     Q_INVOKABLE void doPlay();
     bool isReadyPlay() const;
     void removeTimerDoPlay();
@@ -434,6 +440,11 @@ private:
     bool m_earlyTakenOver = false;
 
     QPointer<QTimer> m_timerDoPlay;
+    // A pause or stop came after startAsked() and no resume since.
+    bool m_heldSinceStartAsked = false;
+    // Counts the listener's resumes, pauses and stops: a start still under way gives way to a
+    // later one.
+    quint64 m_transportSerial = 0;
     quint64 m_fadeSerial = 0;
     bool m_fading = false;
     // The fade under way rises into sound (a fade-in), and the volume it ends on.

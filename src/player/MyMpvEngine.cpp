@@ -792,7 +792,15 @@ QCoro::Task<> MyMpvEngine_c::pause()
     m_pauseAsked = true;
     if (m_loadHook)
         m_loadHook->setPlay(false);
-    co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
+    QPointer<MyMpvEngine_c> self(this);
+    const int error = co_await setAsync(QStringLiteral("pause"), QStringLiteral("yes"));
+    // libmpv reports a change of the pause only against what it reported before: a start
+    // announced at once and taken back before libmpv reported it leaves no report at all. Paused
+    // it is, unless a start was asked for since.
+    if (self && error >= 0 && std::exchange(m_pauseAsked, false) && m_playing) {
+        m_playing = false;
+        emit playingChanged(false);
+    }
 }
 
 QCoro::Task<> MyMpvEngine_c::stop() { co_await pause(); }

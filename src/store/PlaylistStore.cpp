@@ -355,6 +355,7 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c playlist, SongEntit
             emit self->changingSongChanged();
     });
     QPointer<MyAudioPlayer_c> guardPlayer(p);
+    p->startAsked();
     // The engine takes requests in order: the new song's load goes out right behind the stop,
     // without waiting for the stop's answer in between (it comes first).
     QCoro::Task<> stopping = p->stopForNewSource();

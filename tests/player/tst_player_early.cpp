@@ -59,8 +59,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == MyAudioState_e::Play && player.currentMs() > 800, 10000);
         const QString entry = engine->propertyString(QStringLiteral("playlist/0/id"));
 
-        // The play queue's way: stop, open the same file, play.
-        QCoro::waitFor(player.stop(false));
+        // The play queue's way: ask for a start, stop for the new source, open the same file, play.
+        player.startAsked();
+        QCoro::waitFor(player.stopForNewSource());
         QCOMPARE(player.state(), MyAudioState_e::Play);
         const qint64 before = player.currentMs();
         const double volumeBefore = player.volume01();

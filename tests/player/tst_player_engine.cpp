@@ -61,6 +61,15 @@ protected:
     }
 };
 
+// The states a player showed, in order, for a failure's message.
+static QString statesSeen(const QList<int> &shown)
+{
+    QStringList out;
+    for (const int state : shown)
+        out << QString::number(state);
+    return out.join(u' ');
+}
+
 class TestPlayerEngine : public QObject {
     Q_OBJECT
 
@@ -625,6 +634,108 @@ private slots:
         QCOMPARE(player->state(), MyAudioState_e::Play);
         QCOMPARE(mpv()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
         QTRY_COMPARE_WITH_TIMEOUT(player->volume01(), 1.0, 10000);
+    }
+
+    // A listener's pause or stop that comes while a song starts holds: after the song's media has
+    // begun by itself (the player shows Play) and before the play queue's doPlay that follows its
+    // open. That doPlay leaves the song paused, the player says so all along, and the listener's
+    // next resume and pause act as ever.
+    void pauseWhileTheSongStartsHolds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("fades");   // the fade mode "always", else "never"
+        QTest::addRow("pause, fades off") << QStringLiteral("pause") << false;
+        QTest::addRow("pause with its fade") << QStringLiteral("pause") << true;
+        QTest::addRow("pause without a fade, fades on") << QStringLiteral("pause(false)") << true;
+        QTest::addRow("stop, fades off") << QStringLiteral("stop") << false;
+        QTest::addRow("stop with its fade") << QStringLiteral("stop") << true;
+    }
+    void pauseWhileTheSongStartsHolds()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, fades);
+        makePlayer();
+        player->env.volumeFadeType = [fades] { return fades ? MyVolumeFadeType_e::Awaly : MyVolumeFadeType_e::Never; };
+        SongAudioSrc_c source(fixture(QStringLiteral("tone1k-20s.wav")));
+        source.info.type = MySrcType_e::Local;
+        player->startAsked();
+        QVERIFY(QCoro::waitFor(player->resetSource(QStringLiteral("song"), {source}, {}, {}, {}, {}, MyAudioQuality_e::Upper, true)));
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Play, 10000);
+        QList<int> shown;
+        connect(player.get(), &MyAudioPlayer_c::stateChanged, this, [&] { shown << player->stateInt(); });
+        QCoro::Task<> asked = how == u"stop" ? player->stop() : player->pause(how == u"pause(false)" ? std::optional(false) : std::nullopt);
+        player->doPlay();
+        QCoro::waitFor(std::move(asked));
+        const auto paused = [this] { return mpv()->propertyString(QStringLiteral("pause")) == QLatin1String("yes"); };
+        QTRY_VERIFY_WITH_TIMEOUT(paused() && player->state() != MyAudioState_e::Play && !player->isLoading(), 10000);
+        // Nothing starts it later, nor says it plays.
+        QTest::qWait(1000);
+        const auto seen = [&] { return statesSeen(shown); };
+        QVERIFY2(!shown.contains(int(MyAudioState_e::Play)), qPrintable(seen()));
+        QVERIFY(paused());
+        QVERIFY(!player->hasTimerDoPlay());
+        const qint64 at = player->currentMs();
+        QCoro::waitFor(player->resume());
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > at + 300, 10000);
+        QCoro::waitFor(player->pause(false));
+        QTRY_VERIFY_WITH_TIMEOUT(paused() && player->state() == MyAudioState_e::Pause, 10000);
+    }
+
+    // The last of two requests sent one right behind the other holds, the player showing it: a
+    // pause sent before libmpv has answered the resume before it leaves the song paused, and a
+    // resume right behind a pause plays on; with or without their fades. The listener's next
+    // request acts as ever.
+    void lastOfTwoQuickRequestsHolds_data()
+    {
+        QTest::addColumn<bool>("pauseLast");
+        QTest::addColumn<bool>("fades");
+        QTest::addRow("pause right behind a resume") << true << false;
+        QTest::addRow("pause right behind a resume, both fading") << true << true;
+        QTest::addRow("resume right behind a pause") << false << false;
+        QTest::addRow("resume right behind a pause, both fading") << false << true;
+    }
+    void lastOfTwoQuickRequestsHolds()
+    {
+        QFETCH(bool, pauseLast);
+        QFETCH(bool, fades);
+        makePlayer();
+        player->env.volumeFadeType = [fades] { return fades ? MyVolumeFadeType_e::Awaly : MyVolumeFadeType_e::Never; };
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(QStringLiteral("tone1k-20s.wav"))))));
+        player->doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 300 && !player->hasTimerDoPlay(),
+                                 10000);
+        const auto paused = [this] { return mpv()->propertyString(QStringLiteral("pause")) == QLatin1String("yes"); };
+        if (pauseLast) {
+            QCoro::waitFor(player->pause(false));
+            QTRY_VERIFY_WITH_TIMEOUT(paused() && player->state() == MyAudioState_e::Pause, 10000);
+        }
+        QList<int> shown;
+        connect(player.get(), &MyAudioPlayer_c::stateChanged, this, [&] { shown << player->stateInt(); });
+        QCoro::Task<> first = pauseLast ? player->resume() : player->pause();
+        QCoro::Task<> last = pauseLast ? player->pause() : player->resume();
+        const qsizetype shownAtLast = shown.size();
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(last));
+        const MyAudioState_e expected = pauseLast ? MyAudioState_e::Pause : MyAudioState_e::Play;
+        const auto seen = [&] { return statesSeen(shown); };
+        QTRY_VERIFY2_WITH_TIMEOUT(paused() == pauseLast && player->state() == expected,
+                                  qPrintable(QStringLiteral("libmpv paused: %1, shown: %2").arg(paused()).arg(seen())), 10000);
+        QTest::qWait(1000);
+        // Once the pause was asked for, the player never shows Play again (libmpv answers the
+        // resume before it).
+        if (pauseLast)
+            QVERIFY2(!shown.mid(shownAtLast).contains(int(MyAudioState_e::Play)), qPrintable(seen()));
+        QCOMPARE(paused(), pauseLast);
+        QCOMPARE(player->state(), expected);
+        const qint64 at = player->currentMs();
+        if (pauseLast) {
+            QCoro::waitFor(player->resume());
+            QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > at + 300, 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(player->currentMs() > at + 300, 10000);
+            QCoro::waitFor(player->pause());
+            QTRY_VERIFY_WITH_TIMEOUT(paused() && player->state() == MyAudioState_e::Pause, 10000);
+        }
     }
 
     // A volume the listener sets while a fade runs is the volume heard once the fade is over,
