@@ -6,6 +6,7 @@
 #include "ProgramDatabase.h"
 #include "MyLogger.h"
 #include "MySoundRecorder.h"
+#include "PlaylistEntity.h"
 #include "RunProcess.h"
 
 #include <QDir>
@@ -65,6 +66,18 @@ QStringList opened()
     QStringList names;
     for (const QStringList &msg : logged(u"play song"_s))
         names << msg.value(1);
+    return names;
+}
+
+// The names of the songs of the play queue as the program stored it (it stores the queue once it
+// holds them).
+QStringList storedQueue()
+{
+    SongEntityDB row;
+    row.info.data = storedData(SongEntityDB::collection(), PlaylistEntity_c::currentSongsRowId);
+    QStringList names;
+    for (const SongEntity_c &song : row.data().value_or(QList<SongEntity_c>()))
+        names << song.name;
     return names;
 }
 
@@ -239,6 +252,9 @@ private slots:
         QProcess *first = startProgram(queue);
         QVERIFY(first->waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(status(), QByteArray("Playing"), 30000);
+        // A handed file sounds early, before the play queue has read the others: they break
+        // once the queue holds them, or they would be skipped as what they are by then.
+        QTRY_COMPARE_WITH_TIMEOUT(storedQueue(), (QStringList{u"one"_s, u"two"_s}), 30000);
         QFile source(root() + u"/noise.mp3"_s);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray noise = source.readAll();

@@ -17,16 +17,16 @@ inline QString programDatabaseFile()
            + QString::fromLatin1(MyDataBase_c::fileName);
 }
 
-// A settings row of the program's database, read beside the running program (read-only, so
-// nothing of the program's own start is disturbed); nothing while there is no such row yet.
-inline std::optional<QString> storedRow(qint64 id)
+// The data of a row of one of the program's tables, read beside the running program (read-only,
+// so nothing of the program's own start is disturbed); nothing while there is no such row yet.
+inline std::optional<QString> storedData(const MyDBCollection &collection, qint64 id)
 {
     const QString file = programDatabaseFile();
     sqlite3 *db = nullptr;
     std::optional<QString> value;
     if (QFile::exists(file) && sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
-        const QByteArray sql = QByteArray("SELECT data FROM \"") + SingletionEntityDB::collection().name + "\" WHERE id = ?";
+        const QByteArray sql = QByteArray("SELECT data FROM \"") + collection.name + "\" WHERE id = ?";
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
             sqlite3_bind_int64(statement, 1, id);
@@ -39,6 +39,12 @@ inline std::optional<QString> storedRow(qint64 id)
     }
     sqlite3_close(db);
     return value;
+}
+
+// A settings row of the program's database (see storedData).
+inline std::optional<QString> storedRow(qint64 id)
+{
+    return storedData(SingletionEntityDB::collection(), id);
 }
 
 // Not a first start: the agreement was given by this version before (the tab frame comes first).
