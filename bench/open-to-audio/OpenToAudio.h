@@ -252,9 +252,11 @@ inline QCoro::Task<double> heardAfter(SinkListener &sink, qint64 t0)
 }
 
 // The player asked for a song as the play queue asks for one (PlaylistStore::play_ssong): the
-// stop of what plays goes out with the load, the media starts as it opens, doPlay follows.
+// start is asked for, the stop of what plays goes out with the load, the media starts as it
+// opens, doPlay follows.
 inline QCoro::Task<bool> askForSong(MyAudioPlayer_c *player, QList<SongAudioSrc_c> sources)
 {
+    player->startAsked();
     QCoro::Task<> stopping = player->stopForNewSource();
     // The arguments are made outside the co_await expression (GCC 12 miscompiles braced lists there).
     const QString songId = QStringLiteral("1"), none;
