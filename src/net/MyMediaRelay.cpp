@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <optional>
 
@@ -59,12 +60,67 @@ private:
     QHash<QString, QNetworkAccessManager *> m_managers;
 };
 
+// A request of the relay to the media's host: the method and the engine's forwarded headers,
+// redirects followed by the relay itself, the bytes as stored, credentials only for the
+// connection's own origin (the authoriser decides; a new answer for every request).
+QNetworkReply *relayRequest(MyMediaRelayManagers *managers, const QByteArray &method, const QUrl &url,
+                            const QList<std::pair<QByteArray, QByteArray>> &forward, const MyMediaRelay::Entry &entry)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Bytes as they are stored: a length or a range of a compressed answer would not match.
+    request.setRawHeader("Accept-Encoding", "identity");
+    for (const auto &[name, value] : forward)
+        request.setRawHeader(name, value);
+    if (entry.auth) {
+        const QString authorization = entry.auth->forUrl(method, url);
+        if (!authorization.isEmpty())
+            request.setRawHeader("Authorization", authorization.toUtf8());
+    }
+    QNetworkAccessManager *nam = managers->forPem(entry.trustedCertPem);
+    QNetworkReply *reply = method == "HEAD" ? nam->head(request) : nam->get(request);
+    myNetTrustCertificate(reply, entry.trustedCertPem);
+    reply->setReadBufferSize(kSocketBacklog);
+    return reply;
+}
+
+// The listening side; lives on the relay's thread.
+//
+// It also asks for a media as soon as its address is given out, the way the engine asks first
+// (from the start, with the stream-title header): the engine's first request then finds that
+// answer under way instead of waiting for a hop of its own to the host. One such answer is held,
+// the newest media's, for kEarlyKeepMs at the most; a request that differs in what it asks (a
+// range from elsewhere, a HEAD) is fetched as usual and the early answer dropped.
+class MyMediaRelayServer : public QObject {
+public:
+    static constexpr int kEarlyKeepMs = 10000;
+
+    quint16 start();
+    void fetchEarly(const QString &token, const MyMediaRelay::Entry &entry);
+    // The early answer of the token when the request asks what it asked; the server lets go of it.
+    QNetworkReply *takeEarly(const QString &token, const QByteArray &method,
+                                const QList<std::pair<QByteArray, QByteArray>> &forward);
+
+private:
+    static const QList<std::pair<QByteArray, QByteArray>> &earlyHeaders();
+    void dropEarly();
+
+    QTcpServer *m_server = nullptr;
+    MyMediaRelayManagers *m_managers = nullptr;
+    QString m_earlyToken;
+    QPointer<QNetworkReply> m_early;
+};
+
 // One request of the engine: read its head, fetch the media hop by hop, stream the answer back.
 class MyMediaRelayExchange : public QObject {
 public:
-    MyMediaRelayExchange(QTcpSocket *socket, MyMediaRelayManagers *managers)
+    MyMediaRelayExchange(QTcpSocket *socket, MyMediaRelayServer *server, MyMediaRelayManagers *managers)
         : QObject(socket)
         , m_socket(socket)
+        , m_server(server)
         , m_managers(managers)
     {
         connect(socket, &QTcpSocket::readyRead, this, [this] { readHead(); });
@@ -115,36 +171,34 @@ private:
             return;
         }
         m_entry = *entry;
-        fetch(entry->url);
+        m_url = entry->url;
+        if (QNetworkReply *early = m_server->takeEarly(token, m_method, m_forward))
+            adopt(early);
+        else
+            fetch(entry->url);
     }
 
     void fetch(const QUrl &url)
     {
         m_url = url;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        // Bytes as they are stored: a length or a range of a compressed answer would not match.
-        request.setRawHeader("Accept-Encoding", "identity");
-        for (const auto &[name, value] : std::as_const(m_forward))
-            request.setRawHeader(name, value);
-        // Credentials only for the connection's own origin (the authoriser decides), a new
-        // answer for every request.
-        if (m_entry.auth) {
-            const QString authorization = m_entry.auth->forUrl(m_method, url);
-            if (!authorization.isEmpty())
-                request.setRawHeader("Authorization", authorization.toUtf8());
-        }
-        QNetworkAccessManager *nam = m_managers->forPem(m_entry.trustedCertPem);
-        m_reply = m_method == "HEAD" ? nam->head(request) : nam->get(request);
-        myNetTrustCertificate(m_reply, m_entry.trustedCertPem);
+        adopt(relayRequest(m_managers, m_method, url, m_forward, m_entry));
+    }
+
+    // Takes an answer (asked for by fetch, or by the server before the engine asked) as this
+    // exchange's: what it already holds goes out at once.
+    void adopt(QNetworkReply *reply)
+    {
+        m_reply = reply;
         m_reply->setParent(this);   // goes with the exchange, also when the engine hangs up
-        m_reply->setReadBufferSize(kSocketBacklog);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onHead(); });
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { pump(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+        if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            onHead();
+        if (m_reply && m_reply->isFinished())
+            onFinished();
+        else
+            pump();
     }
 
     void onHead()
@@ -228,6 +282,7 @@ private:
     }
 
     QTcpSocket *m_socket;
+    MyMediaRelayServer *m_server;
     MyMediaRelayManagers *m_managers;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_head;
@@ -242,25 +297,70 @@ private:
     bool m_done = false;
 };
 
-// The listening side; lives on the relay's thread.
-class MyMediaRelayServer : public QObject {
-public:
-    quint16 start()
-    {
-        m_managers = new MyMediaRelayManagers();
-        m_managers->setParent(this);
-        m_server = new QTcpServer(this);
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server->nextPendingConnection())
-                new MyMediaRelayExchange(socket, m_managers);
-        });
-        return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
-    }
+quint16 MyMediaRelayServer::start()
+{
+    m_managers = new MyMediaRelayManagers();
+    m_managers->setParent(this);
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
+            new MyMediaRelayExchange(socket, this, m_managers);
+    });
+    return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+}
 
-private:
-    QTcpServer *m_server = nullptr;
-    MyMediaRelayManagers *m_managers = nullptr;
-};
+const QList<std::pair<QByteArray, QByteArray>> &MyMediaRelayServer::earlyHeaders()
+{
+    // What the engine's first request of a media asks (lower-case, as the forwarded headers are).
+    static const QList<std::pair<QByteArray, QByteArray>> headers{{"range", "bytes=0-"}, {"icy-metadata", "1"}};
+    return headers;
+}
+
+void MyMediaRelayServer::fetchEarly(const QString &token, const MyMediaRelay::Entry &entry)
+{
+    dropEarly();
+    m_earlyToken = token;
+    m_early = relayRequest(m_managers, "GET", entry.url, earlyHeaders(), entry);
+    m_early->setParent(this);
+    QTimer::singleShot(kEarlyKeepMs, m_early, [this, reply = m_early] {
+        if (m_early == reply)
+            dropEarly();
+    });
+}
+
+QNetworkReply *MyMediaRelayServer::takeEarly(const QString &token, const QByteArray &method,
+                                               const QList<std::pair<QByteArray, QByteArray>> &forward)
+{
+    if (!m_early || token != m_earlyToken)
+        return nullptr;
+    const auto value = [&](const QByteArray &name) {
+        for (const auto &[n, v] : forward)
+            if (n == name)
+                return v;
+        return QByteArray();
+    };
+    bool same = method == "GET";
+    for (const auto &[name, v] : earlyHeaders())
+        same = same && value(name) == v;
+    if (!same) {
+        dropEarly();
+        return nullptr;
+    }
+    QNetworkReply *reply = m_early;
+    m_early = nullptr;
+    m_earlyToken.clear();
+    return reply;
+}
+
+void MyMediaRelayServer::dropEarly()
+{
+    if (m_early) {
+        m_early->abort();
+        m_early->deleteLater();
+    }
+    m_early = nullptr;
+    m_earlyToken.clear();
+}
 
 MyMediaRelay &MyMediaRelay::instance()
 {
@@ -284,16 +384,18 @@ QString MyMediaRelay::add(Entry entry)
     const QUrl url = entry.url;
     if (m_port == 0)
         return {};
+    Entry early = entry;
     quint64 words[2];
     QRandomGenerator::system()->fillRange(words);
     const QString token = QString::number(words[0], 16).rightJustified(16, u'0')
                           + QString::number(words[1], 16).rightJustified(16, u'0');
     {
         const std::lock_guard lock(m_mutex);
-        m_entries.append({token, std::move(entry)});
+        m_entries.append({token, entry});
         while (m_entries.size() > kKeep)
             m_entries.removeFirst();
     }
+    QMetaObject::invokeMethod(m_server, [server = m_server, token, early = std::move(early)] { server->fetchEarly(token, early); });
     // The file name stays in the address, so the engine still sees the media's kind.
     const QString name = QString::fromUtf8(QUrl::toPercentEncoding(url.fileName()));
     return QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(m_port).arg(token, name);

@@ -376,32 +376,45 @@ QCoro::Task<std::optional<MyEngineMedia_c>> MyAudioPlayer_c::webdavMedia(SongAud
     std::optional<MyEngineMedia_c> media;
     bool cacheableOut = true;
     try {
-        if (client->ping && !co_await client->ping())
-            throw MyException(QStringLiteral("WebDAV server did not answer"));
+        // The server is asked whether it answers while the media's address is made: the relay
+        // asks for the media as soon as it gives the address out, so both requests are under way
+        // at once. Nothing plays before the server has answered, and the answer is awaited on
+        // every path (the ping lives in the client this frame holds).
+        std::optional<QCoro::Task<bool>> answering;
+        if (client->ping)
+            answering.emplace(client->ping());
         bool isId = false;
         const qint64 id = inner.src.toLongLong(&isId);
         const QString path = inner.info.path;
+        QString failure;
+        MyEngineMedia_c m;
+        const bool fetchedWhole = env.doPlayAfterLoadComplete && env.doPlayAfterLoadComplete();
+        // Each segment of a share's path is encoded ("100%", "#1.mp3" are names, not escapes).
+        const QString address = MyWebdavPath::url(QUrl(client->baseUrl), path).toString(QUrl::FullyEncoded);
+        if (const std::optional<QUrl> url = tryParseFullUri(address); !url) {
+            failure = QStringLiteral("not an address: ") + maskForLog(address);
+        } else {
+            m.address = url->toString(QUrl::FullyEncoded);   // file names on shares hold spaces
+            // Credentials and the certificate rule go through the relay: libmpv would follow a
+            // redirect with every header it was given and knows no per-connection certificate.
+            // The relay's authoriser answers for the connection's own origin only.
+            // A file fetched whole before it plays is read by the cache, not through the relay.
+            const bool credentials = client->auth && client->auth->hasCredentials();
+            if (!fetchedWhole && (credentials || !client->trustedCertPem.trimmed().isEmpty())) {
+                m.address = MyMediaRelay::instance().add({QUrl(m.address), client->auth, client->trustedCertPem});
+                if (m.address.isEmpty())
+                    failure = QStringLiteral("the loopback relay for the credentials is not listening");
+            }
+        }
+        if (answering && !co_await std::move(*answering))
+            throw MyException(QStringLiteral("WebDAV server did not answer"));
+        if (!failure.isEmpty())
+            throw MyException(failure);
         if (isId && env.shouldLoadFilelistWhenFirstPlay && env.shouldLoadFilelistWhenFirstPlay(id)
             && env.tryLoadFilelistWhenFirstPlay)
             co_await env.tryLoadFilelistWhenFirstPlay(id, *client, folderOf(path));
-        // Each segment of a share's path is encoded ("100%", "#1.mp3" are names, not escapes).
-        const QString address = MyWebdavPath::url(QUrl(client->baseUrl), path).toString(QUrl::FullyEncoded);
-        const std::optional<QUrl> url = tryParseFullUri(address);
-        if (!url)
-            throw MyException(QStringLiteral("not an address: ") + maskForLog(address));
-        MyEngineMedia_c m;
-        m.address = url->toString(QUrl::FullyEncoded);   // file names on shares hold spaces
-        // Credentials and the certificate rule go through the relay: libmpv would follow a
-        // redirect with every header it was given and knows no per-connection certificate. The
-        // relay's authoriser answers for the connection's own origin only.
-        const bool credentials = client->auth && client->auth->hasCredentials();
-        if (credentials || !client->trustedCertPem.trimmed().isEmpty()) {
-            m.address = MyMediaRelay::instance().add({QUrl(m.address), client->auth, client->trustedCertPem});
-            if (m.address.isEmpty())
-                throw MyException(QStringLiteral("the loopback relay for the credentials is not listening"));
-        }
         media = m;
-        if (env.doPlayAfterLoadComplete && env.doPlayAfterLoadComplete()) {
+        if (fetchedWhole) {
             if (!env.putSrcToDirFile)
                 throw MyException(QStringLiteral("no audio cache to fetch the file into"));
             const MediaSrcLockCache_c lock{key, playable, std::nullopt,

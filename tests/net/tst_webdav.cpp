@@ -96,12 +96,14 @@ std::optional<MyNetOutcome_c> streamPut(const QUrl &url, std::shared_ptr<QIODevi
 }
 
 // A GET through the loopback relay; the status and the body.
-std::pair<int, QByteArray> relayGet(const QString &address, const QByteArray &range = {})
+std::pair<int, QByteArray> relayGet(const QString &address, const QByteArray &range = {}, bool streamTitle = false)
 {
     QNetworkAccessManager nam;
     QNetworkRequest request{QUrl(address)};
     if (!range.isEmpty())
         request.setRawHeader("Range", range);
+    if (streamTitle)
+        request.setRawHeader("Icy-MetaData", "1");
     QNetworkReply *reply = nam.get(request);
     QSignalSpy done(reply, &QNetworkReply::finished);
     done.wait(30000);
@@ -287,6 +289,40 @@ private slots:
         QCOMPARE(relayGet(address), (std::pair<int, QByteArray>{200, "fresh"}));
         QTest::qWait(6500);
         QCOMPARE(relayGet(address, "bytes=1-"), (std::pair<int, QByteArray>{206, "resh"}));
+    }
+
+    // The relay asks for a media as soon as it gives its address out, the way the engine asks
+    // first; the engine's first request takes that answer over (the server sees no second GET)
+    // and gets every byte. A request that asks for something else is fetched on its own.
+    void relayAsksEarly_data()
+    {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<bool>("streamTitle");
+        QTest::addColumn<int>("gets");   // the server's GETs of the file in all
+        QTest::addRow("the engine's first request") << QByteArray("bytes=0-") << true << 1;
+        QTest::addRow("a range from elsewhere") << QByteArray("bytes=100-") << true << 2;
+        QTest::addRow("without the stream title") << QByteArray("bytes=0-") << false << 2;
+    }
+    void relayAsksEarly()
+    {
+        QFETCH(QByteArray, range);
+        QFETCH(bool, streamTitle);
+        QFETCH(int, gets);
+        const QString name = u"early-%1.bin"_s.arg(QTest::currentDataTag() ? qHash(QByteArray(QTest::currentDataTag())) : 0);
+        const QByteArray bytes = pattern(4096);
+        writeFile(root() + u"/digest/"_s + name, bytes);
+        auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
+        QCOMPARE(statusOf(c->ping()), 0);
+        const auto getsSeen = [&] {
+            return QString::fromUtf8(readFile(env("TESSELO_WEBDAV_ACCESS_LOG"))).count(u"GET /digest/"_s + name + u' ');
+        };
+        const QString address = MyMediaRelay::instance().add({c->urlOf(u'/' + name), c->auth(), {}});
+        QTRY_COMPARE_WITH_TIMEOUT(getsSeen(), 1, 10000);   // before anything asked the relay
+        const qsizetype from = range == "bytes=0-" ? 0 : 100;
+        QCOMPARE(relayGet(address, range, streamTitle), (std::pair<int, QByteArray>{206, bytes.mid(from)}));
+        QTRY_COMPARE_WITH_TIMEOUT(getsSeen(), gets, 10000);
+        QTest::qWait(300);
+        QCOMPARE(getsSeen(), gets);
     }
 
     // A certificate that fails verification is accepted only for its exact PEM text.

@@ -5,6 +5,7 @@
 #include "MyFakeAudioEngine.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -235,14 +236,14 @@ private slots:
         QTest::addColumn<bool>("relayed");
         QTest::addColumn<QString>("header");    // sent to the media's host once Basic is settled
         const QString basic = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("user:pässword").toBase64());
-        QTest::addRow("basic") << "/music/a b.mp3" << "user" << "http://dav.test:8080/dav/music/a%20b.mp3" << true << basic;
+        QTest::addRow("basic") << "/music/a b.mp3" << "user" << "http://127.0.0.1:1/dav/music/a%20b.mp3" << true << basic;
         QTest::addRow("names are encoded per segment")
             << "/我的 音乐 100%/#1 a%2Fb.mp3" << "user"
-            << "http://dav.test:8080/dav/%E6%88%91%E7%9A%84%20%E9%9F%B3%E4%B9%90%20100%25/%231%20a%252Fb.mp3" << true << basic;
+            << "http://127.0.0.1:1/dav/%E6%88%91%E7%9A%84%20%E9%9F%B3%E4%B9%90%20100%25/%231%20a%252Fb.mp3" << true << basic;
         QTest::addRow("no credentials: direct, no header")
-            << "/music/a.mp3" << "" << "http://dav.test:8080/dav/music/a.mp3" << false << "";
+            << "/music/a.mp3" << "" << "http://127.0.0.1:1/dav/music/a.mp3" << false << "";
         QTest::addRow("other host: relayed without credentials")
-            << "http://other.test/a.mp3" << "user" << "http://other.test/a.mp3" << true << "";
+            << "http://localhost:1/a.mp3" << "user" << "http://localhost:1/a.mp3" << true << "";
     }
     void webdavAuthorization()
     {
@@ -252,7 +253,7 @@ private slots:
         QFETCH(bool, relayed);
         QFETCH(QString, header);
         QString folderListed;
-        const QString base = QStringLiteral("http://dav.test:8080/dav/");
+        const QString base = QStringLiteral("http://127.0.0.1:1/dav/");
         const auto auth = std::make_shared<MyWebdavAuth_c>(QUrl(base), user, user.isEmpty() ? QString() : QStringLiteral("pässword"));
         player->env.webdavClient = [auth, base](WebdavSrc_c ref) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
             if (ref.src != QLatin1String("7"))
@@ -287,6 +288,36 @@ private slots:
         QCOMPARE(entry->url.toString(QUrl::FullyEncoded), address);
         QVERIFY(entry->auth->answerChallenge({"Basic realm=\"dav\""}));
         QCOMPARE(entry->auth->forUrl("GET", entry->url), header);
+    }
+
+    // A server that does not answer its ping plays nothing, whether its address is relayed
+    // (credentials) or given as it is.
+    void webdavServerSilent_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addRow("relayed") << "user";
+        QTest::addRow("direct") << "";
+    }
+    void webdavServerSilent()
+    {
+        QFETCH(QString, user);
+        const QString base = QStringLiteral("http://127.0.0.1:1/dav/");
+        const auto auth = std::make_shared<MyWebdavAuth_c>(QUrl(base), user, user.isEmpty() ? QString() : QStringLiteral("pw"));
+        player->env.webdavClient = [auth, base](WebdavSrc_c) -> QCoro::Task<std::optional<MyPlayerWebdavClient_c>> {
+            MyPlayerWebdavClient_c c;
+            c.baseUrl = base;
+            c.ping = []() -> QCoro::Task<bool> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+                co_return false;
+            };
+            c.auth = auth;
+            co_return c;
+        };
+        WebdavSrc_c inner(QStringLiteral("7"));
+        inner.info.type = MySrcType_e::MyId;
+        inner.info.path = QStringLiteral("/music/a.mp3");
+        QVERIFY(!open({src(MySrcType_e::Webdav, inner.toString())}));
+        QVERIFY(fake->lastMedia.address.isEmpty());
     }
 
     // The cache-store length limit uses the duration once it is known.
