@@ -384,7 +384,6 @@ QString MyMediaRelay::add(Entry entry)
     const QUrl url = entry.url;
     if (m_port == 0)
         return {};
-    Entry early = entry;
     quint64 words[2];
     QRandomGenerator::system()->fillRange(words);
     const QString token = QString::number(words[0], 16).rightJustified(16, u'0')
@@ -395,7 +394,7 @@ QString MyMediaRelay::add(Entry entry)
         while (m_entries.size() > kKeep)
             m_entries.removeFirst();
     }
-    QMetaObject::invokeMethod(m_server, [server = m_server, token, early = std::move(early)] { server->fetchEarly(token, early); });
+    QMetaObject::invokeMethod(m_server, [server = m_server, token, entry = std::move(entry)] { server->fetchEarly(token, entry); });
     // The file name stays in the address, so the engine still sees the media's kind.
     const QString name = QString::fromUtf8(QUrl::toPercentEncoding(url.fileName()));
     return QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(m_port).arg(token, name);
