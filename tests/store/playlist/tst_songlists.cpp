@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 namespace {
@@ -1273,9 +1274,10 @@ private slots:
     void coverRecovery()
     {
         QFETCH(QString, format);
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/covers");
-        QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/song.") + format;
+        // A folder of this run's own: copies of the test run at once, and nothing is left behind.
+        const QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("song.") + format);
         QProcess ff;
         QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"),

@@ -50,6 +50,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TesseloPlugin)
@@ -966,7 +967,10 @@ Window {
     // A song whose extracted cover is gone from the image cache: "songIcon", then its cover.
     void lostCoverComesBack()
     {
-        const QString file = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/covered.flac");
+        // A folder of this run's own: copies of the test run at once, and nothing is left behind.
+        const QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("covered.flac"));
         QProcess ff;
         ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                                             QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
