@@ -198,8 +198,9 @@ QCoro::Task<std::optional<MySrc_c<MySrcInfo_c>>> MySrcTransfer_c::cos_upload(std
             MyHeaderMap header;
             header.insert(QStringLiteral("content-length"), QString::number(sent));
             header.insert(QStringLiteral("x-cos-meta-md5"), up.md5);
+            MyNetPutOpt putOpt;   // named: GCC 12 destroys a defaulted aggregate argument of a co_await twice
             const MyNetResp put = co_await net->put(url, mime.value_or(QString()), up.bytes, opt.doErrTip, header,
-                                                    opt.onSendProgress, cosSendTimeout(sent));
+                                                    opt.onSendProgress, cosSendTimeout(sent), std::move(putOpt));
             if (!put || put->statusCode != 200)
                 name.reset();
         } else if (answer.code == 4013 && answer.data.is_string() && !answer.data.get<std::string>().empty()) {

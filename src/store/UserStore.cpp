@@ -583,7 +583,8 @@ QCoro::Task<bool> UserStore::getUserInfo(MyLoadPlain_e loadPlain, bool showSnake
     const QString passwd = m_userInfo.passwd;
     const QString path = QStringLiteral("/api/user/get/info");
     const MyLoadPlain_c::NetLoader net = [self, path](MyObj_c<bool> *unreachable) -> QCoro::Task<bool> {
-        const MyNetResp resp = co_await MyNet_c::to()->myGet(path, true);
+        MyNetGetOpt options;   // named: GCC 12 destroys a defaulted aggregate argument of a co_await twice
+        const MyNetResp resp = co_await MyNet_c::to()->myGet(path, true, std::move(options));
         const MyResponse_c env = MyResponse_c::fromResp(resp);
         if (!self)
             co_return false;

@@ -381,10 +381,13 @@ QCoro::Task<std::optional<MusicCloudFileEntity_c>> MusicCloudUploadController_c:
     if (!uploading())
         co_return std::nullopt;
     report(index, Item::UploadingIcon);
-    const std::optional<MySrc_c<MySrcInfo_c>> cover = co_await uploadCover(*source, [progress](qint64 sent, qint64 total) {
+    // The progress callbacks are named before their statements: GCC 12 destroys a capturing
+    // lambda made inside a co_await expression twice.
+    const MyProgressFn coverProgress = [progress](qint64 sent, qint64 total) {
         if (total > 0)
             progress(20 + double(sent) / double(total) * 10);
-    });
+    };
+    const std::optional<MySrc_c<MySrcInfo_c>> cover = co_await uploadCover(*source, coverProgress);
     if (!self)
         co_return std::nullopt;
     if (cover)
@@ -393,12 +396,12 @@ QCoro::Task<std::optional<MusicCloudFileEntity_c>> MusicCloudUploadController_c:
     if (!uploading() || !cloudGuard)
         co_return std::nullopt;
     report(index, Item::UPloadingFile);
-    const std::optional<MySrc_c<MySrcInfo_c>> stored =
-        co_await cloud->cloud_netUpload(cancelToken, path, digest->md5, digest->sha1, icon.toString(), song.info, lrcid,
-                                        [progress](qint64 sent, qint64 total) {
-                                            if (total > 0)
-                                                progress(30 + double(sent) / double(total) * 70);
-                                        });
+    const MyProgressFn fileProgress = [progress](qint64 sent, qint64 total) {
+        if (total > 0)
+            progress(30 + double(sent) / double(total) * 70);
+    };
+    const std::optional<MySrc_c<MySrcInfo_c>> stored = co_await cloud->cloud_netUpload(
+        cancelToken, path, digest->md5, digest->sha1, icon.toString(), song.info, lrcid, fileProgress);
     if (!self)
         co_return std::nullopt;
     progress(100);
