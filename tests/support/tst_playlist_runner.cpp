@@ -5,6 +5,8 @@
 // written; an e-mail code asked for an address written percent-encoded (as the program sends it)
 // is printed under the decoded address, and the printed code is the one the service then takes
 // for binding that address.
+#include "StopProcess.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -299,12 +301,7 @@ private slots:
 
     void cleanup()
     {
-        if (m_runner.state() != QProcess::NotRunning) {
-            m_runner.terminate();
-            if (!m_runner.waitForFinished(10000))
-                m_runner.kill();
-            m_runner.waitForFinished(10000);
-        }
+        stopProcess(m_runner);
     }
 };
 
