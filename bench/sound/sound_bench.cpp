@@ -27,6 +27,7 @@
 // half-periods, and a tone is timed from its first loud sample. Each figure is the median of
 // several runs, the two sides taking turns; every run's pair goes to the error stream, with the
 // machine's load average.
+#include "../../tests/support/StopProcess.h"
 #include "../support/SinkListener.h"
 #include "MyDataBase_c.h"
 
@@ -104,17 +105,6 @@ bool spinUntil(const std::function<bool()> &met, int ms)
         spin(50);
     }
     return true;
-}
-
-void stopProcess(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
 }
 
 QString loadAverage()

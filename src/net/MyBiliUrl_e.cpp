@@ -1,6 +1,6 @@
 #include "MyBiliUrl_e.h"
 
-#include "MyNet_c.h"
+#include "MyUrl_e.h"
 
 namespace {
 
@@ -19,17 +19,10 @@ bool g_loaded = false;
 // The environment's base of one host, or the built-in one when the variable is unset or unusable.
 QString fromEnvironment(const char *name, const QString &builtIn)
 {
-    const QString text = qEnvironmentVariable(name).trimmed();
-    if (text.isEmpty())
+    const std::optional<QUrl> url = MyUrl_e::addressFromEnvironment(name);
+    if (!url)
         return builtIn;
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        MyNet_c::mylog().warning(MyLogItem(QStringLiteral("Bilibili address ignored"),
-                                           QStringList{QString::fromLatin1(name), text}));
-        return builtIn;
-    }
-    QString base = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash).toString();
+    QString base = url->adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash).toString();
     while (base.endsWith(u'/'))
         base.chop(1);
     return base;

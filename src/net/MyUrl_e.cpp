@@ -1,6 +1,7 @@
 #include "MyUrl_e.h"
 
 #include "MyJson.h"
+#include "MyNetLogMask.h"
 #include "MyNet_c.h"
 
 namespace {
@@ -65,15 +66,28 @@ void MyUrl_e::resetDefaults()
     myUrl_referer = default_referer;
     myUrl_origin = default_origin;
     myUrl_host = default_host;
-    const QUrl env(qEnvironmentVariable("TESSELO_SERVICE_URL"));
-    if (env.isValid() && (env.scheme() == QLatin1String("http") || env.scheme() == QLatin1String("https"))
-        && !env.host().isEmpty()) {
-        const QString origin = env.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-        myUrl_prefix = env.toString().endsWith(u'/') ? env.toString() : env.toString() + u'/';
+    if (const std::optional<QUrl> env = addressFromEnvironment("TESSELO_SERVICE_URL")) {
+        const QString origin = env->adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+        myUrl_prefix = env->toString().endsWith(u'/') ? env->toString() : env->toString() + u'/';
         myUrl_origin = origin;
         myUrl_referer = origin + u'/';
-        myUrl_host = env.port() >= 0 ? env.host() + u':' + QString::number(env.port()) : env.host();
+        myUrl_host = env->port() >= 0 ? env->host() + u':' + QString::number(env->port()) : env->host();
     }
+}
+
+std::optional<QUrl> MyUrl_e::addressFromEnvironment(const char *name)
+{
+    const QString text = qEnvironmentVariable(name).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        return url;
+    const QUrl tolerant(text);
+    MyNet_c::mylog().warning(MyLogItem(QStringLiteral("server address ignored: not an http(s) address with a host"),
+                                       QStringList{QString::fromLatin1(name), tolerant.isValid() ? MyNetLogMask::url(tolerant) : text}));
+    return std::nullopt;
 }
 
 bool MyUrl_e::isServiceOrigin(const QUrl &url)

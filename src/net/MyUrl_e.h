@@ -38,6 +38,10 @@ struct MyUrl_e {
     // environment names a service (TESSELO_SERVICE_URL, e.g. a staging server or a test's fake),
     // its address stands in for the built-in one.
     static void resetDefaults();
+    // The server address the environment variable `name` holds: an http(s) address with a host.
+    // Nothing when the variable is unset or blank; nothing, and a warning that names the variable
+    // (its value with any password masked), when it holds anything else.
+    static std::optional<QUrl> addressFromEnvironment(const char *name);
 
     // "scheme://host:port" of myUrl_prefix: the one origin the sign-in token and cookies of the
     // service go to.

@@ -8,6 +8,7 @@
 #include "MyLogger.h"
 #include "NowPlayingBar.h"
 #include "RunProcess.h"
+#include "StopProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,17 +116,6 @@ class TestFavoryStarEndToEnd : public QObject {
     QPoint m_star;
     int m_starRadius = 0;
     double m_unit = 0;
-
-    void stop(QProcess &p)
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.terminate();
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
 
     static bool fail(const char *why)
     {
@@ -235,8 +225,8 @@ private slots:
     }
     void cleanupTestCase()
     {
-        stop(m_program);
-        stop(m_runner);
+        stopProcess(m_program);
+        stopProcess(m_runner);
     }
 
     void starWithTheServiceAndWithout()
@@ -273,8 +263,8 @@ private slots:
         const auto before = cacheRows(listRows(favoryPid));
         QCOMPARE(before.size(), listRows(favoryPid).size());
         const int favoryLoads = countEntries(u"info"_s, u"load_playlist_favory"_s, u"3 songs"_s);
-        stop(m_program);
-        stop(m_runner);
+        stopProcess(m_program);
+        stopProcess(m_runner);
 
         // Without the service, in the night theme: the cached lists serve, each read counted in
         // its row, and the star shows the song as a favourite.

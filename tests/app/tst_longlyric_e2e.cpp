@@ -32,6 +32,7 @@
 #include "ProgramStart.h"
 #include "QuickTestSupport.h"
 #include "RunProcess.h"
+#include "StopProcess.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -374,8 +375,7 @@ private slots:
     {
         if (app)
             app->closeStores();
-        runner.kill();
-        runner.waitForFinished(5000);
+        stopProcess(runner);
     }
 
     // The lyric tab first shown while the song is past the long line comes to rest at the playing
@@ -582,8 +582,8 @@ private slots:
         const auto [lrcid, lines] = largeLyrics.value(0);
         const double yardstick = readingCost(runnerAnswer(lrcid), true, lines);
         QVERIFY(yardstick > 0);
-        runner.kill();
-        QVERIFY(runner.waitForFinished(10000));
+        stopProcess(runner);
+        QCOMPARE(runner.state(), QProcess::NotRunning);
         arrivesOffTheGuiThread(lrcid, lines, true, yardstick, "was read from its cache");
     }
 };

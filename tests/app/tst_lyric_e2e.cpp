@@ -24,6 +24,7 @@
 #include "ProgramStart.h"
 #include "QuickTestSupport.h"
 #include "RunProcess.h"
+#include "StopProcess.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
 
@@ -217,8 +218,7 @@ private slots:
     {
         if (app)
             app->closeStores();
-        runner.kill();
-        runner.waitForFinished(5000);
+        stopProcess(runner);
     }
 
     // At five positions set from outside over MPRIS (playerctl's "position"), the highlighted line

@@ -16,6 +16,7 @@
 #include "MySoundRecorder.h"
 #include "PlaylistStore.h"
 #include "SettingStore.h"
+#include "StopProcess.h"
 #include "WebdavBottomSheet.h"
 #include "AudioStore.h"
 
@@ -131,8 +132,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        m_runner.kill();
-        m_runner.waitForFinished(5000);
+        stopProcess(m_runner);
     }
 
     void fillALocalPlaylistAndSearch()

@@ -22,6 +22,7 @@
 #include "QuickTestSupport.h"
 #include "RunProcess.h"
 #include "SettingStore.h"
+#include "StopProcess.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
 #include "WebdavBottomSheet.h"
@@ -298,8 +299,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        m_runner.terminate();
-        m_runner.waitForFinished(10000);
+        stopProcess(m_runner);
     }
 
     void addPlayUpload()

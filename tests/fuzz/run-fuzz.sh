@@ -39,8 +39,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tesselo-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out/artifacts/$target"
 # -close_fd_mask=2: the readers log every bad input to stderr; libFuzzer and the sanitizer keep
-# their own copy of stderr for their reports.
-exec timeout --kill-after=30 $((seconds + 120)) \
+# their own copy of stderr for their reports. Not exec'd: the shell stays to remove $work.
+timeout --kill-after=30 $((seconds + 120)) \
   "$src/tests/support/run-isolated.sh" "$out/$target" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -close_fd_mask=2 \
   -dict="$src/tests/fuzz/$dict" -artifact_prefix="$out/artifacts/$target/" -print_final_stats=1 \

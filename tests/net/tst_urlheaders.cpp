@@ -10,6 +10,7 @@
 #include "MyUrl_e.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -86,6 +87,67 @@ private slots:
         MyLogger::removeListener(id);
         QCOMPARE((QStringList{MyUrl_e::myUrl_prefix, MyUrl_e::myUrl_referer, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_host}), expected);
         QCOMPARE(entries, logged);
+    }
+
+    // Each server address the environment may replace: an http(s) address with a host is taken;
+    // anything else is dropped, the built-in address stays, and one warning names the variable.
+    void serverAddressFromEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("taken");   // the address then used; empty: the built-in one
+        QTest::addColumn<bool>("warned");
+        for (const char *name : {"TESSELO_SERVICE_URL", "TESSELO_BILI_API_URL", "TESSELO_BILI_WWW_URL", "TESSELO_BILI_SPACE_URL"}) {
+            const bool service = qstrcmp(name, "TESSELO_SERVICE_URL") == 0;
+            QTest::addRow("%s http", name) << QByteArray(name) << "http://127.0.0.1:9/x/"
+                                           << (service ? "http://127.0.0.1:9/x/" : "http://127.0.0.1:9/x") << false;
+            QTest::addRow("%s https", name) << QByteArray(name) << " https://127.0.0.1:9 "
+                                            << (service ? "https://127.0.0.1:9/" : "https://127.0.0.1:9") << false;
+            QTest::addRow("%s blank", name) << QByteArray(name) << " " << QString() << false;
+            QTest::addRow("%s another scheme", name) << QByteArray(name) << "ftp://127.0.0.1:9/" << QString() << true;
+            QTest::addRow("%s no scheme", name) << QByteArray(name) << "127.0.0.1:9" << QString() << true;
+            QTest::addRow("%s no host", name) << QByteArray(name) << "http:///x" << QString() << true;
+            QTest::addRow("%s not an address", name) << QByteArray(name) << "http://a b/" << QString() << true;
+        }
+    }
+    void serverAddressFromEnvironment()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, value);
+        QFETCH(QString, taken);
+        QFETCH(bool, warned);
+        const std::optional<QByteArray> before = qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                                            : std::nullopt;
+        const auto restore = qScopeGuard([&] {
+            if (before)
+                qputenv(name.constData(), *before);
+            else
+                qunsetenv(name.constData());
+            MyUrl_e::resetDefaults();
+            MyBiliUrl_e::resetDefaults();
+        });
+        qputenv(name.constData(), value.toUtf8());
+        QStringList warnings;
+        const int id = MyLogger::addListener([&](MyLogLevel level, const QString &, const QString &message, qint64, qint64) {
+            if (level == MyLogLevel::Warning)
+                warnings << message;
+        });
+        MyUrl_e::resetDefaults();
+        MyBiliUrl_e::resetDefaults();
+        MyLogger::removeListener(id);
+
+        const QHash<QByteArray, std::pair<QString, QString>> used{   // now, built in
+            {"TESSELO_SERVICE_URL", {MyUrl_e::myUrl_prefix, MyUrl_e::default_prefix}},
+            {"TESSELO_BILI_API_URL", {MyBiliUrl_e::api(), MyBiliUrl_e::default_api}},
+            {"TESSELO_BILI_WWW_URL", {MyBiliUrl_e::www(), MyBiliUrl_e::default_www}},
+            {"TESSELO_BILI_SPACE_URL", {MyBiliUrl_e::space(), MyBiliUrl_e::default_space}}};
+        QCOMPARE(used.value(name).first, taken.isEmpty() ? used.value(name).second : taken);
+        if (warned) {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.constFirst().contains(QString::fromLatin1(name)), qPrintable(warnings.constFirst()));
+        } else {
+            QCOMPARE(warnings, QStringList());
+        }
     }
 
     void saveAndRestore()

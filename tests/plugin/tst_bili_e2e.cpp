@@ -37,6 +37,7 @@
 #include "PluginsStore.h"
 #include "SettingStore.h"
 #include "SongsPage.h"
+#include "StopProcess.h"
 #include "ThemeStore.h"
 
 #include <QApplication>
@@ -227,15 +228,6 @@ class TestBiliEndToEnd : public QObject {
         QVERIFY(!lines.isEmpty() && lines.constLast().startsWith(u"listening http://127.0.0.1:"_s));
         m_servicePort = quint16(lines.constLast().section(u':', -1).toUShort());
     }
-    static void stop(QProcess &p)
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.terminate();
-        if (!p.waitForFinished(5000))
-            p.kill();
-        p.waitForFinished(5000);
-    }
 
 private slots:
     void initTestCase()
@@ -254,7 +246,7 @@ private slots:
         }
         // The service's port is learnt from a first run; the program starts with it down.
         startService();
-        stop(m_service);
+        stopProcess(m_service);
         qputenv("TESSELO_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(m_servicePort).toUtf8());
 
         earlierStart();
@@ -422,7 +414,7 @@ private slots:
         if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
             QSKIP("needs sqlite3");
         QVERIFY(GlobalStore::plugin_s()->enableBili());
-        stop(m_service);
+        stopProcess(m_service);
         myDetach(MyRoute_c::toNamed(u"/playlist/addlist"_s, 1), u"new playlist"_s);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"playlistFormSave"_s) && item(u"addListPage"_s), 10000);
         QVERIFY(item(u"playlistAccessBlock"_s));   // a playlist for the service
@@ -638,8 +630,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        stop(m_service);
-        stop(m_bili);
+        stopProcess(m_service);
+        stopProcess(m_bili);
     }
 };
 

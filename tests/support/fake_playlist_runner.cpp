@@ -10,7 +10,9 @@
 // It prints "webdav key <path>" (the RSA key that deciphers the connections' credentials, for
 // TESSELO_WEBDAV_KEY_FILE), "listening http://127.0.0.1:<port>" and "cloud storage
 // http://127.0.0.1:<port>" once ready, then one line per request it gets (method, route and
-// query, passwords and signatures masked, tokens never), until it is stopped.
+// query, passwords and signatures masked, tokens never), until it is stopped (SIGTERM, Ctrl-C):
+// it then removes the key and the cloud's storage. An argument it does not know is refused (exit
+// status 2) before it serves or makes anything.
 //
 // The music cloud (FakeCloud) answers every user below; its object storage keeps files in a
 // temporary folder. --cloud-throttle slows the storage down (an upload then lasts seconds);
@@ -47,12 +49,14 @@
 #include "FakeVersions.h"
 #include "FakeWebdavService.h"
 #include "MyPluginsEntity.h"
+#include "RunnerStop.h"
 #include "SongEntity.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -62,7 +66,7 @@ constexpr char usage[] =
     "                            [--version=CODE[:important|:necessary]] [--notice=ID:TITLE]\n"
     "                            [--large-lyric=BYTES]...\n"
     "Serves the seeded playlist, lyric, account, WebDAV-connection and music-cloud services on\n"
-    "127.0.0.1 (port 0 or none: the system picks one) until it is stopped.\n"
+    "127.0.0.1 (port 0 or none: the system picks one) until it is stopped (SIGTERM, Ctrl-C).\n"
     "  port                     the port to listen on\n"
     "  --cloud-throttle=N       the cloud storage sends and takes at most N bytes a second\n"
     "  --cloud-seed=FILE        puts FILE into user 7's cloud (repeatable)\n"
@@ -149,8 +153,20 @@ int main(int argc, char **argv)
         std::fputs(usage, stdout);
         return 0;
     }
-    const QString portArg = args.isEmpty() || args.constFirst().startsWith(QLatin1String("--")) ? QString() : args.takeFirst();
-    const quint16 port = portArg.toUShort();
+    bool portOk = true;
+    const quint16 port = args.isEmpty() || args.constFirst().startsWith(u'-') ? 0 : args.takeFirst().toUShort(&portOk);
+    static const QStringList known{QStringLiteral("--cloud-throttle="), QStringLiteral("--cloud-seed="), QStringLiteral("--version="),
+                                   QStringLiteral("--notice="), QStringLiteral("--large-lyric=")};
+    const auto isKnown = [](const QString &arg) {
+        return std::any_of(known.cbegin(), known.cend(), [&arg](const QString &option) { return arg.startsWith(option); });
+    };
+    // A mistyped option or port is a mistake to report, not something to serve without.
+    if (!portOk || !std::all_of(args.cbegin(), args.cend(), isKnown)) {
+        std::fprintf(stderr, "fake_playlist_runner: unknown arguments: %s\n%s", qPrintable(app.arguments().mid(1).join(u' ')), usage);
+        return 2;
+    }
+    if (!quitOnStopSignals())
+        return 1;
     qint64 throttle = 0;
     QStringList seeds;
     for (const QString &arg : args) {
