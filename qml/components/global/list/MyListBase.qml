@@ -62,11 +62,24 @@ Item {
     // lies whole in its page and is not cut.
     clip: !shrinkWrap
 
+    // Whether a body is built a slice at a time between turns of the event loop (the window's
+    // incubation) instead of at once: a list or grid with its first screens of rows costs tens of
+    // milliseconds to build, which a list that fills itself from a long listing of a server takes
+    // while the user waits for nothing else. Set before the list is complete. While such a body is
+    // being built, the loading placeholders stand in for it, and `flick` is null.
+    property bool asyncBodies: false
+
     // The bodies size themselves to the list (the loader takes their size).
     Loader {
         id: body
+        asynchronous: listBase.asyncBodies
         sourceComponent: listBase.mode === "shimmer" ? shimmerBody : listBase.mode === "empty" ? emptyBody
                        : listBase.mode === "grid" ? gridBody : listBase.mode === "list" ? listBody : null
+    }
+    Loader {
+        objectName: "bodyPending"
+        active: listBase.asyncBodies && body.status === Loader.Loading
+        sourceComponent: shimmerBody
     }
 
     // ---- scrolling -------------------------------------------------------------------------
