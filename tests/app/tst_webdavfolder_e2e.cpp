@@ -51,7 +51,8 @@ QQuickItem *shown(QQuickItem *from, const QString &name)
     return nullptr;
 }
 
-// The rows (or grid cells) built in the list under `list`, by their row index.
+// The rows (or grid cells) built in the list under `list`, by their row index; shown or not yet
+// (rows built a slice at a time show once all those in view are there).
 QMap<int, QQuickItem *> builtRows(QQuickItem *list)
 {
     QList<QQuickItem *> all;
@@ -59,8 +60,7 @@ QMap<int, QQuickItem *> builtRows(QQuickItem *list)
     collect(list, u"myGridCell"_s, all);
     QMap<int, QQuickItem *> rows;
     for (QQuickItem *row : std::as_const(all))
-        if (row->isVisible())
-            rows.insert(row->property("index").toInt(), row);
+        rows.insert(row->property("index").toInt(), row);
     return rows;
 }
 
@@ -168,6 +168,7 @@ private slots:
         QCOMPARE(store->count(), entries);
         QVERIFY(rows.size() > 3);
         QCOMPARE(rows.firstKey(), 0);
+        QVERIFY(rows.first()->isVisible());
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             QCOMPARE(it.value()->property("item").value<MyDirEntity_c>().name(), fileName(it.key()));
     }
