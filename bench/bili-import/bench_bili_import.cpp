@@ -181,13 +181,8 @@ int run(Program &program)
 
 int main(int argc, char **argv)
 {
-    const QString home = qEnvironmentVariable("TESSELO_BENCH_HOME");
-    if (!home.isEmpty())
-        homeEnvironment(home);
-    if (argc == 2 && qstrcmp(argv[1], "--prepare") == 0) {
-        QCoreApplication app(argc, argv);
-        return prepare();
-    }
+    if (const std::optional<int> prepared = runIfPrepareChild(argc, argv, prepare))
+        return *prepared;
     myChooseGraphicsApi();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

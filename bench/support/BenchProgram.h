@@ -126,6 +126,20 @@ inline bool runChild(const QString &home, const QStringList &args, int ms = 1800
     return p.waitForFinished(ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The first step of a benchmark whose home a child process of its own prepares (runChild with
+// "--prepare"): in that child, the home it was given and `prepare`'s exit code; in the benchmark
+// itself, nothing.
+inline std::optional<int> runIfPrepareChild(int argc, char **argv, const std::function<int()> &prepare)
+{
+    const QString home = qEnvironmentVariable("TESSELO_BENCH_HOME");
+    if (!home.isEmpty())
+        homeEnvironment(home);
+    if (argc != 2 || qstrcmp(argv[1], "--prepare") != 0)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    return prepare();
+}
+
 // The program, started in this process as a user starts it.
 struct Program {
     QQmlApplicationEngine engine;

@@ -29,6 +29,9 @@ MyDirList {
     readonly property alias folderCtrl: folderCtrl
 
     controller: folderCtrl
+    // A folder of a share may hold tens of thousands of entries: its rows are built without
+    // holding the window.
+    body.asyncBodies: true
 
     WebdavFolderListCtrl {
         id: folderCtrl

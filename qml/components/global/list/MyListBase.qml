@@ -52,7 +52,7 @@ Item {
 
     // Which body shows: placeholders, the empty view, the grid or the list.
     readonly property string mode: !listStore ? "none" : (listStore.isAllShimmer ? "shimmer" : (count === 0 ? "empty" : (isGrid ? "grid" : "list")))
-    readonly property Flickable flick: body.item
+    readonly property Flickable flick: rowsMode ? rowsBody.item : plainBody.item
     // The row being dragged (hidden in the list while its copy follows the pointer); -1 none.
     property int dragFrom: -1
 
@@ -62,11 +62,30 @@ Item {
     // lies whole in its page and is not cut.
     clip: !shrinkWrap
 
-    // The bodies size themselves to the list (the loader takes their size).
+    // Whether the list or grid is built a slice at a time between turns of the event loop (the
+    // window's incubation) instead of at once: with its first screens of rows it costs tens of
+    // milliseconds to build, which a list that fills itself from a long listing of a server would
+    // take in the turn the listing came in. Set before the list is complete. While the rows are
+    // being built, the placeholders (or the empty view) shown before them stay, and `flick` is
+    // null.
+    property bool asyncBodies: false
+    readonly property bool rowsMode: mode === "grid" || mode === "list"
+    // The placeholders or the empty view last shown, kept while asynchronous rows are built.
+    property Component lastPlain: null
+
+    // The bodies size themselves to the list (the loader takes their size): the placeholders or
+    // the empty view, and the rows.
     Loader {
-        id: body
+        id: plainBody
+        active: !listBase.rowsMode || (listBase.asyncBodies && rowsBody.status !== Loader.Ready)
         sourceComponent: listBase.mode === "shimmer" ? shimmerBody : listBase.mode === "empty" ? emptyBody
-                       : listBase.mode === "grid" ? gridBody : listBase.mode === "list" ? listBody : null
+                       : listBase.asyncBodies && listBase.rowsMode ? listBase.lastPlain : null
+    }
+    Loader {
+        id: rowsBody
+        asynchronous: listBase.asyncBodies
+        visible: status === Loader.Ready
+        sourceComponent: listBase.mode === "grid" ? gridBody : listBase.mode === "list" ? listBody : null
     }
 
     // ---- scrolling -------------------------------------------------------------------------
@@ -132,7 +151,13 @@ Item {
         if (on)
             sc.offset = listBase.flick.contentY - listBase.restY(listBase.flick)
     }
-    onModeChanged: Qt.callLater(attachScroll)
+    onModeChanged: {
+        if (mode === "shimmer")
+            lastPlain = shimmerBody
+        else if (mode === "empty")
+            lastPlain = emptyBody
+        Qt.callLater(attachScroll)
+    }
     onVisibleChanged: attachScroll()
     onFlickChanged: attachScroll()
     Component.onDestruction: if (listBase.listStore) listBase.listStore.scrollController.attached = false
