@@ -4,9 +4,9 @@
 #include "MyWebdavAuth_c.h"
 
 #include <QCache>
-#include <QHash>
 #include <QColor>
 #include <QCoroTask>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -86,10 +86,12 @@ struct MyImageResult_c {
 // and connection share one request and each decodes the bytes at its own size. A load that is
 // cancelled leaves the request to the others; once every load has gone the request goes on for
 // orphanGrace (a view asking again at its settled size takes it over) and is then dropped. The
-// pictures being fetched share one bound, sharedLimit, besides their own pictureLimit. A WebDAV picture asks the WebDAV hook for its
-// connection: no connection, an empty box; the credentials go only to the connection's own
-// scheme, host and port, so a path naming another server is fetched without them. Failures are
-// logged with the address masked and give an error text; nothing is thrown.
+// pictures being fetched share one bound, sharedLimit, besides their own pictureLimit.
+//
+// A WebDAV picture asks the WebDAV hook for its connection: no connection, an empty box; the
+// credentials go only to the connection's own scheme, host and port, so a path naming another
+// server is fetched without them. Failures are logged with the address masked and give an error
+// text; nothing is thrown.
 class MyImageLoader : public QObject {
     Q_OBJECT
 
