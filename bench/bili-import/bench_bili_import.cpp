@@ -12,13 +12,11 @@
 //
 //   bench_bili_import
 #include "BiliFolderImport.h"
-#include "DataBaseStore.h"
 #include "GlobalStore.h"
 #include "MyGraphicsApi.h"
 #include "MyRoute.h"
 #include "PlaylistRoutes.h"
 #include "PlaylistStore.h"
-#include "SettingStore.h"
 #include "SongsPage.h"
 #include "../support/BenchProgram.h"
 
@@ -61,33 +59,12 @@ QList<BiliVideoInfoEntity_c> folder()
 
 int prepare()
 {
-    DataBaseStore db;
-    MyStoreRegistry::put<DataBaseStore>(&db);
-    waitVoid(db.initDataBase());
-    int rc = 0;
-    {
-        PlaylistStore queue;
-        MyStoreRegistry::put<PlaylistStore>(&queue);
-        PlaylistEntity_c playlist;
-        playlist.name = QStringLiteral("bench");
-        if (!wait(queue.localLists()->localDB_createList(playlist)))
-            rc = 1;
-        QList<SongEntity_c> songs;
-        for (int n = 0; n < listSize; ++n)
-            songs << BiliImportSong_c::songOf(BiliImportFlow_e::StarFolder, entry(n));
-        QList<SongEntity_c> list;
-        PlaylistEntity_c::cAddSongs(list, songs, true);
-        playlist.setSongs(list);
-        if (!wait(queue.localLists()->localDB_setSongs(playlist)))
-            rc = 1;
-        const QList<qint64> ids{SettingStore::firstStartRow, SettingStore::lastVersionRow};
-        const QList<QString> values{QString(), QString::number(TESSELO_VERSION_CODE)};
-        for (int i = 0; i < ids.size(); ++i)
-            waitVoid(GlobalStore::setSettingValue(ids[i], values[i]));
-        MyStoreRegistry::reset();
-    }
-    db.onClose();
-    return rc;
+    QList<SongEntity_c> songs;
+    for (int n = 0; n < listSize; ++n)
+        songs << BiliImportSong_c::songOf(BiliImportFlow_e::StarFolder, entry(n));
+    QList<SongEntity_c> list;
+    PlaylistEntity_c::cAddSongs(list, songs, true);
+    return preparePlaylistHome(QStringLiteral("bench"), list);
 }
 
 QString sourceKey(const SongEntity_c &s)

@@ -2,10 +2,14 @@
 
 // What benchmarks that start the program in their own process share: waiting on the event loop,
 // finding items of the window by name, timing a change to the frame that shows it, a home of the
-// program's own (set before the application object exists) and the program started as a user
-// starts it.
+// program's own (set before the application object exists), one holding a local playlist, and the
+// program started as a user starts it.
+#include "DataBaseStore.h"
+#include "GlobalStore.h"
 #include "MyApp.h"
 #include "MyTask.h"
+#include "PlaylistStore.h"
+#include "SettingStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +114,35 @@ inline void homeEnvironment(const QString &home)
     qunsetenv("XDG_DOCUMENTS_DIR");
     QDir().mkpath(home + QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// In a child with HOME set (before the program's stores exist): a local playlist named `name`
+// holding `songs`, made as the music tab makes one, and the rows of an earlier start (the tab
+// frame comes first). 0 when every row was written.
+inline int preparePlaylistHome(const QString &name, const QList<SongEntity_c> &songs)
+{
+    DataBaseStore db;
+    MyStoreRegistry::put<DataBaseStore>(&db);
+    waitVoid(db.initDataBase());
+    int rc = 0;
+    {
+        PlaylistStore queue;
+        MyStoreRegistry::put<PlaylistStore>(&queue);
+        PlaylistEntity_c playlist;
+        playlist.name = name;
+        if (!wait(queue.localLists()->localDB_createList(playlist)))
+            rc = 1;
+        playlist.setSongs(songs);
+        if (!wait(queue.localLists()->localDB_setSongs(playlist)))
+            rc = 1;
+        const QList<qint64> ids{SettingStore::firstStartRow, SettingStore::lastVersionRow};
+        const QList<QString> values{QString(), QString::number(TESSELO_VERSION_CODE)};
+        for (int i = 0; i < ids.size(); ++i)
+            waitVoid(GlobalStore::setSettingValue(ids[i], values[i]));
+        MyStoreRegistry::reset();
+    }
+    db.onClose();
+    return rc;
 }
 
 // This benchmark run again with `args` in a process of its own whose home is `home` (by

@@ -43,11 +43,16 @@ struct HopPlan {
     QString trustedCertPem;
     qint64 bodyLimit = 0;                  // the most bytes of an answer kept in memory
     MyRespType_e responseType = MyRespType_e::Json;
+    std::function<void(qint64)> onHeld;
 };
 
 // What the reply holds at most before it stops reading the connection: a download waiting for
 // the disk, or an answer between two reads into memory.
 constexpr qint64 kReplyBacklog = 4 * 1024 * 1024;
+// An answer kept in memory is taken out of the reply at each arrival, so its reply needs little
+// room; the network thread holds about as much again. Neither is in what onHeld reports: with
+// 4 MiB each, five answers without end held some 40 MB besides their bodies.
+constexpr qint64 kMemoryBacklog = 512 * 1024;
 constexpr qint64 kReadPiece = 1024 * 1024;
 
 // Shared by the reply's signal handlers; they may run after the coroutine has moved on.
@@ -59,7 +64,12 @@ struct HopState {
     std::optional<MyNetErrorKind_e> timedOut;
     QString sinkError;
     qint64 written = 0;   // body bytes in the sink
-    QByteArray body;        // an answer kept in memory, taken out of the reply as it arrives
+    // An answer kept in memory, taken out of the reply as it arrives: in the pieces the reply
+    // holds, joined once the answer is whole. (Appended to one array, it was copied at each
+    // doubling of its room, and the space the copies left stayed taken: some 2.5 times the answer
+    // at its peak.)
+    QList<QByteArray> pieces;
+    qint64 taken = 0;
     qint64 tooLarge = -1;   // >= 0: the answer is past the memory limit (its announced or read size)
 };
 
@@ -93,6 +103,18 @@ bool drainToSink(HopState &st, QNetworkReply *raw, MyNetFileSink &sink, bool eve
     st.written += chunk.size();
     sink.write(std::move(chunk));
     return true;
+}
+
+// The pieces of an answer as one array (the piece itself when there is one).
+QByteArray joined(QList<QByteArray> pieces, qint64 size)
+{
+    if (pieces.size() == 1)
+        return std::move(pieces.first());
+    QByteArray whole;
+    whole.reserve(size);
+    for (const QByteArray &piece : std::as_const(pieces))
+        whole.append(piece);
+    return whole;
 }
 
 struct HopResult {
@@ -236,7 +258,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     });
     // What is not streamed to a file is taken out of the reply as it arrives, up to one byte past
     // the limit; an answer announced or read past it is dropped with its connection. The reply
-    // holds at most kReplyBacklog meanwhile (it stops reading the connection when full), so an
+    // holds at most kMemoryBacklog meanwhile (it stops reading the connection when full), so an
     // endless answer never fills memory. (Left in the reply up to the limit, a body was not
     // always seen past it: Qt's throttled reading can stall a little short of a full buffer.)
     const bool inMemory = !plan.sink;
@@ -244,30 +266,36 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     const qint64 limit = plan.bodyLimit;
     // Takes in what arrived of an answer kept in memory; true once it is past the limit (the
     // reply is then aborted and what was taken let go).
-    const auto takeBody = [st, raw, inMemory, hasAnswerBody, limit] {
+    const auto takeBody = [st, raw, inMemory, hasAnswerBody, limit, onHeld = plan.onHeld] {
         if (!inMemory || st->tooLarge >= 0 || !raw->isOpen())
             return st->tooLarge >= 0;
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
         if (hasAnswerBody && length.isValid() && length.toLongLong() > limit) {
             st->tooLarge = length.toLongLong();
         } else {
-            // In pieces of what a read may hold: a read makes room for all it may take at once.
-            while (st->body.size() <= limit) {
-                const QByteArray piece = raw->read(std::min(kReadPiece, limit + 1 - st->body.size()));
+            // Each read asks for no more than the reply holds: a read makes room for all it may
+            // take at once.
+            while (st->taken <= limit) {
+                const qint64 ready = std::min({raw->bytesAvailable(), kReadPiece, limit + 1 - st->taken});
+                QByteArray piece = ready > 0 ? raw->read(ready) : QByteArray();
                 if (piece.isEmpty())
                     break;
-                st->body.append(piece);
+                st->taken += piece.size();
+                st->pieces.append(std::move(piece));
             }
-            if (st->body.size() > limit)
-                st->tooLarge = st->body.size();
+            if (st->taken > limit)
+                st->tooLarge = st->taken;
         }
-        if (st->tooLarge < 0)
+        if (st->tooLarge < 0) {
+            if (onHeld)
+                onHeld(st->taken + raw->bytesAvailable());
             return false;
-        st->body = QByteArray();
+        }
+        st->pieces.clear();
         raw->abort();
         return true;
     };
-    raw->setReadBufferSize(kReplyBacklog);
+    raw->setReadBufferSize(inMemory ? kMemoryBacklog : kReplyBacklog);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, handlers.get(), [st, raw, enter, takeBody, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
@@ -354,7 +382,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     } else if (out.status == 0) {
         out.error = MyNetError_c(MyNetErrorKind_e::BadResponse, QStringLiteral("an answer without a status"));
     } else if (!plan.sink) {
-        out.body = std::move(st->body);
+        out.body = joined(std::move(st->pieces), st->taken);
     } else if (const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
                length.isValid() && raw->rawHeader("Content-Encoding").isEmpty() && length.toLongLong() != st->written) {
         // The connection closed before the announced length arrived; Qt does not always say so.
@@ -421,7 +449,7 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
 
     HopPlan plan{rq.method, rq.url, rq.headers, rq.body, rq.bodyDevice, rq.contentType, rq.options,
                  rq.cancelToken, rq.onSendProgress, rq.onReceiveProgress, nullptr, rq.authorize, rq.trustedCertPem,
-                 rq.bodyLimit.value_or(typeLimit(rq.responseType)), rq.responseType};
+                 rq.bodyLimit.value_or(typeLimit(rq.responseType)), rq.responseType, rq.onHeld};
     if (plan.authorize)
         myHeaderRemove(plan.headers, QStringLiteral("Authorization"));
     if (!rq.downloadPath.isEmpty()) {

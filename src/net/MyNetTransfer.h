@@ -28,6 +28,11 @@ struct MyNetRequest_c {
     // connection is dropped. Unset: the limit of the response type (16 MiB of JSON or text,
     // 64 MiB of bytes). A body streamed into a file has none.
     std::optional<qint64> bodyLimit;
+    // An answer kept in memory: called with the bytes it holds (what was taken of it and what the
+    // reply buffers) each time more arrived, unthrottled (unlike onReceiveProgress), so that a
+    // caller can keep several answers within a bound of its own (cancelling through cancelToken,
+    // from the event loop).
+    std::function<void(qint64 held)> onHeld;
     // Called before every hop (the first request and each redirect) with its method and
     // address; a non-empty answer goes out as "Authorization", replacing the headers' own. The
     // callee decides which addresses get credentials (a WebDAV connection: its origin only).

@@ -8,9 +8,11 @@
 #include "MyNetHeaders_c.h"
 #include "MyNetLogMask.h"
 #include "MyNetTransfer.h"
+#include "MyTask.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -25,6 +27,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -89,7 +95,43 @@ QString headerOf(const QList<std::pair<QByteArray, QByteArray>> &headers, QByteA
     return {};
 }
 
+// After requests that held this much together the heap is given back to the system once they
+// have all ended (see releaseHeap).
+constexpr qint64 kTrimAfterBytes = 8 * 1024 * 1024;
+
+// Gives the heap's free pages back to the system. glibc keeps memory freed after a large
+// transient: once a block of many MB (an answer's pieces, a reply's buffer) is freed, its mmap
+// threshold rises to that size, later blocks of that size come from the heap, and the heap is
+// trimmed only past a threshold risen with it; freed, they stay resident. After five covers of a
+// host that answers without end, 5 to 50 MB stayed so, free in the heap (the same in use as after
+// normal covers).
+void releaseHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+QString requestKey(const QString &connection, const QString &address, const MyHeaderMap &headers)
+{
+    QString key = connection + u'\n' + address;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        key += u'\n' + it.key() + u':' + it.value();
+    return key;
+}
+
 } // namespace
+
+// The loads waiting for a request hold a share of it; so does the request's own coroutine until
+// the answer is in.
+struct MyImageLoader::Request {
+    std::shared_ptr<MyCancelToken_c> cancel = std::make_shared<MyCancelToken_c>();
+    MyCancelToken_c ended;   // "cancelled" once `result` is set
+    std::optional<Fetched> result;
+    int waiters = 0;
+    qint64 held = 0;         // bytes of the answer arrived so far
+    bool refused = false;    // dropped for the shared limit
+};
 
 // ---- MyImageWebdavClient_c
 
@@ -134,8 +176,19 @@ MyImageWebdavClient_c MyImageWebdavClient_c::digest(QString baseUrl, QString use
 MyImageLoader::MyImageLoader(QObject *parent)
     : QObject(parent)
     , m_nam(new QNetworkAccessManager(this))
+    , m_trim(new QTimer(this))
 {
     m_memory.setMaxCost(defaultMemoryBytes);
+    // A second after the last request ended: the replies and the network thread's buffers have
+    // been let go by then.
+    m_trim->setSingleShot(true);
+    m_trim->setInterval(1000);
+    connect(m_trim, &QTimer::timeout, this, [this] {
+        if (m_requests.isEmpty())
+            releaseHeap();
+        else
+            m_mostSinceIdle = std::max(m_mostSinceIdle, kTrimAfterBytes);   // once these have ended
+    });
 }
 
 MyImageLoader::~MyImageLoader()
@@ -299,12 +352,11 @@ void MyImageLoader::logFailure(const QString &address, const QString &error) con
     mylog().warning(MyLogItem(QStringLiteral("图片加载失败"), QStringList{shown, error}));
 }
 
-QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHeaderMap headers,
-                                                                 std::optional<MyImageWebdavClient_c> client,
-                                                                 std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk)
+QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel,
+                                                                 bool skipDisk)
 {
     Fetched out;
-    const QString address = url.toString(QUrl::FullyEncoded);
+    const QString address = QUrl(prepared.plan.address).toString(QUrl::FullyEncoded);
 
     // The disk cache first; its file is read by the decoding worker.
     const QString diskFile = diskFileOf(address);
@@ -313,7 +365,46 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
         out.fromDisk = true;
         co_return out;
     }
-    out.fromNetwork = true;
+
+    // The request under way for this picture, or a new one.
+    const QString key = requestKey(prepared.connection, address, prepared.plan.headers);
+    std::shared_ptr<Request> request = m_requests.value(key);
+    if (!request) {
+        request = std::make_shared<Request>();
+        m_requests.insert(key, request);
+        myDetach(runRequest(key, request, std::move(prepared)), QStringLiteral("load a picture"), mylog());
+    }
+    ++request->waiters;
+    if (!request->result && !(cancel && cancel->isCancelled())) {
+        MyCancelToken_c wake;
+        QObject::connect(&request->ended, &MyCancelToken_c::cancelled, &wake, &MyCancelToken_c::cancel);
+        if (cancel)
+            QObject::connect(cancel.get(), &MyCancelToken_c::cancelled, &wake, &MyCancelToken_c::cancel);
+        co_await qCoro(&wake, &MyCancelToken_c::cancelled);
+    }
+    --request->waiters;
+    if (request->result) {
+        out = *request->result;   // a copy: co_return moves from what it is given
+        co_return out;
+    }
+    // This load was cancelled first. The last one to go lets the request go, unless a load takes
+    // it over meanwhile.
+    if (request->waiters == 0) {
+        const std::weak_ptr<Request> orphan = request;
+        QTimer::singleShot(orphanGrace, request->cancel.get(), [orphan] {
+            if (const std::shared_ptr<Request> r = orphan.lock(); r && r->waiters == 0 && !r->result)
+                r->cancel->cancel();
+        });
+    }
+    out.empty = true;
+    co_return out;
+}
+
+QCoro::Task<> MyImageLoader::runRequest(QString key, std::shared_ptr<Request> request, Prepared prepared)
+{
+    Fetched out;
+    const QUrl url(prepared.plan.address);
+    const std::optional<MyImageWebdavClient_c> &client = prepared.client;
 
     // One time limit for the whole request, redirects and a second attempt included.
     auto limit = std::make_shared<MyCancelToken_c>();
@@ -324,9 +415,7 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
         timedOut = true;
         limit->cancel();
     });
-    QMetaObject::Connection forward;
-    if (cancel)
-        forward = QObject::connect(cancel.get(), &MyCancelToken_c::cancelled, limit.get(), &MyCancelToken_c::cancel);
+    QObject::connect(request->cancel.get(), &MyCancelToken_c::cancelled, limit.get(), &MyCancelToken_c::cancel);
     timer.start(m_timeout);
 
     const bool credentialed = client && mySameOrigin(QUrl(client->baseUrl), url);
@@ -334,12 +423,16 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
     for (int attempt = 0; attempt < 2; ++attempt) {
         MyNetRequest_c rq;
         rq.url = url;
-        rq.headers = headers;
+        rq.headers = prepared.plan.headers;
         rq.responseType = MyRespType_e::Bytes;
         rq.bodyLimit = pictureLimit;
         rq.istip = false;
         rq.cancelToken = limit;
         rq.options.connectTimeout = rq.options.sendTimeout = rq.options.receiveTimeout = m_timeout;
+        rq.onHeld = [self, request](qint64 held) {
+            if (self)
+                self->holdBytes(*request, held);
+        };
         if (credentialed)
             rq.trustedCertPem = client->trustedCertPem;
         if (credentialed && client->authorization) {
@@ -357,9 +450,10 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
                                          : m_nam;
         MyNetOutcome_c outcome = co_await myNetTransfer(nam, std::move(rq));
         if (!self)
-            co_return out;
+            break;
         if (outcome.resp) {
             out.bytes = std::move(outcome.resp->body);
+            out.unsaved = std::make_shared<bool>(true);
             break;
         }
         const MyNetError_c &error = *outcome.error;
@@ -370,14 +464,57 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetchNetwork(QUrl url, MyHead
         }
         if (timedOut)
             out.error = QStringLiteral("time-out after %1 ms").arg(m_timeout.count());
+        else if (request->refused && error.kind() == MyNetErrorKind_e::Cancelled)
+            out.error = QStringLiteral("the pictures loading together are larger than %1 MiB, the most read into memory for "
+                                       "pictures at once")
+                            .arg(sharedLimit / (1024 * 1024));
         else if (error.kind() == MyNetErrorKind_e::Cancelled || error.kind() == MyNetErrorKind_e::NoService)
             out.empty = true;   // nothing went wrong: nothing to show, nothing to log
         else
             out.error = QString::fromUtf8(error.what());
         break;
     }
-    QObject::disconnect(forward);
-    co_return out;
+    if (self) {
+        if (m_requests.value(key) == request)
+            m_requests.remove(key);
+        requestEnded(*request);
+    }
+    request->result = std::move(out);
+    request->ended.cancel();
+}
+
+void MyImageLoader::holdBytes(Request &request, qint64 held)
+{
+    if (request.refused || request.result)
+        return;
+    m_requestBytes += held - request.held;
+    request.held = held;
+    // Past the shared limit the request holding the most is dropped, and what it held counts no
+    // more. Cancelled from the event loop: this may be a handler of that very answer.
+    while (m_requestBytes > sharedLimit) {
+        Request *largest = nullptr;
+        for (const std::shared_ptr<Request> &r : std::as_const(m_requests))
+            if (!r->refused && r->held > 0 && (!largest || r->held > largest->held))
+                largest = r.get();
+        if (!largest)
+            break;
+        largest->refused = true;
+        m_requestBytes -= largest->held;
+        largest->held = 0;
+        QMetaObject::invokeMethod(largest->cancel.get(), &MyCancelToken_c::cancel, Qt::QueuedConnection);
+    }
+    m_mostRequestBytes = std::max(m_mostRequestBytes, m_requestBytes);
+    m_mostSinceIdle = std::max(m_mostSinceIdle, m_requestBytes);
+}
+
+void MyImageLoader::requestEnded(Request &request)
+{
+    m_requestBytes -= request.held;
+    request.held = 0;
+    if (!m_requests.isEmpty() || m_mostSinceIdle < kTrimAfterBytes)
+        return;
+    m_mostSinceIdle = 0;
+    m_trim->start();
 }
 
 QCoro::Task<MyImageLoader::Prepared> MyImageLoader::prepare(MyImagePlan_c plan)
@@ -399,6 +536,7 @@ QCoro::Task<MyImageLoader::Prepared> MyImageLoader::prepare(MyImagePlan_c plan)
         co_return out;
     out.plan = {MyImageRoute_e::Network, url.toString(QUrl::FullyEncoded), {}};
     out.client = std::move(client);
+    out.connection = inner.src;
     m_webdavAddresses.insert(plan.address, out.plan.address);
     co_return out;
 }
@@ -409,8 +547,7 @@ QCoro::Task<MyImageLoader::Fetched> MyImageLoader::fetch(Prepared prepared, std:
     Fetched out;
     switch (prepared.plan.route) {
     case MyImageRoute_e::Network: {
-        const QUrl url(prepared.plan.address);
-        Fetched fetched = co_await fetchNetwork(url, prepared.plan.headers, prepared.client, cancel, skipDisk);
+        Fetched fetched = co_await fetchNetwork(std::move(prepared), cancel, skipDisk);
         co_return fetched;
     }
     case MyImageRoute_e::File:
@@ -502,7 +639,7 @@ QCoro::Task<MyImageResult_c> MyImageLoader::load(MyImagePlan_c planIn, QSize req
         logFailure(plan.address, result.error);
         co_return result;
     }
-    if (fetched.fromNetwork)
+    if (fetched.unsaved && std::exchange(*fetched.unsaved, false))
         writeDisk(plan.address, fetched.bytes);
     m_memory.insert(key, new QImage(decoded.image), qMax<qsizetype>(1, decoded.image.sizeInBytes()));
     result.image = std::move(decoded.image);

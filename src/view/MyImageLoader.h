@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QColor>
 #include <QCoroTask>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -17,6 +18,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QTimer;
 class MyCancelToken_c;
 
 // A WebDAV connection as the image loader uses it: its base address and its credentials. The
@@ -77,10 +79,19 @@ struct MyImageResult_c {
 // resource, or the network with the plan's headers and a time limit for the whole request (17 s
 // unless set otherwise). Pictures are decoded on a worker, scaled down to cover the size asked
 // for, and kept in the memory cache; fetched bytes that decode are written to the disk cache
-// (whole files only, never half-written). A WebDAV picture asks the WebDAV hook for its
-// connection: no connection, an empty box; the credentials go only to the connection's own
-// scheme, host and port, so a path naming another server is fetched without them. Failures are
-// logged with the address masked and give an error text; nothing is thrown.
+// (whole files only, never half-written).
+//
+// A network picture is fetched once however many loads wait for it (the views of a list, a view
+// asking again while its box settles, each at its own size): the loads of one address, headers
+// and connection share one request and each decodes the bytes at its own size. A load that is
+// cancelled leaves the request to the others; once every load has gone the request goes on for
+// orphanGrace (a view asking again at its settled size takes it over) and is then dropped. The
+// pictures being fetched share one bound, sharedLimit, besides their own pictureLimit.
+//
+// A WebDAV picture asks the WebDAV hook for its connection: no connection, an empty box; the
+// credentials go only to the connection's own scheme, host and port, so a path naming another
+// server is fetched without them. Failures are logged with the address masked and give an error
+// text; nothing is thrown.
 class MyImageLoader : public QObject {
     Q_OBJECT
 
@@ -100,6 +111,15 @@ public:
     // under 16 MiB. Pictures load side by side (six connections to a host), each holding at most
     // this and the reply's own buffer: hosts that answer without end cannot fill memory.
     static constexpr qint64 pictureLimit = 16LL * 1024 * 1024;
+    // The most bytes the network pictures being fetched hold together (their answers as far as
+    // they arrived). Past it the one holding the most is dropped, its loads failing as one past
+    // pictureLimit does: an answer without end always holds the most. Three pictures at their
+    // limit fit, and so do a host's six connections each bringing an 8 MiB scan; covers as the
+    // service, Bilibili and WebDAV folders serve them (a few hundred KB to a few MB) stay far
+    // below it.
+    static constexpr qint64 sharedLimit = 48LL * 1024 * 1024;
+    // How long a request goes on once its last load has gone.
+    static constexpr std::chrono::milliseconds orphanGrace{250};
     // The disk cache below the cache base.
     static inline const QString diskCacheDirName = QStringLiteral("/lorimel/netImage");
     static constexpr qint64 defaultMemoryBytes = 128LL * 1024 * 1024;
@@ -135,6 +155,12 @@ public:
     qint64 memoryBytes() const { return m_memory.totalCost(); }
     // Loads started and not yet ended.
     int pendingCount() const { return m_pending; }
+    // Network requests under way (one per address however many loads wait for it).
+    int requestCount() const { return int(m_requests.size()); }
+    // Bytes the requests under way hold together, and the most they have held since the loader
+    // was made (never past sharedLimit).
+    qint64 requestBytes() const { return m_requestBytes; }
+    qint64 mostRequestBytes() const { return m_mostRequestBytes; }
 
     // The disk cache file of a network address ("" without a disk cache).
     QString diskFileOf(const QString &address) const;
@@ -154,19 +180,26 @@ private:
         QString path;
         QString error;
         bool empty = false;
-        bool fromNetwork = false;
         bool fromDisk = false;
+        // Fetched from the network and not yet written to the disk cache: shared by the loads of
+        // one request, so that the first that decodes the bytes writes them.
+        std::shared_ptr<bool> unsaved;
     };
     // A plan ready to fetch: a WebDAV plan turned into a network plan with its connection (None
     // without one).
     struct Prepared {
         MyImagePlan_c plan;
         std::optional<MyImageWebdavClient_c> client;
+        QString connection;   // the WebDAV connection's id ("" for other plans)
     };
+    // One network request and the loads that wait for it.
+    struct Request;
     QCoro::Task<Prepared> prepare(MyImagePlan_c plan);
     QCoro::Task<Fetched> fetch(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk = false);
-    QCoro::Task<Fetched> fetchNetwork(QUrl url, MyHeaderMap headers, std::optional<MyImageWebdavClient_c> client,
-                                      std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk);
+    QCoro::Task<Fetched> fetchNetwork(Prepared prepared, std::shared_ptr<MyCancelToken_c> cancel, bool skipDisk);
+    QCoro::Task<> runRequest(QString key, std::shared_ptr<Request> request, Prepared prepared);
+    void holdBytes(Request &request, qint64 held);
+    void requestEnded(Request &request);
     QString memoryKey(const MyImagePlan_c &plan, const QString &fileState, QSize requested, const QColor &dim,
                       const MyImageClip_c &clip) const;
     void writeDisk(const QString &address, const QByteArray &bytes);
@@ -176,6 +209,11 @@ private:
     std::chrono::milliseconds m_timeout = defaultTimeout;
     QNetworkAccessManager *m_nam;
     QCache<QString, QImage> m_memory;
-    QHash<QString, QString> m_webdavAddresses;
-    int m_pending = 0;   // WebDAV reference text -> address it resolved to
+    QHash<QString, QString> m_webdavAddresses;   // WebDAV reference text -> address it resolved to
+    int m_pending = 0;
+    QHash<QString, std::shared_ptr<Request>> m_requests;   // connection, address and headers -> request
+    qint64 m_requestBytes = 0;
+    qint64 m_mostRequestBytes = 0;
+    qint64 m_mostSinceIdle = 0;   // the most held together since requests were last all ended
+    QTimer *m_trim;
 };

@@ -12,7 +12,8 @@ class MyImageLoader;
 // MyImageLoader. The id carries the reference's text form, the kind that stands in for
 // Undefined and the night dimming colour (see idFor). A picture that cannot load ends in an
 // error (the Image shows Image.Error); one with nothing to show (a WebDAV reference without a
-// connection) is a transparent pixel. A view that goes away cancels its request.
+// connection) is a transparent pixel. A view that goes away cancels its load (the loader drops
+// the request once no load waits for it).
 class MyImageProvider : public QQuickAsyncImageProvider {
 public:
     static constexpr QLatin1StringView name{"myimg"};

@@ -223,6 +223,84 @@ QString HugeAnswerServer::url(const QString &path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
+PictureHost::PictureHost(QByteArray picture)
+    : m_picture(std::move(picture))
+{
+    sockaddr_in addr{};
+    m_listen = listenLoopback(64, addr);
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            std::lock_guard lock(m_mutex);
+            if (m_stop || m_served.size() >= 64) {
+                ::close(fd);
+                continue;
+            }
+            m_clients << fd;
+            m_served.emplace_back([this, fd] { serve(fd); });
+        }
+    });
+}
+
+PictureHost::~PictureHost()
+{
+    m_stop = true;
+    ::shutdown(m_listen, SHUT_RDWR);   // wakes the accept
+    m_thread.join();
+    {
+        std::lock_guard lock(m_mutex);
+        for (int fd : std::as_const(m_clients))
+            ::shutdown(fd, SHUT_RDWR);   // wakes a read or a send to a client that stopped reading
+    }
+    for (std::thread &t : m_served)
+        t.join();
+    ::close(m_listen);
+}
+
+QString PictureHost::url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+
+int PictureHost::requestsTo(const QString &path) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_byPath.value(path);
+}
+
+void PictureHost::serve(int fd)
+{
+    const int open = ++m_open;
+    for (int most = m_mostOpen; open > most && !m_mostOpen.compare_exchange_weak(most, open);) {
+    }
+    const QByteArray head = readRequestHead(fd);
+    const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+    if (line.size() >= 2) {
+        const QString path = QString::fromLatin1(line[1]);
+        ++m_requests;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_byPath[path];
+        }
+        const bool endless = path.contains(QLatin1String("endless"));
+        QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n";
+        answer += endless ? QByteArray("\r\n") : "Content-Length: " + QByteArray::number(m_picture.size()) + "\r\n\r\n" + m_picture;
+        bool cut = ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL) != ssize_t(answer.size());
+        qint64 sent = cut || endless ? 0 : m_picture.size();
+        const QByteArray filler(64 * 1024, ' ');
+        for (const qint64 end = qint64(1024) * 1024 * 1024; endless && !cut && !m_stop && sent < end;) {
+            const ssize_t n = ::send(fd, filler.constData(), size_t(filler.size()), MSG_NOSIGNAL);
+            cut = n <= 0;
+            sent += std::max<ssize_t>(n, 0);
+        }
+        m_bodyBytes += sent;
+    }
+    --m_open;
+    std::lock_guard lock(m_mutex);
+    m_clients.removeOne(fd);
+    ::close(fd);
+}
+
 RefusingProxy::RefusingProxy(quint16 targetPort, QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))

@@ -2,13 +2,16 @@
 
 // Loopback sockets that misbehave in the ways the client's time-outs are made for.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
@@ -118,6 +121,42 @@ private:
     std::atomic<int> m_ended{0};
     std::atomic<qint64> m_lastSent{0};
     std::atomic<bool> m_lastCut{false};
+    std::thread m_thread;
+};
+
+// A picture host on 127.0.0.1 that serves every connection at once, each from a thread of its
+// own: a GET whose path holds "endless" is answered with filler and no length until the client
+// drops the connection (at most 1 GiB each); any other GET with `picture` and its length. It
+// counts the requests of each path, the connections open together (now and at most) and the body
+// bytes it wrote. At most 64 connections are served in its life; later ones are closed unanswered.
+class PictureHost {
+public:
+    explicit PictureHost(QByteArray picture);
+    ~PictureHost();
+    PictureHost(const PictureHost &) = delete;
+    PictureHost &operator=(const PictureHost &) = delete;
+    QString url(const QString &path) const;
+    int requestsTo(const QString &path) const;
+    int requests() const { return m_requests; }
+    int open() const { return m_open; }
+    int mostOpen() const { return m_mostOpen; }
+    qint64 bodyBytes() const { return m_bodyBytes; }
+
+private:
+    void serve(int fd);
+
+    QByteArray m_picture;
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::atomic<int> m_open{0};
+    std::atomic<int> m_mostOpen{0};
+    std::atomic<qint64> m_bodyBytes{0};
+    mutable std::mutex m_mutex;
+    QHash<QString, int> m_byPath;
+    QList<int> m_clients;
+    std::vector<std::thread> m_served;
     std::thread m_thread;
 };
 

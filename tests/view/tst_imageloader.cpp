@@ -102,6 +102,17 @@ class TestImageLoader : public QObject {
         return load(myImagePlan(src, autoKind));
     }
     QString cacheFolder() const { return m_dir->path() + u"/netImage"_s; }
+    // The results of loads started together, in their order.
+    static QList<MyImageResult_c> results(std::vector<QCoro::Task<MyImageResult_c>> &loads)
+    {
+        QList<MyImageResult_c> out;
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            for (auto &load : loads)
+                out << co_await std::move(load);
+        }());
+        return out;
+    }
+    MyImagePlan_c linkPlan(const QString &address) const { return myImagePlan(picture(MySrcType_e::UrlLink, address)); }
 
 private slots:
     void initTestCase()
@@ -340,11 +351,11 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_loader->diskFileOf(plan.address)));
     }
 
-    // Five pictures from hosts that answer with far more than a picture can be, loading at once:
-    // each load ends at the picture limit of 16 MiB with an error saying so, its connection
-    // dropped once the limit is passed (an announced length past it, before any of the body),
-    // so that together they never hold more than five limits and what the sockets buffer. A
-    // picture just at the limit is read whole (and then is no picture).
+    // Two pictures from hosts that answer with far more than a picture can be, loading at once
+    // (together within the shared limit): each load ends at the picture limit of 16 MiB with an
+    // error saying so, its connection dropped once the limit is passed (an announced length past
+    // it, before any of the body). A picture just at the limit is read whole (and then is no
+    // picture).
     void oversizedPicturesEndAtTheLimit_data()
     {
         QTest::addColumn<qint64>("size");     // HugeAnswerServer::kEndless: no end
@@ -366,19 +377,15 @@ private slots:
         constexpr qint64 limit = 16 * 1024 * 1024;
         std::vector<std::unique_ptr<HugeAnswerServer>> hosts;
         std::vector<QCoro::Task<MyImageResult_c>> loads;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 2; ++i) {
             hosts.push_back(std::make_unique<HugeAnswerServer>(size, announced, "image/png"));
             loads.push_back(m_loader->load(myImagePlan(picture(MySrcType_e::UrlLink, hosts.back()->url(u"/cover.png"_s)))));
         }
-        QList<MyImageResult_c> results;
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            for (auto &load : loads)
-                results << co_await std::move(load);
-        }());
+        const QList<MyImageResult_c> ended = results(loads);
         const qint64 buffers = socketBufferLimit("tcp_rmem") + socketBufferLimit("tcp_wmem") + 8 * 1024 * 1024;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 2; ++i) {
             QVERIFY(QTest::qWaitFor([&] { return hosts[i]->ended() == 1; }, 60000));
-            const MyImageResult_c &r = results[i];
+            const MyImageResult_c &r = ended[i];
             if (dropped) {
                 // What went out before the load dropped the connection: what it took of the body
                 // (none of an announced one, the limit of an endless one) and what the buffers on
@@ -396,6 +403,128 @@ private slots:
                 QVERIFY(!hosts[i]->lastCutByClient());
         }
         QCOMPARE(m_loader->memoryCount(), 0);
+    }
+
+    // Views that ask for one address at once, each at its own size, clip and dimming (a list's
+    // rows, a row whose box is still settling), share one request: the host sees one per
+    // address, whether the answer is a picture, one without end or none at all; each view gets
+    // its own size of the picture, or the same failure. Another address is fetched as well.
+    void oneRequestPerAddress_data()
+    {
+        QTest::addColumn<QString>("answer");   // "picture", "endless" or "silent"
+        QTest::addRow("picture") << u"picture"_s;
+        QTest::addRow("endless") << u"endless"_s;
+        QTest::addRow("silent") << u"silent"_s;
+    }
+    void oneRequestPerAddress()
+    {
+        QFETCH(QString, answer);
+        PictureHost host(pngBytes({80, 40}));
+        FakeReply silent;
+        silent.hang = true;
+        m_server->on("GET", u"/silent/a.png"_s, silent);
+        m_server->on("GET", u"/silent/b.png"_s, silent);
+        m_loader->setTimeout(std::chrono::milliseconds(answer == u"silent" ? 1500 : 60000));
+        const auto pathOf = [&](const QString &name) { return u"/%1/%2"_s.arg(answer == u"picture" ? u"normal"_s : answer, name); };
+        const auto address = [&](const QString &name) {
+            return answer == u"silent" ? m_server->url(pathOf(name)) : host.url(pathOf(name));
+        };
+        const auto requests = [&](const QString &name) {
+            return answer == u"silent" ? int(m_server->requestsTo(pathOf(name)).size()) : host.requestsTo(pathOf(name));
+        };
+        const QList<QSize> sizes{{}, {20, 10}, {21, 10}, {40, 40}};
+        std::vector<QCoro::Task<MyImageResult_c>> loads;
+        for (const QSize &size : sizes)
+            loads.push_back(m_loader->load(linkPlan(address(u"a.png"_s)), size, size.width() == 21 ? QColor(0, 0, 0, 128) : QColor(), {},
+                                           MyImageClip_c{false, double(size.width()) / 4, QSizeF(size)}));
+        loads.push_back(m_loader->load(linkPlan(address(u"b.png"_s))));
+        const QList<MyImageResult_c> r = results(loads);
+        QCOMPARE(requests(u"a.png"_s), 1);
+        QCOMPARE(requests(u"b.png"_s), 1);
+        for (int i = 0; i < r.size(); ++i) {
+            if (answer == u"picture") {
+                QVERIFY2(r[i].ok(), qPrintable(r[i].error));
+                // Scaled to cover the size asked for, then cut to the clip's box.
+                const QList<QSize> shown{{80, 40}, {20, 10}, {21, 10}, {40, 40}, {80, 40}};
+                QCOMPARE(r[i].image.size(), shown[i]);
+            } else {
+                QVERIFY2(r[i].error.contains(answer == u"silent" ? u"time-out"_s : u"larger than"_s), qPrintable(r[i].error));
+            }
+        }
+        QCOMPARE(m_loader->pendingCount(), 0);
+    }
+
+    // A view that goes away leaves the request to the others that wait for it; when the last one
+    // has gone the request is dropped, and a view asking again later makes a new one.
+    void aViewLeavingKeepsTheRequestForTheOthers()
+    {
+        m_server->on("GET", u"/late.png"_s, FakeReply::bytes(m_png).after(std::chrono::milliseconds(1500)));
+        const MyImagePlan_c plan = linkPlan(m_server->url(u"/late.png"_s));
+        const auto leaving = std::make_shared<MyCancelToken_c>();
+        std::optional<MyImageResult_c> left;
+        QCoro::connect(m_loader->load(plan, {10, 10}, {}, leaving), this, [&left](const MyImageResult_c &r) { left = r; });
+        std::vector<QCoro::Task<MyImageResult_c>> staying;
+        staying.push_back(m_loader->load(plan, {20, 10}));
+        staying.push_back(m_loader->load(plan));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo(u"/late.png"_s).size(), 1, 10000);
+        leaving->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(left.has_value(), 10000);
+        QVERIFY(left->empty);
+        for (const MyImageResult_c &r : results(staying))
+            QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(m_server->requestsTo(u"/late.png"_s).size(), 1);
+
+        // Every view gone: the request is dropped, and the next view sends a new one.
+        FakeReply silent;
+        silent.hang = true;
+        m_server->on("GET", u"/silent.png"_s, silent);
+        const MyImagePlan_c hanging = linkPlan(m_server->url(u"/silent.png"_s));
+        QList<std::shared_ptr<MyCancelToken_c>> tokens;
+        int ended = 0;
+        for (const QSize size : {QSize(10, 10), QSize(20, 20)}) {
+            tokens << std::make_shared<MyCancelToken_c>();
+            QCoro::connect(m_loader->load(hanging, size, {}, tokens.constLast()), this, [&ended](const MyImageResult_c &r) {
+                ended += r.empty ? 1 : 100;
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo(u"/silent.png"_s).size(), 1, 10000);
+        for (const auto &token : tokens)
+            token->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 2, 10000);
+        QCOMPARE(m_loader->pendingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loader->requestCount(), 0, 10000);
+        m_loader->setTimeout(std::chrono::milliseconds(300));
+        const MyImageResult_c again = load(hanging);
+        QVERIFY2(again.error.contains(u"time-out"_s), qPrintable(again.error));
+        QCOMPARE(m_server->requestsTo(u"/silent.png"_s).size(), 2);
+    }
+
+    // Six pictures of one host answered without end, loading at once: by the loader's count of
+    // what their answers brought, together they never hold more than the shared limit of 48 MiB
+    // (and do come near it). Each time they reach it the one holding the most is dropped, with an
+    // error saying so; every load ends in an error (its view shows its error view), nothing is
+    // kept and every connection is dropped.
+    void picturesTogetherStayWithinTheSharedLimit()
+    {
+        PictureHost host(m_png);
+        std::vector<QCoro::Task<MyImageResult_c>> loads;
+        for (int i = 0; i < 6; ++i)
+            loads.push_back(m_loader->load(linkPlan(host.url(u"/endless/%1.png"_s.arg(i))), {40, 40}));
+        const QList<MyImageResult_c> r = results(loads);
+        int together = 0;
+        for (const MyImageResult_c &one : r) {
+            QVERIFY2(one.error.contains(u"larger than"_s), qPrintable(one.error));
+            together += one.error.contains(u"the pictures loading together are larger than 48 MiB"_s) ? 1 : 0;
+        }
+        QVERIFY(together >= 1);
+        const qint64 most = m_loader->mostRequestBytes();
+        QVERIFY2(most <= MyImageLoader::sharedLimit && most > MyImageLoader::sharedLimit - MyImageLoader::pictureLimit,
+                 qPrintable(QString::number(most)));
+        QCOMPARE(m_loader->requestBytes(), 0);
+        QCOMPARE(m_loader->requestCount(), 0);
+        QCOMPARE(m_loader->memoryCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(host.open(), 0, 10000);
+        QCOMPARE(host.requests(), 6);
     }
 
     void missingFileGivesAnError()

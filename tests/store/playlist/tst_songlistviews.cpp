@@ -11,6 +11,7 @@
 #include "BiliPartPickCtrl.h"
 #include "DataBaseStore.h"
 #include "FakeBili.h"
+#include "FakeSockets.h"
 #include "FakePlaylistService.h"
 #include "GlobalStore.h"
 #include "HistorySongsPage.h"
@@ -19,6 +20,7 @@
 #include "MyAudioViews.h"
 #include "MyBiliUrl_e.h"
 #include "MyFrameViewTest.h"
+#include "MyImageLoader.h"
 #include "MyNet_c.h"
 #include "MyRouteQml.h"
 #include "MySrcFileOps_c.h"
@@ -42,6 +44,7 @@
 #include "ThemeStore.h"
 #include "UserStore.h"
 
+#include <QBuffer>
 #include <QCoroSignal>
 #include <QProcess>
 #include <QScopeGuard>
@@ -999,6 +1002,72 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("mySongIcon")) && !find(QStringLiteral("songIconFallback"), find(QStringLiteral("mySongIcon")))
                                      && find(QStringLiteral("mySongIcon"))->property("status").toInt() == 1,
                                  10000);
+    }
+
+    // Five song covers of a picture host, three of them answered without end, in the list and in
+    // the grid: a grid cell's cover view settles its frame in steps (its corners, its border) and
+    // asks again at each, yet the host sees one request per cover; the covers that end show, the
+    // endless ones end at the limits and their rows show the song picture.
+    void coversAskedOnceEach_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::addRow("list") << false;
+        QTest::addRow("grid") << true;
+    }
+    void coversAskedOnceEach()
+    {
+        QFETCH(bool, grid);
+        const auto restore = qScopeGuard([this, before = run.setting->listLayoutType()] { run.setting->setListLayoutType(before); });
+        run.setting->setListLayoutType(grid ? MyListLayoutType_e::GridBox : MyListLayoutType_e::ListBox);
+        if (grid)
+            resize(1280, 720);
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        PictureHost host(png);
+        const auto pathOf = [](int i) { return QStringLiteral("/%1/%2.png").arg(i < 2 ? QStringLiteral("normal") : QStringLiteral("endless")).arg(i); };
+        PlaylistEntity_c p;
+        p.name = grid ? QStringLiteral("远方的封面（网格）") : QStringLiteral("远方的封面");
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_createList(p)));
+        QList<SongEntity_c> songs = someSongs().mid(0, 5);
+        for (int i = 0; i < songs.size(); ++i)
+            songs[i].icon = MySrc_c<MySrcInfo_c>(host.url(pathOf(i)), MySrcInfo_c{MySrcType_e::UrlLink});
+        p.setSongs(songs);
+        QVERIFY(dbWait(run.playlist->localLists()->localDB_setSongs(p)));
+        openSongs(p);
+        const auto icons = [this] {
+            QList<QQuickItem *> all;
+            myview::collect(find(QStringLiteral("songsList")), QStringLiteral("mySongIcon"), all);
+            QHash<int, QQuickItem *> byCover;
+            for (QQuickItem *icon : std::as_const(all)) {
+                const QString cover = icon->property("cover").toString();
+                for (int i = 0; i < 5; ++i)
+                    if (icon->isVisible() && cover.contains(QStringLiteral("/%1.png").arg(i)))
+                        byCover.insert(i, icon);
+            }
+            return byCover;
+        };
+        // Every cover has ended: its picture, or the song picture in its place.
+        const auto ended = [&] {
+            const QHash<int, QQuickItem *> shown = icons();
+            if (shown.size() != 5 || MyImageLoader::instance()->pendingCount() != 0)
+                return false;
+            for (QQuickItem *icon : shown)
+                if (icon->property("status").toInt() != 1 && !find(QStringLiteral("songIconFallback"), icon))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 60000);
+        const QHash<int, QQuickItem *> shown = icons();
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(host.requestsTo(pathOf(i)), 1);
+            QCOMPARE(shown[i]->property("status").toInt() == 1, i < 2);
+            QCOMPARE(find(QStringLiteral("songIconFallback"), shown[i]) != nullptr, i >= 2);
+        }
+        QVERIFY(MyImageLoader::instance()->mostRequestBytes() <= MyImageLoader::sharedLimit);
     }
 
     // The song and playlist forms narrow and wide, the source sheet, the part picker and each
