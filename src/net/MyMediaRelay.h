@@ -17,7 +17,8 @@ class MyMediaRelayServer;
 // included) and follows redirects itself. Every request, and every hop of it, asks the entry's
 // authoriser for its own "authorization" (a new Digest answer each time), which gives one only
 // for the connection's own scheme, host and port, never for a host that a redirect names; a 401
-// whose challenge lets a new attempt succeed (a stale Digest nonce) is answered once. TLS hops
+// of that origin whose challenge lets a new attempt succeed (a stale Digest nonce) is answered
+// once, and one of another host is handed to the engine as it is. TLS hops
 // accept a certificate that fails verification only when its PEM equals the entry's trusted
 // text. Nothing secret reaches the engine or its log.
 //
