@@ -427,7 +427,7 @@ QCoro::Task<std::optional<MyNetOutcome_c>> myNetStreamPut(MyNetRequest_c rq)
         co_return std::nullopt;
     if (result.status < 200 || result.status > 299) {
         MyNetError_c error(MyNetErrorKind_e::BadResponse, QStringLiteral("HTTP status %1").arg(result.status), result.status);
-        co_return MyNetOutcome_c{nullptr, std::move(error), std::move(result.headers)};
+        co_return MyNetOutcome_c{nullptr, std::move(error), std::move(result.headers), rq.url};
     }
     relay.deliver(total, total);   // when the worker's last report is still on its way
     auto resp = std::make_shared<MyNetResponse_c>();

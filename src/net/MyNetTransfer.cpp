@@ -467,7 +467,9 @@ QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetReque
         HopResult hop = co_await oneHop(nam, plan);
         if (hop.error) {
             abandon();
-            co_return MyNetOutcome_c{nullptr, std::move(hop.error), hop.status ? std::move(hop.headers) : decltype(hop.headers){}};
+            if (!hop.status)
+                co_return MyNetOutcome_c{nullptr, std::move(hop.error)};
+            co_return MyNetOutcome_c{nullptr, std::move(hop.error), std::move(hop.headers), plan.url};
         }
         if (!hop.location.isEmpty()) {
             if (++redirects > rq.options.maxRedirects) {

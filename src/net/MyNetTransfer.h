@@ -54,8 +54,10 @@ struct MyNetRequest_c {
 struct MyNetOutcome_c {
     MyNetResp resp;
     std::optional<MyNetError_c> error;
-    // The headers of an answer refused by its status (a 401's "WWW-Authenticate" challenge).
+    // The headers of an answer refused by its status (a 401's "WWW-Authenticate" challenge),
+    // and the address that gave it (the last hop, after redirects).
     QList<std::pair<QByteArray, QByteArray>> errorHeaders;
+    QUrl errorUrl;
 };
 
 // Sends the request on nam and follows up to options.maxRedirects redirects itself, so that a

@@ -103,9 +103,9 @@ QString MyWebdavAuth_c::basicValue() const
     return hasCredentials() ? MyNetHeaders_c::basicAuthorization(m_user, m_password) : QString();
 }
 
-bool MyWebdavAuth_c::answerChallenge(const QList<QByteArray> &wwwAuthenticate)
+bool MyWebdavAuth_c::answerChallenge(const QUrl &from, const QList<QByteArray> &wwwAuthenticate)
 {
-    if (!hasCredentials())
+    if (!hasCredentials() || !sameOrigin(m_origin, from))
         return false;
     QString digest, basic;
     for (const QByteArray &value : wwwAuthenticate)
@@ -116,7 +116,7 @@ bool MyWebdavAuth_c::answerChallenge(const QList<QByteArray> &wwwAuthenticate)
                 basic = challenge;
         }
     const std::lock_guard lock(m_mutex);
-    if (!digest.isEmpty()) {
+    if (!digest.isEmpty() && m_scheme != Scheme::Basic) {
         const QString nonce = paramOf(digest, QStringLiteral("nonce"));
         const bool stale = paramOf(digest, QStringLiteral("stale")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         // The same nonce refused without "stale": the credentials themselves are wrong.
@@ -128,9 +128,9 @@ bool MyWebdavAuth_c::answerChallenge(const QList<QByteArray> &wwwAuthenticate)
         m_nonce = nonce;
         return true;
     }
-    if (!basic.isEmpty()) {
-        if (m_scheme == Scheme::Basic)
-            return false;   // the credentials were sent and refused
+    // Basic settles an unsettled connection only: on a Basic one the credentials were sent and
+    // refused, and a Digest one keeps its scheme.
+    if (!basic.isEmpty() && m_scheme == Scheme::Unsettled) {
         m_scheme = Scheme::Basic;
         return true;
     }

@@ -19,11 +19,14 @@
 //   Basic      every request carries "Basic " + Base64("user:password")
 //   Digest     every request carries its own Digest answer (a new count of the server's nonce);
 //              a 401 whose challenge says stale=true, or brings a new nonce, is answered once
-// A 401 of a Basic server, or a Digest challenge with the nonce already in use and not stale,
-// means the credentials are wrong: no new attempt can succeed.
+// A settled scheme is kept: a later challenge of the other scheme is not answered (a Digest
+// connection never starts sending its password in the clear). A 401 of a Basic server, or a
+// Digest challenge with the nonce already in use and not stale, means the credentials are wrong:
+// no new attempt can succeed.
 //
 // The credentials go only to the connection's own origin (scheme, host and port): `forUrl`
-// gives "" for any other address, whatever a redirect or a path names.
+// gives "" for any other address, whatever a redirect or a path names, and only a challenge of
+// that origin is answered (another host a redirect leads to has no say in the scheme).
 class MyWebdavAuth_c {
 public:
     enum class Scheme { Unsettled, Basic, Digest };
@@ -43,9 +46,10 @@ public:
     // The "Basic" value, whatever the scheme ("" without credentials).
     QString basicValue() const;
 
-    // Takes the "WWW-Authenticate" values of a 401 answer (one header may carry several
-    // challenges). True when a new attempt with the settled scheme can succeed.
-    bool answerChallenge(const QList<QByteArray> &wwwAuthenticate);
+    // Takes the "WWW-Authenticate" values of a 401 answer from the address `from` (one header
+    // may carry several challenges). True when a new attempt with the settled scheme can
+    // succeed; always false for an answer from outside the origin.
+    bool answerChallenge(const QUrl &from, const QList<QByteArray> &wwwAuthenticate);
 
     // The "WWW-Authenticate" values among a response's headers.
     static QList<QByteArray> challengesOf(const QList<std::pair<QByteArray, QByteArray>> &headers);

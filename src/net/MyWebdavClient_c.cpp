@@ -115,7 +115,7 @@ QCoro::Task<MyNetResp> MyWebdavClient_c::send(Call call)
         }
         const MyNetError_c &error = *outcome.error;
         const std::optional<int> status = error.status();
-        if (status == 401 && attempt < 2 && auth->answerChallenge(MyWebdavAuth_c::challengesOf(outcome.errorHeaders)))
+        if (status == 401 && attempt < 2 && auth->answerChallenge(outcome.errorUrl, MyWebdavAuth_c::challengesOf(outcome.errorHeaders)))
             continue;
         if (status && call.accept.contains(*status)) {
             auto resp = std::make_shared<MyNetResponse_c>();

@@ -49,10 +49,10 @@ using MyWebdavBody = std::variant<QByteArray, std::shared_ptr<QIODevice>>;
 // most 5. A PUT of a file goes over a connection of its own, written on a worker thread
 // (myNetStreamPut); answered with a redirect, it is sent again the general way.
 //
-// Authorisation: the first challenge settles Basic or Digest (MyWebdavAuth_c); a request
-// answered 401 is sent once more when the challenge lets a new attempt succeed (the scheme just
-// settled, or a stale Digest nonce). Credentials go to the connection's origin only, on every
-// hop. TLS: certificates are verified; one that fails is accepted only when its PEM equals the
+// Authorisation: the first challenge settles Basic or Digest (MyWebdavAuth_c), which stays; a
+// request answered 401 by the connection's own origin is sent once more when the challenge lets a
+// new attempt succeed (the scheme just settled, or a stale Digest nonce). A 401 of a host that a
+// redirect led to is the answer. Credentials go to the connection's origin only, on every hop. TLS: certificates are verified; one that fails is accepted only when its PEM equals the
 // connection's trusted PEM text.
 //
 // Multistatus bodies are parsed on a worker thread. A client is used on the GUI thread.

@@ -311,7 +311,8 @@ public:
     // Whether a text parses (tolerantly) as a URI with a scheme; the parsed address.
     static std::optional<QUrl> tryParseFullUri(const QString &text);
     // A text for the log: in every http(s) and dav(s) address inside it, the query (signatures,
-    // tokens) becomes "?***" and a user name or password before the host becomes "***@".
+    // tokens) becomes "?***" and a user name or password before the host becomes "***@"; the
+    // token of a media relay address becomes "/***/".
     static QString maskForLog(const QString &text);
 
     // --- sources --------------------------------------------------------------------------
@@ -396,6 +397,9 @@ protected:
     bool m_mediaIsLocal = false;
     // The media of the latest open failed (its failure path ran).
     bool m_mediaFailed = false;
+    // The relay address of the latest WebDAV media: the relay's answer asked for ahead of the
+    // engine is dropped when the player gives the media up (MyMediaRelay::dropEarly).
+    QString m_relayAddress;
 
 private:
     void connectEngine();

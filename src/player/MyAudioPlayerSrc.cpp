@@ -78,7 +78,7 @@ QString MyAudioPlayer_c::maskForLog(const QString &text)
         from = m.capturedEnd();
     }
     out += QStringView(text).mid(from);
-    return out;
+    return MyMediaRelay::maskTokens(out);
 }
 
 qint64 MyAudioPlayer_c::cacheIdOf(const SongAudioSrc_c &source) const
@@ -111,6 +111,9 @@ QCoro::Task<bool> MyAudioPlayer_c::resetSource(QString songId, QList<SongAudioSr
     Q_UNUSED(name);
     const quint64 serial = ++m_resetSerial;
     QPointer<MyAudioPlayer_c> self(this);
+    // Another song (or the same anew): the media given up reads nothing more ahead of the engine.
+    if (!m_relayAddress.isEmpty())
+        MyMediaRelay::instance().dropEarly(std::exchange(m_relayAddress, QString()));
     co_await stopForNewSource();
     if (!self || serial != m_resetSerial)
         co_return false;
@@ -375,6 +378,7 @@ QCoro::Task<std::optional<MyEngineMedia_c>> MyAudioPlayer_c::webdavMedia(SongAud
         co_return std::nullopt;
     std::optional<MyEngineMedia_c> media;
     bool cacheableOut = true;
+    QString relayed;   // the relay's address of the media, once given out
     try {
         // The server is asked whether it answers while the media's address is made: the relay
         // asks for the media as soon as it gives the address out, so both requests are under way
@@ -404,6 +408,8 @@ QCoro::Task<std::optional<MyEngineMedia_c>> MyAudioPlayer_c::webdavMedia(SongAud
                 m.address = MyMediaRelay::instance().add({QUrl(m.address), client->auth, client->trustedCertPem});
                 if (m.address.isEmpty())
                     failure = QStringLiteral("the loopback relay for the credentials is not listening");
+                relayed = m.address;
+                m_relayAddress = m.address;
             }
         }
         if (answering && !co_await std::move(*answering))
@@ -432,6 +438,9 @@ QCoro::Task<std::optional<MyEngineMedia_c>> MyAudioPlayer_c::webdavMedia(SongAud
         const MyErrorInfo info = myErrorInfo(std::current_exception());
         webdavLog().severe(MyLogItem(QStringLiteral("webdav加载失败"), QStringList{info.text, maskForLog(playable.toString())}));
         cacheableOut = false;
+        // The server did not answer (or the file cannot be opened): nobody will ask the relay.
+        if (!relayed.isEmpty())
+            MyMediaRelay::instance().dropEarly(relayed);
     }
     *cacheable = cacheableOut;
     co_return media;

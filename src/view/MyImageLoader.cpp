@@ -145,7 +145,7 @@ MyImageWebdavClient_c MyImageWebdavClient_c::of(QString baseUrl, MyWebdavAuthPtr
     c.authorization = [auth](const QString &method, const QString &target) {
         return auth->isSettled() ? auth->forTarget(method.toLatin1(), target) : QString();
     };
-    c.challenge = [auth](const QString &challenge) { return auth->answerChallenge({challenge.toLatin1()}); };
+    c.challenge = [auth](const QUrl &from, const QString &challenge) { return auth->answerChallenge(from, {challenge.toLatin1()}); };
     return c;
 }
 
@@ -155,7 +155,7 @@ MyImageWebdavClient_c MyImageWebdavClient_c::basic(QString baseUrl, const QStrin
     c.baseUrl = std::move(baseUrl);
     const QString value = MyNetHeaders_c::basicAuthorization(user, password);
     c.authorization = [value](const QString &, const QString &) { return value; };
-    c.challenge = [](const QString &) { return false; };
+    c.challenge = [](const QUrl &, const QString &) { return false; };
     return c;
 }
 
@@ -167,7 +167,10 @@ MyImageWebdavClient_c MyImageWebdavClient_c::digest(QString baseUrl, QString use
     c.authorization = [auth](const QString &method, const QString &target) {
         return auth->hasChallenge() ? auth->authorization(method, target) : QString();
     };
-    c.challenge = [auth](const QString &challenge) { return auth->setChallenge(challenge); };
+    const QUrl origin(c.baseUrl);
+    c.challenge = [auth, origin](const QUrl &from, const QString &challenge) {
+        return mySameOrigin(origin, from) && auth->setChallenge(challenge);
+    };
     return c;
 }
 
@@ -459,7 +462,7 @@ QCoro::Task<> MyImageLoader::runRequest(QString key, std::shared_ptr<Request> re
         const MyNetError_c &error = *outcome.error;
         if (error.status() == 401 && attempt == 0 && credentialed && client->challenge) {
             const QString challenge = headerOf(outcome.errorHeaders, "WWW-Authenticate");
-            if (!challenge.isEmpty() && client->challenge(challenge))
+            if (!challenge.isEmpty() && client->challenge(outcome.errorUrl, challenge))
                 continue;
         }
         if (timedOut)

@@ -28,8 +28,9 @@ struct MyImageWebdavClient_c {
     // The "authorization" value of a request (method and request target as sent, e.g.
     // "/dav/a%20b.jpg"); "" sends none.
     std::function<QString(const QString &method, const QString &target)> authorization;
-    // The "WWW-Authenticate" challenge of a 401; true when a new attempt can succeed (Digest).
-    std::function<bool(const QString &challenge)> challenge;
+    // The "WWW-Authenticate" challenge of a 401 from the address `from`; true when a new
+    // attempt can succeed (Digest).
+    std::function<bool(const QUrl &from, const QString &challenge)> challenge;
 
     // The PEM text of a certificate the connection trusts (MyNetRequest_c::trustedCertPem),
     // applied to requests to its own server.

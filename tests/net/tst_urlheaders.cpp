@@ -8,6 +8,7 @@
 #include "MyNetLogMask.h"
 #include "MyNet_c.h"
 #include "MyUrl_e.h"
+#include "MyWebdavAuth_c.h"
 
 #include <QCoroTask>
 #include <QScopeGuard>
@@ -265,6 +266,45 @@ private slots:
         QVERIFY(value.contains(QStringLiteral("realm=\"a \\\"b\\\"\"")));
         QVERIFY(!value.contains(QStringLiteral("nc=")));
         QVERIFY(!value.contains(QStringLiteral("cnonce=")));
+    }
+
+    // The first challenge of the connection's own origin settles the scheme, which stays: a
+    // challenge of the other scheme, or of another origin (a redirect's host), is not answered.
+    void webdavChallenges_data()
+    {
+        QTest::addColumn<QByteArray>("first");    // "" leaves the connection unsettled
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("scheme");          // afterwards
+        const QByteArray basic = R"(Basic realm="dav")";
+        const QByteArray digest = R"(Digest realm="dav", nonce="n1", qop="auth")";
+        const QByteArray digestNew = R"(Digest realm="dav", nonce="n2", qop="auth")";
+        const int unsettled = int(MyWebdavAuth_c::Scheme::Unsettled), isBasic = int(MyWebdavAuth_c::Scheme::Basic),
+                  isDigest = int(MyWebdavAuth_c::Scheme::Digest);
+        QTest::addRow("basic settles") << QByteArray() << "http://h.test:8080/x" << basic << true << isBasic;
+        QTest::addRow("digest settles") << QByteArray() << "http://h.test:8080/x" << digest << true << isDigest;
+        QTest::addRow("basic refused on basic") << basic << "http://h.test:8080/x" << basic << false << isBasic;
+        QTest::addRow("digest never goes to basic") << digest << "http://h.test:8080/x" << basic << false << isDigest;
+        QTest::addRow("basic never goes to digest") << basic << "http://h.test:8080/x" << digest << false << isBasic;
+        QTest::addRow("a new nonce") << digest << "http://h.test:8080/x" << digestNew << true << isDigest;
+        QTest::addRow("another host") << QByteArray() << "http://elsewhere.test:8080/x" << basic << false << unsettled;
+        QTest::addRow("another port") << digest << "http://h.test:8081/x" << basic << false << isDigest;
+        QTest::addRow("another scheme") << QByteArray() << "https://h.test:8080/x" << digest << false << unsettled;
+    }
+    void webdavChallenges()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QString, from);
+        QFETCH(QByteArray, challenge);
+        QFETCH(bool, answered);
+        QFETCH(int, scheme);
+        const QUrl origin(QStringLiteral("http://h.test:8080/dav/"));
+        MyWebdavAuth_c auth(origin, QStringLiteral("u"), QStringLiteral("p"));
+        if (!first.isEmpty())
+            QVERIFY(auth.answerChallenge(origin, {first}));
+        QCOMPARE(auth.answerChallenge(QUrl(from), {challenge}), answered);
+        QCOMPARE(int(auth.scheme()), scheme);
     }
 
     void masking_data()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,9 +38,10 @@ MyWebdavClientPtr client(const QString &link, QString pem = {}, QString password
 
 // The HTTP status a failed operation ends with; 0 when it succeeded, -1 without a status. (The
 // task is awaited inside a coroutine that catches: QCoro::waitFor does not end on an exception.)
-int statusOf(QCoro::Task<> task)
+template <typename T>
+int statusOf(QCoro::Task<T> task)
 {
-    auto caught = [](QCoro::Task<> t) -> QCoro::Task<int> {
+    auto caught = [](QCoro::Task<T> t) -> QCoro::Task<int> {
         try {
             co_await std::move(t);
         } catch (const MyWebdavError_c &e) {
@@ -111,6 +113,23 @@ std::pair<int, QByteArray> relayGet(const QString &address, const QByteArray &ra
     const QByteArray body = reply->readAll();
     delete reply;
     return {status, body};
+}
+
+// How many requests of the second origin's log (from the offset `from` on) name `needle`; each
+// must have come without "Authorization" (-1 once one did not).
+int requestsElsewhereWithoutCredential(const QByteArray &needle, qsizetype from = 0)
+{
+    int seen = 0;
+    for (const QByteArray &line : readFile(env("TESSELO_WEBDAV_ELSEWHERE_LOG")).mid(from).split('\n')) {
+        if (!line.contains(needle))
+            continue;
+        if (!line.endsWith("auth=[-]")) {
+            qWarning("a credential went to the second origin: %s", line.constData());
+            return -1;
+        }
+        ++seen;
+    }
+    return seen;
 }
 
 } // namespace
@@ -279,7 +298,7 @@ private slots:
         const std::optional<MyNetOutcome_c> first = streamPut(put->urlOf(u"/stale.bin"_s), openFile(tmp.filePath(u"stale.bin"_s)), put->auth());
         QVERIFY(first && first->error);
         QCOMPARE(first->error->status(), 401);
-        QVERIFY(put->auth()->answerChallenge(MyWebdavAuth_c::challengesOf(first->errorHeaders)));
+        QVERIFY(put->auth()->answerChallenge(first->errorUrl, MyWebdavAuth_c::challengesOf(first->errorHeaders)));
         const std::optional<MyNetOutcome_c> second = streamPut(put->urlOf(u"/stale.bin"_s), openFile(tmp.filePath(u"stale.bin"_s)), put->auth());
         QVERIFY2(second && second->resp, second && second->error ? second->error->what() : "redirected");
         QVERIFY(readFile(root() + u"/digest/stale.bin"_s) == bytes);
@@ -292,24 +311,31 @@ private slots:
     }
 
     // The relay asks for a media as soon as it gives its address out, the way the engine asks
-    // first; the engine's first request takes that answer over (the server sees no second GET)
-    // and gets every byte. A request that asks for something else is fetched on its own.
+    // first, for the first MiB of it; the engine's first request takes that answer over (the
+    // server sees no second GET for a file that fits) and gets every byte, the rest of a longer
+    // file asked for on its own. A request that asks for something else is fetched on its own.
     void relayAsksEarly_data()
     {
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<bool>("streamTitle");
+        QTest::addColumn<qsizetype>("size");
         QTest::addColumn<int>("gets");   // the server's GETs of the file in all
-        QTest::addRow("the engine's first request") << QByteArray("bytes=0-") << true << 1;
-        QTest::addRow("a range from elsewhere") << QByteArray("bytes=100-") << true << 2;
-        QTest::addRow("without the stream title") << QByteArray("bytes=0-") << false << 2;
+        const qsizetype mib = 1024 * 1024;
+        QTest::addRow("the engine's first request") << QByteArray("bytes=0-") << true << qsizetype(4096) << 1;
+        QTest::addRow("exactly the early part") << QByteArray("bytes=0-") << true << mib << 1;
+        QTest::addRow("a file longer than the early part") << QByteArray("bytes=0-") << true << 3 * mib + 5 << 2;
+        QTest::addRow("a range from elsewhere") << QByteArray("bytes=100-") << true << qsizetype(4096) << 2;
+        QTest::addRow("a range from elsewhere, a long file") << QByteArray("bytes=100-") << true << 3 * mib << 2;
+        QTest::addRow("without the stream title") << QByteArray("bytes=0-") << false << qsizetype(4096) << 2;
     }
     void relayAsksEarly()
     {
         QFETCH(QByteArray, range);
         QFETCH(bool, streamTitle);
+        QFETCH(qsizetype, size);
         QFETCH(int, gets);
         const QString name = u"early-%1.bin"_s.arg(QTest::currentDataTag() ? qHash(QByteArray(QTest::currentDataTag())) : 0);
-        const QByteArray bytes = pattern(4096);
+        const QByteArray bytes = pattern(size);
         writeFile(root() + u"/digest/"_s + name, bytes);
         auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
         QCOMPARE(statusOf(c->ping()), 0);
@@ -319,10 +345,31 @@ private slots:
         const QString address = MyMediaRelay::instance().add({c->urlOf(u'/' + name), c->auth(), {}});
         QTRY_COMPARE_WITH_TIMEOUT(getsSeen(), 1, 10000);   // before anything asked the relay
         const qsizetype from = range == "bytes=0-" ? 0 : 100;
-        QCOMPARE(relayGet(address, range, streamTitle), (std::pair<int, QByteArray>{206, bytes.mid(from)}));
+        const auto [status, body] = relayGet(address, range, streamTitle);
+        QCOMPARE(status, 206);
+        QCOMPARE(body.size(), bytes.size() - from);
+        QVERIFY(body == bytes.mid(from));
         QTRY_COMPARE_WITH_TIMEOUT(getsSeen(), gets, 10000);
         QTest::qWait(300);
         QCOMPARE(getsSeen(), gets);
+    }
+
+    // A file that changes between the early part and the rest: the engine's answer ends after
+    // the part, never mixing two versions of the file.
+    void relayRestOfAnotherVersion()
+    {
+        const qsizetype mib = 1024 * 1024;
+        const QByteArray before = pattern(3 * mib);
+        writeFile(root() + u"/digest/changing.bin"_s, before);
+        auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
+        QCOMPARE(statusOf(c->ping()), 0);
+        const QString address = MyMediaRelay::instance().add({c->urlOf(u"/changing.bin"_s), c->auth(), {}});
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(env("TESSELO_WEBDAV_BYTES_LOG")).contains("GET /digest/changing.bin HTTP/1.1 206"), 10000);
+        writeFile(root() + u"/digest/changing.bin"_s, QByteArray(3 * mib + 1, 'x'));
+        const auto [status, body] = relayGet(address, "bytes=0-", true);
+        QCOMPARE(status, 206);
+        QCOMPARE(body.size(), mib);
+        QVERIFY(body == before.left(mib));
     }
 
     // A certificate that fails verification is accepted only for its exact PEM text.
@@ -382,7 +429,7 @@ private slots:
         }
         QVERIFY(out->error);
         QCOMPARE(out->error->status(), 401);
-        QVERIFY(auth->answerChallenge(MyWebdavAuth_c::challengesOf(out->errorHeaders)));
+        QVERIFY(auth->answerChallenge(out->errorUrl, MyWebdavAuth_c::challengesOf(out->errorHeaders)));
         out = streamPut(url, openFile(tmp.filePath(u"own.bin"_s)), auth, trusted);
         QVERIFY2(out && out->resp, out && out->error ? out->error->what() : "redirected");
         QCOMPARE(out->resp->statusCode, 201);
@@ -410,15 +457,51 @@ private slots:
         QTemporaryDir tmp;
         writeFile(tmp.filePath(u"up.bin"_s), pattern(100000));
         statusOf(c->write(u"/redirect/moved.txt.up"_s, std::shared_ptr<QIODevice>(openFile(tmp.filePath(u"up.bin"_s)))));
-        const QList<QByteArray> lines = readFile(env("TESSELO_WEBDAV_ELSEWHERE_LOG")).split('\n');
-        int seen = 0;
-        for (const QByteArray &line : lines) {
-            if (!line.contains("moved.txt"))
-                continue;
-            ++seen;
-            QVERIFY2(line.endsWith("auth=[-]"), line.constData());
+        QVERIFY(requestsElsewhereWithoutCredential("moved.txt") >= 3);
+    }
+
+    // A redirect to another origin that asks for Basic: the challenge is not the share's, so it
+    // neither changes the share's settled Digest nor gets an answer. The next requests to the
+    // share (the relay's GET of the next song, the ping, a PROPFIND) go on with Digest; the other
+    // origin never sees a credential; and the reply refused there is let go without Qt's
+    // complaint of a reply that fails twice.
+    void challengeElsewhereKeepsTheScheme_data()
+    {
+        QTest::addColumn<bool>("relay");
+        QTest::addRow("through the relay") << true;
+        QTest::addRow("by the client") << false;
+    }
+    void challengeElsewhereKeepsTheScheme()
+    {
+        QFETCH(bool, relay);
+        QTest::failOnWarning(QRegularExpression(u"Internal problem"_s));
+        const QString tag = QString::number(qHash(QByteArray(QTest::currentDataTag())));
+        writeFile(root() + u"/locked/song-"_s + tag, "locked");
+        writeFile(root() + u"/digest/next-"_s + tag, "next");
+        auto c = client(env("TESSELO_WEBDAV_HTTP") + u"/digest"_s);
+        QCOMPARE(statusOf(c->ping()), 0);   // Digest settled
+        const qsizetype shareFrom = readFile(env("TESSELO_WEBDAV_ACCESS_LOG")).size();
+        const qsizetype elsewhereFrom = readFile(env("TESSELO_WEBDAV_ELSEWHERE_LOG")).size();
+
+        if (relay) {
+            const QString locked = MyMediaRelay::instance().add({c->urlOf(u"/redirect-locked/song-"_s + tag), c->auth(), {}});
+            QCOMPARE(relayGet(locked).first, 401);
+        } else {
+            QCOMPARE(statusOf(c->read(u"/redirect-locked/song-"_s + tag)), 401);
         }
-        QVERIFY(seen >= 3);
+
+        const QString next = MyMediaRelay::instance().add({c->urlOf(u"/next-"_s + tag), c->auth(), {}});
+        QCOMPARE(relayGet(next), (std::pair<int, QByteArray>{200, "next"}));
+        QCOMPARE(statusOf(c->ping()), 0);
+        QCOMPARE(QCoro::waitFor(c->readProps(u"/next-"_s + tag)).name, u"next-"_s + tag);
+        const auto shareLog = [&] { return readFile(env("TESSELO_WEBDAV_ACCESS_LOG")).mid(shareFrom); };
+        QTRY_VERIFY_WITH_TIMEOUT(shareLog().contains("PROPFIND /digest/next-"), 10000);
+        QVERIFY(shareLog().contains("GET /digest/next-"));
+        for (const QByteArray &line : shareLog().split('\n'))
+            QVERIFY2(!line.contains("auth=[Basic"), line.constData());
+
+        QVERIFY(requestsElsewhereWithoutCredential("/locked/song-", elsewhereFrom) >= 1);
+        QCOMPARE(c->auth()->scheme(), MyWebdavAuth_c::Scheme::Digest);
     }
 
     // A PUT streams from the file with progress; cancelling ends it with nothing written.

@@ -970,7 +970,7 @@ private slots:
             MyPlayerWebdavClient_c c;
             c.baseUrl = QStringLiteral("http://127.0.0.1:%1/dav/").arg(sharePort);
             c.auth = std::make_shared<MyWebdavAuth_c>(QUrl(c.baseUrl), QStringLiteral("me"), QStringLiteral("SECRET"));
-            c.auth->answerChallenge({"Basic realm=\"dav\""});
+            c.auth->answerChallenge(QUrl(c.baseUrl), {"Basic realm=\"dav\""});
             co_return c;
         };
         WebdavSrc_c inner(QStringLiteral("3"));

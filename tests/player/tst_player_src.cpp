@@ -286,7 +286,7 @@ private slots:
         const std::optional<MyMediaRelay::Entry> entry = MyMediaRelay::instance().find(loopback.path().section(u'/', 1, 1));
         QVERIFY(entry);
         QCOMPARE(entry->url.toString(QUrl::FullyEncoded), address);
-        QVERIFY(entry->auth->answerChallenge({"Basic realm=\"dav\""}));
+        QVERIFY(entry->auth->answerChallenge(QUrl(base), {"Basic realm=\"dav\""}));
         QCOMPARE(entry->auth->forUrl("GET", entry->url), header);
     }
 
@@ -443,6 +443,14 @@ private slots:
         QTest::addRow("webdav, both") << "davs://me:pw@h.test/d/a.flac?t=1" << "davs://***@h.test/d/a.flac?***";
         QTest::addRow("an @ in the path is no user info") << "https://h.test/@me/a.mp3" << "https://h.test/@me/a.mp3";
         QTest::addRow("several, upper case") << "HTTP://a.test/x?k=1 -> https://b.test/y?k=2" << "HTTP://a.test/x?*** -> https://b.test/y?***";
+        // The media relay's addresses serve a share's files with its credentials.
+        const QString token = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+        QTest::addRow("the relay's address")
+            << "Failed to open http://127.0.0.1:41234/" + token + "/a%20b.mp3." << "Failed to open http://127.0.0.1:41234/***/a%20b.mp3.";
+        QTest::addRow("the relay's address, quoted, no name")
+            << "\"http://127.0.0.1:41234/" + token + "\"" << "\"http://127.0.0.1:41234/***\"";
+        QTest::addRow("a loopback path without a token stays") << "http://127.0.0.1:41234/" + token.left(31) + "/a.mp3"
+                                                               << "http://127.0.0.1:41234/" + token.left(31) + "/a.mp3";
     }
     void maskForLog()
     {

@@ -9,11 +9,15 @@
 #   TESSELO_WEBDAV_HTTPS       https://127.0.0.1:<port>  the same shares over TLS, with a
 #                              self-signed certificate made by openssl
 #   TESSELO_WEBDAV_CERT        that certificate's PEM file
-#   TESSELO_WEBDAV_ELSEWHERE   http://127.0.0.1:<port>   a second origin serving the folder pub/
+#   TESSELO_WEBDAV_ELSEWHERE   http://127.0.0.1:<port>   a second origin serving the folder pub/,
+#                              and locked/ under Basic authorisation (the shares' account)
 #   TESSELO_WEBDAV_ELSEWHERE_LOG  its request log, one line per request with the Authorization
 #                              header it got: "<request line> auth=[<value>|-]"
 #   TESSELO_WEBDAV_ACCESS_LOG  the same log of the plain HTTP host
-#   TESSELO_WEBDAV_ROOT        the folder the shares serve (basic/, digest/, open/, pub/)
+#   TESSELO_WEBDAV_BYTES_LOG   the plain HTTP host's log of what it sent, written as each
+#                              request ends: "<request line> <status> sent=<bytes with headers>
+#                              range=[<Range header>|-]"
+#   TESSELO_WEBDAV_ROOT        the folder the shares serve (basic/, digest/, open/, pub/, locked/)
 #   TESSELO_WEBDAV_USER, TESSELO_WEBDAV_PASSWORD  the one account of both protected shares
 #
 # The shares (each with DAV on):
@@ -23,6 +27,7 @@
 #   /<share>/forbidden/   refused to everyone (403)
 #   /<share>/full/        a PUT there is answered 507 (mod_rewrite R=507)
 #   /<share>/redirect/X   302 to <ELSEWHERE>/pub/X
+#   /<share>/redirect-locked/X   302 to <ELSEWHERE>/locked/X (401 with a Basic challenge)
 #
 # Without apache2 or openssl it gives up with 77: the test is skipped.
 set -u
@@ -42,7 +47,7 @@ done
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tesselo-webdav.XXXXXX")
 chmod 755 "$dir"
-mkdir -p "$dir/www/basic" "$dir/www/digest" "$dir/www/open" "$dir/www/pub" "$dir/run" "$dir/lock"
+mkdir -p "$dir/www/basic" "$dir/www/digest" "$dir/www/open" "$dir/www/pub" "$dir/www/locked" "$dir/run" "$dir/lock"
 
 # Three free ports of this machine's loopback.
 ports=$(python3 - <<'EOF'
@@ -85,6 +90,7 @@ RewriteEngine On
 RewriteCond %{REQUEST_METHOD} =PUT
 RewriteRule ^/[^/]+/full/ - [R=507]
 RedirectMatch 302 ^/[^/]+/redirect/(.*)\$ http://127.0.0.1:$elsewhere_port/pub/\$1
+RedirectMatch 302 ^/[^/]+/redirect-locked/(.*)\$ http://127.0.0.1:$elsewhere_port/locked/\$1
 <Directory "$dir/www">
   Options None
   AllowOverride None
@@ -149,12 +155,14 @@ ThreadsPerChild 25
 MaxRequestWorkers 100
 SSLSessionCache "shmcb:$dir/run/ssl_scache(512000)"
 LogFormat "%r auth=[%{Authorization}i]" withauth
+LogFormat "%r %>s sent=%O range=[%{Range}i]" withbytes
 Listen 127.0.0.1:$http_port
 Listen 127.0.0.1:$https_port
 Listen 127.0.0.1:$elsewhere_port
 <VirtualHost 127.0.0.1:$http_port>
   Include "$dir/shares.conf"
   CustomLog "$dir/access.log" withauth
+  CustomLog "$dir/bytes.log" withbytes
 </VirtualHost>
 <VirtualHost 127.0.0.1:$https_port>
   SSLEngine on
@@ -165,6 +173,13 @@ Listen 127.0.0.1:$elsewhere_port
 <VirtualHost 127.0.0.1:$elsewhere_port>
   DocumentRoot "$dir/www"
   CustomLog "$dir/elsewhere.log" withauth
+  <Directory "$dir/www/locked">
+    AuthType Basic
+    AuthName "elsewhere"
+    AuthBasicProvider file
+    AuthUserFile "$dir/basic.passwd"
+    Require valid-user
+  </Directory>
 </VirtualHost>
 EOF
 if [ "$(id -u)" = 0 ]; then
@@ -172,7 +187,7 @@ if [ "$(id -u)" = 0 ]; then
   chown -R www-data:www-data "$dir/www" "$dir/lock"
 fi
 chmod -R a+rwX "$dir/www" "$dir/lock"
-touch "$dir/elsewhere.log" "$dir/access.log"
+touch "$dir/elsewhere.log" "$dir/access.log" "$dir/bytes.log"
 
 apache2 -f "$dir/httpd.conf" -D FOREGROUND > "$dir/apache.out" 2>&1 &
 server=$!
@@ -194,6 +209,7 @@ export TESSELO_WEBDAV_HTTPS="https://127.0.0.1:$https_port"
 export TESSELO_WEBDAV_ELSEWHERE="http://127.0.0.1:$elsewhere_port"
 export TESSELO_WEBDAV_ELSEWHERE_LOG="$dir/elsewhere.log"
 export TESSELO_WEBDAV_ACCESS_LOG="$dir/access.log"
+export TESSELO_WEBDAV_BYTES_LOG="$dir/bytes.log"
 export TESSELO_WEBDAV_CERT="$dir/cert.pem"
 export TESSELO_WEBDAV_ROOT="$dir/www"
 export TESSELO_WEBDAV_USER="$user"
