@@ -445,7 +445,8 @@ private slots:
         // The code the request ends with (shared: a failed check leaves the request running).
         auto answered = std::make_shared<std::optional<qint64>>();
         [](std::shared_ptr<std::optional<qint64>> code) -> QCoro::Task<> {
-            const MyNetResp resp = co_await MyNet_c::to()->myGet(u"/api/user/get/info"_s, true);
+            MyNetGetOpt options;
+            const MyNetResp resp = co_await MyNet_c::to()->myGet(u"/api/user/get/info"_s, true, options);
             *code = MyResponse_c::fromResp(resp).code;
         }(answered);
         QTRY_COMPARE_WITH_TIMEOUT(run.svc.heldCount(renewal), 1, 10000);

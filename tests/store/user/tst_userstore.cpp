@@ -375,7 +375,8 @@ private slots:
         int answered = 0, succeeded = 0;
         for (int i = 0; i < 20; ++i) {
             [&]() -> QCoro::Task<> {
-                const MyNetResp resp = co_await MyNet_c::to()->myGet(u"/api/user/get/info"_s, true);
+                MyNetGetOpt options;
+                const MyNetResp resp = co_await MyNet_c::to()->myGet(u"/api/user/get/info"_s, true, options);
                 ++answered;
                 succeeded += MyResponse_c::fromResp(resp).code == 2000;
             }();
