@@ -378,7 +378,7 @@ void GlobalStore::closeApp()
 void GlobalStore::desktopShowWindow() { MyDesktop::showWindow(); }
 void GlobalStore::desktopHideWindow() { MyDesktop::hideWindow(); }
 
-QCoro::Task<std::optional<QString>> GlobalStore::pickDirectory()
+QCoro::Task<std::optional<QString>> GlobalStore::pickDirectory(QString startIn)
 {
     // The dialog lives until its answer is read. QCoro hands the finished signal to the waiting
     // coroutine as an event posted to the dialog itself; with WA_DeleteOnClose the dialog's
@@ -387,6 +387,8 @@ QCoro::Task<std::optional<QString>> GlobalStore::pickDirectory()
     auto *dialog = new QFileDialog();
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (!startIn.isEmpty())
+        dialog->setDirectory(startIn);
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QFileDialog::finished);

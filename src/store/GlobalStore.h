@@ -151,7 +151,9 @@ public:
     Q_INVOKABLE static void closeApp();
     Q_INVOKABLE static void desktopShowWindow();
     Q_INVOKABLE static void desktopHideWindow();
-    QCoro::Task<std::optional<QString>> pickDirectory();
+    // The desktop's folder dialog, opened in `startIn` (empty: where Qt opens it, the folder last
+    // visited or else the working folder): the folder chosen, or nothing.
+    QCoro::Task<std::optional<QString>> pickDirectory(QString startIn = QString());
     QCoro::Task<> openDirectory(QString path);
 
 signals:

@@ -52,6 +52,7 @@ LyricStore::LyricStore(QObject *parent, MyTimerClock *clock)
     , m_service(new LyricService(this))
     , m_local(new LyricLocalLibrary(this))
 {
+    connect(m_scroll, &LyricScrollController::placeRequested, this, &LyricStore::placeCurrent);
 }
 
 LyricStore::~LyricStore() = default;
@@ -579,9 +580,8 @@ QCoro::Task<> LyricStore::set_slrcIndex_byIndex(std::optional<int> index)
         set_slrcIndex(-1);
         co_return;
     }
-    const int shift = m_slrcHasTranslate ? 0 : 1;
-    const std::optional<double> alignment =
-        m_slrcHasTranslate && m_scroll->adaptAlignment() ? std::optional<double>(0.7) : std::nullopt;
+    const int shift = scrollShift();
+    const std::optional<double> alignment = scrollAlignment();
     if (!index) {
         const int target = m_slrcIndex >= 0 && m_slrcIndex < n ? m_slrcIndex : 0;
         co_await listScrollToIndex(target, alignment, std::nullopt, false, false, shift);
@@ -594,6 +594,21 @@ QCoro::Task<> LyricStore::set_slrcIndex_byIndex(std::optional<int> index)
     set_slrcIndex(i);
     if (i >= 0)
         co_await listScrollToIndex(i, alignment, before, true, false, shift);
+}
+
+std::optional<double> LyricStore::scrollAlignment() const
+{
+    return m_slrcHasTranslate && m_scroll->adaptAlignment() ? std::optional<double>(0.7) : std::nullopt;
+}
+
+void LyricStore::placeCurrent()
+{
+    const int n = lineCount();
+    if (n == 0)
+        return;
+    // A walk under way ends on the playing line, as a newer scroll ends it.
+    set_slrcShowIndex(m_slrcIndex);
+    m_scroll->placeAt((m_slrcIndex >= 0 && m_slrcIndex < n ? m_slrcIndex : 0) + scrollShift(), scrollAlignment());
 }
 
 void LyricStore::scrollToCurrent()

@@ -80,6 +80,7 @@ struct LyricSetSrcOpt {
 // (the first line whose time is above it, less one; untimed lines are passed over, so a
 // translation right after its line is found), moves slrcIndex there and asks the scroll
 // controller to bring it into view (lyricScrollController: line by line for jumps of 2 or 3).
+// When a shown view's size changes, the line is put back there at once (placeRequested).
 //
 // Reading files and tags runs on workers; nothing here waits on the GUI thread.
 class LyricStore : public MyStore {
@@ -274,6 +275,12 @@ private:
     static QCoro::Task<std::optional<LyricSrcEntity_c>> readLrcFile(QString path);
     double overlayOffset() const;
     void writeSetting(qint64 id, QString value);
+    // Where the views scroll line i: row i + scrollShift() (without translations, the next row)
+    // at scrollAlignment() (none: the controller's default).
+    int scrollShift() const { return m_slrcHasTranslate ? 0 : 1; }
+    std::optional<double> scrollAlignment() const;
+    // The current line (the first before any) back in place at once, in views whose size changed.
+    void placeCurrent();
 
     LyricScrollController *m_scroll;
     LyricLinesModel *m_lines;

@@ -7,7 +7,8 @@
 //    process over a bus connection of its own), the rows lay out a bounded text, the lyric keeps
 //    the line whole.
 //  - A line of 500 characters that wraps over many rows of text among short lines: the lyric tab
-//    keeps the playing line in view at its place before, on and after it.
+//    keeps the playing line in view at its place before, on and after it, and brings it back
+//    there when the window's size changes.
 //  - A lyric of 20,000 lines 50 ms apart: paused inside it, the lyric tab draws nothing.
 //  - A lyric of some 300,000 lines (12 MiB of text) from the service (the playlist runner, a
 //    process of its own on 127.0.0.1): while it arrives the program answers MPRIS, and its GUI
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -44,7 +46,9 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <chrono>
@@ -297,6 +301,8 @@ class TestLongLyricEndToEnd : public QObject {
         myDetach(GlobalStore::playlist_s()->playShareList({root() + u'/' + name + u".wav"_s}), u"hand the song over"_s);
         QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::lyric_s()->lineCount(), lines, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Play, 20000);
+        // Paused at 0 ms the player stops (its state machine): a caller's pause waits for the sound.
+        QTRY_VERIFY_WITH_TIMEOUT(GlobalStore::audio_s()->player()->currentMs() > 0, 20000);
     }
     void seek(int ms, int line)
     {
@@ -311,6 +317,64 @@ class TestLongLyricEndToEnd : public QObject {
         }
         MusicWarp::instance()->setCurrentIndex(index);
         QTRY_COMPARE_WITH_TIMEOUT(MusicWarp::instance()->currentIndex(), index, 10000);
+    }
+
+    // The lyric whose second line wraps over many rows of text, paused, on the lyric tab. The song
+    // is handed over unless it is the current one: play() waits for the new lyric's lines, which
+    // the current song's lyric would answer before the new load has ended.
+    void playPausedOnTheLyricTab()
+    {
+        const LyricStore *lyric = GlobalStore::lyric_s();
+        if (lyric->lineCount() != 6 || lyric->slrc()->src.lrc[1].content != QString(500, u'字'))
+            play(u"k"_s, 6);
+        openTab(1);
+        if (GlobalStore::audio_s()->player()->state() != MyAudioState_e::Pause)
+            myDetach(GlobalStore::audio_s()->player()->pause(false), u"pause"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Pause, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(window(*engine), u"lyricListBase"_s) != nullptr, 20000);
+    }
+    // Resizes the window and waits for its content to take the size (the window's size reads the
+    // size asked for at once, its content follows the X server's answer): whether it did. It
+    // waits after a failure too, when it puts the window back for the next case.
+    bool resizeWindow(const QSize &size)
+    {
+        QQuickWindow *w = window(*engine);
+        w->resize(size);
+        return QTest::qWaitFor([&] { return w->contentItem()->size() == QSizeF(size); }, 10000);
+    }
+    // The row of `line`, lit, comes to rest in view in the shown lyric list with its bottom at the
+    // scroll alignment of the view (a lyric without translations puts the next row's top there;
+    // the last row's own bottom), and stays there. `when` goes into the failure's text.
+    void restsInPlace(int line, const QString &when)
+    {
+        const LyricScrollController *scroll = GlobalStore::lyric_s()->lyricScrollController();
+        QString where;
+        const auto placed = [&] {
+            QQuickItem *list = shown(window(*engine), u"lyricListBase"_s);
+            QQuickItem *lit = row(list, line);
+            if (!list || list->property("highlightIndex").toInt() != line || !lit || !lit->isVisible() || !lit->property("lit").toBool()) {
+                where = u"%1: line %2 is not lit in view"_s.arg(when).arg(line);
+                return false;
+            }
+            const qreal alignment = scroll->adaptAlignment() ? 0.6 : 0.45;
+            const qreal top = lit->mapToItem(list, QPointF(0, 0)).y();
+            const qreal bottom = lit->mapToItem(list, QPointF(0, lit->height())).y();
+            where = u"%1: line %2, the lit row from %3 to %4 px, its bottom expected at %5 of %6 px"_s.arg(when).arg(line).arg(top)
+                        .arg(bottom).arg(alignment).arg(list->height());
+            return qAbs(bottom - alignment * list->height()) < 2 && top < bottom;
+        };
+        // At rest there, not passing by: there at every look for 600 ms.
+        QElapsedTimer there;
+        const auto atRest = [&] {
+            if (!placed()) {
+                there.invalidate();
+                return false;
+            }
+            if (!there.isValid())
+                there.start();
+            return there.elapsed() >= 600;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(atRest(), qPrintable(where), 10000);
     }
 
     // Chooses the service lyric as the song's lyric (read again, with `reload`) and waits for its
@@ -461,37 +525,11 @@ private slots:
     // row's top there; the last row's own bottom).
     void followsPastALongLine()
     {
-        play(u"k"_s, 6);
-        openTab(1);
-        myDetach(GlobalStore::audio_s()->player()->pause(false), u"pause"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(GlobalStore::audio_s()->player()->state(), MyAudioState_e::Pause, 20000);
-        QQuickWindow *w = window(*engine);
-        QQuickItem *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = shown(w, u"lyricListBase"_s)) != nullptr, 20000);
-        const LyricScrollController *scroll = GlobalStore::lyric_s()->lyricScrollController();
+        playPausedOnTheLyricTab();
         QTest::qWait(1500);   // the view's own scrolls of its first second end
-
         const auto followTo = [&](int line) {
             seek(kMs[line] + 500, line);
-            QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightIndex").toInt(), line, 20000);
-            const qreal alignment = scroll->adaptAlignment() ? 0.6 : 0.45;
-            qreal top = -1;
-            qreal bottom = -1;
-            const auto placed = [&] {
-                QQuickItem *lit = row(list, line);
-                if (!lit || !lit->isVisible() || !lit->property("lit").toBool())
-                    return false;
-                top = lit->mapToItem(list, QPointF(0, 0)).y();
-                bottom = lit->mapToItem(list, QPointF(0, lit->height())).y();
-                return qAbs(bottom - alignment * list->height()) < 2 && top < bottom;
-            };
-            const auto where = [&] {
-                return u"line %1: the lit row from %2 to %3 px, its bottom expected at %4 of %5 px"_s.arg(line).arg(top).arg(bottom)
-                    .arg(alignment).arg(list->height());
-            };
-            QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(where()), 10000);
-            QTest::qWait(600);   // at rest there, not passing by
-            QVERIFY2(placed(), qPrintable(where()));
+            restsInPlace(line, u"the line changed"_s);
         };
         // The first line stands as high as the list's top inset lets it: where it goes is not
         // asked here.
@@ -503,6 +541,69 @@ private slots:
         }
         seek(kMs[0] + 500, 0);
         followTo(4);
+    }
+
+    // A change of the window's size lays the lyric tab's rows out anew (the line of 500 characters
+    // over more or fewer rows of text, the sizes of the text with the window's): the line after
+    // the long one, lit and at rest, comes back to where a change of line puts it, although no
+    // line changes (paused; the next line 3 s on). Scrolled by hand just before, the list is left
+    // where the listener put it.
+    void resizeKeepsTheLitLineInPlace_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<bool>("byHand");
+        QTest::addRow("narrower") << QSize(960, 540) << QSize(560, 540) << false;
+        QTest::addRow("wider") << QSize(560, 540) << QSize(1200, 540) << false;
+        QTest::addRow("taller") << QSize(960, 540) << QSize(960, 780) << false;
+        QTest::addRow("shorter") << QSize(960, 780) << QSize(960, 540) << false;
+        QTest::addRow("narrower, scrolled by hand") << QSize(960, 540) << QSize(560, 540) << true;
+    }
+    void resizeKeepsTheLitLineInPlace()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(bool, byHand);
+        QQuickWindow *w = window(*engine);
+        const QSize was = w->size();
+        const auto back = qScopeGuard([&] { resizeWindow(was); });
+        QVERIFY(resizeWindow(from));
+        playPausedOnTheLyricTab();
+        QTest::qWait(1500);   // the view's own scrolls of its first second end
+        seek(kMs[2] + 500, 2);
+        restsInPlace(2, u"at %1×%2"_s.arg(from.width()).arg(from.height()));
+        if (QTest::currentTestFailed())
+            return;
+
+        const LyricScrollController *scroll = GlobalStore::lyric_s()->lyricScrollController();
+        if (byHand) {
+            // A turn of the wheel over the list: the listener browses.
+            QQuickItem *list = shown(w, u"lyricList"_s);
+            QVERIFY(list);
+            const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+            QWheelEvent turn(at, w->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(w, &turn);
+            QTRY_VERIFY_WITH_TIMEOUT(!scroll->autoScroll(), 5000);
+        }
+        // Whether the listener was browsing at each scroll asked for.
+        QList<bool> browsing;
+        const auto asked = connect(scroll, &LyricScrollController::scrollRequested, this, [&] { browsing << !scroll->autoScroll(); });
+        const auto stopAsking = qScopeGuard([&] { disconnect(asked); });
+        QVERIFY(resizeWindow(to));
+        if (byHand) {
+            // Auto-scroll comes back 5 s after the turn; until then no scroll is asked for.
+            QTRY_VERIFY_WITH_TIMEOUT(scroll->autoScroll(), 20000);
+            QVERIFY2(!browsing.contains(true), qPrintable(u"%1 scrolls asked for"_s.arg(browsing.size())));
+            return;
+        }
+        restsInPlace(2, u"resized to %1×%2"_s.arg(to.width()).arg(to.height()));
+        QCOMPARE(GlobalStore::lyric_s()->slrcIndex(), 2);
+        const QString folder = qEnvironmentVariable("TESSELO_SHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QVERIFY(w->grabWindow().save(folder + u"/longlyric-resized-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
+                                         + u".png"_s));
+        }
     }
 
     // Paused inside a lyric of lines 50 ms apart with the lyric tab shown, and moved far on and

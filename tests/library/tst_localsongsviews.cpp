@@ -23,6 +23,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -133,6 +135,49 @@ class TestLocalSongsViews : public QObject {
         QVERIFY(!menus.isEmpty());
         click(view, menus.first());
         click(view, settledText(view, row));
+    }
+    // Shows the local songs in `view` over an empty library without scan folders, opens the sheet
+    // "扫描歌曲" and taps `button` in its folder list: the folder dialog then shown, or null (with
+    // a warning that says which step failed).
+    QFileDialog *openFolderDialog(QQuickView &view, const QString &button)
+    {
+        const auto failed = [](const char *step) {
+            qWarning("the folder dialog: %s failed", step);
+            return static_cast<QFileDialog *>(nullptr);
+        };
+        if (!makeLibrary(lib(), 0))
+            return failed("making the library");
+        lib().setScanPaths({});
+        lib().saveLocalSongsConfig();
+        if (!showScene(view, u"PlaylistLocalSongs { id: local; anchors.fill: parent }"_s, QSize(1200, 800)))
+            return failed("showing the local songs");
+        QQuickItem *scan = nullptr;
+        if (!QTest::qWaitFor([&] { return (scan = findItem(view, u"localScanButton"_s)) && scan->isVisible()
+                                          && !evalIn(view, u"local.viewCtrl.isLoading"_s).toBool(); }))
+            return failed("finding \"扫描本地歌曲\"");
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(scan));
+        QQuickItem *add = nullptr;
+        if (!QTest::qWaitFor([&] {
+                QList<QQuickItem *> found;
+                if (QQuickItem *list = findItem(view, u"scanFolderList"_s))
+                    collectItems(list, button, found);
+                for (QQuickItem *item : std::as_const(found))
+                    if (item->isVisible() && item->width() > 0)
+                        add = item;
+                return add != nullptr;
+            }))
+            return failed("opening the sheet");
+        QTest::qWait(400);   // the sheet slides in
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centerOf(add));
+        QFileDialog *dialog = nullptr;
+        if (!QTest::qWaitFor([&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                        dialog = d;
+                return dialog != nullptr;
+            }, 10000))
+            return failed("waiting for the dialog");
+        return dialog;
     }
     void confirmAlert(QQuickView &view)
     {
@@ -497,6 +542,37 @@ private slots:
 
     // --- the scan folders -------------------------------------------------------------------
 
+    // "添加目录" of the sheet "扫描歌曲" opens the desktop's folder dialog (Qt's own) where a
+    // listener keeps music: the desktop's Music folder (the one xdg-user-dirs names, here not "Music"), or the
+    // home folder when that folder is missing; never the folder the program was started from.
+    void folderDialogOpensAtTheMusic_data()
+    {
+        QTest::addColumn<bool>("musicFolder");
+        QTest::addRow("a Music folder") << true;
+        QTest::addRow("no Music folder") << false;
+    }
+    void folderDialogOpensAtTheMusic()
+    {
+        QFETCH(bool, musicFolder);
+        const QString music = QDir::homePath() + u"/音乐"_s;
+        QFile dirs(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/user-dirs.dirs"_s);
+        QVERIFY(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(dirs.write(u"XDG_MUSIC_DIR=\"$HOME/音乐\"\n"_s.toUtf8()) > 0);
+        dirs.close();
+        QVERIFY(musicFolder ? QDir().mkpath(music) : QDir(music).removeRecursively());
+        // Started from a folder that is neither.
+        const QString startedIn = QDir::homePath() + u"/../started here"_s;
+        QVERIFY(QDir().mkpath(startedIn));
+        const QString was = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(startedIn));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(was); });
+        QQuickView view(m_env.engine, nullptr);
+        QFileDialog *dialog = openFolderDialog(view, u"scanAddFolder"_s);
+        QVERIFY(dialog);
+        const auto cancel = qScopeGuard([&] { dialog->reject(); });
+        QCOMPARE(dialog->directory().canonicalPath(), QDir(musicFolder ? music : QDir::homePath()).canonicalPath());
+    }
+
     // "扫描本地歌曲" on an empty library, then "添加目录" or the list's add control: the desktop's
     // folder dialog (Qt's own) opens; a folder typed into it and chosen joins the scan folders
     // (which closing the sheet stores).
@@ -509,36 +585,11 @@ private slots:
     void folderFromTheDialog()
     {
         QFETCH(QString, button);
-        QVERIFY(makeLibrary(lib(), 0));
-        lib().setScanPaths({});
-        lib().saveLocalSongsConfig();
         const QString folder = QDir::homePath() + u"/picked music"_s;
         QVERIFY(QDir().mkpath(folder));
         QQuickView view(m_env.engine, nullptr);
-        QVERIFY(showScene(view, u"PlaylistLocalSongs { id: local; anchors.fill: parent }"_s, QSize(1200, 800)));
-        QTRY_VERIFY(findItem(view, u"localScanButton"_s) && findItem(view, u"localScanButton"_s)->isVisible());
-        QTRY_VERIFY(!evalIn(view, u"local.viewCtrl.isLoading"_s).toBool());
-        click(view, findItem(view, u"localScanButton"_s));
-        QTRY_VERIFY(findItem(view, u"localScanOptions"_s));
-        QQuickItem *add = nullptr;
-        QTRY_VERIFY((add = [&]() -> QQuickItem * {
-            QList<QQuickItem *> found;
-            collectItems(findItem(view, u"scanFolderList"_s), button, found);
-            for (QQuickItem *item : std::as_const(found))
-                if (item->isVisible() && item->width() > 0)
-                    return item;
-            return nullptr;
-        }()));
-        QTest::qWait(400);   // the sheet slides in
-        click(view, add);
-
-        QFileDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                    return d;
-            return static_cast<QFileDialog *>(nullptr);
-        }()), 10000);
+        QFileDialog *dialog = openFolderDialog(view, button);
+        QVERIFY(dialog);
         QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
         auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
         auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);

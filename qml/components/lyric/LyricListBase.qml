@@ -9,9 +9,10 @@ import Tesselo.Components
 // look. Where the list stands is its scroll controller's (a LyricScrollController): the list
 // attaches itself to it while shown, tells it its height, and carries out its scroll requests —
 // the top of a row at alignment × the height from the top (for a row past the end, the last
-// row's bottom there), animated over the time asked. A vertical drag or a wheel turn on the list
-// pauses the controller's auto-scroll; a tap on a line resumes it and seeks the player to the
-// line (LyricLinesModel.seekMsOf, less the offset, plus 50 ms).
+// row's bottom there), animated over the time asked. A change of its size, once settled, goes to
+// the controller (viewResized), which puts the line back. A vertical drag or a wheel turn on the
+// list pauses the controller's auto-scroll; a tap on a line resumes it and seeks the player to
+// the line (LyricLinesModel.seekMsOf, less the offset, plus 50 ms).
 //
 // A row lays out its line's `shown` text (LyricLinesModel::shownText: a line of thousands of
 // characters is cut there), so that no line, however long, holds the event loop.
@@ -55,7 +56,8 @@ Item {
     readonly property int otherWeight: style.isBlod ? Font.Bold : Font.Normal
     readonly property int textAlign: style.textAlign === 1 ? Text.AlignLeft : style.textAlign === 3 ? Text.AlignRight
                                                                                                      : Text.AlignHCenter
-    readonly property real linePadding: MyScreen.u(style.itemLinePadding) * (fontScale > 0 ? 0.5 : 1)
+    // The padding above and below a line, in design units.
+    readonly property real linePaddingUnits: style.itemLinePadding * (fontScale > 0 ? 0.5 : 1)
     readonly property real side: MyScreen.u(50)
     readonly property alias list: list
 
@@ -129,8 +131,22 @@ Item {
         controller.unit = MyScreen.factor
         controller.viewHeight = base.height
     }
+    // A change of size lays the rows out anew (the text wraps elsewhere, and its sizes follow the
+    // window's), which moves the line the list was scrolled to. A live resize changes the size
+    // many times in one turn of the event loop: the controller hears of it once, after them.
+    function resized() {
+        if (!controller || !base.visible)
+            return
+        controller.unit = MyScreen.factor
+        controller.viewResized()
+    }
     onVisibleChanged: attach()
-    onHeightChanged: if (controller) controller.viewHeight = height
+    onWidthChanged: Qt.callLater(base.resized)
+    onHeightChanged: {
+        if (controller)
+            controller.viewHeight = height
+        Qt.callLater(base.resized)
+    }
     onControllerChanged: attach()
     Component.onCompleted: attach()
     Component.onDestruction: if (controller) controller.setViewAttached(base, false)
@@ -175,14 +191,19 @@ Item {
             required property bool isTranslate
             required property bool hasTranslate
             readonly property bool lit: index === base.highlightIndex || (hasTranslate && base.highlightIndex === index + 1)
-            property real topPad: isTranslate ? 0 : base.linePadding
-            property real bottomPad: hasTranslate ? 0 : base.linePadding
+            // Eased in design units: a new padding of the style eases, while a new size of the
+            // unit (the window's) applies at once, as it does to the text, and leaves the rows
+            // where a scroll put them.
+            property real topPadUnits: isTranslate ? 0 : base.linePaddingUnits
+            property real bottomPadUnits: hasTranslate ? 0 : base.linePaddingUnits
+            readonly property real topPad: MyScreen.u(topPadUnits)
+            readonly property real bottomPad: MyScreen.u(bottomPadUnits)
             objectName: "lyricLine" + index
             width: ListView.view ? ListView.view.width : 0
             height: topPad + text.height + bottomPad
 
-            Behavior on topPad { enabled: base.animated; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-            Behavior on bottomPad { enabled: base.animated; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on topPadUnits { enabled: base.animated; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on bottomPadUnits { enabled: base.animated; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
             onLitChanged: {
                 if (!base.animated || base.currentSize <= 0 || base.otherSize <= 0)

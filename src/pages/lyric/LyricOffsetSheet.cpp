@@ -21,6 +21,15 @@ LyricOffsetSheet::LyricOffsetSheet(LyricSrcEntity_c text, const SongLyricSrc_c &
     , m_controller(new LyricScrollController([this] { return &m_text; }, this, clock))
 {
     m_lines->setLines(m_text.lrc);
+    connect(m_controller, &LyricScrollController::placeRequested, this, [this] {
+        if (m_currentIndex < 0)
+            return;
+        if (m_showIndex != m_currentIndex) {
+            m_showIndex = m_currentIndex;
+            emit indexChanged();
+        }
+        m_controller->placeAt(m_currentIndex + (m_hasTranslate ? 0 : 1), std::nullopt);
+    });
 }
 
 LyricOffsetSheet::~LyricOffsetSheet() = default;

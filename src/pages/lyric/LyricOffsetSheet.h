@@ -20,7 +20,8 @@ class MyAudioPlayer_c;
 //              (showIndex) follows the position only while the sheet is open: for t = the
 //              position's whole milliseconds / 1000, the line LyricStore::findItemByTime gives
 //              for t and the offset; a new line in 0..n-1 scrolls there as the main lyric does
-//              (continuous, shifted by one line without translations); -1 shows none.
+//              (continuous, shifted by one line without translations); -1 shows none. A
+//              change of the preview's size puts the current line back there at once.
 //   result     " 确定 " the edited binding; anything else none
 class LyricOffsetSheet : public QObject {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "PlaylistLocalLibrary.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -106,15 +107,22 @@ QString LocalScanOptionsCtrl::checkTypedFolder(const QString &text)
     return {};
 }
 
+QString LocalScanOptionsCtrl::dialogFolder()
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return !music.isEmpty() && QFileInfo(music).isDir() ? music : QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
 QCoro::Task<bool> LocalScanOptionsCtrl::pickFolder(bool ignored)
 {
     QPointer<LocalScanOptionsCtrl> self(this);
     std::optional<QString> picked;
+    const QString startIn = dialogFolder();
     if (picker) {
-        QCoro::Task<std::optional<QString>> picking = picker();
+        QCoro::Task<std::optional<QString>> picking = picker(startIn);
         picked = co_await std::move(picking);
     } else if (MyStoreRegistry::has<GlobalStore>()) {
-        QCoro::Task<std::optional<QString>> picking = GlobalStore::global_s()->pickDirectory();
+        QCoro::Task<std::optional<QString>> picking = GlobalStore::global_s()->pickDirectory(startIn);
         picked = co_await std::move(picking);
     }
     if (!self || !picked || picked->isEmpty())

@@ -67,8 +67,12 @@ public:
     QCoro::Task<bool> pickFolder(bool ignored);
     Q_INVOKABLE MyQmlTask pickDirectory() { return pickFolder(false); }
     Q_INVOKABLE MyQmlTask pickIgnoreDirectory() { return pickFolder(true); }
-    // The folder dialog (GlobalStore::pickDirectory unless a test sets another).
-    std::function<QCoro::Task<std::optional<QString>>()> picker;
+    // The folder dialog (GlobalStore::pickDirectory unless a test sets another), given the folder
+    // it opens in.
+    std::function<QCoro::Task<std::optional<QString>>(QString startIn)> picker;
+    // Where the folder dialog opens: where a listener keeps music, the desktop's Music folder
+    // (xdg-user-dirs' XDG_MUSIC_DIR, else ~/Music) when it exists, else the home folder.
+    static QString dialogFolder();
 
     // "使用帮助": the article on scanning local songs and importing them into playlists, on the
     // maker's site (the service's web address, settings row 1200007).

@@ -82,10 +82,27 @@ QCoro::Task<> LyricScrollController::listScrollTo(int index, std::optional<doubl
 {
     if (!attached())
         co_return;
-    index = std::clamp(index, 0, lineCount());
-    const double a = alignment.value_or(adaptAlignment() ? 0.6 : 0.45);
-    emit scrollRequested(index, a, durationMs);
+    request(index, alignment, durationMs);
     co_await m_clock->sleep(durationMs, this);
+}
+
+void LyricScrollController::request(int index, std::optional<double> alignment, int durationMs)
+{
+    emit scrollRequested(std::clamp(index, 0, lineCount()), alignment.value_or(adaptAlignment() ? 0.6 : 0.45), durationMs);
+}
+
+void LyricScrollController::viewResized()
+{
+    if (attached() && m_autoScroll)
+        emit placeRequested();
+}
+
+void LyricScrollController::placeAt(int index, std::optional<double> alignment)
+{
+    if (!attached())
+        return;
+    ++m_requests;
+    request(index, alignment, 0);
 }
 
 void LyricScrollController::pauseAutoScroll()

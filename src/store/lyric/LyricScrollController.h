@@ -30,6 +30,10 @@
 // a newer request ends an older request's walk at its next step. Any other distance scrolls
 // once in 300 ms.
 //
+// A change of a shown view's size (viewResized) lays its rows out anew, and the line it was
+// scrolled to moves. While auto-scroll is on, the controller then asks its owner to put its line
+// back (placeRequested); the owner answers with placeAt, a scroll at once that ends a walk.
+//
 // Time comes from a MyTimerClock (real time unless a test gives its own).
 class LyricScrollController : public QObject {
     Q_OBJECT
@@ -69,15 +73,24 @@ public:
     bool adaptAlignment() const;
     Q_INVOKABLE void pauseAutoScroll();
     Q_INVOKABLE void resumeAutoScroll();
+    // A shown view's size changed (called once its rows are laid out anew).
+    Q_INVOKABLE void viewResized();
+    // One scroll at once to row `index` (kept to 0..number of lines) at `alignment` (as
+    // listScrollTo's); a walk under way ends.
+    void placeAt(int index, std::optional<double> alignment);
 
 signals:
     void attachedChanged();
     void viewHeightChanged();
     void autoScrollChanged();
     void scrollRequested(int index, double alignment, int durationMs);
+    // The owner puts its line back in place (placeAt).
+    void placeRequested();
 
 private:
     void setAutoScroll(bool on);
+    // Emits scrollRequested: the index kept to 0..number of lines, the alignment or the default.
+    void request(int index, std::optional<double> alignment, int durationMs);
     int lineCount() const;
 
     TextGetter m_text;

@@ -310,7 +310,8 @@ private slots:
     }
 
     // The offset sheet's preview: the last line at or before position + offset; none before
-    // the start; steps and reset; " 确定 " answers the edited binding, a cancel none.
+    // the start; steps and reset; " 确定 " answers the edited binding, a cancel none. A change of
+    // the preview's size puts its line back at once.
     void offsetPreview_data()
     {
         QTest::addColumn<double>("offset");
@@ -332,6 +333,16 @@ private slots:
         sheet.onPosition(positionMs);
         QCOMPARE(sheet.currentIndex(), index);
         QCOMPARE(sheet.showIndex(), index);
+        // A change of the preview's size puts its line back at once (the next row's top at the
+        // small view's alignment: no translations); without a line nothing moves.
+        LyricScrollController *controller = sheet.controller();
+        controller->setAttached(true);
+        QList<QList<QVariant>> asked;
+        connect(controller, &LyricScrollController::scrollRequested, controller,
+                [&](int row, double alignment, int ms) { asked << QList<QVariant>{row, alignment, ms}; });
+        controller->viewResized();
+        const QList<QList<QVariant>> expected = index >= 0 ? QList<QList<QVariant>>{{index + 1, 0.6, 0}} : QList<QList<QVariant>>();
+        QCOMPARE(asked, expected);
     }
     void offsetSheetAnswer()
     {

@@ -535,7 +535,8 @@ private slots:
     // With a view attached: a jump of 2 lines walks there in two 150 ms steps, the highlight
     // passing through; a jump of 1 or 4 scrolls once in 300 ms; a user's scroll stops scrolling
     // for 5 s, a tap (resume) scrolls at once; the last line with no translations aims past the
-    // end; a walk overtaken by another scroll ends on its own line.
+    // end; a walk overtaken by another scroll ends on its own line; a change of the view's size
+    // puts the line back at once.
     void scrolling()
     {
         QString text;
@@ -608,6 +609,35 @@ private slots:
         asked.clear();
         run.store->set_slrcIndex_byTime(3.5);
         QCOMPARE(asked, (QList<QList<QVariant>>{{3, 0.7, 300}}));
+
+        // A change of the view's size puts the line back at once where its scroll put it. A walk
+        // under way ends there, its own line highlighted. While the listener browses, nothing
+        // moves.
+        run.clock.advance(300);
+        asked.clear();
+        sc->viewResized();
+        QCOMPARE(asked, (QList<QList<QVariant>>{{3, 0.7, 0}}));
+        sc->setViewHeight(1000);
+        asked.clear();
+        sc->viewResized();
+        QCOMPARE(asked, (QList<QList<QVariant>>{{3, 0.45, 0}}));
+        run.store->set_slrc_bySrc(MyLyric_c::parseLrcStr(text));
+        run.clock.advance(300);
+        run.store->set_slrcIndex_byTime(3);   // line 1
+        run.clock.advance(300);
+        asked.clear();
+        run.store->set_slrcIndex_byTime(7);   // line 3: a walk through 2
+        QCOMPARE(run.store->slrcShowIndex(), 2);
+        sc->viewResized();
+        QCOMPARE(run.store->slrcShowIndex(), 3);
+        run.clock.advance(300);
+        QCOMPARE(asked, (QList<QList<QVariant>>{{3, 0.45, 150}, {4, 0.45, 0}}));
+        QCOMPARE(run.store->slrcShowIndex(), 3);
+        asked.clear();
+        sc->pauseAutoScroll();
+        sc->viewResized();
+        run.clock.advance(300);
+        QVERIFY(asked.isEmpty());
     }
 
     void offset()
