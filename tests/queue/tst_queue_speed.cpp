@@ -105,8 +105,8 @@ private slots:
     {
         QTest::addColumn<int>("fade");
         QTest::addColumn<quint32>("seed");
-        QTest::addRow("fades on") << int(MyVolumeFadeType_e::Awaly) << 64u;
-        QTest::addRow("fades off") << int(MyVolumeFadeType_e::Never) << 65u;
+        QTest::addRow("fades-on") << int(MyVolumeFadeType_e::Awaly) << 64u;
+        QTest::addRow("fades-off") << int(MyVolumeFadeType_e::Never) << 65u;
     }
     void everySongMovesOn()
     {
