@@ -209,6 +209,7 @@ void MyMpvEngine_c::adoptEarly(const MyMpvEarlyLoad &early)
     m_errorSent = false;
     m_heardPos = -1;
     m_pausedSeekSec = -1;
+    m_positionSec = -1;
     m_retried = false;
     m_heldFilters.clear();
     m_loadUserFilters = m_userFilters;
@@ -310,6 +311,20 @@ void MyMpvEngine_c::handleEvent(mpv_event *event)
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event->reply_userdata == kEndDroppedReply) {
+            // Only the latest question decides: it was asked after every chain set so far.
+            if (--m_endChecks > 0 || event->error < 0 || m_endCheckSerial != m_openSerial)
+                break;
+            const auto *prop = static_cast<mpv_event_property *>(event->data);
+            if (prop->format == MPV_FORMAT_NODE)
+                replayDroppedEnd(nodeToVariant(static_cast<mpv_node *>(prop->data)).toMap());
+            break;
+        }
+        if (event->reply_userdata == kEndReachedReply) {
+            if (event->error >= 0)
+                handleProperty(P_EofReached, static_cast<mpv_event_property *>(event->data));
+            break;
+        }
         if (event->reply_userdata == kAudioParamsReply) {
             m_audioParamsAsked = false;
             if (event->error >= 0 && !m_audioParamsKnown)
@@ -423,6 +438,7 @@ void MyMpvEngine_c::handleProperty(quint64 id, mpv_event_property *prop)
                 seconds = m_pausedSeekSec;
             else
                 m_pausedSeekSec = -1;
+            m_positionSec = seconds;
             emit positionChanged(qRound64(seconds * 1000));
         }
         break;
@@ -713,6 +729,7 @@ QCoro::Task<bool> MyMpvEngine_c::openLoad(MyEngineMedia_c media, bool retry, boo
     m_errorSent = false;
     m_heardPos = -1;
     m_pausedSeekSec = -1;
+    m_positionSec = -1;
     // A pause held back for a load: this one ends the current media itself.
     if (std::exchange(m_pauseHeld, false))
         m_pauseAsked = false;
@@ -777,6 +794,16 @@ QCoro::Task<> MyMpvEngine_c::play()
     // The load hook learns of each change of the pause before libmpv does (see MyMpvLoadHook).
     if (m_loadHook)
         m_loadHook->setPlay(true);
+    // libmpv reports its end of file only along with a change of its idling: an end it reached
+    // while paused (after a seek into the last fraction of a second, whose rest fits in the
+    // output) is never reported, and a start there plays the rest, or nothing, and pauses again
+    // without a word. So the end is asked for as the media starts; paused, the position stood
+    // still, and the rest of the media sounds from now on.
+    if (m_h && m_active && m_lastLoaded == m_expectEntry && !m_completedSent && !m_errorSent) {
+        mpv_get_property_async(m_h, kEndReachedReply, "eof-reached", MPV_FORMAT_FLAG);
+        if (m_heardPos >= 0)
+            m_heardAtMs = QDateTime::currentMSecsSinceEpoch();
+    }
     co_await setAsync(QStringLiteral("pause"), QStringLiteral("no"));
 }
 
@@ -882,6 +909,50 @@ QCoro::Task<> MyMpvEngine_c::applyAudioFilters()
     --m_filterCommands;
     if (rc < 0)
         recoverAudioFilters(false);
+    else
+        askWhetherEndDropped();
+}
+
+// libmpv 0.35 builds a new chain for "af set" and drops the sound and the end-of-file marker the
+// old chain held; it resynchronises by itself only when much sound was dropped. Near the end of a
+// file the decoder has already handed its end into the chain, so a chain set then (a speed change
+// in the last fraction of a second) leaves the output dry at the last samples: the media plays on
+// at its end, silent, and never reaches end-of-file, and nothing is logged. A marker can only have
+// been dropped when the demuxer has handed every packet to the decoder (the demuxer at its end
+// with no packet ahead); the media is then sought to where it plays, which decodes its last
+// fraction again and ends it. A chain set further from the end is left as it is.
+void MyMpvEngine_c::askWhetherEndDropped()
+{
+    if (!m_h || !m_active || m_lastLoaded != m_expectEntry || m_completedSent || m_errorSent)
+        return;
+    m_endCheckSerial = m_openSerial;
+    ++m_endChecks;
+    mpv_get_property_async(m_h, kEndDroppedReply, "demuxer-cache-state", MPV_FORMAT_NODE);
+}
+
+void MyMpvEngine_c::replayDroppedEnd(const QVariantMap &demuxerState)
+{
+    if (!m_h || !m_active || m_lastLoaded != m_expectEntry || m_completedSent || m_errorSent)
+        return;
+    if (!demuxerState.value(QStringLiteral("eof")).toBool()
+        || demuxerState.value(QStringLiteral("fw-bytes"), -1).toLongLong() != 0)
+        return;
+    mylog().info(MyLogItem(QStringLiteral("af near the end"),
+                           QStringList{QStringLiteral("the new audio filters may have dropped the end of the media; sought to where it plays"),
+                                       QString::number(m_positionSec, 'f', 3)}));
+    // Playing, libmpv's own position is where the sound is. Paused after a seek, libmpv counts
+    // what it has queued as heard: its position lies at the end, and a seek there would end the
+    // media while paused, which libmpv does not report (its end is only told with a change of
+    // its idling). It goes to the position shown instead, which stays while paused.
+    if (m_playing || m_positionSec < 0) {
+        const char *const seek[] = {"seek", "0", "relative+exact", nullptr};
+        mpv_command_async(m_h, 0, const_cast<const char **>(seek));
+        return;
+    }
+    m_pausedSeekSec = m_positionSec;
+    const QByteArray to = QByteArray::number(m_positionSec, 'f', 6);
+    const char *const seek[] = {"seek", to.constData(), "absolute+exact", nullptr};
+    mpv_command_async(m_h, 0, const_cast<const char **>(seek));
 }
 
 QCoro::Task<> MyMpvEngine_c::setProperty(QString name, QString value)

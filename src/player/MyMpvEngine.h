@@ -48,6 +48,8 @@ class MyMpvReply;
 //   the tempo part kept, without a gap in the sound.
 // - when a video keeps a load alive without its audio track, libmpv only logs it; the user's
 //   part is then dropped and the audio track selected again.
+// - a chain set in a file's last fraction of a second may drop the file's end with the old chain;
+//   the media is then sought to where it plays, so that it still ends (askWhetherEndDropped).
 class MyMpvEngine_c : public MyAudioEngine_i {
     Q_OBJECT
 
@@ -137,6 +139,16 @@ private:
     static constexpr quint64 kFirstPositionReply = 1;
     // Asks for the audio parameters while a media plays without them (see P_TimePos).
     static constexpr quint64 kAudioParamsReply = 2;
+    // Asks, after each audio filter chain this engine sets, whether the new chain may have
+    // dropped the end of the file (see askWhetherEndDropped); replayDroppedEnd takes the answer.
+    static constexpr quint64 kEndDroppedReply = 3;
+    // Asks whether the media has reached its end as it starts playing (see play()).
+    static constexpr quint64 kEndReachedReply = 4;
+    int m_endChecks = 0;               // such questions on their way
+    quint64 m_endCheckSerial = 0;      // ... the open() serial of the latest
+    double m_positionSec = -1;         // the position last reported (s)
+    void askWhetherEndDropped();
+    void replayDroppedEnd(const QVariantMap &demuxerState);
     bool m_audioParamsKnown = false;    // the last audio parameters passed on were available
     bool m_audioParamsAsked = false;    // ... and a request for them is on its way
     double m_audioParamsAskedAt = -1;   // the position (s) they were last asked for at

@@ -513,17 +513,8 @@ int PlaylistStore::getSsongIndex() const
 
 void PlaylistStore::createDisableResetSongTimer()
 {
-    if (m_disableResetSongTimer)
-        return;
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer] {
-        if (m_disableResetSongTimer == timer)
-            m_disableResetSongTimer = nullptr;
-        timer->deleteLater();
-    });
-    m_disableResetSongTimer = timer;
-    timer->start(disableResetSongMs);
+    if (!disableResetSongRunning())
+        m_disableResetSongUntil = QDeadlineTimer(disableResetSongMs);
 }
 
 MyPlayModel_e PlaylistStore::workingMode() const

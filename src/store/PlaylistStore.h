@@ -19,6 +19,7 @@
 #include "SongEntity.h"
 #include "MyQmlTask.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -217,7 +218,7 @@ public:
     int getSsongIndex() const;
     // Starts the 1 s guard unless it runs.
     void createDisableResetSongTimer();
-    bool disableResetSongRunning() const { return m_disableResetSongTimer != nullptr; }
+    bool disableResetSongRunning() const { return !m_disableResetSongUntil.hasExpired(); }
     // False while the queue does not hold its songs; else slistSrcAvailableHasTrue.
     bool slistSrcIsAvailable() const;
     // Whether any song of the queue has no counter or an available one.
@@ -423,7 +424,9 @@ private:
     PlaylistLocalLibrary *m_localLibrary;
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
 
-    QPointer<QTimer> m_disableResetSongTimer;
+    // The guard's end, as a deadline: after a moment that held this thread past it, the events
+    // that waited meanwhile (a song's end) are handled before an overdue timer would have ended it.
+    QDeadlineTimer m_disableResetSongUntil;
     QRandomGenerator m_random;
     quint64 m_songGeneration = 0;
     quint64 m_playRequest = 0;

@@ -295,6 +295,73 @@ private slots:
         QVERIFY2(qAbs(heard.seconds - seconds) < 0.3, qPrintable(QString::number(heard.seconds)));
     }
 
+    // A seek while paused to 150 ms before the end: libmpv decodes the rest into its output and
+    // takes the file's end as reached, but reports an end only along with a change of its idling,
+    // so it never does, nor when the song, resumed, plays out and pauses at its end. A speed
+    // change meanwhile replaces the filter chain the end went through (the engine then seeks to
+    // where the song stands). The song ends, and while paused its position stays where it was
+    // sought.
+    void songSoughtToItsEndWhilePausedEnds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("speedChange");
+        QTest::addRow("wav") << "song.wav" << false;
+        QTest::addRow("flac") << "song.flac" << false;
+        QTest::addRow("wav, speed changed") << "song.wav" << true;
+        QTest::addRow("mp3, speed changed") << "song.mp3" << true;
+        QTest::addRow("flac, speed changed") << "song.flac" << true;
+    }
+    void songSoughtToItsEndWhilePausedEnds()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, speedChange);
+        makePlayer();
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(file)))));
+        player->doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 300, 10000);
+        QCoro::waitFor(player->pause(false));
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), MyAudioState_e::Pause, 10000);
+        const qint64 target = player->durationMs() - 150;
+        QCoro::waitFor(player->setCurrent(target));
+        // libmpv has taken the end as reached (read, as it does not report it).
+        QTRY_COMPARE_WITH_TIMEOUT(mpv()->propertyString(QStringLiteral("eof-reached")), QStringLiteral("yes"), 10000);
+        if (speedChange)
+            QCoro::waitFor(player->setSpeed(1.5));
+        // The reports after a seek settle within a second.
+        QTest::qWait(1000);
+        QCOMPARE(player->state(), MyAudioState_e::Pause);
+        QVERIFY2(qAbs(player->currentMs() - target) <= 10, qPrintable(QString::number(player->currentMs())));
+        QCoro::waitFor(player->resume(false));
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QCOMPARE(errors, 0);
+    }
+
+    // A speed change while the song plays out, once the decoder has had the whole file: its
+    // end is then in libmpv's filter chain, which the change replaces, and the song would stand
+    // silent at its end for ever, shown playing.
+    void speedChangeAsTheSongEndsStillEnds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("wav") << "song.wav";
+        QTest::addRow("mp3") << "song.mp3";
+    }
+    void speedChangeAsTheSongEndsStillEnds()
+    {
+        QFETCH(QString, file);
+        makePlayer();
+        QCoro::waitFor(player->setSpeed(1.25));
+        QVERIFY(QCoro::waitFor(player->openMedia(localMedia(fixture(file)))));
+        player->doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == MyAudioState_e::Play && player->currentMs() > 1500, 10000);
+        QVERIFY(QTest::qWaitFor([&] {
+            return mpv()->propertyString(QStringLiteral("demuxer-cache-state")).contains(QLatin1String("\"fw-bytes\":0,"));
+        }, 10000));
+        QCOMPARE(completes, 0);
+        QCoro::waitFor(player->setSpeed(1.5));
+        QTRY_COMPARE_WITH_TIMEOUT(completes, 1, 10000);
+        QCOMPARE(errors, 0);
+    }
+
     // libmpv drops the audio track on a filter chain it cannot build and then fakes an end of
     // file; the engine drops the user's part and keeps playing, whatever libmpv logs and
     // whenever its log arrives (logDelayMs -1: never).

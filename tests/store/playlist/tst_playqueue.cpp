@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +200,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!queue().disableResetSongRunning(), 3000);
         dbWait(queue().nextClick(true));
         QCOMPARE(run.current(), u"s3"_s);
+    }
+
+    // The guard lasts its second, however late this thread comes back to it: the end of a song
+    // that came in while the thread was held past that second moves on.
+    void guardEndsOnTimeOnABusyThread()
+    {
+        const PlaylistEntity_c list = testList(3);
+        QVERIFY(dbWait(queue().play_ssong(list, list.song[0], false)));
+        dbWait(queue().nextClick(true));
+        QCOMPARE(run.current(), u"s1"_s);
+        QTRY_COMPARE(run.player()->state(), MyAudioState_e::Play);
+        QVERIFY(queue().disableResetSongRunning());
+        QMetaObject::invokeMethod(run.engine, [this] { run.engine->emitCompleted(); }, Qt::QueuedConnection);
+        QThread::msleep(queue().disableResetSongMs + 300);
+        QTRY_COMPARE(run.current(), u"s2"_s);
     }
 
     void prevRestartsAfterTenSeconds_data()
