@@ -45,9 +45,6 @@ struct HopPlan {
     MyRespType_e responseType = MyRespType_e::Json;
 };
 
-// What the reply holds at most before it stops reading the connection: a download waiting for
-// the disk, or an answer between two reads into memory.
-constexpr qint64 kReplyBacklog = 4 * 1024 * 1024;
 constexpr qint64 kReadPiece = 1024 * 1024;
 
 // Shared by the reply's signal handlers; they may run after the coroutine has moved on.
@@ -87,7 +84,7 @@ bool drainToSink(HopState &st, QNetworkReply *raw, MyNetFileSink &sink, bool eve
         st.sinkError = sink.error();
         return false;
     }
-    if (!evenWhenBehind && sink.pending() > kReplyBacklog)
+    if (!evenWhenBehind && sink.pending() > myNetReplyBacklog)
         return true;
     QByteArray chunk = raw->readAll();
     st.written += chunk.size();
@@ -236,7 +233,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     });
     // What is not streamed to a file is taken out of the reply as it arrives, up to one byte past
     // the limit; an answer announced or read past it is dropped with its connection. The reply
-    // holds at most kReplyBacklog meanwhile (it stops reading the connection when full), so an
+    // holds at most myNetReplyBacklog meanwhile (it stops reading the connection when full), so an
     // endless answer never fills memory. (Left in the reply up to the limit, a body was not
     // always seen past it: Qt's throttled reading can stall a little short of a full buffer.)
     const bool inMemory = !plan.sink;
@@ -267,7 +264,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         raw->abort();
         return true;
     };
-    raw->setReadBufferSize(kReplyBacklog);
+    raw->setReadBufferSize(myNetReplyBacklog);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, handlers.get(), [st, raw, enter, takeBody, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
@@ -289,7 +286,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     if (plan.sink) {
         // While the disk is behind the reply fills up and stops reading the connection; the sink
         // calls back once it has caught up.
-        plan.sink->setOnDrained(raw, kReplyBacklog / 2, [raw, receive] {
+        plan.sink->setOnDrained(raw, myNetReplyBacklog / 2, [raw, receive] {
             if (raw->isRunning() && raw->bytesAvailable() > 0)
                 receive();
         });

@@ -53,6 +53,13 @@ struct MyNetOutcome_c {
     QList<std::pair<QByteArray, QByteArray>> errorHeaders;
 };
 
+// What the reply of one exchange holds at most beyond what the transfer has taken from it: a
+// download waiting for the disk, or an answer between two reads into memory. Past it Qt's
+// connection thread stops reading the socket, whatever the pace of the thread the transfer runs
+// on; it has by then taken in at most what the socket held at once. So an answer refused for its
+// size has been read at most this far past the limit, plus one socket receive buffer.
+inline constexpr qint64 myNetReplyBacklog = 4 * 1024 * 1024;
+
 // Sends the request on nam and follows up to options.maxRedirects redirects itself, so that a
 // hop to another origin leaves the secret headers ("JwtUser", "Cookie", "Authorization") and
 // "Host" behind. Each phase has its quiet-time limit: connecting (7001), sending the body
