@@ -46,13 +46,9 @@ struct HopPlan {
     std::function<void(qint64)> onHeld;
 };
 
-// What the reply holds at most before it stops reading the connection: a download waiting for
-// the disk, or an answer between two reads into memory.
+// What the reply of a download holds at most before it stops reading the connection, while the
+// disk is behind. (An answer kept in memory has myNetMemoryBacklog.)
 constexpr qint64 kReplyBacklog = 4 * 1024 * 1024;
-// An answer kept in memory is taken out of the reply at each arrival, so its reply needs little
-// room; the network thread holds about as much again. Neither is in what onHeld reports: with
-// 4 MiB each, five answers without end held some 40 MB besides their bodies.
-constexpr qint64 kMemoryBacklog = 512 * 1024;
 constexpr qint64 kReadPiece = 1024 * 1024;
 
 // Shared by the reply's signal handlers; they may run after the coroutine has moved on.
@@ -258,7 +254,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
     });
     // What is not streamed to a file is taken out of the reply as it arrives, up to one byte past
     // the limit; an answer announced or read past it is dropped with its connection. The reply
-    // holds at most kMemoryBacklog meanwhile (it stops reading the connection when full), so an
+    // holds at most myNetMemoryBacklog meanwhile (it stops reading the connection when full), so an
     // endless answer never fills memory. (Left in the reply up to the limit, a body was not
     // always seen past it: Qt's throttled reading can stall a little short of a full buffer.)
     const bool inMemory = !plan.sink;
@@ -295,7 +291,7 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         raw->abort();
         return true;
     };
-    raw->setReadBufferSize(inMemory ? kMemoryBacklog : kReplyBacklog);
+    raw->setReadBufferSize(inMemory ? myNetMemoryBacklog : kReplyBacklog);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, handlers.get(), [st, raw, enter, takeBody, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());

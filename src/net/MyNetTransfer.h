@@ -60,6 +60,15 @@ struct MyNetOutcome_c {
     QUrl errorUrl;
 };
 
+// What the reply of an answer kept in memory holds at most beyond what the transfer has taken from
+// it. The answer is taken out at each arrival, so the reply needs little room; what it holds is not
+// in what onHeld reports (with 4 MiB, five answers without end held some 40 MB besides their
+// bodies). Past it Qt's connection thread stops reading the socket, whatever the pace of the thread
+// the transfer runs on; it has by then taken in at most what the socket held at once. So an answer
+// refused for its size has been read at most this far past the limit, plus one socket receive
+// buffer.
+inline constexpr qint64 myNetMemoryBacklog = 512 * 1024;
+
 // Sends the request on nam and follows up to options.maxRedirects redirects itself, so that a
 // hop to another origin leaves the secret headers ("JwtUser", "Cookie", "Authorization") and
 // "Host" behind. Each phase has its quiet-time limit: connecting (7001), sending the body

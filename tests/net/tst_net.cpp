@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -62,17 +65,6 @@ struct OptionsGuard {
 MyNet_c *net() { return MyNet_c::to(); }
 
 MyResponse_c envelopeOf(const MyNetResp &resp) { return MyResponse_c::fromResp(resp); }
-
-// The most a TCP socket of this machine buffers in one direction ("tcp_rmem" or "tcp_wmem": the
-// last of the three sizes).
-qint64 socketBufferLimit(const char *name)
-{
-    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return 32 * 1024 * 1024;
-    const QList<QByteArray> sizes = file.readAll().simplified().split(' ');
-    return sizes.constLast().toLongLong();
-}
 
 } // namespace
 
@@ -681,34 +673,60 @@ private slots:
     // message saying so, its toast says the answer was too large, and the connection is dropped
     // at once, an announced length past the limit before any of the body is taken, an endless
     // answer once the limit is passed. An answer just at the limit is read whole, and a download
-    // to a file is not limited.
+    // to a file is not limited. What the program reads stays within the limit and the reply's
+    // backlog however slowly its thread takes the answer in: held busy for a second while the
+    // answer streams, it has not let more arrive.
     void hugeAnswers_data()
     {
         QTest::addColumn<QString>("client");   // service, bili, picture, download
         QTest::addColumn<qint64>("size");       // HugeAnswerServer::kEndless: no end
         QTest::addColumn<bool>("announced");     // the length goes with the answer
+        QTest::addColumn<bool>("busy");          // the program's thread is held busy once meanwhile
         QTest::addColumn<QString>("message");   // empty: answered
         constexpr qint64 mib = 1024 * 1024;
         const QString json = QStringLiteral("the answer is larger than 16 MiB, the most read into memory for JSON");
         const QString bytes = QStringLiteral("the answer is larger than 64 MiB, the most read into memory for bytes");
-        QTest::addRow("service, 512 MiB announced") << "service" << 512 * mib << true << json;
-        QTest::addRow("Bilibili, 512 MiB announced") << "bili" << 512 * mib << true << json;
-        QTest::addRow("picture, 512 MiB announced") << "picture" << 512 * mib << true << bytes;
-        QTest::addRow("service, endless") << "service" << HugeAnswerServer::kEndless << false << json;
-        QTest::addRow("Bilibili, endless") << "bili" << HugeAnswerServer::kEndless << false << json;
-        QTest::addRow("picture, endless") << "picture" << HugeAnswerServer::kEndless << false << bytes;
-        QTest::addRow("Bilibili, just at the limit") << "bili" << 16 * mib << true << "";
-        QTest::addRow("picture, just at the limit") << "picture" << 64 * mib << false << "";
-        QTest::addRow("download, 96 MiB") << "download" << 96 * mib << true << "";
+        QTest::addRow("service, 512 MiB announced") << "service" << 512 * mib << true << false << json;
+        QTest::addRow("Bilibili, 512 MiB announced") << "bili" << 512 * mib << true << false << json;
+        QTest::addRow("picture, 512 MiB announced") << "picture" << 512 * mib << true << false << bytes;
+        QTest::addRow("service, endless") << "service" << HugeAnswerServer::kEndless << false << false << json;
+        QTest::addRow("Bilibili, endless") << "bili" << HugeAnswerServer::kEndless << false << false << json;
+        QTest::addRow("picture, endless") << "picture" << HugeAnswerServer::kEndless << false << false << bytes;
+        QTest::addRow("service, endless, the program busy") << "service" << HugeAnswerServer::kEndless << false << true << json;
+        QTest::addRow("picture, endless, the program busy") << "picture" << HugeAnswerServer::kEndless << false << true << bytes;
+        QTest::addRow("Bilibili, just at the limit") << "bili" << 16 * mib << true << false << "";
+        QTest::addRow("picture, just at the limit") << "picture" << 64 * mib << false << false << "";
+        QTest::addRow("download, 96 MiB") << "download" << 96 * mib << true << false << "";
     }
     void hugeAnswers()
     {
         QFETCH(QString, client);
         QFETCH(qint64, size);
         QFETCH(bool, announced);
+        QFETCH(bool, busy);
         QFETCH(QString, message);
+        // Quiet times are not what is looked at here: a loaded machine may leave this process
+        // without the processor for seconds while the answer waits in the socket.
+        const OptionsGuard keep;
+        MyNet_c::serviceOptions = MyNet_c::plainOptions = {60s, 60s, 60s, 3};
         HugeAnswerServer server(size, announced, client == u"picture" ? "image/png" : "application/json");
         const QString url = server.url(QStringLiteral("/answer"));
+        // Holds this thread, the one the transfer takes the answer in on, once a few MiB of the
+        // answer went out: meanwhile Qt's connection thread goes on alone.
+        constexpr qint64 busyFrom = 1024 * 1024;
+        qint64 sentBeforeBusy = -1;
+        qint64 sentAfterBusy = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (server.sending() < busyFrom)
+                return;
+            watch.stop();
+            sentBeforeBusy = server.sending();
+            std::this_thread::sleep_for(1s);
+            sentAfterBusy = server.sending();
+        });
+        if (busy)
+            watch.start(1);
         QTemporaryDir dir;
         LogCapture log;
         MyNetResp resp;
@@ -732,13 +750,19 @@ private slots:
         QVERIFY2(log.severe.join(u'\n').contains(message), qPrintable(log.severe.join(u'\n')));
         QCOMPARE(toasts, QStringList{QStringLiteral("返回的数据过大")});
         QVERIFY(server.lastCutByClient());
-        // What went out before the client dropped the connection: what it took of the body (none
-        // of an announced one, the limit of an endless one) and what the buffers on the way hold
-        // (the two sockets' and the reply's own), far from all of it.
-        const qint64 taken = announced ? 0 : (client == u"picture" ? 64 : 16) * 1024 * 1024;
-        const qint64 buffers = socketBufferLimit("tcp_rmem") + socketBufferLimit("tcp_wmem") + 8 * 1024 * 1024;
-        QVERIFY2(server.lastSent() <= taken + buffers,
-                 qPrintable(QStringLiteral("%1 bytes sent, at most %2 taken").arg(server.lastSent()).arg(taken)));
+        // What went out before the program dropped the connection: what it took of the body (none
+        // of an announced one, one byte past the limit of an endless one), what its reply holds
+        // beyond that, and what the sockets on the way hold, far from all of it.
+        const qint64 taken = announced ? 0 : (client == u"picture" ? 64 : 16) * 1024 * 1024 + 1;
+        const qint64 most = taken + myNetMemoryBacklog + server.buffered();
+        QVERIFY2(server.lastSent() <= most, qPrintable(u"%1 bytes sent, at most %2 read"_s.arg(server.lastSent()).arg(most)));
+        if (busy) {
+            // While the program was held (before it had taken the limit), it read no further than
+            // its reply's backlog.
+            QVERIFY(sentBeforeBusy >= busyFrom && sentBeforeBusy < taken);
+            QVERIFY2(sentAfterBusy - sentBeforeBusy <= myNetMemoryBacklog + server.buffered(),
+                     qPrintable(u"%1 bytes sent while the program was busy"_s.arg(sentAfterBusy - sentBeforeBusy)));
+        }
     }
 
     void plainClient()
