@@ -74,7 +74,8 @@ inline constexpr qint64 myNetMemoryBacklog = 512 * 1024;
 // "Host" behind. Each phase has its quiet-time limit: connecting (7001), sending the body
 // (7002), waiting for and receiving the answer (7003). A download is written to a temporary
 // file beside downloadPath and renamed into place only when the whole body arrived with a
-// 2xx status; the target is never left half-written. An address on the placeholder host of the
+// 2xx status (another answer to a download ends with its head: its body is not read); the target
+// is never left half-written. An address on the placeholder host of the
 // service (MyUrl_e::isPlaceholderAddress), as the request's or a redirect's, fails as NoService
 // before anything is sent. Never throws.
 QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetRequest_c rq);
