@@ -2,6 +2,7 @@
 
 #include "MyNetFileSink.h"
 #include "MyNetLogMask.h"
+#include "MyNetReadLimit.h"
 #include "MyUrl_e.h"
 
 #include <QCoroNetworkReply>
@@ -46,13 +47,9 @@ struct HopPlan {
     std::function<void(qint64)> onHeld;
 };
 
-// What the reply holds at most before it stops reading the connection: a download waiting for
-// the disk, or an answer between two reads into memory.
+// What the reply of a download holds at most before it stops reading the connection, while the
+// disk is behind. (An answer kept in memory has myNetMemoryBacklog.)
 constexpr qint64 kReplyBacklog = 4 * 1024 * 1024;
-// An answer kept in memory is taken out of the reply at each arrival, so its reply needs little
-// room; the network thread holds about as much again. Neither is in what onHeld reports: with
-// 4 MiB each, five answers without end held some 40 MB besides their bodies.
-constexpr qint64 kMemoryBacklog = 512 * 1024;
 constexpr qint64 kReadPiece = 1024 * 1024;
 
 // Shared by the reply's signal handlers; they may run after the coroutine has moved on.
@@ -191,13 +188,19 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
 
     const qint64 bodySize = plan.device ? (plan.device->isSequential() ? -1 : plan.device->size()) : plan.body.size();
     const bool hasBody = bodySize != 0;
-    QNetworkReply *raw = nullptr;
-    if (plan.device)
-        raw = nam->sendCustomRequest(request, plan.method, plan.device.get());
-    else if (plan.method == "GET" && plan.body.isEmpty())
-        raw = nam->get(request);
-    else
-        raw = nam->sendCustomRequest(request, plan.method, plan.body);
+    // What is not streamed to a file is taken out of the reply as it arrives, up to one byte past
+    // the limit; an answer announced or read past it is dropped with its connection. The reply
+    // holds at most myNetMemoryBacklog meanwhile (it stops reading the connection when full), so an
+    // endless answer never fills memory. (Left in the reply up to the limit, a body was not
+    // always seen past it: Qt's throttled reading can stall a little short of a full buffer.)
+    const bool inMemory = !plan.sink;
+    QNetworkReply *raw = myNetRequestWithReadLimit(nam, inMemory ? myNetMemoryBacklog : kReplyBacklog, [&]() -> QNetworkReply * {
+        if (plan.device)
+            return nam->sendCustomRequest(request, plan.method, plan.device.get());
+        if (plan.method == "GET" && plan.body.isEmpty())
+            return nam->get(request);
+        return nam->sendCustomRequest(request, plan.method, plan.body);
+    });
     // Deleted later, never inside one of its own signals (the coroutine resumes in finished()).
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     // The body's device lives as long as the reply that reads it (a child of the reply holds a
@@ -256,12 +259,6 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         else if (sent > 0)
             enter(Phase::Send);   // each fragment sent restarts the send limit
     });
-    // What is not streamed to a file is taken out of the reply as it arrives, up to one byte past
-    // the limit; an answer announced or read past it is dropped with its connection. The reply
-    // holds at most kMemoryBacklog meanwhile (it stops reading the connection when full), so an
-    // endless answer never fills memory. (Left in the reply up to the limit, a body was not
-    // always seen past it: Qt's throttled reading can stall a little short of a full buffer.)
-    const bool inMemory = !plan.sink;
     const bool hasAnswerBody = plan.method != "HEAD";   // a HEAD's length is that of the resource
     const qint64 limit = plan.bodyLimit;
     // Takes in what arrived of an answer kept in memory; true once it is past the limit (the
@@ -295,14 +292,18 @@ QCoro::Task<HopResult> oneHop(QNetworkAccessManager *nam, HopPlan plan)
         raw->abort();
         return true;
     };
-    raw->setReadBufferSize(inMemory ? kMemoryBacklog : kReplyBacklog);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, handlers.get(), [st, raw, enter, takeBody, sink = plan.sink] {
         enter(Phase::Receive);
         st->status2xx = is2xx(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        if (takeBody())
+        if (takeBody() || !sink)
             return;
-        if (sink && st->status2xx)
+        if (st->status2xx)
             sink->open();
+        else
+            // The head of any other answer to a download says all the exchange ends with (an
+            // error's status and headers, a redirect's address). Its body, never taken, would fill
+            // the reply, stop the connection and wait out the receive limit.
+            raw->abort();
     });
     // The sink lives in the plan until this exchange ends; the handlers hold no share of it (the
     // sink holds the drained handler, which would hold the sink).

@@ -60,12 +60,22 @@ struct MyNetOutcome_c {
     QUrl errorUrl;
 };
 
+// What the reply of an answer kept in memory holds at most beyond what the transfer has taken from
+// it. The answer is taken out at each arrival, so the reply needs little room; what it holds is not
+// in what onHeld reports (with 4 MiB, five answers without end held some 40 MB besides their
+// bodies). Past it Qt's connection thread stops reading the socket, whatever the pace of the thread
+// the transfer runs on; it has by then taken in at most what the socket held at once. So an answer
+// refused for its size has been read at most this far past the limit, plus one socket receive
+// buffer.
+inline constexpr qint64 myNetMemoryBacklog = 512 * 1024;
+
 // Sends the request on nam and follows up to options.maxRedirects redirects itself, so that a
 // hop to another origin leaves the secret headers ("JwtUser", "Cookie", "Authorization") and
 // "Host" behind. Each phase has its quiet-time limit: connecting (7001), sending the body
 // (7002), waiting for and receiving the answer (7003). A download is written to a temporary
 // file beside downloadPath and renamed into place only when the whole body arrived with a
-// 2xx status; the target is never left half-written. An address on the placeholder host of the
+// 2xx status (another answer to a download ends with its head: its body is not read); the target
+// is never left half-written. An address on the placeholder host of the
 // service (MyUrl_e::isPlaceholderAddress), as the request's or a redirect's, fails as NoService
 // before anything is sent. Never throws.
 QCoro::Task<MyNetOutcome_c> myNetTransfer(QNetworkAccessManager *nam, MyNetRequest_c rq);

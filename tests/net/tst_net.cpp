@@ -16,11 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -63,16 +68,23 @@ MyNet_c *net() { return MyNet_c::to(); }
 
 MyResponse_c envelopeOf(const MyNetResp &resp) { return MyResponse_c::fromResp(resp); }
 
-// The most a TCP socket of this machine buffers in one direction ("tcp_rmem" or "tcp_wmem": the
-// last of the three sizes).
-qint64 socketBufferLimit(const char *name)
-{
-    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return 32 * 1024 * 1024;
-    const QList<QByteArray> sizes = file.readAll().simplified().split(' ');
-    return sizes.constLast().toLongLong();
-}
+// A manager that keeps the thread asking for a request still for a while, as a loaded machine
+// may: once the request is made (Qt has then started a request without a body) and once more on
+// the next turn of the event loop (Qt has then started one with a body). Meanwhile Qt's
+// connection thread goes on alone.
+class HeldManager : public QNetworkAccessManager {
+public:
+    static constexpr std::chrono::milliseconds kHeld{300};
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *body) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, body);
+        std::this_thread::sleep_for(kHeld);
+        QMetaObject::invokeMethod(reply, [] { std::this_thread::sleep_for(kHeld); }, Qt::QueuedConnection);
+        return reply;
+    }
+};
 
 } // namespace
 
@@ -609,9 +621,11 @@ private slots:
         QCOMPARE(lastDone, content.size());
         QCOMPARE(lastTotal, content.size());
 
-        // Failures reach the caller as errors and leave the file as it was, with no leftovers.
+        // Failures reach the caller as errors and leave the file as it was, with no leftovers. An
+        // error status is told at once, however long the answer behind it.
         OptionsGuard guard;
         MyNet_c::plainOptions.receiveTimeout = 300ms;
+        svc.on("GET", "/missing-long", FakeReply::text(QByteArray(8 << 20, 'e'), "text/html", 404));
         svc.on("GET", "/half", [](const FakeRequest &) {
             FakeReply r = FakeReply::bytes(QByteArray(1000, 'h'));
             r.declaredLength = 5000;
@@ -623,6 +637,7 @@ private slots:
         closed.close();
         const std::pair<QString, MyNetErrorKind_e> failing[] = {
             {svc.url(QStringLiteral("/missing")), MyNetErrorKind_e::BadResponse},
+            {svc.url(QStringLiteral("/missing-long")), MyNetErrorKind_e::BadResponse},
             {svc.url(QStringLiteral("/half")), MyNetErrorKind_e::ReceiveTimeout},
             {QStringLiteral("http://127.0.0.1:%1/x").arg(deadPort), MyNetErrorKind_e::Connection},
         };
@@ -634,7 +649,8 @@ private slots:
                 QCOMPARE(e.kind(), kind);
             }
         }
-        QCOMPARE(toasts, (QStringList{QStringLiteral("请求不存在"), QStringLiteral("网络接收超时"), QStringLiteral("未知网络错误")}));
+        QCOMPARE(toasts, (QStringList{QStringLiteral("请求不存在"), QStringLiteral("请求不存在"), QStringLiteral("网络接收超时"),
+                              QStringLiteral("未知网络错误")}));
         QVERIFY(f.seek(0));
         QCOMPARE(f.readAll(), content);
         QCOMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), QStringList{"song.mp3"});
@@ -681,39 +697,70 @@ private slots:
     // message saying so, its toast says the answer was too large, and the connection is dropped
     // at once, an announced length past the limit before any of the body is taken, an endless
     // answer once the limit is passed. An answer just at the limit is read whole, and a download
-    // to a file is not limited.
+    // to a file is not limited, whether the request has a body or not. What the program reads stays
+    // within the limit and the reply's backlog however slowly its thread takes the answer in: held
+    // busy for a second while the answer streams, it has not let more arrive.
     void hugeAnswers_data()
     {
-        QTest::addColumn<QString>("client");   // service, bili, picture, download
+        QTest::addColumn<QString>("client");   // service, service POST, bili, picture, download
         QTest::addColumn<qint64>("size");       // HugeAnswerServer::kEndless: no end
         QTest::addColumn<bool>("announced");     // the length goes with the answer
+        QTest::addColumn<bool>("busy");          // the program's thread is held busy once meanwhile
         QTest::addColumn<QString>("message");   // empty: answered
         constexpr qint64 mib = 1024 * 1024;
         const QString json = QStringLiteral("the answer is larger than 16 MiB, the most read into memory for JSON");
         const QString bytes = QStringLiteral("the answer is larger than 64 MiB, the most read into memory for bytes");
-        QTest::addRow("service, 512 MiB announced") << "service" << 512 * mib << true << json;
-        QTest::addRow("Bilibili, 512 MiB announced") << "bili" << 512 * mib << true << json;
-        QTest::addRow("picture, 512 MiB announced") << "picture" << 512 * mib << true << bytes;
-        QTest::addRow("service, endless") << "service" << HugeAnswerServer::kEndless << false << json;
-        QTest::addRow("Bilibili, endless") << "bili" << HugeAnswerServer::kEndless << false << json;
-        QTest::addRow("picture, endless") << "picture" << HugeAnswerServer::kEndless << false << bytes;
-        QTest::addRow("Bilibili, just at the limit") << "bili" << 16 * mib << true << "";
-        QTest::addRow("picture, just at the limit") << "picture" << 64 * mib << false << "";
-        QTest::addRow("download, 96 MiB") << "download" << 96 * mib << true << "";
+        QTest::addRow("service, 512 MiB announced") << "service" << 512 * mib << true << false << json;
+        QTest::addRow("Bilibili, 512 MiB announced") << "bili" << 512 * mib << true << false << json;
+        QTest::addRow("picture, 512 MiB announced") << "picture" << 512 * mib << true << false << bytes;
+        QTest::addRow("service, endless") << "service" << HugeAnswerServer::kEndless << false << false << json;
+        QTest::addRow("Bilibili, endless") << "bili" << HugeAnswerServer::kEndless << false << false << json;
+        QTest::addRow("picture, endless") << "picture" << HugeAnswerServer::kEndless << false << false << bytes;
+        QTest::addRow("service, endless, the program busy") << "service" << HugeAnswerServer::kEndless << false << true << json;
+        QTest::addRow("service, endless answer to a POST") << "service POST" << HugeAnswerServer::kEndless << false << false << json;
+        QTest::addRow("service, endless answer to a POST, the program busy")
+            << "service POST" << HugeAnswerServer::kEndless << false << true << json;
+        QTest::addRow("picture, endless, the program busy") << "picture" << HugeAnswerServer::kEndless << false << true << bytes;
+        QTest::addRow("Bilibili, just at the limit") << "bili" << 16 * mib << true << false << "";
+        QTest::addRow("picture, just at the limit") << "picture" << 64 * mib << false << false << "";
+        QTest::addRow("download, 96 MiB") << "download" << 96 * mib << true << false << "";
     }
     void hugeAnswers()
     {
         QFETCH(QString, client);
         QFETCH(qint64, size);
         QFETCH(bool, announced);
+        QFETCH(bool, busy);
         QFETCH(QString, message);
+        // Quiet times are not what is looked at here: a loaded machine may leave this process
+        // without the processor for seconds while the answer waits in the socket.
+        const OptionsGuard keep;
+        MyNet_c::serviceOptions = MyNet_c::plainOptions = {60s, 60s, 60s, 3};
         HugeAnswerServer server(size, announced, client == u"picture" ? "image/png" : "application/json");
         const QString url = server.url(QStringLiteral("/answer"));
+        // Holds this thread, the one the transfer takes the answer in on, once a few MiB of the
+        // answer went out: meanwhile Qt's connection thread goes on alone.
+        constexpr qint64 busyFrom = 1024 * 1024;
+        qint64 sentBeforeBusy = -1;
+        qint64 sentAfterBusy = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (server.sending() < busyFrom)
+                return;
+            watch.stop();
+            sentBeforeBusy = server.sending();
+            std::this_thread::sleep_for(1s);
+            sentAfterBusy = server.sending();
+        });
+        if (busy)
+            watch.start(1);
         QTemporaryDir dir;
         LogCapture log;
         MyNetResp resp;
         if (client == u"service")
             resp = myGet(url, true);
+        else if (client == u"service POST")
+            resp = QCoro::waitFor(net()->myPost(url, {.data = QByteArray("a=1")}));
         else if (client == u"bili")
             resp = QCoro::waitFor(net()->bili_get(url));
         else if (client == u"picture")
@@ -732,13 +779,51 @@ private slots:
         QVERIFY2(log.severe.join(u'\n').contains(message), qPrintable(log.severe.join(u'\n')));
         QCOMPARE(toasts, QStringList{QStringLiteral("返回的数据过大")});
         QVERIFY(server.lastCutByClient());
-        // What went out before the client dropped the connection: what it took of the body (none
-        // of an announced one, the limit of an endless one) and what the buffers on the way hold
-        // (the two sockets' and the reply's own), far from all of it.
-        const qint64 taken = announced ? 0 : (client == u"picture" ? 64 : 16) * 1024 * 1024;
-        const qint64 buffers = socketBufferLimit("tcp_rmem") + socketBufferLimit("tcp_wmem") + 8 * 1024 * 1024;
-        QVERIFY2(server.lastSent() <= taken + buffers,
-                 qPrintable(QStringLiteral("%1 bytes sent, at most %2 taken").arg(server.lastSent()).arg(taken)));
+        // What went out before the program dropped the connection: what it took of the body (none
+        // of an announced one, one byte past the limit of an endless one), what its reply holds
+        // beyond that, and what the sockets on the way hold, far from all of it.
+        const qint64 taken = announced ? 0 : (client == u"picture" ? 64 : 16) * 1024 * 1024 + 1;
+        const qint64 most = taken + myNetMemoryBacklog + server.buffered();
+        QVERIFY2(server.lastSent() <= most, qPrintable(u"%1 bytes sent, at most %2 read"_s.arg(server.lastSent()).arg(most)));
+        if (busy) {
+            // While the program was held (before it had taken the limit), it read no further than
+            // its reply's backlog.
+            QVERIFY(sentBeforeBusy >= busyFrom && sentBeforeBusy < taken);
+            QVERIFY2(sentAfterBusy - sentBeforeBusy <= myNetMemoryBacklog + server.buffered(),
+                     qPrintable(u"%1 bytes sent while the program was busy"_s.arg(sentAfterBusy - sentBeforeBusy)));
+        }
+    }
+
+    // The program's thread held still right after it made a request (at once for a GET, once Qt
+    // has started it for a POST), before it could give the reply its read limit: Qt's connection
+    // thread read no further meanwhile. The endless answer ends at the limit, with no more read
+    // than the limit, the reply's backlog and what the sockets hold. (The first request of a
+    // manager, whose connection thread is made with it.)
+    void answerLimitHoldsWhileTheProgramIsHeld_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("GET") << QByteArray("GET") << QByteArray();
+        QTest::addRow("POST") << QByteArray("POST") << QByteArray("a=1");
+    }
+    void answerLimitHoldsWhileTheProgramIsHeld()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        HugeAnswerServer server(HugeAnswerServer::kEndless, false, "application/json");
+        HeldManager nam;
+        MyNetRequest_c rq;
+        rq.method = method;
+        rq.url = QUrl(server.url(QStringLiteral("/answer")));
+        rq.body = body;
+        rq.options = {60s, 60s, 60s, 3};
+        const MyNetOutcome_c out = QCoro::waitFor(myNetTransfer(&nam, rq));
+        QVERIFY(QTest::qWaitFor([&] { return server.ended() == 1; }, 60000));
+        QVERIFY(out.error);
+        QCOMPARE(out.error->kind(), MyNetErrorKind_e::TooLarge);
+        QVERIFY(server.lastCutByClient());
+        const qint64 most = 16 * 1024 * 1024 + 1 + myNetMemoryBacklog + server.buffered();
+        QVERIFY2(server.lastSent() <= most, qPrintable(u"%1 bytes sent, at most %2 read"_s.arg(server.lastSent()).arg(most)));
     }
 
     void plainClient()

@@ -1,5 +1,6 @@
 #include "FakeSockets.h"
 
+#include <QFile>
 #include <QTimer>
 #include <csignal>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <QTcpSocket>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +43,66 @@ QByteArray readRequestHead(int fd)
         request.append(buf, n);
     }
     return request;
+}
+
+// The most a TCP socket of this machine buffers in one direction ("tcp_rmem" or "tcp_wmem": the
+// last of the three sizes).
+qint64 machineSocketBuffer(const char *name)
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return 32 * 1024 * 1024;
+    return file.readAll().simplified().split(' ').constLast().toLongLong();
+}
+
+// Sets a socket's buffer in one direction (SO_RCVBUF or SO_SNDBUF), which also stops the system
+// growing it; the size the system then gives it (twice what was asked, for its bookkeeping).
+qint64 fixSocketBuffer(int fd, int option, int bytes)
+{
+    int size = 0;
+    socklen_t len = sizeof size;
+    if (::setsockopt(fd, SOL_SOCKET, option, &bytes, sizeof bytes) != 0 || ::getsockopt(fd, SOL_SOCKET, option, &size, &len) != 0)
+        return -1;
+    return size;
+}
+
+// The other end of an accepted connection when this process holds it: the socket whose own
+// address is the connection's peer address and whose peer is this end. -1 when there is none.
+int ownPeerEnd(int fd)
+{
+    sockaddr_in local{};
+    sockaddr_in peer{};
+    socklen_t len = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) != 0)
+        return -1;
+    len = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0)
+        return -1;
+    const auto same = [](const sockaddr_in &a, const sockaddr_in &b) {
+        return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+    };
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (const dirent *entry = ::readdir(dir)) {
+        bool isNumber = false;
+        const int other = QByteArray(entry->d_name).toInt(&isNumber);
+        if (!isNumber || other == fd)
+            continue;
+        sockaddr_in otherLocal{};
+        sockaddr_in otherPeer{};
+        len = sizeof otherLocal;
+        if (::getsockname(other, reinterpret_cast<sockaddr *>(&otherLocal), &len) != 0 || !same(otherLocal, peer))
+            continue;
+        len = sizeof otherPeer;
+        if (::getpeername(other, reinterpret_cast<sockaddr *>(&otherPeer), &len) == 0 && same(otherPeer, local)) {
+            found = other;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 } // namespace
@@ -184,6 +246,14 @@ HugeAnswerServer::HugeAnswerServer(qint64 total, bool announced, QByteArray cont
                 continue;
             m_client = fd;
             readRequestHead(fd);
+            // Small enough that what the buffers hold is far below the limits the clients keep
+            // to, large enough not to slow the answer down.
+            const qint64 send = fixSocketBuffer(fd, SO_SNDBUF, 64 * 1024);
+            const int peerEnd = ownPeerEnd(fd);
+            const qint64 receive = peerEnd >= 0 ? fixSocketBuffer(peerEnd, SO_RCVBUF, 128 * 1024) : -1;
+            m_sendBuffer = send > 0 ? send : machineSocketBuffer("tcp_wmem");
+            m_receiveBuffer = receive > 0 ? receive : machineSocketBuffer("tcp_rmem");
+            m_sending = 0;
             QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType + "\r\nConnection: close\r\n";
             if (m_announced)
                 head += "Content-Length: " + QByteArray::number(m_total) + "\r\n";
@@ -197,7 +267,7 @@ HugeAnswerServer::HugeAnswerServer(qint64 total, bool announced, QByteArray cont
                 if (n <= 0)
                     cut = true;
                 else
-                    sent += n;
+                    m_sending = sent += n;
             }
             m_lastSent = sent;
             m_lastCut = cut;

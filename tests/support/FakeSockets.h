@@ -98,6 +98,12 @@ private:
 // machine's memory). It never waits for the client beyond what the socket buffers hold, and notes
 // for each connection how many body bytes went out and whether the client closed it before all
 // of them did.
+//
+// What went out is then what the client read plus what the two socket buffers between them hold.
+// Those buffers are made small and fixed before the answer starts, whatever the machine's TCP
+// tuning (which grows them to tens of MiB): this end's send buffer, and the receive buffer of the
+// client's end when the client is this process (the socket whose address is the connection's
+// peer). A client elsewhere keeps the machine's largest receive buffer.
 class HugeAnswerServer {
 public:
     static constexpr qint64 kEndless = -1;
@@ -109,6 +115,12 @@ public:
     int ended() const { return m_ended; }                 // connections that are over
     qint64 lastSent() const { return m_lastSent; }        // body bytes written on the last of them
     bool lastCutByClient() const { return m_lastCut; }    // it was closed by the client mid-answer
+    qint64 sending() const { return m_sending; }          // body bytes written so far on the current one
+    // The most of the last connection's answer that went out without the client program having
+    // read it: what this end's send buffer and the client's receive buffer hold, as the system
+    // set them, and once more the receive buffer for a Qt client, whose connection thread takes
+    // in what its socket holds at once (all of it, for an answer without a length).
+    qint64 buffered() const { return m_sendBuffer + 2 * m_receiveBuffer; }
 
 private:
     qint64 m_total;
@@ -121,6 +133,9 @@ private:
     std::atomic<int> m_ended{0};
     std::atomic<qint64> m_lastSent{0};
     std::atomic<bool> m_lastCut{false};
+    std::atomic<qint64> m_sending{0};
+    std::atomic<qint64> m_receiveBuffer{0};
+    std::atomic<qint64> m_sendBuffer{0};
     std::thread m_thread;
 };
 

@@ -7,6 +7,7 @@
 #include "MyNetHeaders_c.h"
 #include "MyGlobalUtil_c.h"
 #include "MyNet_c.h"
+#include "MyNetTransfer.h"
 #include "MyNetTypes.h"
 #include "TestWait.h"
 
@@ -70,16 +71,6 @@ FakeReply digestGuard(const FakeRequest &r, const QByteArray &body)
     if (p.value(u"username"_s) != u"ann" || p.value(u"uri"_s) != r.path || p.value(u"response"_s) != expected)
         return FakeReply::text("bad credentials", "text/plain", 403);
     return FakeReply::bytes(body);
-}
-
-// The most a TCP socket of this machine buffers in one direction ("tcp_rmem" or "tcp_wmem": the
-// last of the three sizes).
-qint64 socketBufferLimit(const char *name)
-{
-    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return 32 * 1024 * 1024;
-    return file.readAll().simplified().split(' ').constLast().toLongLong();
 }
 
 } // namespace
@@ -382,17 +373,16 @@ private slots:
             loads.push_back(m_loader->load(myImagePlan(picture(MySrcType_e::UrlLink, hosts.back()->url(u"/cover.png"_s)))));
         }
         const QList<MyImageResult_c> ended = results(loads);
-        const qint64 buffers = socketBufferLimit("tcp_rmem") + socketBufferLimit("tcp_wmem") + 8 * 1024 * 1024;
         for (int i = 0; i < 2; ++i) {
             QVERIFY(QTest::qWaitFor([&] { return hosts[i]->ended() == 1; }, 60000));
             const MyImageResult_c &r = ended[i];
             if (dropped) {
                 // What went out before the load dropped the connection: what it took of the body
-                // (none of an announced one, the limit of an endless one) and what the buffers on
-                // the way hold (the two sockets' and the reply's own).
-                const qint64 taken = announced ? 0 : limit;
-                QVERIFY2(hosts[i]->lastSent() <= taken + buffers,
-                         qPrintable(u"%1 bytes sent, at most %2 taken"_s.arg(hosts[i]->lastSent()).arg(taken)));
+                // (none of an announced one, one byte past the limit of an endless one), what its
+                // reply holds beyond that, and what the sockets on the way hold.
+                const qint64 taken = announced ? 0 : limit + 1;
+                const qint64 most = taken + myNetMemoryBacklog + hosts[i]->buffered();
+                QVERIFY2(hosts[i]->lastSent() <= most, qPrintable(u"%1 bytes sent, at most %2 read"_s.arg(hosts[i]->lastSent()).arg(most)));
                 QVERIFY(hosts[i]->lastCutByClient());
             }
             QVERIFY(!r.ok());
