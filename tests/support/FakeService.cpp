@@ -3,6 +3,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -48,15 +49,16 @@ void writeReply(QHttpServerResponder &responder, const FakeReply &reply)
     responder.writeBody(reply.body.left(fragmentEnd(reply, 0)));
 }
 
-// Writes the remaining fragments of a trickled body, one per interval.
-void writeFragmentsFrom(QObject *context, std::shared_ptr<QHttpServerResponder> responder, FakeReply reply, int fragment)
+// Writes the remaining fragments of a trickled body, one per interval, while the connection lasts
+// (the server deletes the socket of a client that hung up).
+void writeFragmentsFrom(std::shared_ptr<QHttpServerResponder> responder, FakeReply reply, int fragment)
 {
     if (fragment >= reply.fragments)
         return;
-    QTimer::singleShot(reply.fragmentInterval, context, [context, responder, reply, fragment] {
+    QTimer::singleShot(reply.fragmentInterval, responder->socket(), [responder, reply, fragment] {
         const qsizetype from = fragmentEnd(reply, fragment - 1);
         responder->writeBody(reply.body.mid(from, fragmentEnd(reply, fragment) - from));
-        writeFragmentsFrom(context, responder, reply, fragment + 1);
+        writeFragmentsFrom(responder, reply, fragment + 1);
     });
 }
 
@@ -243,9 +245,12 @@ void FakeService::handle(const FakeRequest &request, QHttpServerResponder &&resp
     m_held << held;   // kept until the service goes: a stalled body keeps its connection open
     if (reply.hang)
         return;
-    auto answer = [this, held, reply] {
+    // A client that gave up before a delayed or held answer took its socket with it.
+    auto answer = [held, reply, socket = QPointer<QTcpSocket>(held->socket())] {
+        if (!socket)
+            return;
         writeReply(*held, reply);
-        writeFragmentsFrom(this, held, reply, 1);
+        writeFragmentsFrom(held, reply, 1);
     };
     if (m_heldRoutes.contains(request.route))
         m_waiting << Waiting{request.route, answer};
