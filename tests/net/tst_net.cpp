@@ -370,20 +370,28 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("网络请求错误")), 1);
     }
 
+    // Each check gives a short limit only to the phase it waits out and a generous one to the
+    // others: a loaded machine leaves this process (the fake service in it too) without the
+    // processor for up to a second at a time, and a short limit of another phase would then be
+    // met first. A limit that must wait for Qt's word or outlast the gaps of an answer has the 2 s
+    // of the rest of these tests.
     void timeouts()
     {
         OptionsGuard guard;
-        MyNet_c::serviceOptions = {300ms, 300ms, 300ms, 3};
-        MyNet_c::plainOptions = {300ms, 300ms, 300ms, 3};
+        const auto limits = [](MyNetOptions_c options) { MyNet_c::serviceOptions = MyNet_c::plainOptions = options; };
 
-        // Connecting: the accept queue is full, the connection never completes.
+        // Connecting: the accept queue is full, the connection never completes. (A connection
+        // Qt has not yet said it opens when the limit is met is taken for one already open.)
+        limits({2000ms, 60s, 60s, 3});
         FullBacklogPort backlog;
         QVERIFY(!myGet(QStringLiteral("http://127.0.0.1:%1/x").arg(backlog.port())));
         // Sending: the server takes the connection and never reads the body.
+        limits({60s, 300ms, 60s, 3});
         StalledServer stalled;
         QVERIFY(!QCoro::waitFor(net()->put(QStringLiteral("http://127.0.0.1:%1/up").arg(stalled.port()), QString(),
                                            QByteArray(32 << 20, 'x'), true)));
         // Receiving: no answer at all, and an answer whose body stops half-way.
+        limits({60s, 60s, 300ms, 3});
         svc.on("GET", "/api/hang", [](const FakeRequest &) { FakeReply r; r.hang = true; return r; });
         QVERIFY(!myGet(QStringLiteral("/api/hang")));
         svc.on("GET", "/api/half", [](const FakeRequest &) {
@@ -404,8 +412,8 @@ private slots:
         // The receive limit is a quiet time: an answer that keeps coming takes longer than the
         // limit and still arrives.
         toasts.clear();
-        MyNet_c::serviceOptions.receiveTimeout = 600ms;
-        svc.on("GET", "/api/slow", FakeReply::envelope(2000, std::string(400, 'x')).trickle(6, 200ms));
+        limits({60s, 60s, 2000ms, 3});
+        svc.on("GET", "/api/slow", FakeReply::envelope(2000, std::string(400, 'x')).trickle(15, 200ms));
         const MyNetResp slow = myGet(QStringLiteral("/api/slow"));
         QVERIFY(slow);
         QCOMPARE(envelopeOf(slow).code, qint64(2000));
@@ -624,7 +632,6 @@ private slots:
         // Failures reach the caller as errors and leave the file as it was, with no leftovers. An
         // error status is told at once, however long the answer behind it.
         OptionsGuard guard;
-        MyNet_c::plainOptions.receiveTimeout = 300ms;
         svc.on("GET", "/missing-long", FakeReply::text(QByteArray(8 << 20, 'e'), "text/html", 404));
         svc.on("GET", "/half", [](const FakeRequest &) {
             FakeReply r = FakeReply::bytes(QByteArray(1000, 'h'));
@@ -642,6 +649,9 @@ private slots:
             {QStringLiteral("http://127.0.0.1:%1/x").arg(deadPort), MyNetErrorKind_e::Connection},
         };
         for (const auto &[url, kind] : failing) {
+            // Only the answer that stops half-way waits out the receive limit; the others are told
+            // before it however long this process waits for the processor.
+            MyNet_c::plainOptions.receiveTimeout = kind == MyNetErrorKind_e::ReceiveTimeout ? 300ms : 60s;
             try {
                 waitOrThrow(net()->download(url, target));
                 QFAIL("no error");
