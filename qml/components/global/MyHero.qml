@@ -11,28 +11,35 @@ import QtQuick
 // under way).
 QtObject {
     id: hero
-    property var _tags: ({})
+    // The views by tag, in a Map: every cover has a tag of its own, so tags come and go by the
+    // thousand. Kept as the properties of a plain object (added, then deleted, a new shape of the
+    // object in Qt 6.4's JavaScript engine at each change), they led that engine to damage its
+    // heap: its collector crashed after some page changes.
+    property var _tags: new Map()
     property int flying: 0
 
     function register(tag, item) {
         if (tag === "")
             return
-        const list = _tags[tag] || []
+        let list = _tags.get(tag)
+        if (!list) {
+            list = []
+            _tags.set(tag, list)
+        }
         list.push(item)
-        _tags[tag] = list
     }
     function unregister(tag, item) {
-        const list = _tags[tag]
+        const list = _tags.get(tag)
         if (!list)
             return
         const i = list.indexOf(item)
         if (i >= 0)
             list.splice(i, 1)
         if (list.length === 0)
-            delete _tags[tag]
+            _tags.delete(tag)
     }
     function arrive(tag, item, url) {
-        const list = _tags[tag] || []
+        const list = _tags.get(tag) || []
         const from = list.find(other => other !== item && other.visible && other.Window.window === item.Window.window
                                         && other.width > 0)
         if (!from || !item.Window.window)
