@@ -21,6 +21,7 @@
 #include "SettingStore.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
+#include "WindowWait.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -195,9 +196,9 @@ private slots:
         m_view->setSource(QUrl(u"qrc:/Tesselo/AppFrame.qml"_s));
         QVERIFY(m_view->status() == QQuickView::Ready);
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), myWindowWaitMs));
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get(), myWindowWaitMs));
         QTRY_VERIFY(nav()->hasOverlay());
         QCoro::waitFor(m_msg->initDo());
         QTRY_VERIFY(find(u"playingSongButton"_s));
@@ -224,9 +225,9 @@ private slots:
         if (m_view->windowStates() & Qt::WindowMinimized) {
             m_view->setWindowStates(Qt::WindowNoState);
             m_view->show();
-            QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), myWindowWaitMs));
             m_view->requestActivate();
-            QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+            QVERIFY(QTest::qWaitForWindowActive(m_view.get(), myWindowWaitMs));
         }
         MyAudioPlayer_c::audioUseLib = MyAudioBaseLib_e::Libmpv;
     }

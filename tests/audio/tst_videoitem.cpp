@@ -8,6 +8,7 @@
 #include "MyGraphicsApi.h"
 #include "MySoundRecorder.h"
 #include "MyVideoItem.h"
+#include "WindowWait.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -84,7 +85,7 @@ private slots:
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(160, 120);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), myWindowWaitMs));
         const bool software = qgetenv("QT_QUICK_BACKEND") == "software";
         QCOMPARE(m_window->rendererInterface()->graphicsApi(),
                  software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);

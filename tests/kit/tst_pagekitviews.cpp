@@ -20,6 +20,7 @@
 #include "TextInputPageArg.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
+#include "WindowWait.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -75,7 +76,7 @@ class TestPageKitViews : public QObject {
     void pressEsc()
     {
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        QVERIFY(QTest::qWaitForWindowActive(m_view, myWindowWaitMs));
         QTest::keyClick(m_view, Qt::Key_Escape);
     }
     // Evaluates JavaScript with the application frame's imports (the context of an object made by
@@ -168,7 +169,7 @@ Window {
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        QVERIFY(QTest::qWaitForWindowActive(m_view, myWindowWaitMs));
         QTRY_VERIFY(nav()->hasOverlay());
     }
     void cleanup()

@@ -5,6 +5,7 @@
 // generated folder.
 #include "LocalViewsTestSupport.h"
 #include "MyAudioViews.h"
+#include "WindowWait.h"
 
 #include "ListViewTestSupport.h"
 #include "MyFrameViewTest.h"
@@ -68,7 +69,7 @@ Item {
     view.resize(size);
     view.show();
     view.requestActivate();
-    return QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowActive(&view);
+    return QTest::qWaitForWindowExposed(&view, myWindowWaitMs) && QTest::qWaitForWindowActive(&view, myWindowWaitMs);
 }
 
 void click(QQuickView &view, QQuickItem *item)

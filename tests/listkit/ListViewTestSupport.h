@@ -8,6 +8,7 @@
 #include "MyViewSetup.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -82,7 +83,7 @@ Item {
     view.resize(size);
     view.show();
     view.requestActivate();
-    return QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowActive(&view);
+    return QTest::qWaitForWindowExposed(&view, myWindowWaitMs) && QTest::qWaitForWindowActive(&view, myWindowWaitMs);
 }
 
 // Items by object name in the visual tree (delegates of views have no QObject parent to search).

@@ -1,6 +1,7 @@
 #include "ListTestSupport.h"
 #include "ListViewTestSupport.h"
 #include "QuickTestSupport.h"
+#include "WindowWait.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -371,7 +372,7 @@ private slots:
         QTRY_VERIFY(evalIn(view, QStringLiteral("scene.finishRemove !== null")).toBool());
         // Dismissed (Esc) while the hook runs.
         view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(QTest::qWaitForWindowActive(&view, myWindowWaitMs));
         QTest::keyClick(&view, Qt::Key_Escape);
         QTRY_VERIFY(!findItem(view, QStringLiteral("alertDialog")));
         QTest::qWait(200);   // the question's end reaches the list

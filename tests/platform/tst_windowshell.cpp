@@ -9,6 +9,7 @@
 #include "MyViewStr.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -131,7 +132,7 @@ private slots:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_window);
         MyDesktop::setMainWindow(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, myWindowWaitMs));
     }
 
     void titleBarAboveContent()
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(row(GlobalStore::rowExitAppBtnClickEventType), QStringLiteral("3"));
 
         MyDesktop::showWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, myWindowWaitMs));
         QTRY_VERIFY(!dialogOpen());
         click("titleBarClose");
         QTRY_VERIFY(!m_window->isVisible());
@@ -307,7 +308,7 @@ private slots:
         QCOMPARE(m_global.exitAppBtnClickEventType(), expected);
         if (expected == ExitAppBtnClickEventType_e::HideApp) {
             MyDesktop::showWindow();
-            QVERIFY(QTest::qWaitForWindowExposed(m_window));
+            QVERIFY(QTest::qWaitForWindowExposed(m_window, myWindowWaitMs));
             click("titleBarClose");
             QTRY_VERIFY(!m_window->isVisible());
             QVERIFY(!dialogOpen());

@@ -13,7 +13,7 @@ numfile=$(mktemp "${TMPDIR:-/tmp}/tesselo-x.XXXXXX")
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$numfile" 2>/dev/null &
 xpid=$!
 i=0
-while [ ! -s "$numfile" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+while [ ! -s "$numfile" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done
 if [ ! -s "$numfile" ]; then
   echo "with-own-x: Xvfb did not start" >&2
   kill $xpid 2>/dev/null

@@ -16,6 +16,7 @@
 #include "SettingStore.h"
 #include "SongListViews.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QMimeData>
 #include <QScopeGuard>
@@ -100,7 +101,7 @@ private slots:
         QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().isEmpty() ? QString()
                                                                    : m_view->errors().constFirst().toString()));
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), myWindowWaitMs));
     }
     void cleanup()
     {

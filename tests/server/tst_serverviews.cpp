@@ -18,6 +18,7 @@
 #include "ThemeStore.h"
 #include "MyTask.h"
 #include "UserStore.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -99,7 +100,7 @@ private slots:
             return;
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, myWindowWaitMs));
         GlobalStore::theme_s()->setSystemDarkSource([] { return false; });
         resize(540, 960);
     }

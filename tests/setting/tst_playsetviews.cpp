@@ -19,6 +19,7 @@
 #include "RouteTestUtil.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
+#include "WindowWait.h"
 
 #include <QCoroSignal>
 #include <QQmlApplicationEngine>
@@ -182,7 +183,7 @@ Window {
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        QVERIFY(QTest::qWaitForWindowActive(m_view, myWindowWaitMs));
         QTRY_VERIFY(nav()->hasOverlay());
     }
     void cleanup()

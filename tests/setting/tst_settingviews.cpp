@@ -22,6 +22,7 @@
 #include "RouteTestUtil.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -200,7 +201,7 @@ private slots:
             return;
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, myWindowWaitMs));
         m_view->requestActivate();
         QTRY_VERIFY(m_view->isActive());
         m_setting = GlobalStore::setting_s();

@@ -15,6 +15,7 @@
 #include "MyRoute.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ private slots:
         startAgreedProgram(m_engine, m_app);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(QTest::qWaitForWindowExposed(window(), myWindowWaitMs));
     }
     void cleanupTestCase()
     {

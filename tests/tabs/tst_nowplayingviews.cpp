@@ -15,6 +15,7 @@
 #include "MyRoute.h"
 #include "PlaylistStore.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,7 +159,7 @@ private slots:
         startAgreedProgram(m_engine, m_app);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(QTest::qWaitForWindowExposed(window(), myWindowWaitMs));
         window()->resize(600, 800);
         QTRY_COMPARE(window()->width(), 600);
     }

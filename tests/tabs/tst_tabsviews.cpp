@@ -19,6 +19,7 @@
 #include "SearchPage.h"
 #include "SettingStore.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,7 +99,7 @@ private slots:
         startAgreedProgram(m_engine, m_app);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(QTest::qWaitForWindowExposed(window(), myWindowWaitMs));
         window()->requestActivate();
         QTRY_VERIFY(window()->isActive());
     }

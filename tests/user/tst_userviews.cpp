@@ -14,6 +14,7 @@
 #include "ProgramStart.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
+#include "WindowWait.h"
 
 #include <QDir>
 #include <QProcess>
@@ -197,7 +198,7 @@ private slots:
             return;
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, myWindowWaitMs));
         m_theme = GlobalStore::theme_s();
         m_theme->setSystemDarkSource([] { return false; });
         m_theme->setUseModel(MyThemeUseModel_e::Light);

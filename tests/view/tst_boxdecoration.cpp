@@ -3,6 +3,7 @@
 #include "MyViewSetup.h"
 #include "ThemeStore.h"
 #include "QuickTestSupport.h"
+#include "WindowWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,7 +40,7 @@ class TestBoxDecoration : public QObject {
         view.setContent(component->url(), component, root);
         view.resize(int(root->property("width").toReal()), int(root->property("height").toReal()));
         view.show();
-        return QTest::qWaitForWindowExposed(&view);
+        return QTest::qWaitForWindowExposed(&view, myWindowWaitMs);
     }
 
     // Waits until the window has drawn no frame for `quiet` ms (at most `limit` ms in all).
@@ -370,7 +371,7 @@ private slots:
         view.setSource(QUrl::fromLocalFile(qEnvironmentVariable("TESSELO_SOURCE_DIR") + QStringLiteral("/tests/view/DecorationGallery.qml")));
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, myWindowWaitMs));
         const QString dir = qEnvironmentVariable("TESSELO_SHOTS_DIR");
         QImage before;
         for (int i = 0; i < MyThemeIndex_c::count; ++i) {

@@ -4,6 +4,7 @@
 #include "FakeService.h"
 #include "KitViewSupport.h"
 #include "MyNetHeaders_c.h"
+#include "WindowWait.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -82,7 +83,7 @@ private slots:
         auto view = kitView(m_stores.engine, file.readAll(), QSize(1280, 1620), {{u"testNetBase"_s, m_server.base()}, {u"testWebdavSrc"_s, webdavSrc}});
         QVERIFY(view);
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get(), myWindowWaitMs));
         QQuickItem *root = view->rootObject();
         // Every picture but the failing one ends ready; the failing one ends in its error state.
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requestsTo(u"/dav/covers/a.png"_s).size() >= 1, 10000);

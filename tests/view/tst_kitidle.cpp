@@ -3,6 +3,7 @@
 // their page is covered by another.
 #include "KitViewSupport.h"
 #include "QuickTestSupport.h"
+#include "WindowWait.h"
 
 #include <QQmlExpression>
 #include <QSignalSpy>
@@ -37,7 +38,7 @@ private slots:
         m_view = kitView(m_stores.engine, file.readAll(), {1000, 760}, {}, u"scenes/idleKit.qml"_s);
         QVERIFY(m_view);
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), myWindowWaitMs));
     }
     void cleanup() { m_view.reset(); }
 

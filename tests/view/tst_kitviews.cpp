@@ -7,6 +7,7 @@
 #include "QuickTestSupport.h"
 #include "MyRoute.h"
 #include "MyQmlTask.h"
+#include "WindowWait.h"
 
 #include <QCoroSignal>
 #include <QGuiApplication>
@@ -96,7 +97,7 @@ class TestKitViews : public QObject {
         if (!m_view)
             return false;
         m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
+        return QTest::qWaitForWindowExposed(m_view.get(), myWindowWaitMs);
     }
     void click(QQuickItem *target, QPointF at = {-1, -1})
     {

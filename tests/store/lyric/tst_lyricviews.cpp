@@ -20,6 +20,7 @@
 #include "SearchPageCtrl.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
+#include "WindowWait.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -129,7 +130,7 @@ private slots:
             return;
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, myWindowWaitMs));
         GlobalStore::theme_s()->setSystemDarkSource([] { return false; });
         GlobalStore::theme_s()->setUseModel(MyThemeUseModel_e::Light);
         UserStore *user = GlobalStore::user_s();

@@ -43,6 +43,7 @@
 #include "SongsPageShared.h"
 #include "ThemeStore.h"
 #include "UserStore.h"
+#include "WindowWait.h"
 
 #include <QBuffer>
 #include <QCoroSignal>
@@ -339,7 +340,7 @@ Window {
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        QVERIFY(QTest::qWaitForWindowActive(m_view, myWindowWaitMs));
         QTRY_VERIFY(nav()->hasOverlay());
     }
     void cleanup()

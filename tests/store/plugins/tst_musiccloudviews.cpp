@@ -29,6 +29,7 @@
 #include "SettingStore.h"
 #include "SongBottomSheet.h"
 #include "ThemeStore.h"
+#include "WindowWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -216,7 +217,7 @@ private slots:
             return;
         m_view = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_view);
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view, myWindowWaitMs));
         GlobalStore::theme_s()->setSystemDarkSource([] { return false; });
         GlobalStore::theme_s()->setUseModel(MyThemeUseModel_e::Light);
         MyNet_c::to()->setJwtUser(token);
