@@ -439,6 +439,8 @@ Window {
         QTRY_VERIFY(find(QStringLiteral("dedupSwitch")));
         QTRY_VERIFY(findText(root(), QStringLiteral("通勤路上")));   // signed in: "我的歌单"
         shot(QStringLiteral("sheet-copy"));
+        // The sheet slides in from below: its tab is tapped once it is in the window.
+        QTRY_VERIFY_WITH_TIMEOUT(myview::inWindow(find(QStringLiteral("pickTab2"))), 10000);
         clickAt(find(QStringLiteral("pickTab2")));
         QTRY_VERIFY(findText(root(), QStringLiteral("空歌单")));
         shot(QStringLiteral("sheet-copy-local"));
